@@ -2,6 +2,7 @@
 
 #include "platform/Runtime.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace M2Ops {

@@ -3,7 +3,6 @@
 #include "model/zrvObject.h"
 #include "platform/Runtime.h"
 
-#include <array>
 #include <vector>
 
 namespace zrvStuff {
@@ -208,7 +207,7 @@ void ReadStyleValue(zrvObject& shape, QStringView key, QStringView value)
     };
     // Each value is converted before the property is touched, so a failing
     // conversion leaves the shape as it was.
-    static const std::array<Entry, 28> table{{
+    static const Entry table[] = {
         {QLatin1StringView("DrawWidth"), [](zrvObject& s, QStringView v) { s.SetDrawWidth(cint(v.toString())); }},
         {QLatin1StringView("DrawStyle"), [](zrvObject& s, QStringView v) { s.SetDrawStyle(cint(v.toString())); }},
         {QLatin1StringView("ForeColor"), [](zrvObject& s, QStringView v) { s.SetForeColor(clng(v.toString())); }},
@@ -237,7 +236,7 @@ void ReadStyleValue(zrvObject& shape, QStringView key, QStringView value)
         {QLatin1StringView("Weight"), [](zrvObject& s, QStringView v) { s.SetWeight(cint(clng(v.toString()))); }},
         {QLatin1StringView("Angle"), [](zrvObject& s, QStringView v) { s.SetAngle(csng(v.toString())); }},
         {QLatin1StringView("AlingText"), [](zrvObject& s, QStringView v) { s.SetAlingText(cint(csng(v.toString()))); }},
-    }};
+    };
     for (const Entry& e : table) {
         if (key == e.key) {
             e.apply(shape, value);
