@@ -73,7 +73,7 @@ QByteArray DecodeBase64(const QString& text)
     if (s.size() % 4 != 0) throw platform::RuntimeError(platform::err::UserBase, kDecodeSource, kDecodeError);
     if (s.isEmpty()) throw platform::RuntimeError(platform::err::Subscript, kDecodeSource);
 
-    // Padding is judged over the whole text, as stored files were written to be read.
+    // "=" stands only at the end of well-formed text; wherever it stands, it counts as padding.
     const int padding = s.contains(QLatin1String("==")) ? 2 : (s.contains(u'=') ? 1 : 0);
     QByteArray out(3 * (s.size() / 4), Qt::Uninitialized);
     char* o = out.data();

@@ -12,7 +12,7 @@ namespace platform::sys::AppPaths {
 // environment variable QUORVEL_PROGRAM_DIR, when set, names it instead.
 QString programFolder();
 
-// Folders that may hold the installed read-only data, most specific first:
+// Folders that may hold the installed read-only data, in the order searched:
 // QUORVEL_DATA_DIR when set, "assets" beside the executable, then the
 // system data folders. Only existing folders are listed.
 QStringList installedDataFolders();

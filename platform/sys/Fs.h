@@ -10,7 +10,7 @@ namespace platform::sys::fs {
 // True when the path, trimmed of blanks, names a plain (regular, not hidden)
 // file. "*" and "?" in the file name match like a directory search, so a
 // pattern exists when any plain file in its folder matches it. Folders,
-// hidden files and special files do not count. Never throws.
+// hidden files, pipes and devices do not count. Never throws.
 bool fileExists(const QString& path);
 
 // True when a file or folder of exactly this name exists (hidden ones too).
