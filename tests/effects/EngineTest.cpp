@@ -205,6 +205,7 @@ TEST_F(FilterEngine, DefaultYieldRunsPendingEvents)
 TEST_F(FilterEngine, LargeLightPicturesDoNotOverflowTheirSums)
 {
     // More than 8.4 million white pixels: their grey levels add up past 2^31.
+    prompter.strict = false; // a "Filter Error" here fails the test instead of stopping the run
     QImage pic(2903, 2901, QImage::Format_RGB32);
     pic.fill(0xFFFFFFFFu);
     EXPECT_FALSE(Apply(17, pic, 0));   // Contrast: mean grey of the whole picture
@@ -213,6 +214,29 @@ TEST_F(FilterEngine, LargeLightPicturesDoNotOverflowTheirSums)
     EXPECT_EQ(pic.pixel(0, 0), 0xFFFFFFFFu);
     EXPECT_EQ(pic.pixel(2902, 2900), 0xFFFFFFFFu);
     EXPECT_EQ(pic.pixel(1451, 1450), 0xFFFFFFFFu);
+}
+
+TEST_F(FilterEngine, ExtremeParametersFailCleanly)
+{
+    // Only the routines whose factor, curve or block cannot be formed fail.
+    prompter.strict = false;
+    const std::vector<int> in = {0, 30, 60, 90, 120, 150, 180, 210, 240};
+    for (int p : {INT_MIN, INT_MAX}) {
+        std::vector<int> failed;
+        for (int id = 1; id <= 18; ++id) {
+            QImage pic = Grey(3, 3, in);
+            prompter.requests.clear();
+            const bool cancelled = Apply(id, pic, p);
+            EXPECT_FALSE(cancelled) << id << " " << p;
+            EXPECT_TRUE(FourthBytesKept(pic)) << id << " " << p;
+            if (!prompter.requests.isEmpty()) {
+                failed.push_back(id);
+                EXPECT_EQ(Pixels(pic), GreyPx(in)) << id << " " << p;
+            }
+        }
+        const std::vector<int> expected = p == INT_MIN ? std::vector<int>{14, 15, 17} : std::vector<int>{14, 17};
+        EXPECT_EQ(failed, expected) << p;
+    }
 }
 
 TEST(FilterSplitRGB, ChannelsOfAColour)
