@@ -39,7 +39,6 @@ int QtPrompter::msgBox(const QString& text, int style, const QString& title)
     default: break;
     }
     struct B { QMessageBox::StandardButton b; int answer; };
-    std::initializer_list<B> buttons;
     static const B ok[] = {{QMessageBox::Ok, mb::OK}};
     static const B okCancel[] = {{QMessageBox::Ok, mb::OK}, {QMessageBox::Cancel, mb::Cancel}};
     static const B ari[] = {{QMessageBox::Abort, mb::Abort}, {QMessageBox::Retry, mb::Retry}, {QMessageBox::Ignore, mb::Ignore}};
