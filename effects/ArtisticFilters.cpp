@@ -4,6 +4,7 @@
 #include "effects/FilterRoutines.h"
 #include "effects/RoutineSteps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 

@@ -12,13 +12,13 @@ using namespace steps;
 
 namespace {
 
-// Mean grey of the source picture, the threshold of the diffusion methods.
-// Summed in 64 bits: a large light picture must not overflow. Returns false
-// when the cancel flag stopped the pass (only when poll is set).
-bool MeanGrey(Run& r, bool poll, int& mean)
+// Sums the grey levels of the source picture for its mean, the threshold of
+// the diffusion methods. 64 bits: a large light picture must not overflow.
+// Returns false when the cancel flag stopped the pass (only when poll is set).
+bool SumGrey(Run& r, bool poll, long long& sum, long long& count)
 {
-    long long sum = 0;
-    long long count = 0;
+    sum = 0;
+    count = 0;
     for (int y = 1; y <= r.H; ++y) {
         for (int x = 1; x <= r.W; ++x) {
             sum += r.Level(SourceSum(r, x, y));
@@ -26,9 +26,13 @@ bool MeanGrey(Run& r, bool poll, int& mean)
             if (poll && StopWhenCancelled(r)) return false;
         }
     }
-    if (count == 0) Fail();
-    mean = static_cast<int>(sum / count);
     return true;
+}
+
+int Mean(long long sum, long long count)
+{
+    if (count == 0) Fail();
+    return static_cast<int>(sum / count);
 }
 
 struct Term {
@@ -58,20 +62,21 @@ void ErrorDiffusion(Run& r, int p, const Term (&terms)[K], int divisor, int rows
     auto cell = [&](int row, int x) -> int& { return buffer[static_cast<size_t>(row) * w + static_cast<size_t>(x - 1)]; };
 
     r.Report(firstProgress);
-    int mean = 0;
-    if (!MeanGrey(r, true, mean)) return;
+    long long sum = 0, count = 0;
+    if (!SumGrey(r, true, sum, count)) return;
+    const int mean = Mean(sum, count);
     r.Report(10);
+    // A divisor of 0 fails at the first pixel, before anything is written.
+    if (p == 0) Fail();
 
     for (int y = 1; y <= r.H; ++y) {
         for (int x = 1; x <= r.W; ++x) {
-            if (p == 0) Fail();
-            const long long scaled = static_cast<long long>(cell(0, x)) * 10;
-            if (p == -1 && scaled == INT_MIN) Fail();
-            const long long g = Clamp(r.Level(SourceSum(r, x, y)) + Checked32(scaled) / p);
+            // The buffered sums stay within a few times 255, far from overflowing.
+            const int g = Clamp(r.Level(SourceSum(r, x, y)) + cell(0, x) * 10 / p);
             const int out = g < mean ? 0 : 255;
             WriteAll(r, x, y, out);
 
-            const int e = static_cast<int>(g) - out;
+            const int e = g - out;
             for (size_t k = 0; k < K; ++k) {
                 const int tx = x + terms[k].dx;
                 if (tx < 1 || tx > r.W || y + terms[k].dy > r.H) continue;
@@ -97,16 +102,10 @@ constexpr unsigned char kBayer[4][4] = {{1, 13, 4, 16}, {9, 5, 12, 8}, {3, 15, 2
 void BWEnhancedDiffusion(Run& r, int)
 {
     FillThirds(r);
-    long long sum = 0;
-    long long count = 0;
-    for (int y = 1; y <= r.H; ++y)
-        for (int x = 1; x <= r.W; ++x) {
-            sum += r.Level(SourceSum(r, x, y));
-            ++count;
-        }
+    long long sum = 0, count = 0;
+    SumGrey(r, false, sum, count);
     r.Report(5);
-    if (count == 0) Fail();
-    const int mean = static_cast<int>(sum / count);
+    const int mean = Mean(sum, count);
 
     // One error carried through the whole scan, across row ends too.
     int e = 0;

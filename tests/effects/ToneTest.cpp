@@ -56,9 +56,9 @@ TEST(Tone, ExactResults)
         {"contour square", ConnectedContour, 0, 2, 2, {100, 40, 70, 90}, {60, 0, 30, 50}},
         {"contour uniform", ConnectedContour, 0, 2, 2, std::vector<Px>(4, Px(1, 2, 3)), std::vector<Px>(4, Px(0))},
 
-        // Each channel stretched on its own; 42.5 goes to 42.
-        {"stretch", ContrastStretch, 0, 3, 1, {Px(0, 10, 100), Px(128, 13, 101), Px(255, 30, 106)},
-         {Px(0, 0, 0), Px(128, 38, 42), Px(255, 255, 255)}},
+        // Each channel stretched on its own and rounded: 38.25, 12.75, 42.5 (to 42), 127.5 (to 128).
+        {"stretch", ContrastStretch, 0, 4, 1, {Px(0, 10, 100), Px(128, 13, 101), Px(255, 30, 106), Px(1, 11, 103)},
+         {Px(0, 0, 0), Px(128, 38, 42), Px(255, 255, 255), Px(1, 13, 128)}},
 
         // Saturation: grey 70; -100 gives the grey, 50 moves half as far again.
         {"saturation -100", Saturation, -100, 1, 1, {Px(30, 60, 120)}, {Px(70)}},
