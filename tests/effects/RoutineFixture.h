@@ -145,7 +145,7 @@ private:
     }
 };
 
-// A picture of w x h pixels with varied colours, the same for every seed.
+// A picture of w x h pixels with varied colours, always the same for a given seed.
 inline std::vector<Px> Varied(int w, int h, unsigned seed = 1)
 {
     std::vector<Px> out;
@@ -161,10 +161,6 @@ inline std::vector<Px> Varied(int w, int h, unsigned seed = 1)
     }
     return out;
 }
-
-}
-
-namespace routinetest {
 
 // One routine on one small picture, with the exact pixels it must leave.
 struct PixelCase {
