@@ -40,23 +40,13 @@ struct FigureBuilder {
     QVector<DeviceContext::PathPoint>* out;
     bool* newFigure;
     QPointF cp;
-    int figureStart = -1;
 
     void push(QPointF p, unsigned char t) { out->append({p, t}); }
     void ensure()
     {
         if (*newFigure) {
-            figureStart = int(out->size());
             push(cp, pt::MoveTo);
             *newFigure = false;
-        } else if (figureStart < 0) {
-            // Continuing a figure begun by an earlier call: find its start.
-            for (int i = int(out->size()) - 1; i >= 0; --i) {
-                if ((*out)[i].type == pt::MoveTo) {
-                    figureStart = i;
-                    break;
-                }
-            }
         }
     }
     void moveTo(QPointF p)
@@ -856,7 +846,7 @@ bool DeviceContext::strokeFigures(const QVector<PathPoint>& figures)
     if (dw == 1) {
         QVector<int> pixels;
         for (double d : dashes)
-            pixels.append(d > 0 ? std::max(1, int(std::floor(d + 0.5))) : 0);
+            pixels.append(d > 0 ? int(std::clamp(std::floor(d + 0.5), 1.0, 65536.0)) : 0);
         const QVector<bool> cycle = onOffCycle(pixels);
         const bool gaps = !pen.isExtended() && state_.bkMode == bk::Opaque && !cycle.isEmpty();
         const bool includeEnd = pen.isExtended() && pen.endCap() != ps::EndCapFlat;
