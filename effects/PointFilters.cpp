@@ -1,0 +1,289 @@
+// Effects that compute a pixel from its own colour (Pixelize: from its block).
+// None of them handles its own errors: an overflow or a division by zero ends
+// the run on the engine's failure path, with nothing written back.
+#include "effects/FilterRoutines.h"
+#include "platform/Runtime.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+namespace mFilterG::detail {
+
+namespace {
+
+using Byte = unsigned char;
+
+int RowPercent(int y, int h)
+{
+    return static_cast<int>(static_cast<long long>(y) * 100 / h);
+}
+
+bool StopRequested(Run& r)
+{
+    if (!r.Cancelled()) return false;
+    r.Report(100);
+    return true;
+}
+
+std::size_t Offset(const Run& r, int x, int y)
+{
+    return (static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(r.W) + static_cast<std::size_t>(x - 1)) * 4;
+}
+
+// Entry i = i \ 3, so that the entry at B + G + R is the pixel's grey level.
+void FillThirds(std::array<int, 766>& table)
+{
+    for (int i = 0; i <= 765; ++i) table[static_cast<std::size_t>(i)] = i / 3;
+}
+
+// (p + 100) / 100 held in single precision; p + 100 itself is 32-bit.
+float PercentFactor(int p)
+{
+    const long long sum = static_cast<long long>(p) + 100;
+    if (sum > std::numeric_limits<int>::max()) throw FilterFailure{};
+    return static_cast<float>(static_cast<double>(sum) / 100.0);
+}
+
+// Brings b, g and r into 0-255, handing half of each excess on to the other two
+// channels before cutting it off. Each pass halves the excess, so this ends.
+void SpreadExcess(int& b, int& g, int& r)
+{
+    using platform::rt::add32;
+    const auto outside = [](int v) { return v < 0 || v > 255; };
+    while (outside(b) || outside(g) || outside(r)) {
+        if (b <= 0 && g <= 0 && r <= 0) b = g = r = 0;
+        if (b >= 255 && g >= 255 && r >= 255) b = g = r = 255;
+        if (b < 0) {
+            g = add32(g, b / 2);
+            r = add32(r, b / 2);
+            b = 0;
+        }
+        if (b > 255) {
+            g = add32(g, (b - 255) / 2);
+            r = add32(r, (b - 255) / 2);
+            b = 255;
+        }
+        if (g < 0) {
+            b = add32(b, g / 2);
+            r = add32(r, g / 2);
+            g = 0;
+        }
+        if (g > 255) {
+            b = add32(b, (g - 255) / 2);
+            r = add32(r, (g - 255) / 2);
+            g = 255;
+        }
+        if (r < 0) {
+            g = add32(g, r / 2);
+            b = add32(b, r / 2);
+            r = 0;
+        }
+        if (r > 255) {
+            g = add32(g, (r - 255) / 2);
+            b = add32(b, (r - 255) / 2);
+            r = 255;
+        }
+    }
+}
+
+}
+
+void Negative(Run& r, int)
+{
+    // Runs to its end whatever the cancel flag says.
+    for (int y = 1; y <= r.H; ++y) {
+        Byte* px = r.work + Offset(r, 1, y);
+        for (int x = 1; x <= r.W; ++x, px += 4) {
+            px[0] = static_cast<Byte>(255 - px[0]);
+            px[1] = static_cast<Byte>(255 - px[1]);
+            px[2] = static_cast<Byte>(255 - px[2]);
+        }
+        r.Report(RowPercent(y, r.H));
+    }
+    r.Report(100);
+}
+
+void GreyScale(Run& r, int)
+{
+    std::array<int, 766>& table = *r.levelTable;
+    FillThirds(table);
+    for (int y = 1; y <= r.H; ++y) {
+        Byte* px = r.work + Offset(r, 1, y);
+        for (int x = 1; x <= r.W; ++x, px += 4) {
+            const Byte g = static_cast<Byte>(table[static_cast<std::size_t>(px[0] + px[1] + px[2])]);
+            px[0] = g;
+            px[1] = g;
+            px[2] = g;
+            if (StopRequested(r)) return;
+        }
+        r.Report(RowPercent(y, r.H));
+    }
+    r.Report(100);
+}
+
+void BrighterDarker(Run& r, int p)
+{
+    std::array<int, 766>& table = *r.levelTable;
+    const float f = PercentFactor(p);
+    for (int i = 0; i <= 255; ++i) {
+        int v = platform::rt::clng(static_cast<double>(f) * i);
+        if (v > 255) v = 255;
+        if (v < 0) v = 0;
+        table[static_cast<std::size_t>(i)] = v;
+    }
+    for (int y = 1; y <= r.H; ++y) {
+        const std::size_t row = Offset(r, 1, y);
+        const Byte* s = r.source + row;
+        Byte* w = r.work + row;
+        for (int x = 1; x <= r.W; ++x, s += 4, w += 4) {
+            for (int c = 0; c < 3; ++c) w[c] = static_cast<Byte>(table[s[c]]);
+            if (StopRequested(r)) return;
+        }
+        r.Report(RowPercent(y, r.H));
+    }
+    r.Report(100);
+}
+
+void Pixelize(Run& r, int p)
+{
+    const int n = p;
+    // A block size of 0 divides by zero, a negative one gives an empty first
+    // block (and so a division by a zero count), both at the first pixel.
+    if (n <= 0) throw FilterFailure{};
+
+    // Every row of a block gets the same means, so each block is summed once,
+    // when its first row is reached; bandOf holds the top row of the block
+    // whose means are kept, 0 for none yet.
+    const int columns = (r.W - 1) / n + 1;
+    std::vector<std::array<int, 3>> means(static_cast<std::size_t>(columns));
+    std::vector<int> bandOf(static_cast<std::size_t>(columns), 0);
+    std::array<int, 3> mean{0, 0, 0};
+
+    for (int y = 1; y <= r.H; ++y) {
+        const int y0 = ((y - 1) / n) * n + 1;
+        const int y1 = static_cast<int>(std::min<long long>(static_cast<long long>(y0) + n - 1, r.H));
+        for (int x = 1; x <= r.W; ++x) {
+            if ((x - 1) % n == 0) {
+                const std::size_t block = static_cast<std::size_t>((x - 1) / n);
+                if (bandOf[block] != y0) {
+                    const int x0 = ((x - 1) / n) * n + 1;
+                    const int x1 = static_cast<int>(std::min<long long>(static_cast<long long>(x0) + n - 1, r.W));
+                    long long sum[3] = {0, 0, 0};
+                    for (int yy = y0; yy <= y1; ++yy) {
+                        const Byte* s = r.source + Offset(r, x0, yy);
+                        for (int xx = x0; xx <= x1; ++xx, s += 4) {
+                            sum[0] += s[0];
+                            sum[1] += s[1];
+                            sum[2] += s[2];
+                        }
+                    }
+                    const long long count = static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1);
+                    for (int c = 0; c < 3; ++c) means[block][static_cast<std::size_t>(c)] = static_cast<int>(sum[c] / count);
+                    bandOf[block] = y0;
+                }
+                mean = means[block];
+            }
+            Byte* w = r.work + Offset(r, x, y);
+            for (int c = 0; c < 3; ++c) w[c] = static_cast<Byte>(mean[static_cast<std::size_t>(c)]);
+            if (StopRequested(r)) return;
+        }
+        r.Report(RowPercent(y, r.H));
+    }
+    r.Report(100);
+}
+
+void SwapColors(Run& r, int p)
+{
+    for (int y = 1; y <= r.H; ++y) {
+        const std::size_t row = Offset(r, 1, y);
+        const Byte* s = r.source + row;
+        Byte* w = r.work + row;
+        for (int x = 1; x <= r.W; ++x, s += 4, w += 4) {
+            const Byte b = s[0];
+            const Byte g = s[1];
+            const Byte red = s[2];
+            switch (p) {
+            case 1: w[0] = g; w[1] = red; w[2] = b; break;
+            case 2: w[0] = red; w[1] = b; w[2] = g; break;
+            case 3: w[0] = g; w[1] = b; w[2] = red; break;
+            case 4: w[0] = red; w[1] = g; w[2] = b; break;
+            case 5: w[0] = b; w[1] = red; w[2] = g; break;
+            default: break; // no such swap: the pixel keeps its colour
+            }
+            if (StopRequested(r)) return;
+        }
+        r.Report(RowPercent(y, r.H));
+    }
+    r.Report(100);
+}
+
+void Contrast(Run& r, int p)
+{
+    std::array<int, 766>& table = *r.levelTable;
+    FillThirds(table);
+
+    // Mean grey of the whole picture; the sum is 64-bit so that large light
+    // pictures do not overflow it.
+    long long sum = 0;
+    long long count = 0;
+    for (int y = 1; y <= r.H; ++y) {
+        const Byte* s = r.source + Offset(r, 1, y);
+        for (int x = 1; x <= r.W; ++x, s += 4) {
+            sum += table[static_cast<std::size_t>(s[0] + s[1] + s[2])];
+            ++count;
+        }
+    }
+    if (count == 0) throw FilterFailure{};
+    const int mean = static_cast<int>(sum / count);
+
+    const float f = PercentFactor(p);
+    for (int i = 0; i <= 255; ++i)
+        table[static_cast<std::size_t>(i)] = platform::rt::clng(static_cast<double>(f) * (i - mean) + mean);
+    r.Report(5);
+
+    for (int y = 1; y <= r.H; ++y) {
+        const std::size_t row = Offset(r, 1, y);
+        const Byte* s = r.source + row;
+        Byte* w = r.work + row;
+        for (int x = 1; x <= r.W; ++x, s += 4, w += 4) {
+            int b = table[s[0]];
+            int g = table[s[1]];
+            int red = table[s[2]];
+            SpreadExcess(b, g, red);
+            w[0] = static_cast<Byte>(b);
+            w[1] = static_cast<Byte>(g);
+            w[2] = static_cast<Byte>(red);
+            if (StopRequested(r)) return;
+        }
+        r.Report(5 + static_cast<int>(static_cast<long long>(y) * 95 / r.H));
+    }
+    r.Report(100);
+}
+
+void BWNearestColor(Run& r, int p)
+{
+    int tRed = 0;
+    int tGreen = 0;
+    int tBlue = 0;
+    SplitRGB(p, tRed, tGreen, tBlue);
+    for (int y = 1; y <= r.H; ++y) {
+        const std::size_t row = Offset(r, 1, y);
+        const Byte* s = r.source + row;
+        Byte* w = r.work + row;
+        for (int x = 1; x <= r.W; ++x, s += 4, w += 4) {
+            const Byte v = (s[2] < tRed && s[1] < tGreen && s[0] < tBlue) ? 0 : 255;
+            w[0] = v;
+            w[1] = v;
+            w[2] = v;
+        }
+        // Polled once per row, so a cancelled run stops with its row complete.
+        if (StopRequested(r)) return;
+        r.Report(RowPercent(y, r.H));
+    }
+    r.Report(100);
+}
+
+}

@@ -1,0 +1,94 @@
+#pragma once
+// Small steps shared by the dithering, tone and artistic routines: checked
+// arithmetic for the routines that fail as a whole, clamping, grey tables and
+// the progress value of a row.
+#include "effects/FilterRun.h"
+#include "platform/Runtime.h"
+
+#include <climits>
+
+namespace mFilterG::detail::steps {
+
+// A run-time error inside a routine without its own error handling.
+[[noreturn]] inline void Fail()
+{
+    throw FilterFailure{};
+}
+
+// A 64-bit intermediate that must fit a 32-bit variable.
+inline int Checked32(long long v)
+{
+    if (v < INT_MIN || v > INT_MAX) Fail();
+    return static_cast<int>(v);
+}
+
+// Nearest integer, halves to even, into a 32-bit variable; NaN or out of range fails.
+inline int RoundChecked(double v)
+{
+    const double n = platform::rt::roundHalfEven(v);
+    if (!(n >= static_cast<double>(INT_MIN) && n <= static_cast<double>(INT_MAX))) Fail();
+    return static_cast<int>(n);
+}
+
+// Nearest integer, halves to even, for values already known to be in range.
+inline int Round(double v)
+{
+    return static_cast<int>(platform::rt::roundHalfEven(v));
+}
+
+// Lowered to 255 first, then raised to 0.
+inline int Clamp(long long v)
+{
+    if (v > 255) v = 255;
+    if (v < 0) v = 0;
+    return static_cast<int>(v);
+}
+
+inline bool IsByte(long long v)
+{
+    return v >= 0 && v <= 255;
+}
+
+// Progress after row y of a run: base + y * span \ H. Formed in 64 bits so a
+// very tall picture cannot overflow it.
+inline int RowPercent(int y, int h, int base = 0, int span = 100)
+{
+    return base + static_cast<int>(static_cast<long long>(y) * span / h);
+}
+
+// The shared table with entry i = i \ 3, so that the grey of a pixel is the entry at B + G + R.
+inline void FillThirds(Run& r)
+{
+    for (int i = 0; i <= 765; ++i) r.Level(i) = i / 3;
+}
+
+inline int SourceSum(const Run& r, int x, int y)
+{
+    return r.Source(1, x, y) + r.Source(2, x, y) + r.Source(3, x, y);
+}
+
+inline void WriteAll(Run& r, int x, int y, int v)
+{
+    const auto b = static_cast<unsigned char>(v);
+    r.Work(1, x, y) = b;
+    r.Work(2, x, y) = b;
+    r.Work(3, x, y) = b;
+}
+
+// Cancel as most routines take it: progress 100 and one last yield.
+inline bool StopWhenCancelled(Run& r)
+{
+    if (!r.Cancelled()) return false;
+    r.Report(100);
+    return true;
+}
+
+// Cancel as the routines that end without a last yield take it.
+inline bool StopQuietlyWhenCancelled(Run& r)
+{
+    if (!r.Cancelled()) return false;
+    r.SetProgress(100);
+    return true;
+}
+
+}

@@ -1,0 +1,265 @@
+// The effect engine: dispatch, write-back, progress, cancel, refusal of nested
+// runs and the failure path.
+#include "EngineFixture.h"
+
+#include "effects/FilterRoutines.h"
+#include "platform/dlg/Prompter.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <climits>
+
+using namespace filtertest;
+
+namespace {
+
+const std::vector<Px> kSix = {{1, 2, 3}, {40, 50, 60}, {200, 100, 0}, {7, 8, 9}, {255, 254, 253}, {90, 91, 92}};
+
+std::vector<Px> Negated(const std::vector<Px>& px)
+{
+    std::vector<Px> out;
+    for (const Px& p : px) out.push_back({255 - p.b, 255 - p.g, 255 - p.r});
+    return out;
+}
+
+}
+
+using FilterEngine = FilterTest;
+
+TEST_F(FilterEngine, RunsTheEffectAndKeepsTheFourthByte)
+{
+    QImage pic = Picture(2, 3, kSix);
+    const QImage shared = pic; // a copy sharing the pixels must not change
+    EXPECT_FALSE(Apply(2, pic, 0));
+    EXPECT_EQ(Pixels(pic), Negated(kSix));
+    EXPECT_TRUE(FourthBytesKept(pic));
+    EXPECT_EQ(Pixels(shared), kSix);
+    EXPECT_EQ(progress, 100);
+}
+
+TEST_F(FilterEngine, UnknownIdsRunNothing)
+{
+    for (int id : {0, 48, -1, INT_MIN, INT_MAX}) {
+        QImage pic = Picture(2, 3, kSix);
+        progress = -7;
+        yields.clear();
+        EXPECT_FALSE(Apply(id, pic, 5)) << id;
+        EXPECT_EQ(Pixels(pic), kSix) << id;
+        EXPECT_TRUE(FourthBytesKept(pic)) << id;
+        EXPECT_EQ(progress, -7) << id;
+        EXPECT_TRUE(yields.empty()) << id;
+    }
+}
+
+TEST_F(FilterEngine, ProgressAtEachYield)
+{
+    struct Case {
+        int id;
+        int p;
+        int w, h;
+        std::vector<int> yields;
+    };
+    const Case cases[] = {
+        {2, 0, 3, 4, {25, 50, 75, 100, 100}},         // every row, then the end
+        {3, 0, 3, 4, {50, 75, 100}},                  // interior rows 2 and 3 only
+        {1, 0, 2, 2, {100}},                          // no interior at all
+        {9, 0, 3, 4, {50, 75, 100, 100}},             // rows 2 to H
+        {17, 0, 2, 4, {5, 28, 52, 76, 100, 100}},     // a first pass, then 5 + y * 95 \ H
+        {18, 0, 1, 4, {25, 50, 75, 100, 100}},
+        {4, 0, 1, 3, {33, 66, 100, 100}},
+    };
+    for (const Case& c : cases) {
+        QImage pic = Grey(c.w, c.h, std::vector<int>(static_cast<size_t>(c.w * c.h), 100));
+        yields.clear();
+        EXPECT_FALSE(Apply(c.id, pic, c.p)) << c.id;
+        EXPECT_EQ(yields, c.yields) << c.id;
+    }
+}
+
+TEST_F(FilterEngine, CancelStopsAfterTheNextPixelAndWritesBack)
+{
+    // The flag can only change during a yield, and the first yield follows row 1:
+    // the first pixel of row 2 is then processed before the poll sees it.
+    QImage pic = Picture(2, 3, kSix);
+    onYield = [] { mFilterG::FilterCancel = true; };
+    EXPECT_TRUE(Apply(12, pic, 0));
+    EXPECT_EQ(yields, (std::vector<int>{33, 100}));
+    EXPECT_EQ(progress, 100);
+    const std::vector<Px> expected = {{2, 2, 2}, {50, 50, 50}, {100, 100, 100}, kSix[3], kSix[4], kSix[5]};
+    EXPECT_EQ(Pixels(pic), expected);
+    EXPECT_TRUE(FourthBytesKept(pic));
+
+    // The flag stays set until the next run clears it at its start.
+    EXPECT_TRUE(mFilterG::FilterCancel);
+    onYield = nullptr;
+    QImage next = Picture(2, 3, kSix);
+    EXPECT_FALSE(Apply(2, next, 0));
+    EXPECT_FALSE(mFilterG::FilterCancel);
+    EXPECT_EQ(Pixels(next), Negated(kSix));
+}
+
+TEST_F(FilterEngine, NegativeRunsToItsEndButReportsTheCancel)
+{
+    QImage pic = Picture(2, 3, kSix);
+    onYield = [] { mFilterG::FilterCancel = true; };
+    EXPECT_TRUE(Apply(2, pic, 0));
+    EXPECT_EQ(Pixels(pic), Negated(kSix));
+}
+
+TEST_F(FilterEngine, NestedCallIsRefused)
+{
+    QImage pic = Picture(2, 3, kSix);
+    QImage other = Picture(2, 3, kSix);
+    int innerProgress = -5;
+    bool innerResult = true;
+    bool busyInside = false;
+    onYield = [&] {
+        if (!busyInside) {
+            busyInside = mFilterG::FilterBusy;
+            mFilterG::FilterCancel = true;
+            innerResult = mFilterG::ApplyFilter(2, other, 0, innerProgress);
+        }
+    };
+    // Negative does not poll the flag, so the outer run finishes and reports it.
+    EXPECT_TRUE(Apply(2, pic, 0));
+    EXPECT_TRUE(busyInside);
+    EXPECT_FALSE(innerResult);
+    EXPECT_EQ(innerProgress, -5);
+    EXPECT_EQ(Pixels(other), kSix);
+    EXPECT_TRUE(mFilterG::FilterCancel); // the refused call did not clear it
+    EXPECT_EQ(Pixels(pic), Negated(kSix));
+}
+
+TEST_F(FilterEngine, FailureShowsFilterErrorAndKeepsThePicture)
+{
+    QImage pic = Picture(2, 3, kSix);
+    prompter.answer(platform::mb::OK);
+    progress = -3;
+    EXPECT_FALSE(Apply(15, pic, 0)); // Pixelize with a block size of 0
+    ASSERT_EQ(prompter.requests.size(), 1);
+    EXPECT_EQ(prompter.requests[0].text, QStringLiteral("Filter Error"));
+    EXPECT_EQ(prompter.requests[0].style, platform::mb::OKOnly);
+    EXPECT_EQ(prompter.requests[0].title, platform::appTitle());
+    EXPECT_FALSE(prompter.requests[0].input);
+    EXPECT_EQ(Pixels(pic), kSix);
+    EXPECT_TRUE(FourthBytesKept(pic));
+    EXPECT_EQ(progress, -3);
+    EXPECT_FALSE(mFilterG::FilterBusy);
+
+    // The next run starts normally.
+    EXPECT_FALSE(Apply(2, pic, 0));
+    EXPECT_EQ(Pixels(pic), Negated(kSix));
+    EXPECT_EQ(prompter.requests.size(), 1);
+}
+
+TEST_F(FilterEngine, NullPictureFails)
+{
+    QImage pic;
+    prompter.answer(platform::mb::OK);
+    EXPECT_FALSE(Apply(2, pic, 0));
+    EXPECT_EQ(prompter.requests.size(), 1);
+    EXPECT_TRUE(pic.isNull());
+}
+
+TEST_F(FilterEngine, OtherFormatsAreFilteredAsRgb32)
+{
+    QImage pic(2, 1, QImage::Format_RGB888);
+    pic.setPixel(0, 0, qRgb(10, 20, 30));
+    pic.setPixel(1, 0, qRgb(200, 150, 100));
+    EXPECT_FALSE(Apply(2, pic, 0));
+    EXPECT_EQ(pic.format(), QImage::Format_RGB32);
+    EXPECT_EQ(pic.pixel(0, 0) & 0xFFFFFF, qRgb(245, 235, 225) & 0xFFFFFF);
+    EXPECT_EQ(pic.pixel(1, 0) & 0xFFFFFF, qRgb(55, 105, 155) & 0xFFFFFF);
+
+    // A failed run leaves even the format alone.
+    QImage indexed(3, 2, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(0, 0, 0), qRgb(255, 0, 0)});
+    indexed.fill(1);
+    const QImage before = indexed.copy();
+    prompter.answer(platform::mb::OK);
+    EXPECT_FALSE(Apply(15, indexed, 0));
+    EXPECT_EQ(indexed.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(indexed, before);
+}
+
+TEST_F(FilterEngine, PictureReplacedDuringARunReceivesTheResult)
+{
+    QImage pic = Picture(2, 3, kSix);
+    onYield = [&] { pic = QImage(1, 1, QImage::Format_ARGB32); };
+    EXPECT_FALSE(Apply(2, pic, 0));
+    EXPECT_EQ(pic.size(), QSize(2, 3));
+    EXPECT_EQ(pic.format(), QImage::Format_RGB32);
+    EXPECT_EQ(Pixels(pic), Negated(kSix));
+}
+
+TEST_F(FilterEngine, DefaultYieldRunsPendingEvents)
+{
+    mFilterG::SetYieldHook({});
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { mFilterG::FilterCancel = true; }, Qt::QueuedConnection);
+    QImage pic = Picture(2, 3, kSix);
+    EXPECT_TRUE(Apply(12, pic, 0));
+    EXPECT_EQ(Pixels(pic)[3], kSix[3]); // stopped after the first pixel of row 2
+}
+
+TEST_F(FilterEngine, LargeLightPicturesDoNotOverflowTheirSums)
+{
+    // More than 8.4 million white pixels: their grey levels add up past 2^31.
+    prompter.strict = false; // a "Filter Error" here fails the test instead of stopping the run
+    QImage pic(2903, 2901, QImage::Format_RGB32);
+    pic.fill(0xFFFFFFFFu);
+    EXPECT_FALSE(Apply(17, pic, 0));   // Contrast: mean grey of the whole picture
+    EXPECT_FALSE(Apply(15, pic, 4000)); // Pixelize: one block larger than the picture
+    EXPECT_TRUE(prompter.requests.isEmpty());
+    EXPECT_EQ(pic.pixel(0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(pic.pixel(2902, 2900), 0xFFFFFFFFu);
+    EXPECT_EQ(pic.pixel(1451, 1450), 0xFFFFFFFFu);
+}
+
+TEST_F(FilterEngine, ExtremeParametersFailCleanly)
+{
+    // Only the routines whose factor, curve or block cannot be formed fail.
+    prompter.strict = false;
+    const std::vector<int> in = {0, 30, 60, 90, 120, 150, 180, 210, 240};
+    for (int p : {INT_MIN, INT_MAX}) {
+        std::vector<int> failed;
+        for (int id = 1; id <= 18; ++id) {
+            QImage pic = Grey(3, 3, in);
+            prompter.requests.clear();
+            const bool cancelled = Apply(id, pic, p);
+            EXPECT_FALSE(cancelled) << id << " " << p;
+            EXPECT_TRUE(FourthBytesKept(pic)) << id << " " << p;
+            if (!prompter.requests.isEmpty()) {
+                failed.push_back(id);
+                EXPECT_EQ(Pixels(pic), GreyPx(in)) << id << " " << p;
+            }
+        }
+        const std::vector<int> expected = p == INT_MIN ? std::vector<int>{14, 15, 17} : std::vector<int>{14, 17};
+        EXPECT_EQ(failed, expected) << p;
+    }
+}
+
+TEST(FilterSplitRGB, ChannelsOfAColour)
+{
+    struct Case {
+        int colour;
+        int red, green, blue;
+    };
+    const Case cases[] = {
+        {0x00302010, 0x10, 0x20, 0x30},
+        {0x00FFFFFF, 255, 255, 255},
+        {0, 0, 0, 0},
+        {-1, -1, 255, 255},       // the remainder keeps the sign of the colour
+        {-257, -1, 254, 255},     // 0xFFFFFEFF
+        {-256, 0, 255, 255},      // 0xFFFFFF00
+        {INT_MIN, 0, 0, 0},       // 0x80000000
+        {INT_MAX, 255, 255, 255}, // 0x7FFFFFFF
+    };
+    for (const Case& c : cases) {
+        int red = 99, green = 99, blue = 99;
+        mFilterG::detail::SplitRGB(c.colour, red, green, blue);
+        EXPECT_EQ(red, c.red) << c.colour;
+        EXPECT_EQ(green, c.green) << c.colour;
+        EXPECT_EQ(blue, c.blue) << c.colour;
+    }
+}
