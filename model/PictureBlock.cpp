@@ -1,50 +1,16 @@
 #include "model/PictureBlock.h"
 
+#include "platform/imaging/Imaging.h"
 #include "platform/rt/RuntimeError.h"
+#include "services/Enc64.h"
 
 #include <QBuffer>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 
 namespace PictureBlock {
 
-namespace {
-
-// PLACEHOLDER Base64 layer until services/Enc64.h is in the tree; it keeps
-// Enc64's layout and errors so that callers see no difference after the switch.
-QString encodeBase64(const QByteArray& data)
-{
-    const QByteArray b64 = data.toBase64();
-    QString out;
-    out.reserve(b64.size() + b64.size() / 36 + 2);
-    for (qsizetype i = 0; i < b64.size(); i += 72) {
-        const qsizetype n = std::min<qsizetype>(72, b64.size() - i);
-        out += QLatin1StringView(b64.constData() + i, n);
-        if (n == 72) out += QLatin1StringView("\r\n");
-    }
-    return out;
-}
-
-QByteArray decodeBase64(QStringView text)
-{
-    QByteArray compact;
-    compact.reserve(text.size());
-    for (QChar c : text) {
-        if (c == u'\r' || c == u'\n' || c == u' ') continue;
-        compact += c.unicode() < 128 ? static_cast<char>(c.unicode()) : '?';
-    }
-    if (compact.isEmpty()) throw platform::RuntimeError(platform::err::Subscript);
-    auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
-    if (compact.size() % 4 != 0 || !decoded)
-        throw platform::RuntimeError(platform::err::UserBase, QStringLiteral("MyDecode"),
-                                     QStringLiteral("Input string is not valid Base64."));
-    return *decoded;
-}
-
-} // namespace
-
-QByteArray BmpBytes(const platform::Picture& picture)
+QByteArray BmpBytes(const platform::gdi::Picture& picture)
 {
     if (picture.isNull()) return {};
     QByteArray bytes;
@@ -56,31 +22,27 @@ QByteArray BmpBytes(const platform::Picture& picture)
     return bytes;
 }
 
-QString Encode(const platform::Picture& picture)
+QString Encode(const platform::gdi::Picture& picture)
 {
-    return encodeBase64(BmpBytes(picture));
+    return Enc64::EncodeBase64(BmpBytes(picture));
 }
 
-platform::Picture Decode(QStringView text)
+platform::gdi::Picture Decode(QStringView text)
 {
-    const QByteArray bytes = decodeBase64(text);
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
+    const QByteArray bytes = Enc64::DecodeBase64(text.toString());
     // Any format the readers know: older drawings embed the picture file's own bytes.
-    QImageReader reader(&buffer);
-    QImage image = reader.read();
-    if (image.isNull())
+    std::optional<QImage> image = platform::imaging::loadFromData(bytes);
+    if (!image || image->isNull())
         throw platform::RuntimeError(999, QStringLiteral("GDI+ Module"), QStringLiteral("Error loading picture"));
-    if (image.hasAlphaChannel()) {
-        QImage onWhite(image.size(), QImage::Format_RGB32);
+    if (image->hasAlphaChannel()) {
+        QImage onWhite(image->size(), QImage::Format_RGB32);
         onWhite.fill(Qt::white);
         QPainter p(&onWhite);
-        p.drawImage(0, 0, image);
+        p.drawImage(0, 0, *image);
         p.end();
         image = onWhite;
     }
-    return platform::Picture::fromImage(image);
+    return platform::gdi::Picture::fromImage(*image);
 }
 
 }

@@ -306,10 +306,13 @@ QString zrvDraw::Serialization() const
     }
     // Only a loaded picture is embedded: the file named by Pattern is never
     // read for it, whatever the record that set Pattern came from.
-    if (m_TypeDraw == TypeDraw::Picture && !m_Picture.isNull()) {
-        out += QLatin1StringView("\r\n Image (\r\n");
-        out += PictureBlock::Encode(m_Picture);
-        out += QLatin1StringView(" )");
+    if (m_TypeDraw == TypeDraw::Picture) {
+        const QString block = PictureBlock::Encode(m_Picture);
+        if (!block.isEmpty()) {
+            out += QLatin1StringView("\r\n Image (\r\n");
+            out += block;
+            out += QLatin1StringView(" )");
+        }
     }
     out += m_TypeDraw == TypeDraw::PolyDraw ? QLatin1StringView("))") : QLatin1StringView(")");
     return out;

@@ -8,7 +8,8 @@
 // hit-tested, and they may lag behind: NumPoints, X, Y, NewPoint and
 // AddTransformation leave them alone until MakeTransformation, ReadTrPoint or
 // a drawing recomputes them. Point counts are 32-bit.
-#include "model/GdiStandIns.h"
+#include "platform/gdi/Picture.h"
+#include "platform/gdi/Region.h"
 #include "model/M2Ops.h"
 #include "model/zrvObject.h"
 

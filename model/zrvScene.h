@@ -4,7 +4,8 @@
 // selection on to them, and keeps style values of its own that do not reach
 // the children.
 #include "model/Collection.h"
-#include "model/GdiStandIns.h"
+#include "platform/gdi/Picture.h"
+#include "platform/gdi/Region.h"
 #include "model/zrvObject.h"
 
 #include <QList>

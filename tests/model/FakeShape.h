@@ -3,8 +3,8 @@
 // routines that work through the shape interface before the real path exists.
 #include "model/zrvObject.h"
 
-// The model's region and picture types (stand-ins until the graphics layer is in).
-#include "model/GdiStandIns.h"
+#include "platform/gdi/Picture.h"
+#include "platform/gdi/Region.h"
 
 class FakeShape : public zrvObject {
 public:
