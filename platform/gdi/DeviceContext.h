@@ -1,0 +1,320 @@
+#pragma once
+// The device context every drawing routine draws through. It keeps the
+// drawing state (pen, brush, font, modes, mapping, current position, path
+// bracket), maps int32 logical points to device pixels itself and paints with
+// QPainter at the identity transform, so pens, dashes, hatches and glyphs sit
+// on the device pixel grid whatever the mapping.
+//
+// RasterDC paints into a QImage, MemoryDC into a selected Bitmap; a recording
+// context overrides the drawing operations and returns no surface().
+#include "platform/gdi/Brush.h"
+#include "platform/gdi/LogFont.h"
+#include "platform/gdi/Pen.h"
+
+#include <QImage>
+#include <QPainterPath>
+#include <QPoint>
+#include <QPointF>
+#include <QSize>
+#include <QString>
+#include <QVector>
+#include <span>
+#include <utility>
+
+namespace platform::gdi {
+
+class Region;
+
+namespace mm {
+constexpr int Text = 1;
+constexpr int LoMetric = 2;
+constexpr int HiMetric = 3;
+constexpr int LoEnglish = 4;
+constexpr int HiEnglish = 5;
+constexpr int Twips = 6;
+constexpr int Isotropic = 7;
+constexpr int Anisotropic = 8;
+}
+
+// Binary raster operations (the draw mode) for pens and brushes.
+namespace r2 {
+constexpr int Black = 1;
+constexpr int NotMergePen = 2;
+constexpr int MaskNotPen = 3;
+constexpr int NotCopyPen = 4;
+constexpr int MaskPenNot = 5;
+constexpr int Not = 6;
+constexpr int XorPen = 7;
+constexpr int NotMaskPen = 8;
+constexpr int MaskPen = 9;
+constexpr int NotXorPen = 10;
+constexpr int Nop = 11;
+constexpr int MergeNotPen = 12;
+constexpr int CopyPen = 13;
+constexpr int MergePenNot = 14;
+constexpr int MergePen = 15;
+constexpr int White = 16;
+}
+
+namespace bk {
+constexpr int Transparent = 1;
+constexpr int Opaque = 2;
+}
+
+namespace fill {
+constexpr int Alternate = 1;
+constexpr int Winding = 2;
+}
+
+// Text alignment flags.
+namespace ta {
+constexpr int NoUpdateCP = 0;
+constexpr int UpdateCP = 1;
+constexpr int Left = 0;
+constexpr int Right = 2;
+constexpr int Center = 6;
+constexpr int Top = 0;
+constexpr int Bottom = 8;
+constexpr int Baseline = 24;
+}
+
+// Stretch modes for stretched blits.
+namespace sbm {
+constexpr int BlackOnWhite = 1;
+constexpr int WhiteOnBlack = 2;
+constexpr int ColorOnColor = 3;
+constexpr int Halftone = 4;
+}
+
+// Point types of poly-draw and path read-back.
+namespace pt {
+constexpr unsigned char CloseFigure = 1;
+constexpr unsigned char LineTo = 2;
+constexpr unsigned char BezierTo = 4;
+constexpr unsigned char MoveTo = 6;
+}
+
+// Colour value returned by getPixel() outside the surface.
+constexpr int InvalidColour = -1;
+
+class DeviceContext {
+public:
+    virtual ~DeviceContext();
+    DeviceContext(const DeviceContext&) = delete;
+    DeviceContext& operator=(const DeviceContext&) = delete;
+
+    // ---- Target -------------------------------------------------------------
+    // The pixels drawn into; nullptr for a context that only records.
+    virtual QImage* surface() = 0;
+    const QImage* surface() const { return const_cast<DeviceContext*>(this)->surface(); }
+    // Size of the drawing surface in device pixels.
+    virtual QSize deviceSize() const;
+
+    // ---- Selected objects (each returns the one it replaces) ----------------
+    virtual Pen select(const Pen& pen);
+    virtual Brush select(const Brush& brush);
+    virtual LogFont select(const LogFont& font);
+    const Pen& pen() const { return state_.pen; }
+    const Brush& brush() const { return state_.brush; }
+    const LogFont& font() const { return state_.font; }
+
+    // Saves the whole drawing state; returns the new level (1, 2, ...).
+    virtual int save();
+    // Level > 0 restores that level (dropping later ones), < 0 counts back from
+    // the latest (-1 = last save). False when there is no such level.
+    virtual bool restore(int level = -1);
+
+    // ---- Modes (each setter returns the value it replaces) ------------------
+    virtual int setRop2(int mode); // 1..16; others refused (returns 0)
+    int rop2() const { return state_.rop2; }
+    virtual int setBkMode(int mode);
+    int bkMode() const { return state_.bkMode; }
+    virtual int setBkColor(int colour);
+    int bkColor() const { return state_.bkColor; }
+    virtual int setTextColor(int colour);
+    int textColor() const { return state_.textColor; }
+    virtual int setPolyFillMode(int mode);
+    int polyFillMode() const { return state_.polyFillMode; }
+    virtual int setTextAlign(int flags);
+    int textAlign() const { return state_.textAlign; }
+    virtual int setStretchBltMode(int mode);
+    int stretchBltMode() const { return state_.stretchBltMode; }
+    // Brush origin in device pixels.
+    virtual QPoint setBrushOrg(QPoint org);
+    QPoint brushOrg() const { return state_.brushOrg; }
+    virtual float setMiterLimit(float limit);
+    float miterLimit() const { return state_.miterLimit; }
+
+    // ---- Mapping ------------------------------------------------------------
+    // device = (logical - window origin) * viewport extent / window extent
+    //          + viewport origin, rounded with floor(x + 0.5).
+    virtual int setMapMode(int mode);
+    int mapMode() const { return state_.mapMode; }
+    virtual QPoint setWindowOrg(QPoint org);
+    virtual QSize setWindowExt(QSize ext); // ignored outside modes 7 and 8
+    virtual QPoint setViewportOrg(QPoint org);
+    virtual QSize setViewportExt(QSize ext); // ignored outside modes 7 and 8
+    QPoint windowOrg() const { return state_.windowOrg; }
+    QSize windowExt() const { return state_.windowExt; }
+    QPoint viewportOrg() const { return state_.viewportOrg; }
+    QSize viewportExt() const { return state_.viewportExt; }
+
+    QPoint toDevice(QPoint logical) const;
+    QPointF toDeviceF(QPointF logical) const; // unrounded
+    QPoint toLogical(QPoint device) const;
+    QPointF toLogicalF(QPointF device) const; // unrounded
+    // Device pixels per logical unit, signed (negative when an axis flips).
+    double scaleX() const;
+    double scaleY() const;
+    // A logical length along x (pen widths, dashes) in device pixels.
+    int deviceWidth(int logicalWidth) const;
+
+    // ---- Current position ---------------------------------------------------
+    QPoint currentPosition() const { return state_.position; }
+    // Returns the previous position.
+    virtual QPoint moveTo(QPoint p);
+
+    // ---- Drawing (logical coordinates; false when nothing could be done) ----
+    virtual bool lineTo(QPoint p);
+    virtual bool polyline(std::span<const QPoint> points);
+    virtual bool polylineTo(std::span<const QPoint> points);
+    virtual bool polyBezier(std::span<const QPoint> points);   // 1 + 3n points
+    virtual bool polyBezierTo(std::span<const QPoint> points); // 3n points
+    virtual bool polygon(std::span<const QPoint> points);
+    virtual bool polyPolygon(std::span<const QPoint> points, std::span<const int> counts);
+    virtual bool rectangle(int left, int top, int right, int bottom);
+    virtual bool ellipse(int left, int top, int right, int bottom);
+    // Fills left..right-1 x top..bottom-1 with a brush; no pen, no path.
+    virtual bool fillRect(int left, int top, int right, int bottom, const Brush& brush);
+    // Returns the colour set, or InvalidColour outside the surface.
+    virtual int setPixel(QPoint p, int colour);
+    virtual int getPixel(QPoint p) const;
+    // Types: pt::MoveTo, pt::LineTo, pt::BezierTo (in threes), close flag on
+    // line and Bezier points. Invalid input draws nothing and returns false.
+    virtual bool polyDraw(std::span<const QPoint> points, std::span<const unsigned char> types);
+    static bool validPolyDraw(std::span<const unsigned char> types);
+
+    // ---- Text ---------------------------------------------------------------
+    // Drawn at the reference point per text alignment, turned by the font's
+    // escapement; the cell is filled with the background colour when OPAQUE.
+    virtual bool textOut(QPoint p, const QString& text);
+    // Width and height of a text in logical units.
+    virtual QSize textExtent(const QString& text) const;
+    // Metrics in logical units.
+    virtual TextMetrics textMetrics() const;
+    // The selected font as Qt draws it on this context's device.
+    QFont deviceFont() const;
+    // Characters as drawn: symbol fonts put byte b at U+F000 + b.
+    QString glyphText(const QString& text) const;
+
+    // ---- Path bracket -------------------------------------------------------
+    enum class PathState { None, Open, Closed };
+    PathState pathState() const { return pathState_; }
+    virtual bool beginPath(); // drops any earlier path
+    virtual bool endPath();
+    virtual bool abortPath();
+    virtual bool closeFigure();
+    // These need a closed path, use the selected pen, brush, fill mode and
+    // draw mode, and consume the path.
+    virtual bool fillPath();
+    virtual bool strokePath();
+    virtual bool strokeAndFillPath();
+    // The closed path as a region in device pixels (null when there is none).
+    virtual Region pathToRegion();
+    // Rounded logical points and types of the closed path, which stays.
+    // Empty buffers: the count. Buffers shorter than the count, or no closed
+    // path: -1.
+    virtual int getPath(std::span<QPoint> points, std::span<unsigned char> types) const;
+    // The closed path in device coordinates for fills and regions (every
+    // figure closed) - for the blit and region code.
+    QPainterPath devicePath(bool closeAll = true) const;
+
+protected:
+    DeviceContext();
+
+    // One figure point of a path, in device coordinates.
+    struct PathPoint {
+        QPointF p;
+        unsigned char type;
+    };
+
+    struct State {
+        Pen pen;
+        Brush brush;
+        LogFont font;
+        int rop2 = r2::CopyPen;
+        int bkMode = bk::Opaque;
+        int bkColor = 0xFFFFFF;
+        int textColor = 0;
+        int polyFillMode = fill::Alternate;
+        int textAlign = ta::Left | ta::Top;
+        int stretchBltMode = sbm::BlackOnWhite;
+        QPoint brushOrg;
+        float miterLimit = 10.0f;
+        int mapMode = mm::Text;
+        QPoint windowOrg;
+        QSize windowExt{1, 1};
+        QPoint viewportOrg;
+        QSize viewportExt{1, 1};
+        QPoint position;
+    };
+
+    State state_;
+    PathState pathState_ = PathState::None;
+    QVector<PathPoint> path_;
+    int figureStart_ = -1; // index of the open figure's first point in path_
+
+    bool pathOpen() const { return pathState_ == PathState::Open; }
+
+private:
+    struct Saved {
+        State state;
+        PathState pathState;
+        QVector<PathPoint> path;
+        int figureStart;
+    };
+    QVector<Saved> saved_;
+
+    void adjustIsotropic();
+
+    // Path building (device coordinates).
+    void pathMoveTo(QPointF p);
+    void pathLineTo(QPointF p);
+    void pathBezierTo(QPointF c1, QPointF c2, QPointF e);
+    void pathAddClosedPolygon(const QVector<QPointF>& pts);
+    void pathAddPainterPath(const QPainterPath& pp);
+    void pathCloseFigure();
+
+    // Raster drawing of device geometry with the selected pen and brush.
+    friend class DcPainter;
+    bool strokeSegments(const QVector<QPoint>& pts, bool closed);
+    bool strokeDevicePath(const QPainterPath& pp, bool allowCosmetic);
+    bool fillDevicePath(const QPainterPath& pp, const Brush& brush);
+    bool drawTextRaster(QPoint ref, const QString& text);
+    bool drawPolyDrawRaster(std::span<const QPoint> points, std::span<const unsigned char> types);
+    QPainterPath pathForStroke() const;
+};
+
+// Selects an object for a scope and selects the previous one back at its end.
+template <class T, class Dc = DeviceContext>
+class SelectGuard {
+public:
+    SelectGuard(Dc& dc, const T& object) : dc_(&dc), previous_(dc.select(object)) {}
+    ~SelectGuard()
+    {
+        if (dc_)
+            dc_->select(previous_);
+    }
+    SelectGuard(SelectGuard&& o) noexcept : dc_(std::exchange(o.dc_, nullptr)), previous_(std::move(o.previous_)) {}
+    SelectGuard(const SelectGuard&) = delete;
+    SelectGuard& operator=(const SelectGuard&) = delete;
+    SelectGuard& operator=(SelectGuard&&) = delete;
+
+    const T& previous() const { return previous_; }
+
+private:
+    Dc* dc_;
+    T previous_;
+};
+
+}

@@ -1,0 +1,336 @@
+#include "platform/gdi/Region.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace platform::gdi {
+
+namespace {
+
+// Coordinates of rectangles are held within the range the old interface
+// accepted; scanned outlines only within a smaller window, so that a wild
+// outline from a file costs bounded time and memory.
+constexpr int kCoordLimit = 1 << 27;
+constexpr int kScanLimit = 1 << 18;
+
+int clampCoord(std::int64_t v)
+{
+    return int(std::clamp<std::int64_t>(v, -kCoordLimit, kCoordLimit));
+}
+
+struct Edge {
+    double x0, y0; // upper end
+    double y1;     // lower end (exclusive)
+    double dxdy;
+    int dir;       // +1 going down, -1 going up
+};
+
+// Collects the pixel spans of each row and merges equal neighbouring rows
+// into bands, as QRegion::setRects wants them.
+class BandBuilder {
+public:
+    void row(int y, const std::vector<std::pair<int, int>>& spans)
+    {
+        // Spans come sorted; join those that overlap or touch.
+        m_merged.clear();
+        for (const auto& s : spans) {
+            if (s.second <= s.first) continue;
+            if (!m_merged.empty() && s.first <= m_merged.back().second)
+                m_merged.back().second = std::max(m_merged.back().second, s.second);
+            else
+                m_merged.push_back(s);
+        }
+        if (m_open && m_merged == m_spans && y == m_top + m_height) {
+            ++m_height;
+            return;
+        }
+        flush();
+        if (m_merged.empty()) return;
+        std::swap(m_spans, m_merged);
+        m_top = y;
+        m_height = 1;
+        m_open = true;
+    }
+
+    QRegion finish()
+    {
+        flush();
+        QRegion r;
+        if (!m_rects.empty()) r.setRects(m_rects.data(), int(m_rects.size()));
+        return r;
+    }
+
+private:
+    void flush()
+    {
+        if (!m_open) return;
+        for (const auto& s : m_spans) m_rects.emplace_back(s.first, m_top, s.second - s.first, m_height);
+        m_open = false;
+    }
+
+    bool m_open = false;
+    int m_top = 0, m_height = 0;
+    std::vector<std::pair<int, int>> m_spans, m_merged;
+    std::vector<QRect> m_rects;
+};
+
+// First pixel whose centre lies at or right of a real coordinate.
+int firstCentreAtOrAfter(double v)
+{
+    return int(std::clamp(std::ceil(v - 0.5), double(-kCoordLimit), double(kCoordLimit)));
+}
+
+QRegion scanContours(const std::vector<std::vector<QPointF>>& contours, FillMode mode)
+{
+    std::vector<Edge> edges;
+    double minY = 0, maxY = 0;
+    bool any = false;
+    for (const auto& c : contours) {
+        const std::size_t n = c.size();
+        if (n < 3) continue;
+        for (std::size_t i = 0; i < n; ++i) {
+            QPointF a = c[i], b = c[(i + 1) % n];
+            if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y())) return {};
+            if (a.y() == b.y()) continue;
+            int dir = 1;
+            if (a.y() > b.y()) {
+                std::swap(a, b);
+                dir = -1;
+            }
+            edges.push_back({a.x(), a.y(), b.y(), (b.x() - a.x()) / (b.y() - a.y()), dir});
+            if (!any) {
+                minY = a.y();
+                maxY = b.y();
+                any = true;
+            } else {
+                minY = std::min(minY, a.y());
+                maxY = std::max(maxY, b.y());
+            }
+        }
+    }
+    if (edges.empty()) return {};
+
+    std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.y0 < r.y0; });
+    const int yFirst = std::max(firstCentreAtOrAfter(minY), -kScanLimit);
+    const int yEnd = std::min(firstCentreAtOrAfter(maxY), kScanLimit);
+
+    BandBuilder bands;
+    std::vector<const Edge*> active;
+    std::vector<std::pair<double, int>> hits;
+    std::vector<std::pair<int, int>> spans;
+    std::size_t next = 0;
+    for (int y = yFirst; y < yEnd; ++y) {
+        const double yc = y + 0.5;
+        while (next < edges.size() && edges[next].y0 <= yc) active.push_back(&edges[next++]);
+        std::erase_if(active, [yc](const Edge* e) { return e->y1 <= yc; });
+        hits.clear();
+        for (const Edge* e : active)
+            if (e->y0 <= yc) hits.emplace_back(e->x0 + (yc - e->y0) * e->dxdy, e->dir);
+        std::sort(hits.begin(), hits.end());
+        spans.clear();
+        int winding = 0;
+        for (std::size_t i = 0; i + 1 < hits.size(); ++i) {
+            winding += mode == FillMode::Winding ? hits[i].second : 1;
+            const bool inside = mode == FillMode::Winding ? winding != 0 : (winding & 1) != 0;
+            if (!inside) continue;
+            const int from = firstCentreAtOrAfter(hits[i].first);
+            const int to = firstCentreAtOrAfter(hits[i + 1].first);
+            if (to > from) spans.emplace_back(from, to);
+        }
+        bands.row(y, spans);
+    }
+    return bands.finish();
+}
+
+RegionType typeOf(const QRegion& r)
+{
+    if (r.isEmpty()) return NullRegion;
+    return r.rectCount() == 1 ? SimpleRegion : ComplexRegion;
+}
+
+void putInt(QByteArray& out, int offset, std::int32_t v)
+{
+    qToLittleEndian<std::int32_t>(v, out.data() + offset);
+}
+
+std::int32_t getInt(const QByteArray& in, qsizetype offset)
+{
+    return qFromLittleEndian<std::int32_t>(in.constData() + offset);
+}
+
+}
+
+Region Region::rect(int l, int t, int r, int b)
+{
+    std::int64_t x0 = clampCoord(l), x1 = clampCoord(r), y0 = clampCoord(t), y1 = clampCoord(b);
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    if (x0 == x1 || y0 == y1) return Region(QRegion());
+    return Region(QRegion(int(x0), int(y0), int(x1 - x0), int(y1 - y0)));
+}
+
+Region Region::polygon(std::span<const QPoint> points, FillMode mode)
+{
+    const int n = int(points.size());
+    return polyPolygon(points, std::span<const int>(&n, 1), mode);
+}
+
+Region Region::polyPolygon(std::span<const QPoint> points, std::span<const int> counts, FillMode mode)
+{
+    std::vector<std::vector<QPointF>> contours;
+    std::size_t at = 0;
+    for (int count : counts) {
+        if (count <= 0 || std::size_t(count) > points.size() - at) break;
+        std::vector<QPointF> c;
+        c.reserve(std::size_t(count));
+        for (int i = 0; i < count; ++i) c.emplace_back(points[at + std::size_t(i)]);
+        contours.push_back(std::move(c));
+        at += std::size_t(count);
+    }
+    return Region(scanContours(contours, mode));
+}
+
+Region Region::ellipse(int l, int t, int r, int b)
+{
+    double x0 = clampCoord(l), x1 = clampCoord(r), y0 = clampCoord(t), y1 = clampCoord(b);
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, rx = (x1 - x0) / 2, ry = (y1 - y0) / 2;
+    if (rx <= 0 || ry <= 0) return Region(QRegion());
+    BandBuilder bands;
+    std::vector<std::pair<int, int>> spans;
+    const int yFirst = std::max(firstCentreAtOrAfter(y0), -kScanLimit);
+    const int yEnd = std::min(firstCentreAtOrAfter(y1), kScanLimit);
+    for (int y = yFirst; y < yEnd; ++y) {
+        const double dy = (y + 0.5 - cy) / ry;
+        spans.clear();
+        if (dy * dy < 1) {
+            const double hw = rx * std::sqrt(1 - dy * dy);
+            spans.emplace_back(firstCentreAtOrAfter(cx - hw), firstCentreAtOrAfter(cx + hw));
+        }
+        bands.row(y, spans);
+    }
+    return Region(bands.finish());
+}
+
+Region Region::fromPolygons(const QList<QPolygonF>& figures, FillMode mode)
+{
+    std::vector<std::vector<QPointF>> contours;
+    for (const QPolygonF& f : figures) {
+        std::vector<QPointF> c;
+        c.reserve(std::size_t(f.size()));
+        for (const QPointF& p : f) {
+            if (!std::isfinite(p.x()) || !std::isfinite(p.y())) return Region(QRegion());
+            c.emplace_back(std::floor(std::clamp(p.x(), -1e9, 1e9) + 0.5), std::floor(std::clamp(p.y(), -1e9, 1e9) + 0.5));
+        }
+        contours.push_back(std::move(c));
+    }
+    return Region(scanContours(contours, mode));
+}
+
+Region Region::fromPath(const QPainterPath& path)
+{
+    const FillMode mode = path.fillRule() == Qt::WindingFill ? FillMode::Winding : FillMode::Alternate;
+    return fromPolygons(path.toSubpathPolygons(), mode);
+}
+
+Region Region::fromQRegion(const QRegion& region)
+{
+    return Region(region);
+}
+
+RegionType Region::type() const
+{
+    return m_valid ? typeOf(m_region) : Error;
+}
+
+RegionType Region::combine(const Region& a, const Region& b, CombineMode mode)
+{
+    if (a.isNull() || (mode != CombineMode::Copy && b.isNull())) return Error;
+    QRegion result;
+    switch (mode) {
+    case CombineMode::And: result = a.m_region.intersected(b.m_region); break;
+    case CombineMode::Or: result = a.m_region.united(b.m_region); break;
+    case CombineMode::Xor: result = a.m_region.xored(b.m_region); break;
+    case CombineMode::Diff: result = a.m_region.subtracted(b.m_region); break;
+    case CombineMode::Copy: result = a.m_region; break;
+    default: return Error;
+    }
+    m_region = std::move(result);
+    m_valid = true;
+    return typeOf(m_region);
+}
+
+RegionBox Region::box() const
+{
+    if (!m_valid || m_region.isEmpty()) return {};
+    const QRect r = m_region.boundingRect();
+    return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}
+
+RegionType Region::offset(int dx, int dy)
+{
+    if (!m_valid) return Error;
+    if (!m_region.isEmpty()) {
+        // Keep the result within the accepted range instead of wrapping.
+        const RegionBox b = box();
+        const std::int64_t ddx = std::clamp<std::int64_t>(dx, -kCoordLimit - std::int64_t(b.left), kCoordLimit - std::int64_t(b.right));
+        const std::int64_t ddy = std::clamp<std::int64_t>(dy, -kCoordLimit - std::int64_t(b.top), kCoordLimit - std::int64_t(b.bottom));
+        m_region.translate(int(ddx), int(ddy));
+    }
+    return typeOf(m_region);
+}
+
+QByteArray Region::toRegionData() const
+{
+    if (!m_valid) return {};
+    const int count = m_region.rectCount();
+    QByteArray out(32 + qsizetype(count) * 16, '\0');
+    const RegionBox b = box();
+    putInt(out, 0, 32);
+    putInt(out, 4, 1);
+    putInt(out, 8, count);
+    putInt(out, 12, count * 16);
+    putInt(out, 16, b.left);
+    putInt(out, 20, b.top);
+    putInt(out, 24, b.right);
+    putInt(out, 28, b.bottom);
+    int at = 32;
+    for (const QRect& r : m_region) {
+        putInt(out, at, r.x());
+        putInt(out, at + 4, r.y());
+        putInt(out, at + 8, r.x() + r.width());
+        putInt(out, at + 12, r.y() + r.height());
+        at += 16;
+    }
+    return out;
+}
+
+Region Region::fromRegionData(const QByteArray& data)
+{
+    if (data.size() < 32 || getInt(data, 0) != 32 || getInt(data, 4) != 1) return {};
+    const std::int64_t count = getInt(data, 8);
+    if (count < 0 || 32 + count * 16 > data.size()) return {};
+    // Union pairwise so that many rectangles cost n log n, not n squared.
+    std::vector<QRegion> parts;
+    parts.reserve(std::size_t(count));
+    for (std::int64_t i = 0; i < count; ++i) {
+        const qsizetype at = 32 + qsizetype(i) * 16;
+        const std::int32_t l = getInt(data, at), t = getInt(data, at + 4), r = getInt(data, at + 8), b = getInt(data, at + 12);
+        if (r <= l || b <= t) continue; // empty or inverted rectangles add nothing
+        parts.push_back(rect(l, t, r, b).m_region);
+    }
+    while (parts.size() > 1) {
+        std::vector<QRegion> next;
+        next.reserve((parts.size() + 1) / 2);
+        for (std::size_t i = 0; i + 1 < parts.size(); i += 2) next.push_back(parts[i].united(parts[i + 1]));
+        if (parts.size() % 2) next.push_back(parts.back());
+        parts = std::move(next);
+    }
+    return Region(parts.empty() ? QRegion() : parts.front());
+}
+
+}
