@@ -145,7 +145,7 @@ TEST(SurfaceScale, PointerCodes)
 
     QImage icon(32, 32, QImage::Format_ARGB32);
     icon.fill(Qt::black);
-    s.SetMouseIcon(icon, QPoint(3, 4));
+    s.SetMouseIcon(gdi::Picture::fromImage(icon), QPoint(3, 4));
     s.SetMousePointer(99);
     EXPECT_EQ(s.cursor().shape(), Qt::BitmapCursor);
     EXPECT_EQ(s.cursor().hotSpot(), QPoint(3, 4));
