@@ -409,3 +409,29 @@ TEST(SurfaceDrawing, PaintPictureScalesAndMirrors)
     EXPECT_THROW(s.PaintPicture(gdi::Picture(), 0, 0), RuntimeError);
     EXPECT_THROW(s.PaintPicture(pic, 0, 0, {}, {}, {}, {}, {}, {}, 0x123456), RuntimeError);
 }
+
+TEST(SurfaceDrawing, EmptySurfaceDrawsNothing)
+{
+    // A surface not yet laid out has no pixels; every method is a no-op there.
+    Surface s;
+    s.resize(0, 0);
+    s.SetScaleMode(3);
+    s.SetBackColor(kWhite);
+    s.SetFillStyle(0);
+    s.Line(0, 0, 10, 10, kRed, Surface::LineBox::BF);
+    s.Line(0, 0, 10, 10);
+    s.Circle(5, 5, 3);
+    s.Circle(5, 5, 3, -1, -1.0, 2.0);
+    s.PSet(0, 0);
+    s.SetDrawWidth(4);
+    s.PSet(0, 0);
+    s.Print(QStringLiteral("text"));
+    QImage img(2, 2, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    s.PaintPicture(gdi::Picture::fromImage(img), 0, 0);
+    EXPECT_EQ(s.Point(0, 0), -1);
+    EXPECT_TRUE(s.image().isNull());
+    s.Scale(0, 0, 100, 100); // a user scale over no pixels
+    EXPECT_EQ(s.pixelX(50), 0);
+    EXPECT_FLOAT_EQ(float(s.ScaleX(1, 3, 0)), 1.0f);
+}
