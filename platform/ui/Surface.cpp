@@ -1,6 +1,7 @@
 #include "platform/ui/Surface.h"
 
 #include "platform/Runtime.h"
+#include "platform/gdi/Blit.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/KeyCodes.h"
 
@@ -743,15 +744,6 @@ void Surface::PaintPicture(const gdi::Picture& picture, float x1, float y1, std:
 {
     if (picture.isNull() || picture.image().isNull())
         throw RuntimeError(481, QStringLiteral("PaintPicture"), QStringLiteral("Invalid picture"));
-    QPainter::CompositionMode mode;
-    switch (unsigned(opcode)) {
-    case 0xCC0020u: mode = QPainter::CompositionMode_Source; break;
-    case 0x8800C6u: mode = QPainter::RasterOp_SourceAndDestination; break;
-    case 0xEE0086u: mode = QPainter::RasterOp_SourceOrDestination; break;
-    case 0x660046u: mode = QPainter::RasterOp_SourceXorDestination; break;
-    case 0x330008u: mode = QPainter::RasterOp_NotSource; break;
-    default: throw RuntimeError(err::InvalidCall, QStringLiteral("PaintPicture"));
-    }
     const QImage& src = picture.image();
     // Lengths in this surface's units to pixels.
     auto pxW = [&](float v) { return clampPixel(ScaleX(v, scaleMode_, 3)); };
@@ -764,28 +756,10 @@ void Surface::PaintPicture(const gdi::Picture& picture, float x1, float y1, std:
     const int sh = height2 ? pxH(*height2) : src.height() - sy;
     if (dw == 0 || dh == 0 || sw == 0 || sh == 0)
         return;
-
     img();
-    // Corners through the user scale and the context's mapping.
     const QPoint p1 = toPixel(x1, y1);
-    const QPoint d1 = dc_->toDevice(p1);
-    const QPoint d2 = dc_->toDevice(p1 + QPoint(dw, dh));
-    const QRect target(QPoint(std::min(d1.x(), d2.x()), std::min(d1.y(), d2.y())),
-                       QPoint(std::max(d1.x(), d2.x()) - 1, std::max(d1.y(), d2.y()) - 1));
-    const QRect source = QRect(QPoint(sx, sy), QSize(std::abs(sw), std::abs(sh)))
-                             .translated(sw < 0 ? sw : 0, sh < 0 ? sh : 0);
-    if ((source & src.rect()).isEmpty() || (target & image_.rect()).isEmpty())
-        return;
-    // A mirror on either side flips the picture; both cancel out.
-    const bool flipX = ((d2.x() < d1.x()) != (sw < 0));
-    const bool flipY = ((d2.y() < d1.y()) != (sh < 0));
-    QImage part = src.copy(source).convertToFormat(QImage::Format_RGB32);
-    part = part.mirrored(flipX, flipY);
-    part = part.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    QPainter painter(&image_);
-    painter.setCompositionMode(mode);
-    painter.drawImage(target.topLeft(), part);
-    painter.end();
+    // A negative extent mirrors; the context's mapping places the corners.
+    gdi::stretchDIBits(*dc_, p1.x(), p1.y(), dw, dh, sx, sy, sw, sh, src, false, std::uint32_t(opcode));
     drawn();
 }
 

@@ -171,8 +171,7 @@ public:
     float TextHeight(const QString& text);
     // Draws (part of) a picture scaled into a box. Omitted sizes: the
     // picture's own; omitted source: all of it. Negative sizes mirror.
-    // opcode: a raster operation (copy 0xCC0020, and 0x8800C6, paint
-    // 0xEE0086, invert 0x660046, not-copy 0x330008); others -> error 5.
+    // opcode: a ternary raster operation (0xCC0020 copy).
     void PaintPicture(const gdi::Picture& picture, float x1, float y1, std::optional<float> width1 = {},
                       std::optional<float> height1 = {}, std::optional<float> x2 = {},
                       std::optional<float> y2 = {}, std::optional<float> width2 = {},

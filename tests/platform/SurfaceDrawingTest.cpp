@@ -407,7 +407,6 @@ TEST(SurfaceDrawing, PaintPictureScalesAndMirrors)
     EXPECT_EQ(f.px(10, 10), kBlack);
 
     EXPECT_THROW(s.PaintPicture(gdi::Picture(), 0, 0), RuntimeError);
-    EXPECT_THROW(s.PaintPicture(pic, 0, 0, {}, {}, {}, {}, {}, {}, 0x123456), RuntimeError);
 }
 
 TEST(SurfaceDrawing, EmptySurfaceDrawsNothing)
