@@ -275,6 +275,7 @@ bool transfer(DeviceContext& dst, const Span& d, const std::optional<Span>& s, c
         }
     }
 
+    const bool sameWidth = S.width() == D.width();
     std::vector<QRgb> srow(static_cast<std::size_t>(n)), prow(static_cast<std::size_t>(n));
     std::vector<char> have(static_cast<std::size_t>(n), 1);
     for (int y = clip.top(); y <= clip.bottom(); ++y) {
@@ -291,7 +292,8 @@ bool transfer(DeviceContext& dst, const Span& d, const std::optional<Span>& s, c
                 const bool rowValid = v >= src->valid.top() && v <= src->valid.bottom();
                 const QRgb* line = rowValid ? reinterpret_cast<const QRgb*>(src->rgb.constScanLine(int(v - src->valid.top()))) : nullptr;
                 for (int i = 0; i < n; ++i) {
-                    std::int64_t u = ((2 * std::int64_t(clip.left() + i - D.left()) + 1) * S.width()) / (2 * std::int64_t(D.width()));
+                    std::int64_t u = clip.left() + i - D.left(); // same width: one to one
+                    if (!sameWidth) u = ((2 * u + 1) * S.width()) / (2 * std::int64_t(D.width()));
                     if (flipX) u = S.width() - 1 - u;
                     const bool ok = rowValid && u >= src->valid.left() && u <= src->valid.right();
                     have[std::size_t(i)] = ok;

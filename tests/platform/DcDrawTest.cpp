@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -513,6 +514,23 @@ TEST(DcDraw, HugeCoordinatesAreClippedNotFatal)
     dc.moveTo({-100000, 0});
     dc.lineTo({100000, 1});
     EXPECT_GT(inkCount(img), 100);
+
+    // Absurd pens and fonts from a damaged file are drawn or refused, never fatal.
+    dc.select(Pen::ext(ps::Geometric | ps::UserStyle, INT_MAX, 0, {INT_MAX, 1, 0, INT_MAX}));
+    dc.moveTo({0, 0});
+    dc.lineTo({1, 1});
+    dc.select(Pen::ext(ps::Geometric | ps::UserStyle, 0, 0, {INT_MAX, INT_MAX}));
+    dc.lineTo({2, 2});
+    LogFont huge;
+    huge.height = INT_MIN;
+    huge.escapement = INT_MAX;
+    dc.select(huge);
+    dc.textOut({0, 0}, QStringLiteral("W"));
+    dc.setMapMode(mm::Isotropic);
+    dc.setWindowExt({INT_MIN, 1});
+    dc.setViewportExt({INT_MAX, INT_MIN});
+    dc.ellipse(0, 0, 10, 10);
+    dc.textOut({0, 0}, QStringLiteral("W"));
 }
 
 TEST(DcDraw, MemoryContextsDrawIntoTheSelectedBitmap)
@@ -556,4 +574,9 @@ TEST(DcDraw, MemoryContextsDrawIntoTheSelectedBitmap)
     EXPECT_EQ(mono.image().pixelIndex(3, 3), 1);
     EXPECT_EQ(mono.image().pixelIndex(12, 3), 0);
     EXPECT_EQ(dc.getPixel({3, 3}), 0xFFFFFF);
+
+    // A moved context keeps its bitmap and state.
+    MemoryDC moved(std::move(dc));
+    EXPECT_TRUE(moved.bitmap().sameAs(mono));
+    EXPECT_EQ(moved.brush(), Brush::solid(0xF0F0F0));
 }
