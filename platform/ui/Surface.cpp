@@ -1,5 +1,7 @@
 #include "platform/ui/Surface.h"
 
+#include "platform/sys/SysColors.h"
+
 #include "platform/Runtime.h"
 #include "platform/gdi/Blit.h"
 #include "platform/ui/Cursors.h"
@@ -30,40 +32,6 @@ constexpr double kPixelLimit = 1.0e9;
     throw RuntimeError(380, QString::fromLatin1(source), QStringLiteral("Invalid property value"));
 }
 
-// The classic Windows colour scheme, by system colour index.
-constexpr int kSystemColours[31] = {
-    0xC8D0D4, // 0 scroll bar
-    0xA56E3A, // 1 desktop
-    0x6A240A, // 2 active caption
-    0x808080, // 3 inactive caption
-    0xC8D0D4, // 4 menu
-    0xFFFFFF, // 5 window
-    0x000000, // 6 window frame
-    0x000000, // 7 menu text
-    0x000000, // 8 window text
-    0xFFFFFF, // 9 caption text
-    0xC8D0D4, // 10 active border
-    0xC8D0D4, // 11 inactive border
-    0x808080, // 12 application workspace
-    0x6A240A, // 13 highlight
-    0xFFFFFF, // 14 highlight text
-    0xC8D0D4, // 15 button face
-    0x808080, // 16 button shadow
-    0x808080, // 17 grey text
-    0x000000, // 18 button text
-    0xC8D0D4, // 19 inactive caption text
-    0xFFFFFF, // 20 button highlight
-    0x404040, // 21 3-D dark shadow
-    0xC8D0D4, // 22 3-D light
-    0x000000, // 23 tool-tip text
-    0xE1FFFF, // 24 tool-tip background
-    0xB5B5B5, // 25 unused slot
-    0x800000, // 26 hot-tracked item
-    0xF0CAA6, // 27 active caption gradient
-    0xC0C0C0, // 28 inactive caption gradient
-    0xC56A31, // 29 menu highlight
-    0xC8D0D4, // 30 menu bar
-};
 
 QRgb toRgb(int colour)
 {
@@ -81,12 +49,7 @@ int clampPixel(double v)
 
 int resolveColour(int colour)
 {
-    const auto u = static_cast<unsigned>(colour);
-    if ((u & 0xFF000000u) == 0)
-        return colour;
-    if ((u & 0xFFFFFF00u) == 0x80000000u && (u & 0xFFu) <= 30)
-        return kSystemColours[u & 0xFFu];
-    return -1;
+    return sys::translateColor(colour);
 }
 
 Surface::Surface(QWidget* parent) : QWidget(parent)
@@ -792,8 +755,8 @@ void Surface::paintEvent(QPaintEvent*)
             painter.drawLine(e.bottomLeft(), e.bottomRight());
             painter.drawLine(e.topRight(), e.bottomRight());
         };
-        edge(0, kSystemColours[16], kSystemColours[20]);
-        edge(1, kSystemColours[21], kSystemColours[22]);
+        edge(0, sys::translateColor(sys::syscolor::ButtonShadow), sys::translateColor(sys::syscolor::ButtonHighlight));
+        edge(1, sys::translateColor(sys::syscolor::DarkShadow3D), sys::translateColor(sys::syscolor::Base + 22));
     }
 }
 
