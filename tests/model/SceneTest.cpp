@@ -335,6 +335,40 @@ TEST_F(SceneTest, BoundsComeFromTheFirstChild)
     EXPECT_EQ(std::make_tuple(x0, y0), std::make_tuple(3.f, 4.f));
 }
 
+TEST_F(SceneTest, FindObjectAtTakesTheTopmostRegionHoldingTheRoundedPoint)
+{
+    zrvScene g = sceneOf("ABC");
+    shape('A')->SethRegion(platform::gdi::Region::rect(0, 0, 100, 100));
+    shape('B')->SethRegion(platform::gdi::Region::rect(50, 50, 150, 150));
+    // C has no region at all, and a nested group is never found.
+    g.SceneObjects.Add(std::make_shared<zrvScene>());
+
+    const struct {
+        float x, y;
+        char expected; // 0: none
+    } cases[] = {
+        {10, 10, 'A'}, {60, 60, 'B'}, {98.5f, 10, 'A'}, {99.5f, 10, 0}, {149.4f, 149.4f, 'B'},
+        {-0.5f, 0, 'A'}, {-0.6f, 0, 0}, {3e10f, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const ShapePtr hit = g.FindObjectAt(c.x, c.y);
+        if (c.expected)
+            EXPECT_EQ(hit, shape(c.expected)) << c.x << "," << c.y;
+        else
+            EXPECT_EQ(hit, nullptr) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(SceneTest, BoundOfAGroupIsTheBoxOfItsFirstChildsRegion)
+{
+    zrvScene g = sceneOf("AB");
+    shape('A')->SethRegion(platform::gdi::Region::rect(10, 20, 30, 50));
+    shape('B')->SethRegion(platform::gdi::Region::rect(0, 0, 500, 500));
+    float x0, y0, x1, y1;
+    g.Bound(x0, y0, x1, y1);
+    EXPECT_EQ(std::make_tuple(x0, y0, x1, y1), std::make_tuple(10.f, 20.f, 30.f, 50.f));
+}
+
 TEST_F(SceneTest, StyleValuesAreTheGroupsOwn)
 {
     zrvScene g = sceneOf("A");
