@@ -1,0 +1,192 @@
+#pragma once
+// The one face through which the canvas, the main window and groups handle a
+// shape: the path zrvDraw, the group zrvScene and the six shape classes all
+// implement it, each member in full. The interface carries no behaviour.
+//
+// Property getters carry the property's name, setters "Set" + the name.
+// Coordinates are world units (page pixels) as singles; colours are
+// 0x00BBGGRR; point arrays are 1-based; point counts are 32-bit.
+#include "model/Array1.h"
+#include "model/M2Ops.h"
+
+#include <QString>
+
+namespace platform {
+class Surface;       // the drawing surface (picture box); nullptr = no object
+class Region;        // a null Region is the empty handle 0
+class Picture;
+class DeviceContext;
+}
+
+// Shape kind, stored in TypeDraw; it also picks the record name a path writes.
+// 7 and 8 are not used.
+namespace TypeDraw {
+inline constexpr int Polyline = 0;
+inline constexpr int Scribble = 1;       // free-hand line
+inline constexpr int FreePolygon = 2;
+inline constexpr int Polygon = 3;        // regular polygon
+inline constexpr int RectAngle = 4;
+inline constexpr int Ellipse = 5;
+inline constexpr int Text = 6;           // outline of the glyphs
+inline constexpr int PolyDraw = 9;       // general path; polylines, polygons and curves commit as this
+inline constexpr int Picture = 10;
+inline constexpr int TextFrame = 11;
+inline constexpr int Curve = 12;         // only while it is being drawn
+inline constexpr int ClosedScribble = 13; // closed brush stroke
+}
+
+// Type of one path point: the poly-draw codes. CloseFigure is added to LineTo
+// or BezierTo on the point after which the figure closes. A path is closed
+// exactly when its last point is LineTo + CloseFigure (3).
+namespace TypePoint {
+inline constexpr unsigned char CloseFigure = 1;
+inline constexpr unsigned char LineTo = 2;
+inline constexpr unsigned char BezierTo = 4; // in threes: two control points, then the end
+inline constexpr unsigned char MoveTo = 6;   // starts a figure; a path's first point
+inline constexpr unsigned char LineToClose = LineTo + CloseFigure;
+inline constexpr unsigned char BezierToClose = BezierTo + CloseFigure;
+}
+
+// Fill of a closed outline. For the hatches the hatch index is FillStyle - 2.
+namespace FillStyle {
+inline constexpr short Solid = 0;
+inline constexpr short Transparent = 1;
+inline constexpr short HorizontalLine = 2;
+inline constexpr short VerticalLine = 3;
+inline constexpr short DownwardDiagonal = 4; // top left to bottom right
+inline constexpr short UpwardDiagonal = 5;
+inline constexpr short Cross = 6;
+inline constexpr short DiagonalCross = 7;
+inline constexpr short PatternBitmap = 8;    // Pattern names a bitmap in the "Pattern" folder, used at 8 x 8
+inline constexpr short GradientFill = 9;     // FillColor to FillColor2 over the bounding box
+inline constexpr short PictureFill = 10;     // Pattern is the full path of an image, tiled
+inline constexpr short FirstHatch = HorizontalLine;
+inline constexpr short LastHatch = DiagonalCross;
+}
+
+// Polygon fill rule. A path whose rule is 0 takes Alternate when first drawn.
+namespace FillMode {
+inline constexpr int Alternate = 1;
+inline constexpr int Winding = 2;
+}
+
+// Outline dash style.
+namespace DrawStyle {
+inline constexpr short Solid = 0;
+inline constexpr short Dash = 1;
+inline constexpr short Dot = 2;
+inline constexpr short DashDot = 3;
+inline constexpr short DashDotDot = 4;
+inline constexpr short Invisible = 5;
+}
+
+class zrvObject {
+public:
+    virtual ~zrvObject() = default;
+
+    // ---- Properties, in slot order ----
+
+    // The shape's record text; the setter rebuilds the shape from the inner
+    // text of its record (what stands inside the record name's parentheses).
+    virtual QString Serialization() const = 0;
+    virtual void SetSerialization(const QString& text) = 0;
+    virtual short DrawWidth() const = 0; // pen width, world units
+    virtual void SetDrawWidth(short v) = 0;
+    virtual short DrawStyle() const = 0;
+    virtual void SetDrawStyle(short v) = 0;
+    virtual int ForeColor() const = 0;
+    virtual void SetForeColor(int v) = 0;
+    virtual int FillColor() const = 0; // also the first gradient colour
+    virtual void SetFillColor(int v) = 0;
+    virtual int FillColor2() const = 0;
+    virtual void SetFillColor2(int v) = 0;
+    virtual int FillMode() const = 0;
+    virtual void SetFillMode(int v) = 0;
+    virtual QString Pattern() const = 0; // pattern bitmap name or picture path
+    virtual void SetPattern(const QString& v) = 0;
+    virtual short Gradient() const = 0; // gradient kind; painters use |v| mod 12
+    virtual void SetGradient(short v) = 0;
+    virtual short FillStyle() const = 0;
+    virtual void SetFillStyle(short v) = 0;
+    virtual int TypeDraw() const = 0;
+    virtual void SetTypeDraw(int v) = 0;
+    virtual QString TextDraw() const = 0;
+    virtual void SetTextDraw(const QString& v) = 0;
+    virtual short AlingText() const = 0;
+    virtual void SetAlingText(short v) = 0;
+    virtual int TypeFill() const = 0;
+    virtual void SetTypeFill(int v) = 0;
+    virtual bool Shade() const = 0;
+    virtual void SetShade(bool v) = 0;
+    virtual bool ObjLock() const = 0; // locked: padlocks, not transformed, left out of CNC output
+    virtual void SetObjLock(bool v) = 0;
+    virtual short Blend() const = 0;
+    virtual void SetBlend(short v) = 0;
+    virtual float Angle() const = 0; // accumulated rotation, degrees
+    virtual void SetAngle(float v) = 0;
+    virtual bool Bold() const = 0;
+    virtual void SetBold(bool v) = 0;
+    virtual short Charset() const = 0;
+    virtual void SetCharset(short v) = 0;
+    virtual bool Italic() const = 0;
+    virtual void SetItalic(bool v) = 0;
+    virtual QString Name() const = 0; // font name
+    virtual void SetName(const QString& v) = 0;
+    virtual short Size() const = 0;
+    virtual void SetSize(short v) = 0;
+    virtual bool Strikethrough() const = 0;
+    virtual void SetStrikethrough(bool v) = 0;
+    virtual bool Underline() const = 0;
+    virtual void SetUnderline(bool v) = 0;
+    virtual short Weight() const = 0;
+    virtual void SetWeight(short v) = 0;
+    // Text anchor; only text shapes keep it, others read 0 and ignore a set.
+    virtual float CurrentX() const = 0;
+    virtual void SetCurrentX(float v) = 0;
+    virtual float CurrentY() const = 0;
+    virtual void SetCurrentY(float v) = 0;
+    // Region of the outline as last drawn, world units; owned by the shape.
+    virtual platform::Region hRegion() const = 0;
+    virtual void SethRegion(const platform::Region& v) = 0;
+    virtual platform::Picture Picture() const = 0;
+    virtual void SetPicture(const platform::Picture& v) = 0;
+    virtual bool EditPoint() const = 0;
+    virtual void SetEditPoint(bool v) = 0;
+    virtual bool Selected() const = 0;
+    virtual void SetSelected(bool v) = 0;
+    // The surface that drives a creation tool; nullptr once committed. Paths
+    // and groups ignore a set and return nullptr.
+    virtual platform::Surface* Canvas() const = 0;
+    virtual void SetCanvas(platform::Surface* v) = 0;
+
+    // ---- Operations, in slot order ----
+
+    // Matrix to the identity; transformed points equal the raw points.
+    virtual void ClearTransformation() = 0;
+    // New matrix = the current one followed by M.
+    virtual void AddTransformation(const M2Ops::TransformMatrix& M) = 0;
+    // Transformed points recomputed from the raw points and the matrix.
+    virtual void MakeTransformation() = 0;
+    // SetWsc asks a group to apply the world-to-surface mapping around its children.
+    virtual void Draw(platform::Surface* Pic, bool SetWsc) = 0;
+    virtual void DrawSelect(platform::Surface* Pic) = 0;
+    virtual void Bound(float& xmin, float& ymin, float& xmax, float& ymax) = 0;
+    // The first raw point; 0, 0 for a path without points.
+    virtual void StartBound(float& xmin, float& ymin) = 0;
+    virtual void DrawInMetafile(platform::DeviceContext& mf_dc) = 0;
+    virtual bool IsAt(float X, float Y) = 0;
+    // Raw points and types replaced by elements 1 to NumPoints; matrix reset.
+    virtual void NewPoint(int NumPoints, const Array1<float>& X, const Array1<float>& Y, const Array1<unsigned char>& TPoint) = 0;
+    virtual QString Info() const = 0;
+    // The count, then the raw points and types in arrays re-sized to 1 to the count.
+    virtual void ReadPoint(int& NumPoints, Array1<float>& X, Array1<float>& Y, Array1<unsigned char>& TPoint) = 0;
+    // As ReadPoint, after recomputing the transformed points, which it returns.
+    virtual void ReadTrPoint(int& NumPoints, Array1<float>& X, Array1<float>& Y, Array1<unsigned char>& TPoint) = 0;
+    virtual void NewTrPoint(int NumPoints, const Array1<float>& X, const Array1<float>& Y, const Array1<unsigned char>& TPoint) = 0;
+    virtual void DrawPoint() = 0;
+
+protected:
+    zrvObject() = default;
+    zrvObject(const zrvObject&) = default;
+    zrvObject& operator=(const zrvObject&) = default;
+};

@@ -1,0 +1,74 @@
+#pragma once
+// Record text: the token reader every record reader is built on, the common
+// style block and the matrix item.
+//
+// A record is: name, optional blanks, "(", body, ")"; a body is a run of items
+// key(value), separated by blanks or line breaks or nothing at all. There is
+// no quoting: parentheses are matched by counting alone. Keys are compared
+// exactly, letter case included. "Trimming" below removes blanks (U+0020)
+// only; tabs and line breaks stay.
+#include "model/M2Ops.h"
+
+#include <QString>
+#include <QStringView>
+
+class zrvObject;
+
+namespace zrvStuff {
+
+// Splits one item off the front of text: name = the text before the first "("
+// (trimmed), value = what lies between that "(" and its matching ")"
+// (trimmed), text = the rest behind it (trimmed). Without a "(" the whole
+// trimmed text is the name and the rest is empty; without a matching ")" the
+// value runs to the end. Never fails, and always consumes something, so a
+// reading loop "while text is not empty" ends.
+void ParseToken(QString& text, QString& name, QString& value);
+
+// The same on views into the caller's text, with nothing copied: a reader
+// loops over a whole drawing in time linear in its size. The views stay valid
+// while the text they look into does.
+void ParseToken(QStringView& text, QStringView& name, QStringView& value);
+
+// Control characters (U+0001-U+001F and U+007F; CR, LF and tab among them)
+// become blanks; everything else stays, "~" and letters beyond ASCII included.
+// The length never changes.
+QString SanitizeText(QString text);
+
+// Splits the head off text at the first separator: returns it trimmed and
+// leaves the trimmed rest in text, so runs of blanks count as one separator.
+// Without a separator the whole trimmed text is returned and text becomes "".
+QString NextToken(QString& text, const QString& separator);
+QStringView NextToken(QStringView& text, QStringView separator);
+
+// A text value (TextDraw, Name, Pattern) as writers put it into a record: a
+// "(" or ")" without a partner becomes "[" or "]" so that the value cannot
+// swallow or cut short the items after it; balanced parentheses stay.
+QString WriteTextValue(const QString& text);
+
+// The default style of a new path and of a path record before it is read.
+// FillColor2, Gradient, Blend, Shade, ObjLock, TypeDraw, CurrentX, CurrentY
+// and AlingText are left as they are.
+void SetDefaultStyle(zrvObject& shape);
+
+// The common style block: 26 items " Key(value)" in a fixed order, then CR LF
+// and four blanks so that what follows stands indented on its own line.
+// Numbers are written with "." whatever the user's locale.
+QString WriteStyleText(const zrvObject& shape);
+
+// Applies one item of the style block (also "Opacity" for Blend and
+// "AlingText"); unknown keys change nothing. A value that does not convert
+// raises error 13 (not a number) or 6 (out of range) and sets nothing.
+// Numbers are read with "." or "," as the decimal point.
+void ReadStyleValue(zrvObject& shape, QStringView key, QStringView value);
+
+// The whole matrix item: "Transformation(" then the nine values column by
+// column (M11 M21 M31 M12 M22 M32 M13 M23 M33), each followed by a blank, ")".
+QString WriteMatrixText(const M2Ops::TransformMatrix& matrix);
+
+// Fills the matrix from the item's value: nine blank-separated numbers in
+// column order, "," read as the decimal point; missing or non-numeric words
+// give 0, words after the ninth are ignored. A number beyond the single range
+// raises error 6 and leaves the matrix unchanged.
+void ReadMatrixText(QStringView value, M2Ops::TransformMatrix& matrix);
+
+}

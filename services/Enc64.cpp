@@ -1,0 +1,120 @@
+#include "services/Enc64.h"
+
+#include "platform/dlg/Prompter.h"
+#include "platform/rt/RuntimeError.h"
+#include "platform/sys/Fs.h"
+
+#include <new>
+
+namespace Enc64 {
+
+namespace {
+const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr int kLine = 72;
+
+int valueOf(char16_t c)
+{
+    if (c >= u'A' && c <= u'Z') return c - u'A';
+    if (c >= u'a' && c <= u'z') return c - u'a' + 26;
+    if (c >= u'0' && c <= u'9') return c - u'0' + 52;
+    if (c == u'+') return 62;
+    if (c == u'/') return 63;
+    return 0; // anything else, "=" included, decodes as 0
+}
+
+void report(const QString& title, const QString& path, const QString& message)
+{
+    platform::Prompter::instance().msgBox(message, platform::mb::OKOnly | platform::mb::Information, title + path);
+}
+}
+
+QString EncodeBase64(const QByteArray& data)
+{
+    const qsizetype n = data.size();
+    if (n == 0) return QString();
+    const int padding = n % 3 == 0 ? 0 : int(3 - n % 3);
+    const qsizetype groups = (n + padding) / 3;
+    const qsizetype chars = groups * 4;
+    QString out(chars + 2 * (chars / kLine), Qt::Uninitialized);
+    QChar* o = out.data();
+
+    const auto* b = reinterpret_cast<const unsigned char*>(data.constData());
+    int onLine = 0;
+    for (qsizetype g = 0; g < groups; ++g) {
+        const qsizetype i = g * 3;
+        const unsigned v = (unsigned(b[i]) << 16) | (i + 1 < n ? unsigned(b[i + 1]) << 8 : 0u) | (i + 2 < n ? unsigned(b[i + 2]) : 0u);
+        *o++ = QLatin1Char(kAlphabet[(v >> 18) & 63]);
+        *o++ = QLatin1Char(kAlphabet[(v >> 12) & 63]);
+        *o++ = QLatin1Char(kAlphabet[(v >> 6) & 63]);
+        *o++ = QLatin1Char(kAlphabet[v & 63]);
+        if (onLine == kLine - 4) {
+            *o++ = u'\r';
+            *o++ = u'\n';
+            onLine = 0;
+        } else {
+            onLine += 4;
+        }
+    }
+
+    // The padding sits at the end of the data, before a final CR LF.
+    qsizetype lastData = out.size() - 1;
+    if (out.endsWith(u'\n')) lastData -= 2;
+    for (int k = 0; k < padding; ++k) out[lastData - k] = u'=';
+    return out;
+}
+
+QByteArray DecodeBase64(const QString& text)
+{
+    QString s;
+    s.reserve(text.size());
+    for (const QChar c : text)
+        if (c != u'\r' && c != u'\n' && c != u' ') s += c;
+
+    if (s.size() % 4 != 0) throw platform::RuntimeError(platform::err::UserBase, kDecodeSource, kDecodeError);
+    if (s.isEmpty()) throw platform::RuntimeError(platform::err::Subscript, kDecodeSource);
+
+    // "=" stands only at the end of well-formed text; wherever it stands, it counts as padding.
+    const int padding = s.contains(QLatin1String("==")) ? 2 : (s.contains(u'=') ? 1 : 0);
+    QByteArray out(3 * (s.size() / 4), Qt::Uninitialized);
+    char* o = out.data();
+    const QChar* c = s.constData();
+    for (qsizetype i = 0; i < s.size(); i += 4) {
+        const unsigned v = (unsigned(valueOf(c[i].unicode())) << 18) | (unsigned(valueOf(c[i + 1].unicode())) << 12) |
+                           (unsigned(valueOf(c[i + 2].unicode())) << 6) | unsigned(valueOf(c[i + 3].unicode()));
+        *o++ = char((v >> 16) & 255);
+        *o++ = char((v >> 8) & 255);
+        *o++ = char(v & 255);
+    }
+    out.chop(padding);
+    return out;
+}
+
+QString FileToBase64(const QString& path)
+{
+    try {
+        const QByteArray data = platform::sys::fs::readAll(path);
+        if (data.isEmpty()) throw platform::RuntimeError(62); // nothing to read: input past end of file
+        return EncodeBase64(data);
+    } catch (const platform::RuntimeError& e) {
+        report(QStringLiteral("OpenFile:"), path, e.description);
+    } catch (const std::bad_alloc&) {
+        report(QStringLiteral("OpenFile:"), path, platform::RuntimeError::standardText(platform::err::OutOfMemory));
+    }
+    return QString();
+}
+
+bool Base64ToFile(const QString& path, const QString& text)
+{
+    try {
+        const QByteArray data = DecodeBase64(text); // nothing is opened before the text has decoded
+        platform::sys::fs::writeAll(path, data);
+        return true;
+    } catch (const platform::RuntimeError& e) {
+        report(QStringLiteral("SaveFile:"), path, e.description);
+    } catch (const std::bad_alloc&) {
+        report(QStringLiteral("SaveFile:"), path, platform::RuntimeError::standardText(platform::err::OutOfMemory));
+    }
+    return false;
+}
+
+}
