@@ -209,6 +209,11 @@ public:
 
     // ---- Path bracket -------------------------------------------------------
     enum class PathState { None, Open, Closed };
+    // One point of a path, in device coordinates, with its point type.
+    struct PathPoint {
+        QPointF p;
+        unsigned char type;
+    };
     PathState pathState() const { return pathState_; }
     virtual bool beginPath(); // drops any earlier path
     virtual bool endPath();
@@ -231,12 +236,8 @@ public:
 
 protected:
     DeviceContext();
-
-    // One figure point of a path, in device coordinates.
-    struct PathPoint {
-        QPointF p;
-        unsigned char type;
-    };
+    DeviceContext(DeviceContext&&) = default;
+    DeviceContext& operator=(DeviceContext&&) = default;
 
     struct State {
         Pen pen;
@@ -259,40 +260,34 @@ protected:
         QPoint position;
     };
 
+    bool pathOpen() const { return pathState_ == PathState::Open; }
+
+    // Raster work on surface() with the selected pen and brush; the points are
+    // device coordinates and are rounded to whole pixels here.
+    bool strokeFigures(const QVector<PathPoint>& figures);
+    bool fillFigures(const QVector<PathPoint>& figures, const Brush& brush);
+
     State state_;
     PathState pathState_ = PathState::None;
     QVector<PathPoint> path_;
-    int figureStart_ = -1; // index of the open figure's first point in path_
-
-    bool pathOpen() const { return pathState_ == PathState::Open; }
+    bool newFigure_ = true; // the next line starts a figure at the current position
 
 private:
     struct Saved {
         State state;
         PathState pathState;
         QVector<PathPoint> path;
-        int figureStart;
+        bool newFigure;
     };
     QVector<Saved> saved_;
 
     void adjustIsotropic();
-
-    // Path building (device coordinates).
-    void pathMoveTo(QPointF p);
-    void pathLineTo(QPointF p);
-    void pathBezierTo(QPointF c1, QPointF c2, QPointF e);
-    void pathAddClosedPolygon(const QVector<QPointF>& pts);
-    void pathAddPainterPath(const QPainterPath& pp);
-    void pathCloseFigure();
-
-    // Raster drawing of device geometry with the selected pen and brush.
-    friend class DcPainter;
-    bool strokeSegments(const QVector<QPoint>& pts, bool closed);
-    bool strokeDevicePath(const QPainterPath& pp, bool allowCosmetic);
-    bool fillDevicePath(const QPainterPath& pp, const Brush& brush);
-    bool drawTextRaster(QPoint ref, const QString& text);
-    bool drawPolyDrawRaster(std::span<const QPoint> points, std::span<const unsigned char> types);
-    QPainterPath pathForStroke() const;
+    void consumePath();
+    void addToPath(const QVector<PathPoint>& figures);
+    bool drawShape(const QVector<PathPoint>& figures, bool filled);
+    bool boxShape(int left, int top, int right, int bottom, bool ellipse);
+    bool applyFill(const QPainterPath& qtPath, const Brush& brush, const QRectF& bounds);
+    bool drawText(QPoint reference, const QString& text);
 };
 
 // Selects an object for a scope and selects the previous one back at its end.

@@ -1,0 +1,74 @@
+#pragma once
+// Pixel work shared by the device contexts: coverage masks in device pixels
+// and their application to the target with a binary raster operation, so that
+// every primitive touches each pixel exactly once per pass and all sixteen
+// draw modes follow their bitwise truth table on every target format.
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QVector>
+
+#include <cstdint>
+
+namespace platform::gdi::raster {
+
+// 0x00BBGGRR colour -> 0x00RRGGBB pixel value, and back.
+inline std::uint32_t rgbOf(int colour)
+{
+    const auto c = std::uint32_t(colour);
+    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+inline int colourOf(std::uint32_t rgb)
+{
+    return int(((rgb >> 16) & 0xFFu) | (rgb & 0xFF00u) | ((rgb & 0xFFu) << 16));
+}
+
+// The binary raster operation `code` (1..16) of pen p on destination d, 24 bits.
+std::uint32_t rop2(int code, std::uint32_t p, std::uint32_t d);
+
+// Reads and writes 0x00RRGGBB values on a 32-bit, 24-bit or 1-bit image.
+class Target {
+public:
+    explicit Target(QImage& image);
+    bool isNull() const { return image_ == nullptr || image_->isNull(); }
+    QRect rect() const { return isNull() ? QRect() : image_->rect(); }
+    std::uint32_t read(int x, int y) const;
+    void write(int x, int y, std::uint32_t rgb);
+    // The colour a pen of this value really has on the target (1-bit targets
+    // know only their two table colours).
+    std::uint32_t nearest(std::uint32_t rgb) const;
+
+private:
+    QImage* image_;
+    enum class Kind { Rgb32, Bgr888, Rgb888, Mono, Other } kind_ = Kind::Other;
+    std::uint32_t table_[2] = {0x000000u, 0xFFFFFFu};
+};
+
+// Mask values.
+constexpr unsigned char kInk = 255;
+constexpr unsigned char kGap = 128; // gap of a styled line, drawn in the background colour
+
+// A coverage mask over part of the device surface (Format_Alpha8, 0 or a value above).
+struct Mask {
+    QRect rect; // device pixels covered by img
+    QImage img;
+
+    // A cleared mask over `bounds` grown by `margin`, cut to the surface; null when nothing is left.
+    static Mask over(const QRectF& bounds, int margin, const QRect& surface);
+    bool isNull() const { return img.isNull(); }
+    void set(int x, int y, unsigned char v)
+    {
+        if (rect.contains(x, y)) {
+            unsigned char* p = img.scanLine(y - rect.top()) + (x - rect.left());
+            if (*p < v)
+                *p = v;
+        }
+    }
+};
+
+// A one-pixel line through the device points a..b (b itself only with
+// includeEnd), styled by a pixel on/off cycle whose phase runs on in `phase`.
+// Empty `onOff` draws solid; gap pixels get kGap when gapValue is set.
+void line(Mask& mask, QPoint a, QPoint b, const QVector<bool>& onOff, long long& phase, bool includeEnd, bool gaps);
+
+}

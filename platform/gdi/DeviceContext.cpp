@@ -1,0 +1,1261 @@
+#include "platform/gdi/DeviceContext.h"
+
+#include "platform/gdi/DcRaster.h"
+#include "platform/gdi/Region.h"
+#include "platform/rt/Cp1252.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <QTransform>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace platform::gdi {
+
+namespace {
+
+// Device coordinates are kept well inside 32 bits so that the line stepping
+// and Qt's rasteriser never overflow, whatever a mapping makes of a point.
+constexpr double kCoordLimit = double(1 << 28);
+
+int roundCoord(double v)
+{
+    if (!(v == v))
+        return 0;
+    const double r = std::floor(v + 0.5);
+    return int(std::clamp(r, -kCoordLimit, kCoordLimit));
+}
+
+QPoint roundPoint(QPointF p)
+{
+    return {roundCoord(p.x()), roundCoord(p.y())};
+}
+
+// The point list of a primitive, built the way a path records it: a figure
+// starts lazily at the current position, closing marks the last point.
+struct FigureBuilder {
+    QVector<DeviceContext::PathPoint>* out;
+    bool* newFigure;
+    QPointF cp;
+    int figureStart = -1;
+
+    void push(QPointF p, unsigned char t) { out->append({p, t}); }
+    void ensure()
+    {
+        if (*newFigure) {
+            figureStart = int(out->size());
+            push(cp, pt::MoveTo);
+            *newFigure = false;
+        } else if (figureStart < 0) {
+            // Continuing a figure begun by an earlier call: find its start.
+            for (int i = int(out->size()) - 1; i >= 0; --i) {
+                if ((*out)[i].type == pt::MoveTo) {
+                    figureStart = i;
+                    break;
+                }
+            }
+        }
+    }
+    void moveTo(QPointF p)
+    {
+        cp = p;
+        *newFigure = true;
+    }
+    void lineTo(QPointF p)
+    {
+        ensure();
+        push(p, pt::LineTo);
+        cp = p;
+    }
+    void bezierTo(QPointF c1, QPointF c2, QPointF e)
+    {
+        ensure();
+        push(c1, pt::BezierTo);
+        push(c2, pt::BezierTo);
+        push(e, pt::BezierTo);
+        cp = e;
+    }
+    void close()
+    {
+        if (!*newFigure && !out->isEmpty())
+            out->last().type |= pt::CloseFigure;
+        *newFigure = true;
+    }
+    void polygon(const QVector<QPointF>& pts)
+    {
+        if (pts.isEmpty())
+            return;
+        moveTo(pts[0]);
+        ensure();
+        for (int i = 1; i < pts.size(); ++i)
+            lineTo(pts[i]);
+        close();
+    }
+    // Outlines of a Qt path: MoveTo -> 6, LineTo -> 2, CurveTo with its two
+    // data points -> 4, 4, 4; a contour that ends on its start is closed there.
+    void painterPath(const QPainterPath& pp)
+    {
+        int contourStart = -1;
+        auto finish = [&] {
+            if (contourStart >= 0 && out->size() - 1 > contourStart && out->last().p == (*out)[contourStart].p)
+                out->last().type |= pt::CloseFigure;
+            contourStart = -1;
+            *newFigure = true;
+        };
+        const int n = pp.elementCount();
+        for (int i = 0; i < n; ++i) {
+            const QPainterPath::Element e = pp.elementAt(i);
+            switch (e.type) {
+            case QPainterPath::MoveToElement:
+                finish();
+                moveTo(e);
+                ensure();
+                contourStart = int(out->size()) - 1;
+                break;
+            case QPainterPath::LineToElement:
+                lineTo(e);
+                break;
+            case QPainterPath::CurveToElement:
+                if (i + 2 < n) {
+                    bezierTo(e, pp.elementAt(i + 1), pp.elementAt(i + 2));
+                    i += 2;
+                }
+                break;
+            case QPainterPath::CurveToDataElement:
+                break;
+            }
+        }
+        finish();
+    }
+};
+
+// The figures of a point list as Qt paths in pixel-centre space: device pixel
+// (x, y) is the point (x + 0.5, y + 0.5), so fills and wide pens sample
+// pixel centres the way the old interface did.
+QPainterPath qtPath(const QVector<DeviceContext::PathPoint>& pts, bool closeAll, Qt::FillRule rule)
+{
+    QPainterPath qp;
+    qp.setFillRule(rule);
+    auto at = [](QPointF p) { return QPointF(roundCoord(p.x()) + 0.5, roundCoord(p.y()) + 0.5); };
+    bool open = false;
+    for (int i = 0; i < pts.size(); ++i) {
+        const unsigned char t = pts[i].type & ~pt::CloseFigure;
+        if (t == pt::MoveTo) {
+            if (open && closeAll)
+                qp.closeSubpath();
+            qp.moveTo(at(pts[i].p));
+            open = true;
+        } else if (t == pt::BezierTo && i + 2 < pts.size()) {
+            qp.cubicTo(at(pts[i].p), at(pts[i + 1].p), at(pts[i + 2].p));
+            i += 2;
+        } else {
+            qp.lineTo(at(pts[i].p));
+        }
+        if (pts[i].type & pt::CloseFigure) {
+            qp.closeSubpath();
+            open = false;
+        }
+    }
+    if (open && closeAll)
+        qp.closeSubpath();
+    return qp;
+}
+
+// One-pixel polylines of the figures: rounded points, Beziers flattened.
+struct PixelFigure {
+    QVector<QPoint> pts;
+    bool closed = false;
+};
+
+void appendDistinct(QVector<QPoint>& v, QPoint p)
+{
+    if (v.isEmpty() || v.last() != p)
+        v.append(p);
+}
+
+QVector<PixelFigure> pixelFigures(const QVector<DeviceContext::PathPoint>& pts)
+{
+    QVector<PixelFigure> figs;
+    for (int i = 0; i < pts.size(); ++i) {
+        const unsigned char t = pts[i].type & ~pt::CloseFigure;
+        if (t == pt::MoveTo || figs.isEmpty()) {
+            figs.append(PixelFigure{});
+            appendDistinct(figs.last().pts, roundPoint(pts[i].p));
+            if (t == pt::MoveTo)
+                continue;
+        }
+        PixelFigure& f = figs.last();
+        if (t == pt::BezierTo && i + 2 < pts.size()) {
+            const QPointF p0 = f.pts.last();
+            const QPointF p1 = roundPoint(pts[i].p), p2 = roundPoint(pts[i + 1].p), p3 = roundPoint(pts[i + 2].p);
+            const double len = QLineF(p0, p1).length() + QLineF(p1, p2).length() + QLineF(p2, p3).length();
+            const int n = std::clamp(int(std::ceil(len / 1.5)), 1, 4096);
+            for (int k = 1; k <= n; ++k) {
+                const double u = double(k) / n, v = 1 - u;
+                const QPointF q = v * v * v * p0 + 3 * v * v * u * p1 + 3 * v * u * u * p2 + u * u * u * p3;
+                appendDistinct(f.pts, roundPoint(q));
+            }
+            i += 2;
+        } else {
+            appendDistinct(f.pts, roundPoint(pts[i].p));
+        }
+        if (pts[i].type & pt::CloseFigure)
+            f.closed = true;
+    }
+    return figs;
+}
+
+// Pixel dash tables of one-pixel plain pens.
+QVector<int> plainDashes(int style)
+{
+    switch (style) {
+    case ps::Dash: return {18, 6};
+    case ps::Dot: return {3, 3};
+    case ps::DashDot: return {9, 6, 3, 6};
+    case ps::DashDotDot: return {9, 3, 3, 3, 3, 3};
+    default: return {};
+    }
+}
+
+QVector<bool> onOffCycle(const QVector<int>& dashes)
+{
+    QVector<bool> cycle;
+    bool anyGap = false;
+    for (int i = 1; i < dashes.size(); i += 2)
+        anyGap = anyGap || dashes[i] > 0;
+    if (!anyGap && dashes.size() % 2 == 0)
+        return cycle; // a table without gaps draws solid
+    const int rounds = dashes.size() % 2 ? 2 : 1; // an odd table repeats with dashes and gaps swapped
+    for (int r = 0; r < rounds; ++r) {
+        for (int i = 0; i < dashes.size(); ++i) {
+            const bool on = ((i + r * int(dashes.size())) % 2) == 0;
+            for (int k = 0; k < std::min(dashes[i], 1 << 16); ++k)
+                cycle.append(on);
+        }
+    }
+    return cycle;
+}
+
+void applyMask(raster::Target& target, const raster::Mask& mask, int rop, std::uint32_t ink, std::uint32_t gap)
+{
+    ink = target.nearest(ink);
+    gap = target.nearest(gap);
+    for (int y = 0; y < mask.rect.height(); ++y) {
+        const uchar* m = mask.img.constScanLine(y);
+        const int dy = mask.rect.top() + y;
+        for (int x = 0; x < mask.rect.width(); ++x) {
+            if (!m[x])
+                continue;
+            const int dx = mask.rect.left() + x;
+            const std::uint32_t src = m[x] == raster::kInk ? ink : gap;
+            target.write(dx, dy, raster::rop2(rop, src, target.read(dx, dy)));
+        }
+    }
+}
+
+int floorMod(int a, int m)
+{
+    const int r = a % m;
+    return r < 0 ? r + m : r;
+}
+
+}
+
+// ---------------------------------------------------------------------------
+
+DeviceContext::DeviceContext() = default;
+DeviceContext::~DeviceContext() = default;
+
+QSize DeviceContext::deviceSize() const
+{
+    const QImage* s = surface();
+    return s ? s->size() : QSize();
+}
+
+Pen DeviceContext::select(const Pen& pen)
+{
+    return std::exchange(state_.pen, pen);
+}
+
+Brush DeviceContext::select(const Brush& brush)
+{
+    return std::exchange(state_.brush, brush);
+}
+
+LogFont DeviceContext::select(const LogFont& font)
+{
+    return std::exchange(state_.font, font);
+}
+
+int DeviceContext::save()
+{
+    saved_.append({state_, pathState_, path_, newFigure_});
+    return int(saved_.size());
+}
+
+bool DeviceContext::restore(int level)
+{
+    const int n = int(saved_.size());
+    const int index = level > 0 ? level - 1 : n + level;
+    if (level == 0 || index < 0 || index >= n)
+        return false;
+    Saved s = saved_[index];
+    saved_.resize(index);
+    state_ = s.state;
+    pathState_ = s.pathState;
+    path_ = s.path;
+    newFigure_ = s.newFigure;
+    return true;
+}
+
+int DeviceContext::setRop2(int mode)
+{
+    if (mode < r2::Black || mode > r2::White)
+        return 0;
+    return std::exchange(state_.rop2, mode);
+}
+
+int DeviceContext::setBkMode(int mode)
+{
+    if (mode != bk::Transparent && mode != bk::Opaque)
+        return 0;
+    return std::exchange(state_.bkMode, mode);
+}
+
+int DeviceContext::setBkColor(int colour)
+{
+    return std::exchange(state_.bkColor, colour);
+}
+
+int DeviceContext::setTextColor(int colour)
+{
+    return std::exchange(state_.textColor, colour);
+}
+
+int DeviceContext::setPolyFillMode(int mode)
+{
+    if (mode != fill::Alternate && mode != fill::Winding)
+        return 0;
+    return std::exchange(state_.polyFillMode, mode);
+}
+
+int DeviceContext::setTextAlign(int flags)
+{
+    return std::exchange(state_.textAlign, flags);
+}
+
+int DeviceContext::setStretchBltMode(int mode)
+{
+    if (mode < sbm::BlackOnWhite || mode > sbm::Halftone)
+        return 0;
+    return std::exchange(state_.stretchBltMode, mode);
+}
+
+QPoint DeviceContext::setBrushOrg(QPoint org)
+{
+    return std::exchange(state_.brushOrg, org);
+}
+
+float DeviceContext::setMiterLimit(float limit)
+{
+    if (!(limit >= 1.0f))
+        return state_.miterLimit;
+    return std::exchange(state_.miterLimit, limit);
+}
+
+// ---- Mapping ----------------------------------------------------------------
+
+int DeviceContext::setMapMode(int mode)
+{
+    if (mode < mm::Text || mode > mm::Anisotropic)
+        return 0;
+    const int old = std::exchange(state_.mapMode, mode);
+    // The fixed modes at 96 pixels per inch; their y axis points up.
+    switch (mode) {
+    case mm::Text:
+        state_.windowExt = {1, 1};
+        state_.viewportExt = {1, 1};
+        break;
+    case mm::LoMetric:
+        state_.windowExt = {254, 254};
+        state_.viewportExt = {96, -96};
+        break;
+    case mm::HiMetric:
+        state_.windowExt = {2540, 2540};
+        state_.viewportExt = {96, -96};
+        break;
+    case mm::LoEnglish:
+        state_.windowExt = {100, 100};
+        state_.viewportExt = {96, -96};
+        break;
+    case mm::HiEnglish:
+        state_.windowExt = {1000, 1000};
+        state_.viewportExt = {96, -96};
+        break;
+    case mm::Twips:
+        state_.windowExt = {1440, 1440};
+        state_.viewportExt = {96, -96};
+        break;
+    default:
+        break; // the scalable modes keep the extents they find
+    }
+    return old;
+}
+
+QPoint DeviceContext::setWindowOrg(QPoint org)
+{
+    return std::exchange(state_.windowOrg, org);
+}
+
+QPoint DeviceContext::setViewportOrg(QPoint org)
+{
+    return std::exchange(state_.viewportOrg, org);
+}
+
+QSize DeviceContext::setWindowExt(QSize ext)
+{
+    const QSize old = state_.windowExt;
+    if (state_.mapMode != mm::Isotropic && state_.mapMode != mm::Anisotropic)
+        return old;
+    if (ext.width() == 0 || ext.height() == 0)
+        return old; // a zero extent would divide by zero; refused
+    state_.windowExt = ext;
+    if (state_.mapMode == mm::Isotropic)
+        adjustIsotropic();
+    return old;
+}
+
+QSize DeviceContext::setViewportExt(QSize ext)
+{
+    const QSize old = state_.viewportExt;
+    if (state_.mapMode != mm::Isotropic && state_.mapMode != mm::Anisotropic)
+        return old;
+    if (ext.width() == 0 || ext.height() == 0)
+        return old;
+    state_.viewportExt = ext;
+    if (state_.mapMode == mm::Isotropic)
+        adjustIsotropic();
+    return old;
+}
+
+void DeviceContext::adjustIsotropic()
+{
+    // Equal unit sizes across and down: the larger ratio is shrunk to the
+    // smaller one, the viewport origin stays, so the window is anchored top-left.
+    QSize& v = state_.viewportExt;
+    const QSize& w = state_.windowExt;
+    const double rx = double(v.width()) / w.width();
+    const double ry = double(v.height()) / w.height();
+    auto shrink = [](int value, double factor) {
+        double r = std::floor(value * factor + 0.5);
+        r = std::clamp(r, -2147483647.0, 2147483647.0);
+        int out = int(r);
+        if (out == 0)
+            out = value < 0 ? -1 : 1;
+        return out;
+    };
+    if (std::abs(rx) > std::abs(ry))
+        v.setWidth(shrink(v.width(), std::abs(ry / rx)));
+    else
+        v.setHeight(shrink(v.height(), std::abs(rx / ry)));
+}
+
+QPointF DeviceContext::toDeviceF(QPointF l) const
+{
+    const State& s = state_;
+    const double x = (l.x() - s.windowOrg.x()) * double(s.viewportExt.width()) / s.windowExt.width() + s.viewportOrg.x();
+    const double y = (l.y() - s.windowOrg.y()) * double(s.viewportExt.height()) / s.windowExt.height() + s.viewportOrg.y();
+    return {x, y};
+}
+
+QPoint DeviceContext::toDevice(QPoint logical) const
+{
+    return roundPoint(toDeviceF(QPointF(logical)));
+}
+
+QPointF DeviceContext::toLogicalF(QPointF d) const
+{
+    const State& s = state_;
+    const double x = (d.x() - s.viewportOrg.x()) * double(s.windowExt.width()) / s.viewportExt.width() + s.windowOrg.x();
+    const double y = (d.y() - s.viewportOrg.y()) * double(s.windowExt.height()) / s.viewportExt.height() + s.windowOrg.y();
+    return {x, y};
+}
+
+QPoint DeviceContext::toLogical(QPoint device) const
+{
+    return roundPoint(toLogicalF(QPointF(device)));
+}
+
+double DeviceContext::scaleX() const
+{
+    return double(state_.viewportExt.width()) / state_.windowExt.width();
+}
+
+double DeviceContext::scaleY() const
+{
+    return double(state_.viewportExt.height()) / state_.windowExt.height();
+}
+
+int DeviceContext::deviceWidth(int logicalWidth) const
+{
+    const double w = std::floor(std::abs(double(logicalWidth) * scaleX()) + 0.5);
+    if (!(w >= 1))
+        return 1;
+    return int(std::min(w, 1.0e6));
+}
+
+// ---- Drawing ----------------------------------------------------------------
+
+QPoint DeviceContext::moveTo(QPoint p)
+{
+    const QPoint old = std::exchange(state_.position, p);
+    if (pathOpen())
+        newFigure_ = true;
+    return old;
+}
+
+void DeviceContext::addToPath(const QVector<PathPoint>& figures)
+{
+    path_ += figures;
+}
+
+bool DeviceContext::drawShape(const QVector<PathPoint>& figures, bool filled)
+{
+    if (pathOpen()) {
+        addToPath(figures);
+        newFigure_ = true;
+        return true;
+    }
+    if (!surface())
+        return false;
+    if (filled && !state_.brush.isHollow())
+        fillFigures(figures, state_.brush);
+    return strokeFigures(figures);
+}
+
+bool DeviceContext::lineTo(QPoint p)
+{
+    const QPointF from = toDeviceF(QPointF(state_.position));
+    const QPointF to = toDeviceF(QPointF(p));
+    state_.position = p;
+    if (pathOpen()) {
+        FigureBuilder b{&path_, &newFigure_, from};
+        b.lineTo(to);
+        return true;
+    }
+    if (!surface())
+        return false;
+    return strokeFigures({{from, pt::MoveTo}, {to, pt::LineTo}});
+}
+
+bool DeviceContext::polyline(std::span<const QPoint> points)
+{
+    if (points.size() < 2)
+        return false;
+    QVector<PathPoint> fig;
+    fig.reserve(qsizetype(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i)
+        fig.append({toDeviceF(QPointF(points[i])), i == 0 ? pt::MoveTo : pt::LineTo});
+    return drawShape(fig, false);
+}
+
+bool DeviceContext::polylineTo(std::span<const QPoint> points)
+{
+    if (points.empty())
+        return false;
+    QVector<PathPoint> local;
+    bool localNew = true;
+    const bool inPath = pathOpen();
+    FigureBuilder b{inPath ? &path_ : &local, inPath ? &newFigure_ : &localNew, toDeviceF(QPointF(state_.position))};
+    for (const QPoint& p : points)
+        b.lineTo(toDeviceF(QPointF(p)));
+    state_.position = points.back();
+    if (inPath)
+        return true;
+    return surface() ? strokeFigures(local) : false;
+}
+
+bool DeviceContext::polyBezier(std::span<const QPoint> points)
+{
+    if (points.size() < 4 || (points.size() - 1) % 3 != 0)
+        return false;
+    QVector<PathPoint> fig;
+    fig.append({toDeviceF(QPointF(points[0])), pt::MoveTo});
+    for (std::size_t i = 1; i < points.size(); ++i)
+        fig.append({toDeviceF(QPointF(points[i])), pt::BezierTo});
+    return drawShape(fig, false);
+}
+
+bool DeviceContext::polyBezierTo(std::span<const QPoint> points)
+{
+    if (points.empty() || points.size() % 3 != 0)
+        return false;
+    QVector<PathPoint> local;
+    bool localNew = true;
+    const bool inPath = pathOpen();
+    FigureBuilder b{inPath ? &path_ : &local, inPath ? &newFigure_ : &localNew, toDeviceF(QPointF(state_.position))};
+    for (std::size_t i = 0; i + 2 < points.size(); i += 3)
+        b.bezierTo(toDeviceF(QPointF(points[i])), toDeviceF(QPointF(points[i + 1])), toDeviceF(QPointF(points[i + 2])));
+    state_.position = points.back();
+    if (inPath)
+        return true;
+    return surface() ? strokeFigures(local) : false;
+}
+
+bool DeviceContext::polygon(std::span<const QPoint> points)
+{
+    if (points.size() < 2)
+        return false;
+    QVector<PathPoint> fig;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        fig.append({toDeviceF(QPointF(points[i])), i == 0 ? pt::MoveTo : pt::LineTo});
+    fig.last().type |= pt::CloseFigure;
+    return drawShape(fig, true);
+}
+
+bool DeviceContext::polyPolygon(std::span<const QPoint> points, std::span<const int> counts)
+{
+    if (counts.empty())
+        return false;
+    std::size_t total = 0;
+    for (int c : counts) {
+        if (c < 2)
+            return false;
+        total += std::size_t(c);
+        if (total > points.size())
+            return false;
+    }
+    QVector<PathPoint> figs;
+    std::size_t k = 0;
+    for (int c : counts) {
+        for (int i = 0; i < c; ++i, ++k)
+            figs.append({toDeviceF(QPointF(points[k])), i == 0 ? pt::MoveTo : pt::LineTo});
+        figs.last().type |= pt::CloseFigure;
+    }
+    return drawShape(figs, true);
+}
+
+bool DeviceContext::boxShape(int left, int top, int right, int bottom, bool isEllipse)
+{
+    QPoint a = toDevice(QPoint(left, top));
+    QPoint b = toDevice(QPoint(right, bottom));
+    int l = std::min(a.x(), b.x()), r = std::max(a.x(), b.x());
+    int t = std::min(a.y(), b.y()), btm = std::max(a.y(), b.y());
+    // An inside-frame pen keeps its whole width within the box.
+    if (!pathOpen() && state_.pen.style() == ps::InsideFrame && !state_.pen.isExtended()) {
+        const int dw = deviceWidth(state_.pen.width());
+        if (dw > 1) {
+            const int half = dw / 2;
+            l += half;
+            t += half;
+            r -= half;
+            btm -= half;
+        }
+    }
+    if (r - l < 1 || btm - t < 1)
+        return false;
+    // The outline runs through the last pixel inside the box: right - 1, bottom - 1.
+    QVector<PathPoint> fig;
+    if (isEllipse) {
+        QPainterPath e;
+        e.addEllipse(QRectF(l, t, r - l - 1, btm - t - 1));
+        bool dummy = true;
+        FigureBuilder builder{&fig, &dummy, {}};
+        builder.painterPath(e);
+        if (!fig.isEmpty())
+            fig.last().type |= pt::CloseFigure;
+    } else {
+        fig = {{QPointF(r - 1, t), pt::MoveTo},
+               {QPointF(l, t), pt::LineTo},
+               {QPointF(l, btm - 1), pt::LineTo},
+               {QPointF(r - 1, btm - 1), pt::LineTo | pt::CloseFigure}};
+    }
+    if (pathOpen()) {
+        // The path holds device points; keep them in the path's terms.
+        addToPath(fig);
+        newFigure_ = true;
+        return true;
+    }
+    if (!surface())
+        return false;
+    if (!state_.brush.isHollow()) {
+        if (isEllipse) {
+            fillFigures(fig, state_.brush);
+        } else {
+            QPainterPath qp;
+            qp.addRect(QRectF(l, t, r - l, btm - t));
+            applyFill(qp, state_.brush, QRectF(l, t, r - l, btm - t));
+        }
+    }
+    return strokeFigures(fig);
+}
+
+bool DeviceContext::rectangle(int left, int top, int right, int bottom)
+{
+    return boxShape(left, top, right, bottom, false);
+}
+
+bool DeviceContext::ellipse(int left, int top, int right, int bottom)
+{
+    return boxShape(left, top, right, bottom, true);
+}
+
+bool DeviceContext::fillRect(int left, int top, int right, int bottom, const Brush& brush)
+{
+    if (!surface())
+        return false;
+    const QPoint a = toDevice(QPoint(left, top));
+    const QPoint b = toDevice(QPoint(right, bottom));
+    const int l = std::min(a.x(), b.x()), r = std::max(a.x(), b.x());
+    const int t = std::min(a.y(), b.y()), btm = std::max(a.y(), b.y());
+    if (r <= l || btm <= t)
+        return false;
+    if (brush.isHollow())
+        return true;
+    // A rectangle fill is a pattern copy: the draw mode does not apply.
+    const int rop = std::exchange(state_.rop2, r2::CopyPen);
+    QPainterPath qp;
+    qp.addRect(QRectF(l, t, r - l, btm - t));
+    const bool ok = applyFill(qp, brush, QRectF(l, t, r - l, btm - t));
+    state_.rop2 = rop;
+    return ok;
+}
+
+int DeviceContext::setPixel(QPoint p, int colour)
+{
+    QImage* s = surface();
+    if (!s)
+        return InvalidColour;
+    const QPoint d = toDevice(p);
+    if (!s->rect().contains(d))
+        return InvalidColour;
+    raster::Target target(*s);
+    const std::uint32_t rgb = target.nearest(raster::rgbOf(colour));
+    target.write(d.x(), d.y(), rgb);
+    return raster::colourOf(rgb);
+}
+
+int DeviceContext::getPixel(QPoint p) const
+{
+    const QImage* s = surface();
+    if (!s)
+        return InvalidColour;
+    const QPoint d = toDevice(p);
+    if (!s->rect().contains(d))
+        return InvalidColour;
+    raster::Target target(*const_cast<QImage*>(s));
+    return raster::colourOf(target.read(d.x(), d.y()));
+}
+
+bool DeviceContext::validPolyDraw(std::span<const unsigned char> types)
+{
+    const std::size_t n = types.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char t = types[i];
+        if (t == pt::MoveTo || t == pt::LineTo || t == (pt::LineTo | pt::CloseFigure))
+            continue;
+        if ((t & ~pt::CloseFigure) != pt::BezierTo)
+            return false;
+        // Beziers come in threes: two control points and the end point.
+        if (i + 2 >= n || (types[i + 1] & ~pt::CloseFigure) != pt::BezierTo || (types[i + 2] & ~pt::CloseFigure) != pt::BezierTo)
+            return false;
+        i += 2;
+    }
+    return true;
+}
+
+bool DeviceContext::polyDraw(std::span<const QPoint> points, std::span<const unsigned char> types)
+{
+    if (points.size() != types.size() || !validPolyDraw(types))
+        return false;
+    QVector<PathPoint> local;
+    bool localNew = true;
+    const bool inPath = pathOpen();
+    if (!inPath && !surface())
+        return false;
+    FigureBuilder b{inPath ? &path_ : &local, inPath ? &newFigure_ : &localNew, toDeviceF(QPointF(state_.position))};
+    const std::size_t n = points.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char t = types[i] & ~pt::CloseFigure;
+        bool close = types[i] & pt::CloseFigure;
+        if (t == pt::MoveTo) {
+            b.moveTo(toDeviceF(QPointF(points[i])));
+        } else if (t == pt::LineTo) {
+            b.lineTo(toDeviceF(QPointF(points[i])));
+        } else {
+            b.bezierTo(toDeviceF(QPointF(points[i])), toDeviceF(QPointF(points[i + 1])), toDeviceF(QPointF(points[i + 2])));
+            close = close || (types[i + 1] & pt::CloseFigure) || (types[i + 2] & pt::CloseFigure);
+            i += 2;
+        }
+        state_.position = points[i];
+        if (close)
+            b.close();
+    }
+    if (inPath)
+        return true;
+    return strokeFigures(local);
+}
+
+// ---- Raster work ------------------------------------------------------------
+
+bool DeviceContext::strokeFigures(const QVector<PathPoint>& figures)
+{
+    QImage* s = surface();
+    if (!s)
+        return false;
+    const Pen& pen = state_.pen;
+    if (pen.isNull() || figures.isEmpty())
+        return true;
+    raster::Target target(*s);
+    const int dw = deviceWidth(pen.width());
+    const std::uint32_t ink = raster::rgbOf(pen.colour());
+    const std::uint32_t gap = raster::rgbOf(state_.bkColor);
+
+    // Device dash table: pixel tables for plain pens, the user table scaled for extended ones.
+    QVector<double> dashes;
+    if (pen.isExtended()) {
+        if (pen.style() == ps::UserStyle) {
+            for (int d : pen.dashes())
+                dashes.append(double(d) * std::abs(scaleX()));
+        } else if (pen.style() >= ps::Dash && pen.style() <= ps::DashDotDot) {
+            for (int d : plainDashes(pen.style()))
+                dashes.append(d * dw / 3.0);
+        }
+    } else if (dw == 1) {
+        for (int d : plainDashes(pen.style()))
+            dashes.append(d);
+    }
+    bool anyGap = false, anyDash = false;
+    for (int i = 0; i < dashes.size(); ++i) {
+        if (i % 2)
+            anyGap = anyGap || dashes[i] > 0;
+        else
+            anyDash = anyDash || dashes[i] > 0;
+    }
+    if (!anyGap)
+        dashes.clear(); // a table without gaps is solid
+
+    if (dw == 1) {
+        QVector<int> pixels;
+        for (double d : dashes)
+            pixels.append(d > 0 ? std::max(1, int(std::floor(d + 0.5))) : 0);
+        const QVector<bool> cycle = onOffCycle(pixels);
+        const bool gaps = !pen.isExtended() && state_.bkMode == bk::Opaque && !cycle.isEmpty();
+        const bool includeEnd = pen.isExtended() && pen.endCap() != ps::EndCapFlat;
+        const QVector<PixelFigure> figs = pixelFigures(figures);
+        int l = INT_MAX, t = INT_MAX, r = INT_MIN, b = INT_MIN;
+        for (const auto& f : figs) {
+            for (const QPoint& p : f.pts) {
+                l = std::min(l, p.x());
+                r = std::max(r, p.x());
+                t = std::min(t, p.y());
+                b = std::max(b, p.y());
+            }
+        }
+        if (l > r)
+            return true;
+        raster::Mask mask = raster::Mask::over(QRectF(QPointF(l, t), QPointF(r, b)), 1, target.rect());
+        if (mask.isNull())
+            return true;
+        long long phase = 0;
+        for (const auto& f : figs) {
+            if (f.pts.size() == 1) {
+                if (includeEnd)
+                    mask.set(f.pts[0].x(), f.pts[0].y(), raster::kInk);
+                continue;
+            }
+            for (int i = 1; i < f.pts.size(); ++i)
+                raster::line(mask, f.pts[i - 1], f.pts[i], cycle, phase, includeEnd && !f.closed && i == f.pts.size() - 1, gaps);
+            if (f.closed && f.pts.first() != f.pts.last())
+                raster::line(mask, f.pts.last(), f.pts.first(), cycle, phase, false, gaps);
+        }
+        applyMask(target, mask, state_.rop2, ink, gap);
+        return true;
+    }
+
+    // Wide pens: Qt strokes the outline in pixel-centre space into a mask.
+    const QPainterPath qp = qtPath(figures, false, Qt::WindingFill);
+    QPen qpen(Qt::black, dw);
+    if (pen.isExtended()) {
+        qpen.setCapStyle(pen.endCap() == ps::EndCapFlat ? Qt::FlatCap : pen.endCap() == ps::EndCapSquare ? Qt::SquareCap : Qt::RoundCap);
+        if (pen.join() == ps::JoinMiter) {
+            qpen.setJoinStyle(Qt::SvgMiterJoin);
+            qpen.setMiterLimit(state_.miterLimit);
+        } else {
+            qpen.setJoinStyle(pen.join() == ps::JoinBevel ? Qt::BevelJoin : Qt::RoundJoin);
+        }
+        if (!dashes.isEmpty()) {
+            if (!anyDash && qpen.capStyle() == Qt::FlatCap)
+                return true; // nothing but gaps
+            QVector<qreal> pattern;
+            for (double d : dashes)
+                pattern.append(d > 0 ? std::max(d, 1.0) / dw : 0.0);
+            if (pattern.size() % 2)
+                pattern += pattern;
+            qpen.setDashPattern(pattern);
+        }
+    } else {
+        qpen.setCapStyle(Qt::RoundCap);
+        qpen.setJoinStyle(Qt::RoundJoin);
+    }
+    const double reach = dw / 2.0 * std::max<double>(1.0, qpen.joinStyle() == Qt::SvgMiterJoin ? state_.miterLimit : 1.5);
+    raster::Mask mask = raster::Mask::over(qp.boundingRect(), int(std::ceil(reach)) + 2, target.rect());
+    if (mask.isNull())
+        return true;
+    {
+        QPainter p(&mask.img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.translate(-mask.rect.topLeft());
+        p.strokePath(qp, qpen);
+    }
+    applyMask(target, mask, state_.rop2, ink, gap);
+    return true;
+}
+
+bool DeviceContext::fillFigures(const QVector<PathPoint>& figures, const Brush& brush)
+{
+    const Qt::FillRule rule = state_.polyFillMode == fill::Winding ? Qt::WindingFill : Qt::OddEvenFill;
+    const QPainterPath qp = qtPath(figures, true, rule);
+    return applyFill(qp, brush, qp.boundingRect());
+}
+
+bool DeviceContext::applyFill(const QPainterPath& qp, const Brush& brush, const QRectF& bounds)
+{
+    QImage* s = surface();
+    if (!s)
+        return false;
+    if (brush.isHollow())
+        return true;
+    raster::Target target(*s);
+    raster::Mask mask = raster::Mask::over(bounds, 1, target.rect());
+    if (mask.isNull())
+        return true;
+    {
+        QPainter p(&mask.img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.translate(-mask.rect.topLeft());
+        p.fillPath(qp, Qt::black);
+    }
+    const int rop = state_.rop2;
+    const QPoint org = state_.brushOrg;
+    const bool opaque = state_.bkMode == bk::Opaque;
+    const std::uint32_t colour = target.nearest(raster::rgbOf(brush.colour()));
+    const std::uint32_t back = target.nearest(raster::rgbOf(state_.bkColor));
+    const std::uint32_t fore = target.nearest(raster::rgbOf(state_.textColor));
+    const unsigned char* rows = Brush::hatchRows(brush.hatchStyle());
+    const QImage& pat = brush.patternImage();
+    const bool mono = brush.isMonoPattern();
+    for (int y = 0; y < mask.rect.height(); ++y) {
+        const uchar* m = mask.img.constScanLine(y);
+        const int dy = mask.rect.top() + y;
+        for (int x = 0; x < mask.rect.width(); ++x) {
+            if (!m[x])
+                continue;
+            const int dx = mask.rect.left() + x;
+            std::uint32_t src = colour;
+            switch (brush.style()) {
+            case bs::Hatched: {
+                // Tiles sit on the device grid from the brush origin.
+                const int bit = rows[floorMod(dy - org.y(), 8)] & (0x80 >> floorMod(dx - org.x(), 8));
+                if (!bit) {
+                    if (!opaque)
+                        continue;
+                    src = back;
+                }
+                break;
+            }
+            case bs::Pattern: {
+                const int px = floorMod(dx - org.x(), pat.width());
+                const int py = floorMod(dy - org.y(), pat.height());
+                if (mono)
+                    src = pat.pixelIndex(px, py) ? back : fore;
+                else
+                    src = target.nearest(reinterpret_cast<const std::uint32_t*>(pat.constScanLine(py))[px] & 0xFFFFFFu);
+                break;
+            }
+            default:
+                break;
+            }
+            target.write(dx, dy, raster::rop2(rop, src, target.read(dx, dy)));
+        }
+    }
+    return true;
+}
+
+// ---- Text -------------------------------------------------------------------
+
+QFont DeviceContext::deviceFont() const
+{
+    return state_.font.toQFont(scaleY());
+}
+
+QString DeviceContext::glyphText(const QString& text) const
+{
+    if (state_.font.charSet == charset::Symbol) {
+        // Symbol faces carry their glyphs at U+F000 + byte.
+        const QByteArray bytes = cp1252::encode(text);
+        QString out;
+        out.reserve(bytes.size());
+        for (char c : bytes)
+            out.append(QChar(0xF000 + (unsigned char)c));
+        return out;
+    }
+    return cp1252::decode(cp1252::encode(text));
+}
+
+TextMetrics DeviceContext::textMetrics() const
+{
+    const QFont f = deviceFont();
+    const QFontMetricsF fm(f);
+    const double sy = std::abs(scaleY()), sx = std::abs(scaleX());
+    auto ly = [sy](double d) { return int(std::floor(d / sy + 0.5)); };
+    auto lx = [sx](double d) { return int(std::floor(d / sx + 0.5)); };
+    TextMetrics tm;
+    const int ascent = int(std::floor(fm.ascent() + 0.5));
+    const int descent = int(std::floor(fm.descent() + 0.5));
+    const int em = f.pixelSize();
+    tm.ascent = ly(ascent);
+    tm.descent = ly(descent);
+    tm.height = tm.ascent + tm.descent;
+    tm.internalLeading = std::max(0, ly(ascent + descent - em));
+    tm.externalLeading = std::max(0, ly(fm.leading()));
+    tm.aveCharWidth = lx(fm.averageCharWidth());
+    tm.maxCharWidth = lx(fm.maxWidth());
+    tm.weight = state_.font.weight <= 0 ? 400 : state_.font.weight;
+    tm.italic = state_.font.italic;
+    tm.underlined = state_.font.underline;
+    tm.struckOut = state_.font.strikeOut;
+    tm.charSet = state_.font.charSet;
+    return tm;
+}
+
+QSize DeviceContext::textExtent(const QString& text) const
+{
+    const QFont f = deviceFont();
+    const QFontMetricsF fm(f);
+    const double w = fm.horizontalAdvance(glyphText(text));
+    const double h = std::floor(fm.ascent() + 0.5) + std::floor(fm.descent() + 0.5);
+    return {int(std::floor(w / std::abs(scaleX()) + 0.5)), int(std::floor(h / std::abs(scaleY()) + 0.5))};
+}
+
+bool DeviceContext::textOut(QPoint p, const QString& text)
+{
+    const bool updateCp = state_.textAlign & ta::UpdateCP;
+    return drawText(updateCp ? state_.position : p, text);
+}
+
+bool DeviceContext::drawText(QPoint reference, const QString& text)
+{
+    const bool inPath = pathOpen();
+    QImage* s = surface();
+    if (!inPath && !s)
+        return false;
+    const QFont f = deviceFont();
+    const QFontMetricsF fm(f);
+    const QString glyphs = glyphText(text);
+    const int width = int(std::floor(fm.horizontalAdvance(glyphs) + 0.5));
+    const int ascent = int(std::floor(fm.ascent() + 0.5));
+    const int descent = int(std::floor(fm.descent() + 0.5));
+
+    // Local frame: the reference point at the origin, the baseline along +x.
+    const int align = state_.textAlign;
+    double ox = 0;
+    if ((align & ta::Center) == ta::Center)
+        ox = -(width / 2);
+    else if (align & ta::Right)
+        ox = -width;
+    double baseline = ascent; // top alignment
+    if ((align & ta::Baseline) == ta::Baseline)
+        baseline = 0;
+    else if (align & ta::Bottom)
+        baseline = -descent;
+
+    const QPointF ref = toDeviceF(QPointF(reference));
+    const QPointF refPx(roundCoord(ref.x()), roundCoord(ref.y()));
+    QTransform frame;
+    frame.translate(refPx.x(), refPx.y());
+    frame.rotate(-state_.font.escapement / 10.0); // counter-clockwise on screen
+
+    if (state_.textAlign & ta::UpdateCP) {
+        double advance = 0;
+        if ((align & ta::Center) != ta::Center)
+            advance = (align & ta::Right) ? -width : width;
+        state_.position = toLogical(roundPoint(frame.map(QPointF(advance, 0))));
+    }
+    if (glyphs.isEmpty())
+        return true;
+
+    if (inPath) {
+        QPainterPath outline;
+        outline.addText(QPointF(ox, baseline), f, glyphs);
+        FigureBuilder b{&path_, &newFigure_, {}};
+        b.painterPath(frame.map(outline));
+        return true;
+    }
+
+    raster::Target target(*s);
+    const QRectF cell(ox, baseline - ascent, width, ascent + descent);
+    const double margin = f.pixelSize() + 2.0; // italics and overhangs reach past the cell
+    raster::Mask mask = raster::Mask::over(frame.mapRect(cell), int(margin), target.rect());
+    if (mask.isNull())
+        return true;
+    // Text is copied in its colours: the draw mode applies to pens and brushes only.
+    if (state_.bkMode == bk::Opaque) {
+        raster::Mask back = mask;
+        back.img = QImage(mask.img.size(), QImage::Format_Alpha8);
+        back.img.fill(0);
+        {
+            QPainter p(&back.img);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setTransform(frame * QTransform::fromTranslate(-mask.rect.left(), -mask.rect.top()));
+            p.fillRect(cell, Qt::black);
+        }
+        applyMask(target, back, r2::CopyPen, raster::rgbOf(state_.bkColor), 0);
+    }
+    {
+        QPainter p(&mask.img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        p.setTransform(frame * QTransform::fromTranslate(-mask.rect.left(), -mask.rect.top()));
+        p.setFont(f);
+        p.setPen(Qt::black);
+        p.drawText(QPointF(ox, baseline), glyphs);
+    }
+    // Glyph edges may come out partly covered; any coverage is ink.
+    for (int y = 0; y < mask.img.height(); ++y) {
+        uchar* m = mask.img.scanLine(y);
+        for (int x = 0; x < mask.img.width(); ++x)
+            m[x] = m[x] >= 128 ? raster::kInk : 0;
+    }
+    applyMask(target, mask, r2::CopyPen, raster::rgbOf(state_.textColor), 0);
+    return true;
+}
+
+// ---- Path bracket -----------------------------------------------------------
+
+bool DeviceContext::beginPath()
+{
+    path_.clear();
+    pathState_ = PathState::Open;
+    newFigure_ = true;
+    return true;
+}
+
+bool DeviceContext::endPath()
+{
+    if (pathState_ != PathState::Open)
+        return false;
+    pathState_ = PathState::Closed;
+    newFigure_ = true;
+    return true;
+}
+
+bool DeviceContext::abortPath()
+{
+    path_.clear();
+    pathState_ = PathState::None;
+    newFigure_ = true;
+    return true;
+}
+
+bool DeviceContext::closeFigure()
+{
+    if (pathState_ != PathState::Open || newFigure_ || path_.isEmpty())
+        return false;
+    path_.last().type |= pt::CloseFigure;
+    newFigure_ = true;
+    return true;
+}
+
+void DeviceContext::consumePath()
+{
+    path_.clear();
+    pathState_ = PathState::None;
+    newFigure_ = true;
+}
+
+bool DeviceContext::fillPath()
+{
+    if (pathState_ != PathState::Closed || !surface())
+        return false;
+    const QVector<PathPoint> figures = path_;
+    consumePath();
+    return fillFigures(figures, state_.brush);
+}
+
+bool DeviceContext::strokePath()
+{
+    if (pathState_ != PathState::Closed || !surface())
+        return false;
+    const QVector<PathPoint> figures = path_;
+    consumePath();
+    return strokeFigures(figures);
+}
+
+bool DeviceContext::strokeAndFillPath()
+{
+    if (pathState_ != PathState::Closed || !surface())
+        return false;
+    const QVector<PathPoint> figures = path_;
+    consumePath();
+    fillFigures(figures, state_.brush);
+    return strokeFigures(figures);
+}
+
+Region DeviceContext::pathToRegion()
+{
+    if (pathState_ != PathState::Closed)
+        return {};
+    const QPainterPath qp = devicePath(true);
+    consumePath();
+    return Region::fromPath(qp);
+}
+
+QPainterPath DeviceContext::devicePath(bool closeAll) const
+{
+    QPainterPath qp;
+    qp.setFillRule(state_.polyFillMode == fill::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    bool open = false;
+    for (int i = 0; i < path_.size(); ++i) {
+        const unsigned char t = path_[i].type & ~pt::CloseFigure;
+        if (t == pt::MoveTo) {
+            if (open && closeAll)
+                qp.closeSubpath();
+            qp.moveTo(path_[i].p);
+            open = true;
+        } else if (t == pt::BezierTo && i + 2 < path_.size()) {
+            qp.cubicTo(path_[i].p, path_[i + 1].p, path_[i + 2].p);
+            i += 2;
+        } else {
+            qp.lineTo(path_[i].p);
+        }
+        if (path_[i].type & pt::CloseFigure) {
+            qp.closeSubpath();
+            open = false;
+        }
+    }
+    if (open && closeAll)
+        qp.closeSubpath();
+    return qp;
+}
+
+int DeviceContext::getPath(std::span<QPoint> points, std::span<unsigned char> types) const
+{
+    if (pathState_ != PathState::Closed)
+        return -1;
+    const int n = int(path_.size());
+    if (points.empty() && types.empty())
+        return n;
+    if (points.size() < std::size_t(n) || types.size() < std::size_t(n))
+        return -1;
+    for (int i = 0; i < n; ++i) {
+        points[i] = roundPoint(toLogicalF(path_[i].p));
+        types[i] = path_[i].type;
+    }
+    return n;
+}
+
+}
