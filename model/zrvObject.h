@@ -11,11 +11,16 @@
 
 #include <QString>
 
-namespace platform {
-class Surface;       // the drawing surface (picture box); nullptr = no object
-class Region;        // a null Region is the empty handle 0
+namespace platform::gdi {
+class Region;
 class Picture;
 class DeviceContext;
+}
+namespace platform {
+class Surface;             // the drawing surface (picture box); nullptr = no object
+using gdi::Region;         // a null Region is the empty handle 0
+using gdi::Picture;
+using gdi::DeviceContext;
 }
 
 // Shape kind, stored in TypeDraw; it also picks the record name a path writes.
