@@ -1,9 +1,12 @@
 #include "support/TestSupport.h"
 
+#include "platform/text/Fonts.h"
+
 namespace testsupport {
 
 void installTestEnvironment()
 {
+    platform::text::installFonts();
 }
 
 QString dataPath(const QString& name)

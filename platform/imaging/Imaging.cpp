@@ -1,0 +1,198 @@
+#include "platform/imaging/Imaging.h"
+
+#include "platform/Runtime.h"
+#include "platform/imaging/GifWriter.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+
+namespace platform::imaging {
+
+namespace {
+
+// Picture files larger than this are not read into memory at all.
+constexpr qint64 kMaxFileBytes = qint64(512) << 20;
+
+VectorCodec& vectorCodec()
+{
+    static VectorCodec codec;
+    return codec;
+}
+
+std::optional<QByteArray> readFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > kMaxFileBytes) return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (bytes.size() != info.size()) return std::nullopt;
+    return bytes;
+}
+
+std::optional<QSize> vectorSize(const QByteArray& bytes)
+{
+    const VectorCodec& codec = vectorCodec();
+    if (!codec.naturalSize || !codec.render) return std::nullopt;
+    return codec.naturalSize(bytes);
+}
+
+std::optional<QImage> decodeRaster(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && !gdi::bitmapSizeOk(size.width(), size.height())) return std::nullopt;
+    QImage image = reader.read();
+    if (image.isNull() || !gdi::bitmapSizeOk(image.width(), image.height())) return std::nullopt;
+    return image;
+}
+
+QRgb toRgb(int colour)
+{
+    return qRgb(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff);
+}
+
+[[noreturn]] void loadError(const QString& path)
+{
+    throw RuntimeError(999, QStringLiteral("GDI+ Module"), QStringLiteral("Error loading picture ") + path);
+}
+
+}
+
+void setVectorCodec(VectorCodec codec)
+{
+    vectorCodec() = std::move(codec);
+}
+
+std::optional<QImage> loadFromData(const QByteArray& bytes)
+{
+    if (bytes.isEmpty()) return std::nullopt;
+    if (const auto natural = vectorSize(bytes)) {
+        if (!gdi::bitmapSizeOk(natural->width(), natural->height())) return std::nullopt;
+        QImage canvas(*natural, QImage::Format_RGB32);
+        if (canvas.isNull()) return std::nullopt;
+        canvas.fill(0xffffffffu);
+        if (!vectorCodec().render(bytes, canvas, canvas.rect())) return std::nullopt;
+        return canvas;
+    }
+    return decodeRaster(bytes);
+}
+
+std::optional<QImage> load(const QString& path)
+{
+    const auto bytes = readFile(path);
+    if (!bytes) return std::nullopt;
+    return loadFromData(*bytes);
+}
+
+gdi::Picture loadOnBackground(const QString& path, QSize size, int back, Fit fit)
+{
+    const auto bytes = readFile(path);
+    if (!bytes || bytes->isEmpty()) loadError(path);
+
+    QSize own;
+    std::optional<QImage> raster;
+    const auto natural = vectorSize(*bytes);
+    if (natural) {
+        own = *natural;
+    } else {
+        raster = decodeRaster(*bytes);
+        if (!raster) loadError(path);
+        own = raster->size();
+    }
+    if (own.width() < 1 || own.height() < 1) loadError(path);
+
+    // Either side -1 asks for the picture's own size in both directions.
+    if (size.width() == -1 || size.height() == -1) size = own;
+    if (!gdi::bitmapSizeOk(size.width(), size.height())) loadError(path);
+
+    QImage canvas(size, QImage::Format_RGB32);
+    if (canvas.isNull()) loadError(path);
+    canvas.fill(toRgb(back));
+
+    QRect target(0, 0, size.width(), size.height());
+    if (fit == Fit::Aspect) {
+        const double r = double(own.width()) / own.height();
+        const double b = double(size.width()) / size.height();
+        double w = size.width(), h = size.height();
+        if (b < r)
+            h = size.width() / r;
+        else
+            w = size.height() * r;
+        const int dw = int(rt::roundHalfEven(w));
+        const int dh = int(rt::roundHalfEven(h));
+        const int left = int(rt::roundHalfEven((size.width() - dw) / 2.0));
+        const int top = int(rt::roundHalfEven((size.height() - dh) / 2.0));
+        target = QRect(left, top, dw, dh);
+    }
+
+    if (!target.isEmpty()) {
+        if (natural) {
+            if (!vectorCodec().render(*bytes, canvas, target)) loadError(path);
+        } else {
+            QImage image = raster->hasAlphaChannel() ? raster->convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                                     : raster->convertToFormat(QImage::Format_RGB32);
+            if (image.size() != target.size())
+                image = image.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (image.isNull()) loadError(path);
+            QPainter painter(&canvas);
+            painter.drawImage(target.topLeft(), image);
+        }
+    }
+    return gdi::Picture::fromBitmap(gdi::Bitmap(std::move(canvas)));
+}
+
+QByteArray formatForFileName(const QString& path)
+{
+    struct Ending {
+        const char* suffix;
+        const char* format;
+    };
+    static constexpr Ending endings[] = {
+        {".png", "png"}, {".gif", "gif"}, {".jpg", "jpeg"}, {".jpeg", "jpeg"},
+        {".tif", "tiff"}, {".tiff", "tiff"}, {".bmp", "bmp"},
+    };
+    for (const Ending& e : endings)
+        if (path.endsWith(QLatin1String(e.suffix), Qt::CaseInsensitive)) return QByteArray(e.format);
+    return {};
+}
+
+bool saveByExtension(const QImage& image, const QString& path)
+{
+    const QByteArray format = formatForFileName(path);
+    if (format.isEmpty() || image.isNull()) return false;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    if (rgb.isNull()) return false;
+
+    QByteArray encoded;
+    if (format == "gif") {
+        auto gif = encodeGif(rgb);
+        if (!gif) return false;
+        encoded = std::move(*gif);
+    } else {
+        QBuffer buffer(&encoded);
+        if (!buffer.open(QIODevice::WriteOnly)) return false;
+        QImageWriter writer(&buffer, format);
+        if (!writer.write(rgb)) return false;
+    }
+    if (encoded.isEmpty()) return false;
+
+    // The bytes reach the real name only once all of them are on disk.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (file.write(encoded) != encoded.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+}

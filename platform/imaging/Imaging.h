@@ -1,0 +1,51 @@
+#pragma once
+// Reading any picture file the program supports, fitting it on a background,
+// and writing a bitmap in the format its file name asks for.
+#include "platform/gdi/Picture.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace platform::imaging {
+
+// Vector pictures (Windows and enhanced metafiles) are drawn by a player that
+// lives elsewhere; it plugs in here so that every loader handles them.
+struct VectorCodec {
+    // The natural size in pixels when the bytes are a picture it plays; nothing otherwise.
+    std::function<std::optional<QSize>(const QByteArray& bytes)> naturalSize;
+    // Plays the picture into the rectangle of an opaque RGB32 canvas; false when malformed.
+    std::function<bool(const QByteArray& bytes, QImage& canvas, const QRect& target)> render;
+};
+// Installs the player (an empty codec removes it).
+void setVectorCodec(VectorCodec codec);
+
+// The decoded picture, or nothing when the file is missing or no reader
+// understands it. Vector pictures are drawn at their natural size on white.
+std::optional<QImage> load(const QString& path);
+std::optional<QImage> loadFromData(const QByteArray& bytes);
+
+enum class Fit { Stretch, Aspect };
+
+// A bitmap picture of size (both -1, or either: the picture's own size) filled
+// with `back` (0x00BBGGRR), the picture drawn smoothly over the whole area
+// (Stretch) or as large as it fits with its own proportions, centred (Aspect).
+// Any failure throws error 999, source "GDI+ Module", "Error loading picture " + path.
+gdi::Picture loadOnBackground(const QString& path, QSize size = QSize(-1, -1), int back = 0xFFFFFF, Fit fit = Fit::Stretch);
+
+// Writes the image in the format of the file name's ending (case ignored):
+// .png, .gif, .jpg/.jpeg, .tif/.tiff, .bmp (24 bits). True only when the whole
+// file was written; on failure, and for any other ending, nothing is left at
+// the path (an existing file there stays as it was).
+bool saveByExtension(const QImage& image, const QString& path);
+
+// The format saveByExtension picks for a file name ("png", "gif", "jpeg",
+// "tiff", "bmp"), or empty when it writes none.
+QByteArray formatForFileName(const QString& path);
+
+}
