@@ -40,23 +40,13 @@ struct FigureBuilder {
     QVector<DeviceContext::PathPoint>* out;
     bool* newFigure;
     QPointF cp;
-    int figureStart = -1;
 
     void push(QPointF p, unsigned char t) { out->append({p, t}); }
     void ensure()
     {
         if (*newFigure) {
-            figureStart = int(out->size());
             push(cp, pt::MoveTo);
             *newFigure = false;
-        } else if (figureStart < 0) {
-            // Continuing a figure begun by an earlier call: find its start.
-            for (int i = int(out->size()) - 1; i >= 0; --i) {
-                if ((*out)[i].type == pt::MoveTo) {
-                    figureStart = i;
-                    break;
-                }
-            }
         }
     }
     void moveTo(QPointF p)
@@ -134,12 +124,16 @@ struct FigureBuilder {
 
 // The figures of a point list as Qt paths in pixel-centre space: device pixel
 // (x, y) is the point (x + 0.5, y + 0.5), so fills and wide pens sample
-// pixel centres the way the old interface did.
+// pixel centres the way the old interface did. The shift is a hair short of
+// a half so that an edge through a pixel centre always falls the same way:
+// left and top edges take the pixel, right and bottom edges leave it.
+constexpr double kCentreShift = 0.5 - 1.0 / 64;
+
 QPainterPath qtPath(const QVector<DeviceContext::PathPoint>& pts, bool closeAll, Qt::FillRule rule)
 {
     QPainterPath qp;
     qp.setFillRule(rule);
-    auto at = [](QPointF p) { return QPointF(roundCoord(p.x()) + 0.5, roundCoord(p.y()) + 0.5); };
+    auto at = [](QPointF p) { return QPointF(roundCoord(p.x()) + kCentreShift, roundCoord(p.y()) + kCentreShift); };
     bool open = false;
     for (int i = 0; i < pts.size(); ++i) {
         const unsigned char t = pts[i].type & ~pt::CloseFigure;
@@ -471,9 +465,19 @@ QPointF DeviceContext::toDeviceF(QPointF l) const
     return {x, y};
 }
 
+namespace {
+int roundInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    return int(std::clamp(std::floor(v + 0.5), double(INT_MIN), double(INT_MAX)));
+}
+}
+
 QPoint DeviceContext::toDevice(QPoint logical) const
 {
-    return roundPoint(toDeviceF(QPointF(logical)));
+    const QPointF d = toDeviceF(QPointF(logical));
+    return {roundInt(d.x()), roundInt(d.y())};
 }
 
 QPointF DeviceContext::toLogicalF(QPointF d) const
@@ -486,7 +490,8 @@ QPointF DeviceContext::toLogicalF(QPointF d) const
 
 QPoint DeviceContext::toLogical(QPoint device) const
 {
-    return roundPoint(toLogicalF(QPointF(device)));
+    const QPointF l = toLogicalF(QPointF(device));
+    return {roundInt(l.x()), roundInt(l.y())};
 }
 
 double DeviceContext::scaleX() const
@@ -640,8 +645,8 @@ bool DeviceContext::polyPolygon(std::span<const QPoint> points, std::span<const 
 
 bool DeviceContext::boxShape(int left, int top, int right, int bottom, bool isEllipse)
 {
-    QPoint a = toDevice(QPoint(left, top));
-    QPoint b = toDevice(QPoint(right, bottom));
+    const QPoint a = roundPoint(toDeviceF(QPointF(left, top)));
+    const QPoint b = roundPoint(toDeviceF(QPointF(right, bottom)));
     int l = std::min(a.x(), b.x()), r = std::max(a.x(), b.x());
     int t = std::min(a.y(), b.y()), btm = std::max(a.y(), b.y());
     // An inside-frame pen keeps its whole width within the box.
@@ -707,8 +712,8 @@ bool DeviceContext::fillRect(int left, int top, int right, int bottom, const Bru
 {
     if (!surface())
         return false;
-    const QPoint a = toDevice(QPoint(left, top));
-    const QPoint b = toDevice(QPoint(right, bottom));
+    const QPoint a = roundPoint(toDeviceF(QPointF(left, top)));
+    const QPoint b = roundPoint(toDeviceF(QPointF(right, bottom)));
     const int l = std::min(a.x(), b.x()), r = std::max(a.x(), b.x());
     const int t = std::min(a.y(), b.y()), btm = std::max(a.y(), b.y());
     if (r <= l || btm <= t)
@@ -841,7 +846,7 @@ bool DeviceContext::strokeFigures(const QVector<PathPoint>& figures)
     if (dw == 1) {
         QVector<int> pixels;
         for (double d : dashes)
-            pixels.append(d > 0 ? std::max(1, int(std::floor(d + 0.5))) : 0);
+            pixels.append(d > 0 ? int(std::clamp(std::floor(d + 0.5), 1.0, 65536.0)) : 0);
         const QVector<bool> cycle = onOffCycle(pixels);
         const bool gaps = !pen.isExtended() && state_.bkMode == bk::Opaque && !cycle.isEmpty();
         const bool includeEnd = pen.isExtended() && pen.endCap() != ps::EndCapFlat;
@@ -1252,7 +1257,8 @@ int DeviceContext::getPath(std::span<QPoint> points, std::span<unsigned char> ty
     if (points.size() < std::size_t(n) || types.size() < std::size_t(n))
         return -1;
     for (int i = 0; i < n; ++i) {
-        points[i] = roundPoint(toLogicalF(path_[i].p));
+        const QPointF l = toLogicalF(path_[i].p);
+        points[i] = QPoint(roundInt(l.x()), roundInt(l.y()));
         types[i] = path_[i].type;
     }
     return n;

@@ -26,6 +26,8 @@ public:
 
     // The whole pixel block, sizeBytes() long. It holds the rows in picture order,
     // top row first; use row() to walk storage rows in the section's own order.
+    // Ask again after drawing rather than keeping the pointer: a QImage copy of
+    // the pixels taken meanwhile makes the next write move them.
     unsigned char* bits();
     const unsigned char* bits() const;
     // Storage row i (0 = the picture's bottom row when bottom-up); null when out of range.

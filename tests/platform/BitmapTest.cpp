@@ -105,6 +105,23 @@ TEST(Bitmap, LoadBmpFile)
     EXPECT_TRUE(loadBmpFile(dir.filePath("missing.bmp")).isNull());
     EXPECT_TRUE(loadBmpFile(dir.path()).isNull());
     EXPECT_TRUE(loadBmpFile(bmp, 100000, 8).isNull());
+
+    // A header promising 60000 x 60000 pixels is refused before any decoding.
+    QByteArray header(54, '\0');
+    header[0] = 'B';
+    header[1] = 'M';
+    qToLittleEndian<qint32>(54, header.data() + 10);
+    qToLittleEndian<qint32>(40, header.data() + 14);
+    qToLittleEndian<qint32>(60000, header.data() + 18);
+    qToLittleEndian<qint32>(60000, header.data() + 22);
+    qToLittleEndian<quint16>(1, header.data() + 26);
+    qToLittleEndian<quint16>(24, header.data() + 28);
+    QFile huge(dir.filePath("huge.bmp"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write(header);
+    huge.close();
+    EXPECT_TRUE(loadBmpFile(huge.fileName()).isNull());
+    EXPECT_TRUE(loadBmpFile(huge.fileName(), 8, 8).isNull());
 }
 
 TEST(DibSection, RowsArePaddedAndCountedFromTheBottom)

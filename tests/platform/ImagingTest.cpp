@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -45,6 +46,23 @@ double meanDifference(const QImage& a, const QImage& b)
             sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
         }
     return sum / (3.0 * a.width() * a.height());
+}
+
+// The header of a 24-bit BMP claiming w x h pixels, with no pixels after it.
+QByteArray bmpHeader(qint32 w, qint32 h)
+{
+    QByteArray b(54, '\0');
+    auto put32 = [&](int at, qint32 v) { qToLittleEndian<qint32>(v, b.data() + at); };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, 54);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, w);
+    put32(22, h);
+    qToLittleEndian<quint16>(1, b.data() + 26);
+    qToLittleEndian<quint16>(24, b.data() + 28);
+    return b;
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes)
@@ -207,6 +225,11 @@ TEST(Imaging, FailuresRaise999)
     ASSERT_TRUE(writeFile(empty, ""));
     const QString good = dir.filePath("good.png");
     ASSERT_TRUE(fewColours().save(good));
+    // Headers promising more pixels than we allocate are refused before decoding.
+    const QString wide = dir.filePath("wide.bmp");
+    ASSERT_TRUE(writeFile(wide, bmpHeader(100000, 100000)));
+    const QString square = dir.filePath("square.bmp");
+    ASSERT_TRUE(writeFile(square, bmpHeader(60000, 60000)));
 
     struct Case {
         QString path;
@@ -214,6 +237,7 @@ TEST(Imaging, FailuresRaise999)
     };
     const Case cases[] = {
         {text, {-1, -1}}, {empty, {-1, -1}}, {dir.filePath("missing.png"), {-1, -1}}, {dir.path(), {-1, -1}},
+        {wide, {-1, -1}}, {square, {-1, -1}}, {square, {10, 10}},
         {good, {0, 10}}, {good, {10, 0}}, {good, {-5, 10}}, {good, {100000, 100000}},
     };
     for (const Case& c : cases) {
@@ -229,6 +253,7 @@ TEST(Imaging, FailuresRaise999)
         }
     }
     EXPECT_FALSE(load(text));
+    EXPECT_FALSE(load(square));
     EXPECT_FALSE(load(dir.filePath("missing.png")));
     EXPECT_FALSE(loadFromData(QByteArray("GIF89a garbage")));
     EXPECT_FALSE(loadFromData(QByteArray()));

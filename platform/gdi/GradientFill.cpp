@@ -1,0 +1,166 @@
+#include "platform/gdi/GradientFill.h"
+
+#include "platform/gdi/BlitSupport.h"
+
+#include <algorithm>
+#include <array>
+
+namespace platform::gdi {
+
+namespace {
+
+using detail::SurfaceWindow;
+
+// Triangle corners are held within this range so that the exact edge
+// products below stay inside 64 bits.
+constexpr std::int64_t kVertexLimit = std::int64_t(1) << 27;
+
+QPoint devicePoint(const DeviceContext& dc, const TriVertex& v)
+{
+    const QPoint p = dc.toDevice(QPoint(v.x, v.y));
+    return {int(std::clamp<std::int64_t>(p.x(), -kVertexLimit, kVertexLimit)),
+            int(std::clamp<std::int64_t>(p.y(), -kVertexLimit, kVertexLimit))};
+}
+
+QRgb pixel(std::uint32_t r, std::uint32_t g, std::uint32_t b)
+{
+    return qRgb(int(r >> 8), int(g >> 8), int(b >> 8));
+}
+
+std::uint32_t lerp(std::uint32_t c1, std::uint32_t c2, std::int64_t from, std::int64_t to, std::int64_t at)
+{
+    return std::uint32_t((std::int64_t(c1) * (to - at) + std::int64_t(c2) * (at - from)) / (to - from));
+}
+
+void fillRect(QImage& surface, const TriVertex& v1, QPoint p1, const TriVertex& v2, QPoint p2, bool horizontal)
+{
+    // The vertex nearer the start of the run gives the first colour.
+    const bool swapX = p1.x() > p2.x(), swapY = p1.y() > p2.y();
+    const int left = std::min(p1.x(), p2.x()), right = std::max(p1.x(), p2.x());
+    const int top = std::min(p1.y(), p2.y()), bottom = std::max(p1.y(), p2.y());
+    if (left == right || top == bottom) return;
+    const TriVertex& first = (horizontal ? swapX : swapY) ? v2 : v1;
+    const TriVertex& last = (horizontal ? swapX : swapY) ? v1 : v2;
+
+    SurfaceWindow win(surface, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+    if (win.isEmpty()) return;
+    const QRect& clip = win.rect();
+    for (int y = clip.top(); y <= clip.bottom(); ++y) {
+        QRgb* row = win.row(y);
+        for (int x = clip.left(); x <= clip.right(); ++x) {
+            const std::int64_t from = horizontal ? left : top, to = horizontal ? right : bottom, at = horizontal ? x : y;
+            row[x - clip.left()] = pixel(lerp(first.r, last.r, from, to, at), lerp(first.g, last.g, from, to, at),
+                                         lerp(first.b, last.b, from, to, at));
+            if (!horizontal && x == clip.left()) {
+                // Every pixel of a vertical row has the same colour.
+                std::fill(row + 1, row + clip.width(), row[0]);
+                break;
+            }
+        }
+    }
+}
+
+void fillTriangle(QImage& surface, const std::array<const TriVertex*, 3>& v, std::array<QPoint, 3> p)
+{
+    // Everything in doubled coordinates, so that pixel centres are whole numbers.
+    std::array<std::int64_t, 3> X, Y;
+    for (int i = 0; i < 3; ++i) {
+        X[i] = 2 * std::int64_t(p[i].x());
+        Y[i] = 2 * std::int64_t(p[i].y());
+    }
+    std::int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+    if (area == 0) return;
+    std::array<int, 3> order{0, 1, 2};
+    if (area < 0) {
+        std::swap(order[1], order[2]);
+        area = -area;
+    }
+    // Edge i runs from corner order[i+1] to order[i+2]; its function is the
+    // weight of corner order[i]. With the corners ordered so that the area is
+    // positive, interior points give positive values on all three.
+    struct EdgeFn {
+        std::int64_t ax, ay, dx, dy;
+        bool inclusive;
+        std::int64_t at(std::int64_t x, std::int64_t y) const { return dx * (y - ay) - dy * (x - ax); }
+    };
+    std::array<EdgeFn, 3> e;
+    for (int i = 0; i < 3; ++i) {
+        const int a = order[(i + 1) % 3], b = order[(i + 2) % 3];
+        e[i] = {X[a], Y[a], X[b] - X[a], Y[b] - Y[a], false};
+        // Centres exactly on an edge belong to the triangle on its top and left edges only.
+        e[i].inclusive = e[i].dy < 0 || (e[i].dy == 0 && e[i].dx > 0);
+    }
+    const int left = std::min({p[0].x(), p[1].x(), p[2].x()}), right = std::max({p[0].x(), p[1].x(), p[2].x()});
+    const int top = std::min({p[0].y(), p[1].y(), p[2].y()}), bottom = std::max({p[0].y(), p[1].y(), p[2].y()});
+    if (left == right || top == bottom) return;
+    SurfaceWindow win(surface, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+    if (win.isEmpty()) return;
+    const QRect& clip = win.rect();
+
+    std::array<std::uint16_t, 3> lo{}, hi{};
+    const auto channel = [&](int corner, int c) -> std::uint16_t {
+        const TriVertex& t = *v[std::size_t(order[std::size_t(corner)])];
+        return c == 0 ? t.r : c == 1 ? t.g : t.b;
+    };
+    for (int c = 0; c < 3; ++c) {
+        lo[std::size_t(c)] = std::min({channel(0, c), channel(1, c), channel(2, c)});
+        hi[std::size_t(c)] = std::max({channel(0, c), channel(1, c), channel(2, c)});
+    }
+
+    for (int y = clip.top(); y <= clip.bottom(); ++y) {
+        QRgb* row = win.row(y);
+        const std::int64_t cy = 2 * std::int64_t(y) + 1;
+        for (int x = clip.left(); x <= clip.right(); ++x) {
+            const std::int64_t cx = 2 * std::int64_t(x) + 1;
+            std::array<std::int64_t, 3> w;
+            bool inside = true;
+            for (int i = 0; i < 3 && inside; ++i) {
+                w[std::size_t(i)] = e[std::size_t(i)].at(cx, cy);
+                inside = w[std::size_t(i)] > 0 || (w[std::size_t(i)] == 0 && e[std::size_t(i)].inclusive);
+            }
+            if (!inside) continue;
+            const std::int64_t total = w[0] + w[1] + w[2];
+            if (total <= 0) continue;
+            std::array<std::uint32_t, 3> rgb;
+            for (int c = 0; c < 3; ++c) {
+                __int128 sum = 0;
+                for (int i = 0; i < 3; ++i) sum += __int128(w[std::size_t(i)]) * channel(i, c);
+                const std::int64_t value = std::int64_t(sum / total);
+                rgb[std::size_t(c)] = std::uint32_t(std::clamp<std::int64_t>(value, lo[std::size_t(c)], hi[std::size_t(c)]));
+            }
+            row[x - clip.left()] = pixel(rgb[0], rgb[1], rgb[2]);
+        }
+    }
+}
+
+}
+
+bool gradientFill(DeviceContext& dc, std::span<const TriVertex> vertices, std::span<const GradientRect> rects, int mode)
+{
+    if (mode != gradient::RectH && mode != gradient::RectV) return false;
+    for (const GradientRect& r : rects)
+        if (r.upperLeft >= vertices.size() || r.lowerRight >= vertices.size()) return false;
+    QImage* surface = dc.surface();
+    if (!surface || surface->isNull()) return false;
+    for (const GradientRect& r : rects) {
+        const TriVertex& a = vertices[r.upperLeft];
+        const TriVertex& b = vertices[r.lowerRight];
+        fillRect(*surface, a, devicePoint(dc, a), b, devicePoint(dc, b), mode == gradient::RectH);
+    }
+    return true;
+}
+
+bool gradientFill(DeviceContext& dc, std::span<const TriVertex> vertices, std::span<const GradientTriangle> triangles)
+{
+    for (const GradientTriangle& t : triangles)
+        if (t.v1 >= vertices.size() || t.v2 >= vertices.size() || t.v3 >= vertices.size()) return false;
+    QImage* surface = dc.surface();
+    if (!surface || surface->isNull()) return false;
+    for (const GradientTriangle& t : triangles) {
+        const std::array<const TriVertex*, 3> v{&vertices[t.v1], &vertices[t.v2], &vertices[t.v3]};
+        fillTriangle(*surface, v, {devicePoint(dc, *v[0]), devicePoint(dc, *v[1]), devicePoint(dc, *v[2])});
+    }
+    return true;
+}
+
+}

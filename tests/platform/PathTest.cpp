@@ -1,0 +1,182 @@
+#include "DcTestSupport.h"
+
+#include "platform/gdi/RasterDC.h"
+#include "platform/gdi/Region.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace platform::gdi;
+using namespace dctest;
+
+namespace {
+
+struct ReadBack {
+    std::vector<QPoint> points;
+    std::vector<unsigned char> types;
+};
+
+ReadBack readPath(const DeviceContext& dc)
+{
+    ReadBack r;
+    const int n = dc.getPath({}, {});
+    if (n <= 0)
+        return r;
+    r.points.resize(n);
+    r.types.resize(n);
+    EXPECT_EQ(dc.getPath(r.points, r.types), n);
+    return r;
+}
+
+const std::vector<QPoint> kPoints{{10, 10}, {90, 12}, {95, 80}, {20, 70}, {30, 40}, {40, 5}, {60, 95}, {70, 50}};
+const std::vector<unsigned char> kTypes{pt::MoveTo, pt::LineTo, pt::LineTo, pt::LineTo | pt::CloseFigure,
+                                        pt::MoveTo, pt::BezierTo, pt::BezierTo, pt::BezierTo | pt::CloseFigure};
+
+}
+
+TEST(Path, PolyDrawInputReadsBackAsGivenUnderAnyMapping)
+{
+    const struct {
+        int mode;
+        QSize window, viewport;
+        QPoint windowOrg;
+    } mappings[] = {
+        {mm::Text, {1, 1}, {1, 1}, {0, 0}},
+        {mm::Anisotropic, {1, 1}, {3, 3}, {0, 0}},
+        {mm::Anisotropic, {2, 2}, {1, 1}, {5, -7}},   // half scale: device points fall between pixels
+        {mm::Isotropic, {794, 1124}, {397, 562}, {0, 0}},
+        {mm::Anisotropic, {100, -100}, {37, 53}, {3, 3}}, // flipped and uneven
+    };
+    for (const auto& m : mappings) {
+        QImage img = whiteImage();
+        RasterDC dc(&img);
+        dc.setMapMode(m.mode);
+        dc.setWindowOrg(m.windowOrg);
+        dc.setWindowExt(m.window);
+        dc.setViewportExt(m.viewport);
+        EXPECT_TRUE(dc.beginPath());
+        EXPECT_TRUE(dc.polyDraw(kPoints, kTypes));
+        EXPECT_EQ(dc.getPath({}, {}), -1) << "the bracket is still open";
+        EXPECT_TRUE(dc.endPath());
+        EXPECT_EQ(inkCount(img), 0) << "nothing is painted inside the bracket";
+
+        const ReadBack r = readPath(dc);
+        EXPECT_EQ(r.points, kPoints) << m.window.width() << "/" << m.viewport.width();
+        EXPECT_EQ(r.types, kTypes);
+        // Reading keeps the path; a buffer too short is refused.
+        std::vector<QPoint> shortPts(3);
+        std::vector<unsigned char> shortTypes(3);
+        EXPECT_EQ(dc.getPath(shortPts, shortTypes), -1);
+        EXPECT_EQ(dc.getPath({}, {}), int(kPoints.size()));
+    }
+}
+
+TEST(Path, ShapesBecomeClosedFiguresAndLinesJoinFromTheCurrentPosition)
+{
+    RasterDC dc(QSize(100, 100));
+    dc.beginPath();
+    dc.rectangle(10, 20, 30, 40);
+    dc.moveTo({50, 50});
+    dc.lineTo({60, 50});
+    dc.lineTo({60, 60});
+    dc.closeFigure();
+    dc.lineTo({70, 70}); // a new figure from the current position
+    const std::vector<QPoint> tri{{1, 1}, {5, 1}, {3, 4}};
+    dc.polygon(tri);
+    dc.ellipse(0, 0, 21, 11);
+    dc.endPath();
+    const ReadBack r = readPath(dc);
+    ASSERT_EQ(r.points.size(), 4u + 3u + 2u + 3u + 13u);
+    // The rectangle runs through its last pixels inside the box.
+    EXPECT_EQ(std::vector<QPoint>(r.points.begin(), r.points.begin() + 4), (std::vector<QPoint>{{29, 20}, {10, 20}, {10, 39}, {29, 39}}));
+    EXPECT_EQ(std::vector<unsigned char>(r.types.begin(), r.types.begin() + 4), (std::vector<unsigned char>{6, 2, 2, 3}));
+    EXPECT_EQ(std::vector<unsigned char>(r.types.begin() + 4, r.types.begin() + 9), (std::vector<unsigned char>{6, 2, 3, 6, 2}));
+    EXPECT_EQ(r.points[7], QPoint(60, 60));
+    EXPECT_EQ(r.points[8], QPoint(70, 70));
+    EXPECT_EQ(std::vector<unsigned char>(r.types.begin() + 9, r.types.begin() + 12), (std::vector<unsigned char>{6, 2, 3}));
+    // The ellipse: four curves from its right end, closed on the last point.
+    EXPECT_EQ(r.types[12], 6);
+    for (int i = 13; i < 24; ++i)
+        EXPECT_EQ(r.types[i], 4);
+    EXPECT_EQ(r.types[24], 5);
+    EXPECT_EQ(r.points[12], QPoint(20, 5));
+    EXPECT_EQ(r.points[24], QPoint(20, 5));
+}
+
+TEST(Path, FillingAPathConsumesItAndMatchesTheDirectFill)
+{
+    const std::vector<QPoint> star{{100, 10}, {160, 190}, {10, 70}, {190, 70}, {40, 190}};
+    for (int mode : {fill::Alternate, fill::Winding}) {
+        QImage direct = whiteImage();
+        RasterDC d1(&direct);
+        d1.setPolyFillMode(mode);
+        d1.select(Pen::null());
+        d1.select(Brush::solid(0xFF));
+        d1.polygon(star);
+
+        QImage viaPath = whiteImage();
+        RasterDC d2(&viaPath);
+        d2.setPolyFillMode(mode);
+        d2.select(Brush::solid(0xFF));
+        d2.beginPath();
+        d2.polygon(star);
+        EXPECT_FALSE(d2.fillPath()) << "needs a closed bracket";
+        d2.endPath();
+        EXPECT_TRUE(d2.fillPath());
+        EXPECT_EQ(direct, viaPath) << "mode " << mode;
+        EXPECT_EQ(d2.getPath({}, {}), -1);
+        EXPECT_FALSE(d2.fillPath());
+        EXPECT_FALSE(d2.strokePath());
+    }
+}
+
+TEST(Path, StrokeAndFillUseThePenBrushAndDrawMode)
+{
+    QImage img = whiteImage();
+    RasterDC dc(&img);
+    dc.select(Pen::create(ps::Solid, 1, 0));
+    dc.select(Brush::solid(0xFF0000));
+    dc.beginPath();
+    dc.moveTo({20, 20});
+    dc.lineTo({120, 20});
+    dc.lineTo({120, 120}); // left open: filling closes it, stroking does not
+    dc.endPath();
+    EXPECT_TRUE(dc.strokeAndFillPath());
+    EXPECT_EQ(colourAt(img, 100, 50), 0xFF0000);
+    EXPECT_EQ(colourAt(img, 70, 20), 0);
+    EXPECT_EQ(colourAt(img, 120, 70), 0);
+    EXPECT_EQ(colourAt(img, 62, 60), 0xFF0000); // filled up to the closing diagonal, which is not stroked
+    EXPECT_EQ(colourAt(img, 60, 62), 0xFFFFFF);
+
+    // abortPath drops everything; beginPath drops an earlier path.
+    dc.beginPath();
+    dc.rectangle(0, 0, 5, 5);
+    dc.endPath();
+    dc.beginPath();
+    dc.endPath();
+    EXPECT_EQ(dc.getPath({}, {}), 0);
+    dc.beginPath();
+    dc.rectangle(0, 0, 5, 5);
+    EXPECT_TRUE(dc.abortPath());
+    EXPECT_FALSE(dc.endPath());
+    EXPECT_EQ(dc.getPath({}, {}), -1);
+}
+
+TEST(Path, PathToRegionGivesTheFilledPixels)
+{
+    RasterDC dc(QSize(100, 100));
+    EXPECT_TRUE(dc.pathToRegion().isNull());
+    dc.setMapMode(mm::Anisotropic);
+    dc.setWindowExt({1, 1});
+    dc.setViewportExt({2, 2});
+    dc.beginPath();
+    const std::vector<QPoint> square{{5, 5}, {25, 5}, {25, 15}, {5, 15}};
+    dc.polygon(square);
+    dc.endPath();
+    const Region r = dc.pathToRegion();
+    ASSERT_FALSE(r.isNull());
+    // Regions are in device pixels.
+    EXPECT_EQ(r.box(), (RegionBox{10, 10, 50, 30}));
+    EXPECT_EQ(dc.getPath({}, {}), -1);
+}
