@@ -1,6 +1,7 @@
 #include "platform/ui/Surface.h"
 
 #include "platform/Runtime.h"
+#include "platform/gdi/Blit.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/KeyCodes.h"
 
@@ -11,6 +12,7 @@
 #include <QStyleHints>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace platform {
@@ -94,6 +96,8 @@ Surface::Surface(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     image_ = QImage(0, 0, QImage::Format_RGB32);
     resizeImage();
+    dc_ = std::make_unique<gdi::RasterDC>(&image_);
+    applySettings();
 }
 
 Surface::~Surface() = default;
@@ -108,7 +112,7 @@ const QImage& Surface::img() const
     // A hidden widget gets its resize event only when shown; the image follows
     // the size at once so that hidden surfaces draw and scale the same.
     const int b = border();
-    if (image_.width() != std::max(0, width() - 2 * b) || image_.height() != std::max(0, height() - 2 * b))
+    if (imageSize_ != QSize(std::max(0, width() - 2 * b), std::max(0, height() - 2 * b)))
         const_cast<Surface*>(this)->resizeImage();
     return image_;
 }
@@ -117,9 +121,15 @@ void Surface::resizeImage()
 {
     const int b = border();
     const QSize size(std::max(0, width() - 2 * b), std::max(0, height() - 2 * b));
-    if (size == image_.size())
+    if (size == imageSize_)
         return;
+    imageSize_ = size;
     QImage next(size, QImage::Format_RGB32);
+    if (next.isNull() && !size.isEmpty()) {
+        // Too large to hold: draw nowhere rather than fail.
+        image_ = QImage();
+        return;
+    }
     next.fill(backgroundPixel());
     // The top-left content survives a resize, as the toolkit keeps it.
     const int rows = std::min(size.height(), image_.height());
@@ -141,6 +151,7 @@ void Surface::SetBackColor(int colour)
     if (resolveColour(colour) < 0)
         invalidProperty("BackColor");
     backColor_ = colour;
+    dc_->setBkColor(resolveColour(colour));
     Cls();
 }
 
@@ -163,7 +174,7 @@ void Surface::SetMousePointer(short code)
     applyCursor();
 }
 
-void Surface::SetMouseIcon(const QImage& picture, QPoint hotspot)
+void Surface::SetMouseIcon(const gdi::Picture& picture, QPoint hotspot)
 {
     mouseIcon_ = picture;
     mouseIconHotspot_ = hotspot;
@@ -175,7 +186,7 @@ void Surface::applyCursor()
     if (mousePointer_ == pointer::Default)
         unsetCursor();
     else if (mousePointer_ == pointer::Custom)
-        setCursor(customCursor(mouseIcon_, mouseIconHotspot_));
+        setCursor(customCursor(mouseIcon_.isNull() ? QImage() : mouseIcon_.image(), mouseIconHotspot_));
     else
         setCursor(QCursor(cursorShape(mousePointer_)));
 }
@@ -347,10 +358,20 @@ double Surface::scaleYOfPixel(double py) const
 
 // ---- Methods ---------------------------------------------------------------
 
-void Surface::Cls()
+void Surface::clearImage()
 {
     img();
     image_.fill(backgroundPixel());
+    if (!picture_.isNull() && !picture_.image().isNull()) {
+        QPainter painter(&image_);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, picture_.image());
+    }
+}
+
+void Surface::Cls()
+{
+    clearImage();
     currentX_ = 0;
     currentY_ = 0;
     update();
@@ -360,17 +381,386 @@ void Surface::Refresh()
 {
     if (!autoRedraw_)
         paintPending_ = true;
-    if (isVisible())
+    // A Paint handler refreshing its own surface is already being shown.
+    if (isVisible() && !inPaint_)
         repaint();
 }
 
 int Surface::Point(double x, double y) const
 {
+    img();
+    return dc_->getPixel(toPixel(x, y));
+}
+
+// ---- Device context and drawing settings -----------------------------------
+
+// Puts the settings a drawing method needs into the context for one call and
+// gives the context back as it was, so that objects code selected into hDC()
+// itself survive the toolkit methods.
+class Surface::DrawScope {
+public:
+    explicit DrawScope(Surface& s)
+        : dc_(*s.dc_), pen_(dc_.pen()), brush_(dc_.brush()), rop_(dc_.rop2()), textColour_(dc_.textColor()),
+          bkMode_(dc_.bkMode()), bkColour_(dc_.bkColor()), align_(dc_.textAlign())
+    {
+        s.img();
+        dc_.setRop2(s.drawMode_);
+    }
+    ~DrawScope()
+    {
+        dc_.select(pen_);
+        dc_.select(brush_);
+        dc_.setRop2(rop_);
+        dc_.setTextColor(textColour_);
+        dc_.setBkMode(bkMode_);
+        dc_.setBkColor(bkColour_);
+        dc_.setTextAlign(align_);
+    }
+    DrawScope(const DrawScope&) = delete;
+    DrawScope& operator=(const DrawScope&) = delete;
+
+private:
+    gdi::DeviceContext& dc_;
+    gdi::Pen pen_;
+    gdi::Brush brush_;
+    int rop_, textColour_, bkMode_, bkColour_, align_;
+};
+
+gdi::DeviceContext& Surface::hDC()
+{
+    img();
+    syncFont();
+    // Whatever is drawn through it should show without a Refresh of its own.
+    update();
+    return *dc_;
+}
+
+gdi::Brush Surface::fillBrush() const
+{
+    const int colour = resolveColour(fillColor_);
+    if (fillStyle_ == 0)
+        return gdi::Brush::solid(colour);
+    if (fillStyle_ == 1)
+        return gdi::Brush::hollow();
+    return gdi::Brush::hatch(fillStyle_ - 2, colour);
+}
+
+void Surface::applySettings()
+{
+    dc_->select(gdi::Pen::create(drawStyle_, drawWidth_, resolveColour(foreColor_)));
+    dc_->select(fillBrush());
+    dc_->setRop2(drawMode_);
+    dc_->setTextColor(resolveColour(foreColor_));
+    dc_->setBkColor(resolveColour(backColor_));
+    dc_->setBkMode(fontTransparent_ ? gdi::bk::Transparent : gdi::bk::Opaque);
+}
+
+void Surface::syncFont()
+{
+    if (selectedFont_ && *selectedFont_ == font_)
+        return;
+    gdi::LogFont lf;
+    lf.height = -font_.emPixels();
+    lf.weight = font_.Weight();
+    lf.italic = font_.Italic();
+    lf.underline = font_.Underline();
+    lf.strikeOut = font_.Strikethrough();
+    lf.charSet = font_.Charset();
+    lf.faceName = font_.Name();
+    dc_->select(lf);
+    selectedFont_ = font_;
+}
+
+void Surface::SetForeColor(int colour)
+{
+    if (resolveColour(colour) < 0)
+        invalidProperty("ForeColor");
+    foreColor_ = colour;
+    dc_->select(gdi::Pen::create(drawStyle_, drawWidth_, resolveColour(foreColor_)));
+    dc_->setTextColor(resolveColour(foreColor_));
+}
+
+void Surface::SetDrawWidth(short width)
+{
+    if (width < 1)
+        invalidProperty("DrawWidth");
+    drawWidth_ = width;
+    dc_->select(gdi::Pen::create(drawStyle_, drawWidth_, resolveColour(foreColor_)));
+}
+
+void Surface::SetDrawStyle(short style)
+{
+    if (style < 0 || style > 6)
+        invalidProperty("DrawStyle");
+    drawStyle_ = style;
+    dc_->select(gdi::Pen::create(drawStyle_, drawWidth_, resolveColour(foreColor_)));
+}
+
+void Surface::SetDrawMode(short mode)
+{
+    if (mode < 1 || mode > 16)
+        invalidProperty("DrawMode");
+    drawMode_ = mode;
+    dc_->setRop2(mode);
+}
+
+void Surface::SetFillColor(int colour)
+{
+    if (resolveColour(colour) < 0)
+        invalidProperty("FillColor");
+    fillColor_ = colour;
+    dc_->select(fillBrush());
+}
+
+void Surface::SetFillStyle(short style)
+{
+    if (style < 0 || style > 7)
+        invalidProperty("FillStyle");
+    fillStyle_ = style;
+    dc_->select(fillBrush());
+}
+
+void Surface::SetFontTransparent(bool on)
+{
+    fontTransparent_ = on;
+    dc_->setBkMode(on ? gdi::bk::Transparent : gdi::bk::Opaque);
+}
+
+void Surface::SetPicture(const gdi::Picture& picture)
+{
+    picture_ = picture;
+    clearImage();
+    update();
+}
+
+gdi::Picture Surface::Image() const
+{
+    return gdi::Picture::fromImage(img());
+}
+
+void Surface::drawn()
+{
+    update();
+}
+
+// ---- Drawing methods -------------------------------------------------------
+
+namespace {
+
+int lineColour(int colour, int fallback)
+{
+    const int c = resolveColour(colour < 0 ? fallback : colour);
+    return c < 0 ? 0 : c;
+}
+
+}
+
+void Surface::Line(float x1, float y1, float x2, float y2, int colour, LineBox box)
+{
+    const int c = lineColour(colour, foreColor_);
+    const QPoint a = toPixel(x1, y1);
+    const QPoint b = toPixel(x2, y2);
+    {
+        DrawScope scope(*this);
+        dc_->select(gdi::Pen::create(drawStyle_, drawWidth_, c));
+        if (box == LineBox::None) {
+            dc_->moveTo(a);
+            dc_->lineTo(b);
+        } else {
+            dc_->select(box == LineBox::BF ? gdi::Brush::solid(c) : fillBrush());
+            // The box takes in both corners.
+            dc_->rectangle(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()) + 1,
+                           std::max(a.y(), b.y()) + 1);
+        }
+    }
+    currentX_ = x2;
+    currentY_ = y2;
+    drawn();
+}
+
+void Surface::LineTo(float x2, float y2, int colour, LineBox box)
+{
+    Line(currentX_, currentY_, x2, y2, colour, box);
+}
+
+void Surface::LineStep(float dx, float dy, int colour, LineBox box)
+{
+    Line(currentX_, currentY_, currentX_ + dx, currentY_ + dy, colour, box);
+}
+
+void Surface::Circle(float x, float y, float radius, int colour, std::optional<double> start,
+                     std::optional<double> end, double aspect)
+{
+    constexpr double twoPi = 6.283185307179586;
+    for (const auto& angle : {start, end})
+        if (angle && !(std::abs(*angle) <= twoPi))
+            throw RuntimeError(err::InvalidCall, QStringLiteral("Circle"));
+    if (!std::isfinite(aspect))
+        aspect = 1.0;
+    aspect = std::abs(aspect);
+    const double r = std::abs(double(radius));
+    const double rxUnits = aspect < 1.0 ? r : r / aspect;
+    const double ryUnits = aspect < 1.0 ? r * aspect : r;
+    const double rx = std::min(std::abs(ScaleX(rxUnits, 0, 3)), kPixelLimit);
+    const double ry = std::min(std::abs(ScaleY(ryUnits, 0, 3)), kPixelLimit);
+    const QPoint centre = toPixel(x, y);
+    const int c = lineColour(colour, foreColor_);
+    {
+        DrawScope scope(*this);
+        dc_->select(gdi::Pen::create(drawStyle_, drawWidth_, c));
+        dc_->select(fillBrush());
+        if (!start && !end) {
+            const int irx = int(rt::roundHalfEven(rx));
+            const int iry = int(rt::roundHalfEven(ry));
+            // A box of 2r + 1 pixels, so that the centre pixel is the middle.
+            dc_->ellipse(centre.x() - irx, centre.y() - iry, centre.x() + irx + 1, centre.y() + iry + 1);
+        } else {
+            // Arcs run counter-clockwise from start to end; a negative angle
+            // draws the radius to that end and makes the figure a closed pie.
+            const double a0 = std::abs(start.value_or(0.0));
+            double a1 = std::abs(end.value_or(twoPi));
+            const bool pie = (start && *start < 0) || (end && *end < 0);
+            if (a1 <= a0)
+                a1 += twoPi;
+            const int steps = std::clamp(int(std::ceil((a1 - a0) * std::max(rx, ry) / 2.0)), 8, 720);
+            QVector<QPoint> pts;
+            if (pie)
+                pts << centre;
+            for (int i = 0; i <= steps; ++i) {
+                const double t = a0 + (a1 - a0) * i / steps;
+                pts << QPoint(centre.x() + int(rt::roundHalfEven(rx * std::cos(t))),
+                              centre.y() - int(rt::roundHalfEven(ry * std::sin(t))));
+            }
+            if (pie)
+                dc_->polygon(pts);
+            else
+                dc_->polyline(pts);
+        }
+    }
+    currentX_ = x;
+    currentY_ = y;
+    drawn();
+}
+
+namespace {
+
+// The 16 binary raster operations on one pixel: bit (2p + d) of the code's
+// truth table, per colour bit.
+std::uint32_t rop2(int mode, std::uint32_t pen, std::uint32_t dest)
+{
+    const unsigned table = unsigned(mode - 1) & 0xF;
+    std::uint32_t out = 0;
+    if (table & 1) out |= ~pen & ~dest;
+    if (table & 2) out |= ~pen & dest;
+    if (table & 4) out |= pen & ~dest;
+    if (table & 8) out |= pen & dest;
+    return out & 0xFFFFFF;
+}
+
+}
+
+void Surface::PSet(float x, float y, int colour)
+{
+    const int c = lineColour(colour, foreColor_);
     const QPoint p = toPixel(x, y);
-    if (!img().rect().contains(p))
-        return -1;
-    const QRgb c = img().pixel(p);
-    return qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16);
+    if (drawWidth_ <= 1) {
+        img();
+        const QPoint d = dc_->toDevice(p);
+        if (image_.rect().contains(d)) {
+            const std::uint32_t pen = std::uint32_t(qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF)) & 0xFFFFFF;
+            auto* line = reinterpret_cast<QRgb*>(image_.scanLine(d.y()));
+            line[d.x()] = 0xFF000000u | rop2(drawMode_, pen, line[d.x()] & 0xFFFFFF);
+        }
+    } else {
+        DrawScope scope(*this);
+        dc_->select(gdi::Pen::create(gdi::ps::Solid, 1, c));
+        dc_->select(gdi::Brush::solid(c));
+        const int w = drawWidth_;
+        const int left = p.x() - w / 2;
+        const int top = p.y() - w / 2;
+        dc_->ellipse(left, top, left + w, top + w);
+    }
+    currentX_ = x;
+    currentY_ = y;
+    drawn();
+}
+
+namespace {
+
+QStringList textLines(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t.split(QLatin1Char('\n'));
+}
+
+}
+
+void Surface::Print(const QString& text, bool newline)
+{
+    syncFont();
+    const QStringList lines = textLines(text);
+    {
+        DrawScope scope(*this);
+        dc_->setTextColor(resolveColour(foreColor_));
+        dc_->setBkColor(resolveColour(backColor_));
+        dc_->setBkMode(fontTransparent_ ? gdi::bk::Transparent : gdi::bk::Opaque);
+        dc_->setTextAlign(gdi::ta::Left | gdi::ta::Top | gdi::ta::NoUpdateCP);
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString& line = lines[i];
+            if (!line.isEmpty())
+                dc_->textOut(toPixel(currentX_, currentY_), line);
+            if (i + 1 < lines.size() || newline) {
+                currentX_ = 0;
+                currentY_ += float(ScaleY(dc_->textMetrics().height, 3, scaleMode_));
+            } else {
+                currentX_ += float(ScaleX(dc_->textExtent(line).width(), 3, scaleMode_));
+            }
+        }
+    }
+    drawn();
+}
+
+float Surface::TextWidth(const QString& text)
+{
+    syncFont();
+    int widest = 0;
+    for (const QString& line : textLines(text))
+        widest = std::max(widest, dc_->textExtent(line).width());
+    return float(ScaleX(widest, 3, scaleMode_));
+}
+
+float Surface::TextHeight(const QString& text)
+{
+    syncFont();
+    const auto lines = textLines(text).size();
+    return float(ScaleY(double(lines) * dc_->textMetrics().height, 3, scaleMode_));
+}
+
+void Surface::PaintPicture(const gdi::Picture& picture, float x1, float y1, std::optional<float> width1,
+                           std::optional<float> height1, std::optional<float> x2, std::optional<float> y2,
+                           std::optional<float> width2, std::optional<float> height2, int opcode)
+{
+    if (picture.isNull() || picture.image().isNull())
+        throw RuntimeError(481, QStringLiteral("PaintPicture"), QStringLiteral("Invalid picture"));
+    const QImage& src = picture.image();
+    // Lengths in this surface's units to pixels.
+    auto pxW = [&](float v) { return clampPixel(ScaleX(v, scaleMode_, 3)); };
+    auto pxH = [&](float v) { return clampPixel(ScaleY(v, scaleMode_, 3)); };
+    const int dw = width1 ? pxW(*width1) : src.width();
+    const int dh = height1 ? pxH(*height1) : src.height();
+    const int sx = x2 ? pxW(*x2) : 0;
+    const int sy = y2 ? pxH(*y2) : 0;
+    const int sw = width2 ? pxW(*width2) : src.width() - sx;
+    const int sh = height2 ? pxH(*height2) : src.height() - sy;
+    if (dw == 0 || dh == 0 || sw == 0 || sh == 0)
+        return;
+    img();
+    const QPoint p1 = toPixel(x1, y1);
+    // A negative extent mirrors; the context's mapping places the corners.
+    gdi::stretchDIBits(*dc_, p1.x(), p1.y(), dw, dh, sx, sy, sw, sh, src, false, std::uint32_t(opcode));
+    drawn();
 }
 
 // ---- Qt events -------------------------------------------------------------
@@ -379,12 +769,13 @@ void Surface::paintEvent(QPaintEvent*)
 {
     if (paintPending_ && !autoRedraw_) {
         paintPending_ = false;
-        img();
-        image_.fill(backgroundPixel());
+        clearImage();
         QPointer<Surface> self(this);
+        inPaint_ = true;
         emit Paint();
         if (!self)
             return;
+        inPaint_ = false;
     }
     QPainter painter(this);
     const int b = border();

@@ -7,10 +7,16 @@
 // Subscribers run in connection order (all connections are direct): the
 // owning control connects in its constructor and so runs first, then tools
 // in the order they connected.
+#include "platform/gdi/Picture.h"
+#include "platform/gdi/RasterDC.h"
+#include "platform/text/Fonts.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
+#include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -46,9 +52,9 @@ public:
     // 0-15 the standard pointers, 99 the MouseIcon picture; others -> error 380.
     short MousePointer() const { return mousePointer_; }
     void SetMousePointer(short code);
-    const QImage& MouseIcon() const { return mouseIcon_; }
+    const gdi::Picture& MouseIcon() const { return mouseIcon_; }
     // A null hotspot means the picture's centre.
-    void SetMouseIcon(const QImage& picture, QPoint hotspot = QPoint(-1, -1));
+    void SetMouseIcon(const gdi::Picture& picture, QPoint hotspot = QPoint(-1, -1));
 
     // Outer size in twips (15 per pixel), as containers measure it.
     int Width() const;
@@ -87,19 +93,89 @@ public:
     double scaleXOfPixel(double px) const;
     double scaleYOfPixel(double py) const;
 
-    // ---- Drawing state ------------------------------------------------------
+    // ---- Device context -----------------------------------------------------
+    // The context on the image: pixels (MM_TEXT) until code sets a mapping.
+    // It carries the drawing settings below, so code drawing on it directly
+    // draws with them. Drawing through it shows at the next repaint.
+    gdi::DeviceContext& hDC();
+
+    // ---- Drawing settings ---------------------------------------------------
+    // Pen: ForeColor, DrawWidth (pixels, >= 1), DrawStyle (0 solid, 1 dash,
+    // 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none, 6 inside solid).
+    int ForeColor() const { return foreColor_; }
+    void SetForeColor(int colour);
+    short DrawWidth() const { return drawWidth_; }
+    void SetDrawWidth(short width);
+    short DrawStyle() const { return drawStyle_; }
+    void SetDrawStyle(short style);
+    // Raster operation of pens and brushes, 1-16 (6 invert, 13 copy pen).
+    short DrawMode() const { return drawMode_; }
+    void SetDrawMode(short mode);
+    // Brush: FillStyle 0 solid, 1 transparent (default), 2-7 the hatches
+    // horizontal, vertical, down, up, cross, diagonal cross.
+    int FillColor() const { return fillColor_; }
+    void SetFillColor(int colour);
+    short FillStyle() const { return fillStyle_; }
+    void SetFillStyle(short style);
+    // Text (and hatch gaps) leave the background as it is.
+    bool FontTransparent() const { return fontTransparent_; }
+    void SetFontTransparent(bool on);
+    // The font of Print and TextWidth/TextHeight; changes through the
+    // reference take effect at the next text call or hDC().
+    text::StdFont& Font() { return font_; }
+    const text::StdFont& Font() const { return font_; }
+    void SetFont(const text::StdFont& font) { font_ = font; }
+
     float CurrentX() const { return currentX_; }
     float CurrentY() const { return currentY_; }
     void SetCurrentX(float x) { currentX_ = x; }
     void SetCurrentY(float y) { currentY_ = y; }
 
-    // ---- Methods ------------------------------------------------------------
-    // Background colour over the whole image; CurrentX/Y = 0.
+    // The background picture that Cls draws over BackColor; setting it clears.
+    const gdi::Picture& Picture() const { return picture_; }
+    void SetPicture(const gdi::Picture& picture);
+    // A copy of the image as it stands.
+    gdi::Picture Image() const;
+
+    // ---- Methods (scale units, through the user scale and then the device
+    // context's current mapping) ---------------------------------------------
+    enum class LineBox { None, B, BF };
+    // Background over the whole image (and Picture); CurrentX/Y = 0.
     void Cls();
     // Shows the image now (and raises Paint when AutoRedraw is off).
     void Refresh();
+    // Colour -1: ForeColor. Plain: a line without its end pixel. B: the
+    // outline of the box through both corners, its inside per FillStyle.
+    // BF: the box filled in the line's colour. CurrentX/Y become (x2, y2).
+    void Line(float x1, float y1, float x2, float y2, int colour = -1, LineBox box = LineBox::None);
+    // Line -(x2, y2): from CurrentX/Y.
+    void LineTo(float x2, float y2, int colour = -1, LineBox box = LineBox::None);
+    // Line -Step(dx, dy): from CurrentX/Y to CurrentX/Y + (dx, dy).
+    void LineStep(float dx, float dy, int colour = -1, LineBox box = LineBox::None);
+    // Aspect below 1: the radius is the horizontal half axis and the vertical
+    // one radius * aspect; else the radius is vertical and the horizontal one
+    // radius / aspect. start/end (radians, -2pi..2pi) draw an arc, a negative
+    // one a pie (then filled per FillStyle). CurrentX/Y become the centre.
+    void Circle(float x, float y, float radius, int colour = -1, std::optional<double> start = {},
+                std::optional<double> end = {}, double aspect = 1.0);
+    // One pixel in the draw mode; a round dot of DrawWidth when wider.
+    void PSet(float x, float y, int colour = -1);
     // The colour of a pixel, 0x00BBGGRR, or -1 outside the image.
     int Point(double x, double y) const;
+    // Text at CurrentX/Y (the cell's top-left) in ForeColor; then CurrentX = 0
+    // and CurrentY one line lower, or (newline false) CurrentX after the text.
+    // Line breaks in the text start new lines.
+    void Print(const QString& text, bool newline = true);
+    // In scale units: the widest line, and the height of all lines.
+    float TextWidth(const QString& text);
+    float TextHeight(const QString& text);
+    // Draws (part of) a picture scaled into a box. Omitted sizes: the
+    // picture's own; omitted source: all of it. Negative sizes mirror.
+    // opcode: a ternary raster operation (0xCC0020 copy).
+    void PaintPicture(const gdi::Picture& picture, float x1, float y1, std::optional<float> width1 = {},
+                      std::optional<float> height1 = {}, std::optional<float> x2 = {},
+                      std::optional<float> y2 = {}, std::optional<float> width2 = {},
+                      std::optional<float> height2 = {}, int opcode = 0xCC0020);
 
 signals:
     // Button: the button that changed (1 left, 2 right, 4 middle); for
@@ -145,14 +221,36 @@ private:
     short eventButton(Qt::MouseButton b) const;
     void applyCursor();
 
+    class DrawScope;
+    // Selects the settings' pen, brush and modes into the context.
+    void applySettings();
+    void syncFont();
+    gdi::Brush fillBrush() const;
+    void clearImage();
+    void drawn();
+
     QImage image_;
+    QSize imageSize_{-1, -1}; // the inner size the image was last made for
+    std::unique_ptr<gdi::RasterDC> dc_;
     bool autoRedraw_ = false;
     bool paintPending_ = false;
+    bool inPaint_ = false;
     int backColor_ = int(0x8000000F);
     short borderStyle_ = 0;
     short mousePointer_ = 0;
-    QImage mouseIcon_;
+    gdi::Picture mouseIcon_;
     QPoint mouseIconHotspot_{-1, -1};
+    gdi::Picture picture_;
+
+    int foreColor_ = int(0x80000012);
+    short drawWidth_ = 1;
+    short drawStyle_ = 0;
+    short drawMode_ = 13;
+    int fillColor_ = 0;
+    short fillStyle_ = 1;
+    bool fontTransparent_ = true;
+    text::StdFont font_;
+    std::optional<text::StdFont> selectedFont_;
 
     short scaleMode_ = 1;
     float scaleLeft_ = 0;

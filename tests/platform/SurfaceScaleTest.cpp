@@ -145,7 +145,7 @@ TEST(SurfaceScale, PointerCodes)
 
     QImage icon(32, 32, QImage::Format_ARGB32);
     icon.fill(Qt::black);
-    s.SetMouseIcon(icon, QPoint(3, 4));
+    s.SetMouseIcon(gdi::Picture::fromImage(icon), QPoint(3, 4));
     s.SetMousePointer(99);
     EXPECT_EQ(s.cursor().shape(), Qt::BitmapCursor);
     EXPECT_EQ(s.cursor().hotSpot(), QPoint(3, 4));
@@ -165,9 +165,16 @@ TEST(SurfaceScale, PaintOnlyWithoutAutoRedraw)
     QCoreApplication::processEvents();
     EXPECT_GE(paints, 1);
 
+    // The image starts over from the background before the handlers draw.
     paints = 0;
+    s.SetScaleMode(3);
+    s.SetBackColor(0xFFFFFF);
+    s.PSet(3, 3, 0x0000FF);
+    int seen = -2;
+    QObject::connect(&s, &Surface::Paint, &s, [&] { seen = s.Point(3, 3); });
     s.Refresh();
     EXPECT_EQ(paints, 1);
+    EXPECT_EQ(seen, 0xFFFFFF);
 
     // A persistent surface keeps its image and never asks for a repaint.
     s.SetAutoRedraw(true);
@@ -176,4 +183,23 @@ TEST(SurfaceScale, PaintOnlyWithoutAutoRedraw)
     s.resize(60, 30);
     QCoreApplication::processEvents();
     EXPECT_EQ(paints, 0);
+}
+
+TEST(SurfaceScale, BorderTakesTwoPixelsEachSide)
+{
+    Surface s;
+    s.resize(50, 40);
+    s.SetScaleMode(3);
+    s.SetBorderStyle(1);
+    EXPECT_EQ(s.image().size(), QSize(46, 36));
+    EXPECT_FLOAT_EQ(s.ScaleWidth(), 46);
+    float x = -1, y = -1;
+    QObject::connect(&s, &Surface::MouseDown, &s, [&](short, short, float X, float Y) {
+        x = X;
+        y = Y;
+    });
+    QTest::mousePress(&s, Qt::LeftButton, Qt::NoModifier, QPoint(2, 12));
+    EXPECT_FLOAT_EQ(x, 0);
+    EXPECT_FLOAT_EQ(y, 10);
+    EXPECT_THROW(s.SetBorderStyle(2), RuntimeError);
 }
