@@ -1,8 +1,12 @@
 #include "model/DrawUtil.h"
 
 #include "platform/Runtime.h"
+#include "platform/gdi/Blit.h"
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/MemoryDC.h"
+#include "platform/gdi/Picture.h"
 #include "platform/gdi/Region.h"
+#include "platform/ui/Surface.h"
 #include "services/ModOther.h"
 
 #include <cmath>
@@ -44,6 +48,32 @@ gdi::Bitmap LoadBitmapFile(const QString& path, int cx, int cy)
 {
     if (!ModOther::FileExists(path)) return {};
     return gdi::loadBmpFile(path, cx, cy);
+}
+
+gdi::Bitmap CopyDCToBitmap(gdi::DeviceContext& source, int x, int y, int width, int height)
+{
+    gdi::Bitmap bitmap = gdi::Bitmap::compatible(width, height);
+    if (bitmap.isNull()) return bitmap;
+    gdi::MemoryDC mem;
+    const gdi::Bitmap previous = mem.select(bitmap);
+    gdi::bitBlt(mem, x, y, width, height, &source, 0, 0, gdi::rop::SrcCopy);
+    mem.select(previous);
+    return bitmap;
+}
+
+int DrawPictureParallelogram(platform::Surface& surface, const M2Ops::PointList& points, const gdi::Picture& picture)
+{
+    if (picture.isNull() || picture.Type() != gdi::Picture::BitmapType) return 0;
+    if (points.UBound() < 4) return 0;
+    const int w = platform::rt::clng(surface.ScaleX(picture.Width(), 8, 3));
+    const int h = platform::rt::clng(surface.ScaleY(picture.Height(), 8, 3));
+
+    gdi::MemoryDC mem;
+    const gdi::Bitmap previous = mem.select(picture.bitmap());
+    if (previous.isNull()) return 0;
+    const bool drawn = gdi::plgBlt(surface.hDC(), {points(1), points(2), points(4)}, mem, 0, 0, w, h);
+    mem.select(previous);
+    return drawn ? 1 : 0;
 }
 
 float DistToSegment(float px, float py, float x1, float y1, float x2, float y2)

@@ -44,6 +44,14 @@ platform::gdi::Bitmap LoadBitmapFile(const QString& path, int cx, int cy);
 // source placed at (x, y); the rest is black. Null for a refused size.
 platform::gdi::Bitmap CopyDCToBitmap(platform::gdi::DeviceContext& source, int x, int y, int width, int height);
 
+// The picture's bitmap into the parallelogram of points 1, 2 and 4 of the
+// list on the surface's context (the image's upper-left corner to point 1,
+// upper-right to point 2, lower-left to point 4), so the picture follows the
+// shape's transformation. Non-zero when drawn; 0 without a bitmap picture or
+// with fewer than four points.
+int DrawPictureParallelogram(platform::Surface& surface, const M2Ops::PointList& points,
+                             const platform::gdi::Picture& picture);
+
 // Distance of (px, py) from the segment; 0 when the arithmetic fails.
 float DistToSegment(float px, float py, float x1, float y1, float x2, float y2);
 // The same, also giving the nearest point of the segment.

@@ -1,6 +1,7 @@
 #include "model/WorldMapping.h"
 
 #include "platform/gdi/DeviceContext.h"
+#include "platform/ui/Surface.h"
 
 namespace ModZorvan {
 
@@ -94,6 +95,16 @@ void RestoreMapping(platform::gdi::DeviceContext& hDC, const MappingState& state
     hDC.setViewportOrg(QPoint(state.ViewportOrgX, state.ViewportOrgY));
     hDC.setViewportExt(QSize(state.ViewportExtX, state.ViewportExtY));
     hDC.setMapMode(state.MapMode);
+}
+
+MappingState SetWorldMapping(platform::Surface& pic, const Rect& world)
+{
+    return SetWorldMapping(pic.hDC(), pic.innerSize(), world);
+}
+
+void RestoreMapping(platform::Surface& pic, const MappingState& state)
+{
+    RestoreMapping(pic.hDC(), state);
 }
 
 }

@@ -1,6 +1,9 @@
 #include "model/DrawUtil.h"
 #include "platform/Runtime.h"
+#include "platform/gdi/Picture.h"
+#include "platform/gdi/RasterDC.h"
 #include "platform/gdi/Region.h"
+#include "platform/ui/Surface.h"
 
 #include "FakeShape.h"
 
@@ -161,6 +164,68 @@ TEST(DrawUtil, MidpointAndQuarterPointsRoundHalvesToEven)
         EXPECT_EQ(ay, 0.0f);
         EXPECT_EQ(by, 0.0f);
     }
+}
+
+TEST(DrawUtil, CopyDCToBitmapPlacesTheSourceCornerAtTheOffset)
+{
+    gdi::RasterDC src(QSize(10, 10), 0x0000FF);
+    src.setPixel(QPoint(0, 0), 0x00FF00);
+    const gdi::Bitmap b = CopyDCToBitmap(src, 3, 2, 8, 6);
+    ASSERT_EQ(b.size(), QSize(8, 6));
+    EXPECT_EQ(b.image().pixel(3, 2) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(b.image().pixel(6, 4) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(b.image().pixel(1, 1) & 0xFFFFFF, 0u); // not covered: black
+
+    const gdi::Bitmap same = CopyDCToBitmap(src, 0, 0, 10, 10);
+    EXPECT_EQ(same.image(), src.ownImage());
+    EXPECT_TRUE(CopyDCToBitmap(src, 0, 0, 0, 5).isNull());
+}
+
+struct PictureOnSurface : ::testing::Test {
+    platform::Surface surface;
+    gdi::Picture picture; // 20 x 10: left half red, right half blue
+    void SetUp() override
+    {
+        surface.resize(100, 100);
+        surface.SetBackColor(0xFFFFFF);
+        QImage img(20, 10, QImage::Format_RGB32);
+        img.fill(qRgb(255, 0, 0));
+        for (int y = 0; y < 10; ++y)
+            for (int x = 10; x < 20; ++x)
+                img.setPixel(x, y, qRgb(0, 0, 255));
+        picture = gdi::Picture::fromImage(img);
+    }
+    QRgb at(int x, int y) const { return surface.image().pixel(x, y) & 0xFFFFFF; }
+};
+
+TEST_F(PictureOnSurface, ThePictureFillsTheParallelogramOfPointsOneTwoAndFour)
+{
+    // Upright, stretched to 40 x 20.
+    EXPECT_NE(DrawPictureParallelogram(surface, list({{10, 10}, {50, 10}, {50, 30}, {10, 30}}), picture), 0);
+    EXPECT_EQ(at(15, 20), 0xFF0000u);
+    EXPECT_EQ(at(45, 20), 0x0000FFu);
+    EXPECT_EQ(at(45, 35), 0xFFFFFFu);
+
+    // Turned a quarter clockwise: the image's top edge runs down from point 1.
+    EXPECT_NE(DrawPictureParallelogram(surface, list({{80, 50}, {80, 90}, {60, 90}, {60, 50}}), picture), 0);
+    EXPECT_EQ(at(70, 55), 0xFF0000u);
+    EXPECT_EQ(at(70, 85), 0x0000FFu);
+    EXPECT_EQ(at(85, 70), 0xFFFFFFu);
+
+    // Mirrored left to right.
+    EXPECT_NE(DrawPictureParallelogram(surface, list({{50, 60}, {10, 60}, {10, 80}, {50, 80}}), picture), 0);
+    EXPECT_EQ(at(45, 70), 0xFF0000u);
+    EXPECT_EQ(at(15, 70), 0x0000FFu);
+}
+
+TEST_F(PictureOnSurface, NothingIsDrawnWithoutABitmapPictureOrFourPoints)
+{
+    const QImage before = surface.image();
+    const M2Ops::PointList box = list({{10, 10}, {50, 10}, {50, 30}, {10, 30}});
+    EXPECT_EQ(DrawPictureParallelogram(surface, box, gdi::Picture()), 0);
+    EXPECT_EQ(DrawPictureParallelogram(surface, box, gdi::Picture::empty()), 0);
+    EXPECT_EQ(DrawPictureParallelogram(surface, list({{10, 10}, {50, 10}, {50, 30}}), picture), 0);
+    EXPECT_EQ(surface.image(), before);
 }
 
 struct BoxShape : FakeShape {

@@ -1,6 +1,7 @@
 #include "model/RectAngle.h"
 #include "platform/Runtime.h"
 #include "platform/gdi/RasterDC.h"
+#include "platform/ui/Surface.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -152,6 +153,26 @@ TEST(RectAngle, FewerThanTwoPointsDrawNothing)
     r.SetY(1, 20);
     r.Draw(c);
     EXPECT_EQ(c.at(20, 20), 0xFFFFFFu);
+}
+
+TEST(RectAngle, DrawsOnTheDrawingSurfaceWithItsFillSettings)
+{
+    platform::Surface pic;
+    pic.resize(40, 40);
+    pic.SetBackColor(0xFFFFFF);
+    pic.SetFillStyle(0);
+    pic.SetFillColor(0x00FF00);
+    RectAngle r;
+    r.SetNumPoints(3);
+    r.SetX(1, 5);
+    r.SetY(1, 5);
+    r.SetX(2, 35);
+    r.SetY(2, 5);
+    r.SetX(3, 5);
+    r.SetY(3, 35);
+    r.Draw(pic);
+    EXPECT_EQ(pic.image().pixel(10, 10) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(pic.image().pixel(30, 30) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 }

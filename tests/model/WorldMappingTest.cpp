@@ -1,5 +1,6 @@
 #include "model/WorldMapping.h"
 #include "platform/gdi/RasterDC.h"
+#include "platform/ui/Surface.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,25 @@ TEST(WorldMapping, RestoringTheReturnedStateLeavesTheContextAsItWas)
     RestoreMapping(dc, outer);
     EXPECT_EQ(current(dc), own);
     EXPECT_EQ(outer, own);
+}
+
+TEST(WorldMapping, ASurfaceDrawsItsWorldWindowAndGetsItsOwnMappingBack)
+{
+    platform::Surface pic;
+    pic.resize(397, 562);
+    pic.SetBackColor(0xFFFFFF);
+    platform::gdi::DeviceContext& dc = pic.hDC();
+    const MappingState before = current(dc);
+
+    const MappingState kept = SetWorldMapping(pic, Rect{0, 0, 794, 1124});
+    EXPECT_EQ(dc.toDevice(QPoint(794, 1124)), QPoint(397, 562));
+    dc.fillRect(700, 1000, 794, 1124, platform::gdi::Brush::solid(0));
+    RestoreMapping(pic, kept);
+    EXPECT_EQ(current(pic.hDC()), before);
+
+    EXPECT_EQ(pic.image().pixel(396, 561) & 0xFFFFFF, 0u);
+    EXPECT_EQ(pic.image().pixel(355, 505) & 0xFFFFFF, 0u);
+    EXPECT_EQ(pic.image().pixel(345, 495) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 }
