@@ -142,7 +142,7 @@ std::unique_ptr<clsBackBuffer> clsBackBuffer::BlendedCopy(gdi::DeviceContext& in
 
     std::vector<unsigned char> t(tBits, tBits + std::size_t(tRowBytes) * std::size_t(target->height_));
     const std::vector<unsigned char> s(sBits, sBits + std::size_t(section_.stride()) * std::size_t(height_));
-    const int sRowBytes = section_.stride();
+    const int sRowBytes = rowBytes_;
     const int sBytesPerPixel = bitsPerPixel_ / 8;
 
     // The opacity once per call, in single precision as the mix itself.
