@@ -66,9 +66,58 @@ struct Mask {
     }
 };
 
-// A one-pixel line through the device points a..b (b itself only with
-// includeEnd), styled by a pixel on/off cycle whose phase runs on in `phase`.
-// Empty `onOff` draws solid; gap pixels get kGap when gapValue is set.
-void line(Mask& mask, QPoint a, QPoint b, const QVector<bool>& onOff, long long& phase, bool includeEnd, bool gaps);
+// The pixels of a one-pixel line through the device points a..b (b itself
+// only with includeEnd) that fall inside `clip`, in drawing order, with
+// whether a styling cycle of on/off pixels has them on. The cycle's phase
+// runs on in `phase` from line to line; an empty cycle is solid.
+template <class Fn>
+void linePixels(const QRect& clip, QPoint a, QPoint b, const QVector<bool>& onOff, long long& phase, bool includeEnd, Fn&& fn)
+{
+    const long long dx = (long long)b.x() - a.x();
+    const long long dy = (long long)b.y() - a.y();
+    const long long adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const long long n = adx > ady ? adx : ady;
+    const long long steps = includeEnd ? n + 1 : n;
+    const long long start = phase;
+    phase += n;
+    if (steps <= 0 || clip.isEmpty())
+        return;
+    const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    const bool xMajor = adx >= ady;
+    const long long major = xMajor ? adx : ady;
+    const long long minor = xMajor ? ady : adx;
+    // Only the steps whose major coordinate falls inside the clip are visited.
+    const long long lo = xMajor ? clip.left() : clip.top();
+    const long long hi = xMajor ? clip.right() : clip.bottom();
+    const long long a0 = xMajor ? a.x() : a.y();
+    const int s = xMajor ? sx : sy;
+    long long k0 = s > 0 ? lo - a0 : a0 - hi;
+    long long k1 = s > 0 ? hi - a0 : a0 - lo;
+    if (k0 < 0)
+        k0 = 0;
+    if (k1 > steps - 1)
+        k1 = steps - 1;
+    const long long cycle = onOff.size();
+    for (long long k = k0; k <= k1; ++k) {
+        // The minor coordinate: k * minor / major rounded half up.
+        const long long m = major == 0 ? 0 : (2 * k * minor + major) / (2 * major);
+        const long long x = xMajor ? a.x() + sx * k : a.x() + sx * m;
+        const long long y = xMajor ? a.y() + sy * m : a.y() + sy * k;
+        if (y < clip.top() || y > clip.bottom() || x < clip.left() || x > clip.right())
+            continue;
+        fn(int(x), int(y), cycle == 0 || onOff[int((start + k) % cycle)]);
+    }
+}
+
+// The same line into a mask: ink, and gap pixels as kGap when `gaps` is set.
+inline void line(Mask& mask, QPoint a, QPoint b, const QVector<bool>& onOff, long long& phase, bool includeEnd, bool gaps)
+{
+    linePixels(mask.rect, a, b, onOff, phase, includeEnd, [&](int x, int y, bool on) {
+        if (on)
+            mask.set(x, y, kInk);
+        else if (gaps)
+            mask.set(x, y, kGap);
+    });
+}
 
 }

@@ -851,6 +851,34 @@ bool DeviceContext::strokeFigures(const QVector<PathPoint>& figures)
         const bool gaps = !pen.isExtended() && state_.bkMode == bk::Opaque && !cycle.isEmpty();
         const bool includeEnd = pen.isExtended() && pen.endCap() != ps::EndCapFlat;
         const QVector<PixelFigure> figs = pixelFigures(figures);
+        // Walks every pixel of the figures in order: segments leave out their
+        // end pixel, so joins are visited once; the style runs on throughout.
+        auto walk = [&](const QRect& clip, auto&& pixel) {
+            long long phase = 0;
+            for (const auto& f : figs) {
+                if (f.pts.size() == 1) {
+                    if (includeEnd && clip.contains(f.pts[0]))
+                        pixel(f.pts[0].x(), f.pts[0].y(), true);
+                    continue;
+                }
+                for (int i = 1; i < f.pts.size(); ++i)
+                    raster::linePixels(clip, f.pts[i - 1], f.pts[i], cycle, phase, includeEnd && !f.closed && i == f.pts.size() - 1, pixel);
+                if (f.closed && f.pts.first() != f.pts.last())
+                    raster::linePixels(clip, f.pts.last(), f.pts.first(), cycle, phase, false, pixel);
+            }
+        };
+        const int rop = state_.rop2;
+        const bool curved = std::any_of(figures.begin(), figures.end(), [](const PathPoint& p) { return (p.type & ~pt::CloseFigure) == pt::BezierTo; });
+        if (!curved) {
+            // Straight lines touch each pixel once by themselves: straight onto the target.
+            const std::uint32_t inkPx = target.nearest(ink), gapPx = target.nearest(gap);
+            walk(target.rect(), [&](int x, int y, bool on) {
+                if (on || gaps)
+                    target.write(x, y, raster::rop2(rop, on ? inkPx : gapPx, target.read(x, y)));
+            });
+            return true;
+        }
+        // Flattened curves may come back to a pixel; a mask keeps it to one visit.
         int l = INT_MAX, t = INT_MAX, r = INT_MIN, b = INT_MIN;
         for (const auto& f : figs) {
             for (const QPoint& p : f.pts) {
@@ -865,19 +893,13 @@ bool DeviceContext::strokeFigures(const QVector<PathPoint>& figures)
         raster::Mask mask = raster::Mask::over(QRectF(QPointF(l, t), QPointF(r, b)), 1, target.rect());
         if (mask.isNull())
             return true;
-        long long phase = 0;
-        for (const auto& f : figs) {
-            if (f.pts.size() == 1) {
-                if (includeEnd)
-                    mask.set(f.pts[0].x(), f.pts[0].y(), raster::kInk);
-                continue;
-            }
-            for (int i = 1; i < f.pts.size(); ++i)
-                raster::line(mask, f.pts[i - 1], f.pts[i], cycle, phase, includeEnd && !f.closed && i == f.pts.size() - 1, gaps);
-            if (f.closed && f.pts.first() != f.pts.last())
-                raster::line(mask, f.pts.last(), f.pts.first(), cycle, phase, false, gaps);
-        }
-        applyMask(target, mask, state_.rop2, ink, gap);
+        walk(mask.rect, [&](int x, int y, bool on) {
+            if (on)
+                mask.set(x, y, raster::kInk);
+            else if (gaps)
+                mask.set(x, y, raster::kGap);
+        });
+        applyMask(target, mask, rop, ink, gap);
         return true;
     }
 

@@ -574,4 +574,9 @@ TEST(DcDraw, MemoryContextsDrawIntoTheSelectedBitmap)
     EXPECT_EQ(mono.image().pixelIndex(3, 3), 1);
     EXPECT_EQ(mono.image().pixelIndex(12, 3), 0);
     EXPECT_EQ(dc.getPixel({3, 3}), 0xFFFFFF);
+
+    // A moved context keeps its bitmap and state.
+    MemoryDC moved(std::move(dc));
+    EXPECT_TRUE(moved.bitmap().sameAs(mono));
+    EXPECT_EQ(moved.brush(), Brush::solid(0xF0F0F0));
 }
