@@ -190,9 +190,13 @@ signals:
     void KeyDown(short& KeyCode, short Shift);
     void KeyUp(short& KeyCode, short Shift);
     void KeyPress(short& KeyAscii);
+    // Focus moves inside the application (not window activation or popups).
     void GotFocus();
     void LostFocus();
+    // From the widget's resize events (a hidden widget has its own when shown;
+    // its image follows the new size at once all the same).
     void Resize();
+    // Only while AutoRedraw is off.
     void Paint();
 
 protected:

@@ -3,6 +3,7 @@
 // order of subscribers, double clicks, keys, focus and the wheel hook.
 #include "platform/Runtime.h"
 #include "platform/ui/Surface.h"
+#include "platform/ui/KeyPreview.h"
 #include "platform/ui/WheelHook.h"
 
 #include <QApplication>
@@ -194,6 +195,32 @@ TEST(SurfaceEvents, KeysCarryWindowsCodes)
     log.clear();
     QTest::keyClick(&s, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(lines(log), lines({"o KeyDown 17 2", "o KeyDown 67 2", "o KeyPress 3", "o KeyUp 67 2", "o KeyUp 17 0"}));
+}
+
+TEST(SurfaceEvents, FormSeesKeysFirst)
+{
+    Form f;
+    Surface& s = *f.surface;
+    s.setFocus();
+    QStringList log;
+    QObject owner;
+    record(s, log, "surface", &owner);
+    KeyPreview preview(&f.window);
+    QObject::connect(&preview, &KeyPreview::KeyUp, &owner,
+                     [&](short& k, short sh) { log << QStringLiteral("form KeyUp %1 %2").arg(k).arg(sh); });
+    QTest::keyRelease(&s, Qt::Key_Delete);
+    EXPECT_EQ(lines(log), lines({"form KeyUp 46 0", "surface KeyUp 46 0"}));
+
+    // Keys of a control outside the form are not the form's.
+    QWidget other;
+    QLineEdit* edit = new QLineEdit(&other);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    edit->setFocus();
+    log.clear();
+    QTest::keyRelease(edit, Qt::Key_Delete);
+    EXPECT_TRUE(log.isEmpty());
 }
 
 TEST(SurfaceEvents, FocusChanges)
