@@ -1,26 +1,21 @@
 #pragma once
-// Small drawing and geometry services the creation tools share while a shape
-// is being made: the world mapping around their path feedback, the point
-// handles, and the rounded division points of a segment.
-#include "model/M2Ops.h"
+// Small drawing services the creation tools share while a shape is being
+// made: the world mapping around their path feedback and the point handles.
+#include "model/WorldMapping.h"
 
 #include <QPoint>
-#include <QSize>
 
 namespace platform {
 class Surface;
-namespace gdi {
-class DeviceContext;
-}
 }
 
 namespace ToolDrawing {
 
-// Puts the visible world window (ModZorvan::ViewXmin .. ViewYmax) onto the
-// surface's device context as an isotropic mapping of its inner area for as
-// long as the object lives, then gives the context back the mapping it had.
-// Only the context's own drawing calls see it: the surface's Line, Circle and
-// PSet must run outside this scope, or they would be mapped twice.
+// The visible world window mapped onto the surface's device context
+// (ModZorvan::SetWorldMapping) for as long as the object lives; then the
+// mapping it replaced goes back. Only the context's own drawing calls see it:
+// the surface's Line, Circle and PSet must run outside this scope, or they
+// would be mapped twice.
 class WorldMapping {
 public:
     explicit WorldMapping(platform::Surface& pic);
@@ -29,12 +24,8 @@ public:
     WorldMapping& operator=(const WorldMapping&) = delete;
 
 private:
-    platform::gdi::DeviceContext& m_dc;
-    int m_mapMode;
-    QPoint m_windowOrg;
-    QSize m_windowExt;
-    QPoint m_viewportOrg;
-    QSize m_viewportExt;
+    platform::Surface& m_pic;
+    ModZorvan::MappingState m_previous;
 };
 
 // Colours of the point handles, 0x00BBGGRR.
@@ -49,14 +40,6 @@ float HandleHalfSize();
 // One handle centred on (x, y): a filled square in `colour`, then its outline
 // in the surface's fore colour, both in the surface's current draw mode.
 void DrawHandle(platform::Surface& pic, float x, float y, float h, int colour);
-
-// ((x1 + x2) / 2, (y1 + y2) / 2), each halved sum held as a single and
-// rounded to a whole number, halves to even.
-QPoint Midpoint(float x1, float y1, float x2, float y2);
-
-// The points at one and three quarters of the segment, each found as the
-// midpoint of a half, so both are whole numbers.
-void QuarterPoints(float x1, float y1, float x2, float y2, float& ax, float& ay, float& bx, float& by);
 
 // (x, y) rounded to whole numbers, halves to even; error 6 beyond 32 bits.
 QPoint RoundPoint(float x, float y);

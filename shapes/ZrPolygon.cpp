@@ -1,6 +1,7 @@
 #include "shapes/ZrPolygon.h"
 
 #include "model/M2Ops.h"
+#include "model/DrawUtil.h"
 #include "model/zrvDraw.h"
 #include "platform/ui/Surface.h"
 #include "shapes/ToolDrawing.h"
@@ -125,7 +126,7 @@ void ZrPolygon::Commit()
     for (int k = 1; k <= n; ++k) {
         const QPoint a = v(k), b = v(k == n ? 1 : k + 1);
         outline(2 * k - 1) = a;
-        outline(2 * k) = ToolDrawing::Midpoint(float(a.x()), float(a.y()), float(b.x()), float(b.y()));
+        outline(2 * k) = zrvStuff::Midpoint(float(a.x()), float(a.y()), float(b.x()), float(b.y()));
     }
     m_Points = outline;
     m_Count = 2 * n;

@@ -3,8 +3,8 @@
 #include "model/zrvDraw.h"
 #include "platform/Runtime.h"
 #include "platform/dlg/Prompter.h"
-#include "platform/imaging/Imaging.h"
 #include "platform/ui/Surface.h"
+#include "services/modGDIPlus.h"
 #include "shapes/ToolDrawing.h"
 
 #include <cmath>
@@ -207,12 +207,18 @@ void zrvLine::Commit()
     platform::Picture picture;
     if (m_TypeDraw == TypeDraw::Picture) {
         try {
-            picture = platform::imaging::loadOnBackground(m_Pattern, QSize(-1, -1), 0xFFFFFF,
-                                                           platform::imaging::Fit::Stretch);
+            int width = -1, height = -1;
+            picture = modGDIPlus::LoadImageAsPicture(m_Pattern, width, height, 0xFFFFFF, false);
         } catch (const platform::RuntimeError& e) {
             SetCanvas(nullptr);
             EndWithoutShape();
             platform::Prompter::instance().msgBox(e.description, platform::mb::OKOnly + platform::mb::Exclamation);
+            return;
+        }
+        // The loader has told the user why there is none.
+        if (picture.isNull()) {
+            SetCanvas(nullptr);
+            EndWithoutShape();
             return;
         }
     }

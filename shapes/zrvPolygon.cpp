@@ -1,5 +1,6 @@
 #include "shapes/zrvPolygon.h"
 
+#include "model/DrawUtil.h"
 #include "model/zrvDraw.h"
 #include "model/zrvStuff.h"
 #include "platform/Runtime.h"
@@ -112,7 +113,7 @@ void zrvPolygon::MouseDown(short Button, short, float X, float Y)
             // points at one and three quarters of the way.
             const QPoint last = m_Points(m_Count);
             float ax, ay, bx, by;
-            ToolDrawing::QuarterPoints(float(last.x()), float(last.y()), X, Y, ax, ay, bx, by);
+            zrvStuff::QuarterPoints(float(last.x()), float(last.y()), X, Y, ax, ay, bx, by);
             AddOwnPoint(ToolDrawing::RoundPoint(ax, ay), TypePoint::BezierTo);
             AddOwnPoint(ToolDrawing::RoundPoint(bx, by), TypePoint::BezierTo);
             AddOwnPoint(p, TypePoint::BezierTo);
