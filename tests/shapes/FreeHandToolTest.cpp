@@ -199,3 +199,27 @@ TEST_F(FreeHandTool, RecordsReadBackAsTheSamePath)
         EXPECT_EQ(back->Serialization(), record);
     }
 }
+
+TEST_F(FreeHandTool, PointEditStageNeverAddsAPathWithUnsetTypes)
+{
+    canvas.SelectTool(5);
+    auto scribble = tool<zrvScribble>();
+    press(10, 10);
+    move(20, 20);
+    move(30, 10);
+    move(40, 20);
+    // Into the point-edit stage in the middle of a capture: the points have
+    // no types yet.
+    scribble->DrawPoint();
+    EXPECT_TRUE(scribble->m_DrawingEdit);
+    EXPECT_EQ(surface->MousePointer(), 2);
+    press(31, 11); // picks point 3
+    move(35, 15);
+    release(35, 15);
+    EXPECT_EQ(scribble->OwnPoints()(3), QPoint(35, 15));
+    keyUp(Qt::Key_Delete);
+    EXPECT_EQ(scribble->OwnPointCount(), 3);
+    press(200, 200); // away from every point: done
+    EXPECT_EQ(shapeCount(), 0);
+    EXPECT_EQ(scribble->Canvas(), nullptr);
+}

@@ -189,3 +189,24 @@ TEST_F(SceneReader, ShapeThatCannotBeReadIsSkippedAndTheRestReads)
     EXPECT_EQ(scene.ReadErrors().first().number, platform::err::TypeMismatch);
     EXPECT_EQ(prompter.requests.size(), 1);
 }
+
+TEST_F(SceneReader, CutDrawingTextNeverBreaksTheReader)
+{
+    platform::testing::ScriptedPrompter prompter;
+    prompter.strict = false;
+    canvas.SelectTool(8);
+    drag({{10, 20}, {60, 50}});
+    takeFocusAway();
+    surface->setFocus(Qt::OtherFocusReason);
+    canvas.SelectTool(6);
+    drag({{300, 200}, {300, 210}, {300, 220}});
+    canvas.SelectTool(10);
+    drag({{100, 100}, {180, 160}});
+    const QString text = content(ModZorvan::TheScene->Serialization());
+    // Every cut leaves a readable group: shapes that cannot be read are left out.
+    for (qsizetype n = 0; n <= text.size(); n += 5) {
+        zrvScene scene;
+        scene.SetSerialization(text.left(n));
+        EXPECT_LE(scene.SceneObjects.Count(), 3) << n;
+    }
+}
