@@ -12,10 +12,15 @@
 #include <QString>
 
 namespace platform {
-class Surface;       // the drawing surface (picture box); nullptr = no object
-class Region;        // a null Region is the empty handle 0
+class Surface; // the drawing surface (picture box); nullptr = no object
+namespace gdi {
+class Region; // a null Region is the empty handle 0
 class Picture;
 class DeviceContext;
+}
+using gdi::DeviceContext;
+using gdi::Picture;
+using gdi::Region;
 }
 
 // Shape kind, stored in TypeDraw; it also picks the record name a path writes.

@@ -3,22 +3,8 @@
 // routines that work through the shape interface before the real path exists.
 #include "model/zrvObject.h"
 
-// The region and picture types come from the graphics layer; until that layer
-// provides them the test keeps empty stand-ins, which is all a stored value needs.
-#if __has_include("platform/gdi/Region.h")
-#include "platform/gdi/Region.h"
-#else
-namespace platform {
-class Region {};
-}
-#endif
-#if __has_include("platform/gdi/Picture.h")
 #include "platform/gdi/Picture.h"
-#else
-namespace platform {
-class Picture {};
-}
-#endif
+#include "platform/gdi/Region.h"
 
 class FakeShape : public zrvObject {
 public:

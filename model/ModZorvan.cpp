@@ -1,0 +1,226 @@
+#include "model/ModZorvan.h"
+
+#include "model/zrvScene.h"
+
+#include <algorithm>
+
+#if __has_include("platform/ui/Surface.h")
+#include "platform/ui/Surface.h"
+#define QUORVEL_HAVE_SURFACE 1
+#endif
+
+namespace ModZorvan {
+
+namespace {
+
+CanvasHooks* g_canvas = nullptr;
+MainWindowHooks* g_mainWindow = nullptr;
+ColorDialogHooks* g_colorDialog = nullptr;
+
+// Applies a setter to every shape of Selection that is selected or in point editing.
+template <class F>
+void forSelected(F&& set)
+{
+    const ShapeCollection targets = Selection;
+    for (const ShapePtr& s : targets) {
+        if (s && (s->Selected() || s->EditPoint())) set(*s);
+    }
+}
+
+} // namespace
+
+void SetCanvasHooks(CanvasHooks* canvas)
+{
+    g_canvas = canvas;
+}
+
+void SetMainWindowHooks(MainWindowHooks* mainWindow)
+{
+    g_mainWindow = mainWindow;
+}
+
+void SetColorDialogHooks(ColorDialogHooks* dialog)
+{
+    g_colorDialog = dialog;
+}
+
+CanvasHooks* DrawControl1()
+{
+    return g_canvas;
+}
+
+MainWindowHooks* frmZorvan()
+{
+    return g_mainWindow;
+}
+
+// ---------------------------------------------------------------- selection
+
+void DeselectAll()
+{
+    const ShapeCollection old = Selection;
+    for (const ShapePtr& s : old) {
+        if (!s) continue;
+        if (s->Selected()) s->SetSelected(false);
+        if (s->EditPoint()) s->SetEditPoint(false);
+    }
+    Selection = ShapeCollection();
+}
+
+void SelectObject(const ShapePtr& shape)
+{
+    if (!shape || shape->Selected()) return;
+    Selection.Add(shape);
+    shape->SetSelected(true);
+}
+
+void SelectForEdit(const ShapePtr& shape)
+{
+    if (!shape || shape->EditPoint()) return;
+    Selection.Add(shape);
+    shape->SetEditPoint(true);
+}
+
+void DeselectObject(const ShapePtr& shape)
+{
+    if (!shape) return;
+    if (const int i = Selection.IndexOf(shape)) Selection.Remove(i);
+    shape->SetSelected(false);
+}
+
+void ForgetRemovedShapes()
+{
+    for (int i = Selection.Count(); i >= 1; --i) {
+        const ShapePtr s = Selection.Item(i);
+        if (TheScene && TheScene->SceneObjects.Contains(s)) continue;
+        Selection.Remove(i);
+        if (s) {
+            s->SetSelected(false);
+            s->SetEditPoint(false);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- commit and undo
+
+void AddObject(const ShapePtr& shape)
+{
+    if (!shape || !TheScene) return;
+    TheScene->SceneObjects.Add(shape);
+    ToolObject = nullptr;
+    DeselectAll();
+    if (g_mainWindow) {
+        g_mainWindow->DrawControl1_EnableMenusForSelection();
+        g_mainWindow->SelectArrowTool();
+    }
+    SaveUndoState();
+    if (g_canvas) g_canvas->Redraw();
+    // A new shape is a change the user must not lose on close.
+    IsDirty = true;
+    if (g_mainWindow) g_mainWindow->MarkModified();
+}
+
+void RemoveSelected()
+{
+    if (Selection.IsEmpty()) return;
+    if (TheScene) TheScene->RemoveObjects(Selection);
+    DeselectAll();
+}
+
+ShapePtr FindObjectAt(float x, float y)
+{
+    return TheScene ? TheScene->FindObjectAt(x, y) : nullptr;
+}
+
+void SaveUndoState()
+{
+    if (!UndoList || !TheScene) return;
+    // The redo entries after the current one go.
+    const int keep = std::max<int>(UndoIndex, 0);
+    UndoList->Truncate(keep);
+    UndoList->Add(TheScene->Serialization());
+    if (UndoList->Count() > MaxUndoStates) UndoList->RemoveFirst(UndoStatesDropped);
+    UndoIndex = static_cast<short>(UndoList->Count());
+}
+
+// ---------------------------------------------------------------- selection styles
+
+void SetSelectionFillColor(int colour, short which)
+{
+    forSelected([&](zrvObject& s) {
+        if (which == 1)
+            s.SetFillColor(colour);
+        else
+            s.SetFillColor2(colour);
+    });
+}
+
+void SetSelectionForeColor(int colour)
+{
+    forSelected([&](zrvObject& s) { s.SetForeColor(colour); });
+}
+
+void SetSelectionFillStyle(short fillStyle)
+{
+    forSelected([&](zrvObject& s) { s.SetFillStyle(fillStyle); });
+}
+
+void SetSelectionBlend(short blend)
+{
+    forSelected([&](zrvObject& s) { s.SetBlend(blend); });
+}
+
+void SetSelectionDrawWidth(short width)
+{
+    forSelected([&](zrvObject& s) { s.SetDrawWidth(width); });
+}
+
+void SetSelectionDrawStyle(short drawStyle)
+{
+    forSelected([&](zrvObject& s) { s.SetDrawStyle(drawStyle); });
+}
+
+void SetSelectionPattern(const QString& pattern)
+{
+    forSelected([&](zrvObject& s) { s.SetPattern(pattern); });
+}
+
+void SetSelectionGradient(short gradient)
+{
+    forSelected([&](zrvObject& s) { s.SetGradient(gradient); });
+}
+
+// ---------------------------------------------------------------- text and colour
+
+bool IsDrawingText(const QString& text)
+{
+    static const char* const names[] = {"Polygon", "Polyline", "Scribble", "FreePolygon", "RectAngle", "Picture",
+                                        "PolyDraw", "Ellipse", "TextFrame", "TextPath", "Text"};
+    for (const char* n : names) {
+        if (text.contains(QLatin1StringView(n), Qt::CaseSensitive)) return true;
+    }
+    return false;
+}
+
+bool PickColor(QWidget* owner, int& colour)
+{
+    if (!g_colorDialog) return false;
+    int chosen = colour;
+    if (!g_colorDialog->ChooseColor(owner, false, chosen)) return false;
+    colour = chosen;
+    return true;
+}
+
+void PickBackColor(platform::Surface* pic)
+{
+#ifdef QUORVEL_HAVE_SURFACE
+    if (!pic) return;
+    int colour = pic->BackColor();
+    if (PickColor(pic, colour)) pic->SetBackColor(colour);
+#else
+    // PLACEHOLDER until the drawing surface is in the tree.
+    (void)pic;
+#endif
+}
+
+}

@@ -1,0 +1,364 @@
+#include "model/zrvDraw.h"
+
+#include "model/Export_Txt.h"
+#include "model/ModZorvan.h"
+#include "model/PictureBlock.h"
+#include "model/zrvStuff.h"
+#include "platform/Runtime.h"
+
+#include <algorithm>
+
+using platform::RuntimeError;
+using platform::rt::cbool;
+using platform::rt::cint;
+using platform::rt::clng;
+using platform::rt::csng;
+
+namespace {
+
+// The record name that opens a path's record, by kind; none for unused kinds.
+QLatin1StringView recordOpening(int typeDraw)
+{
+    switch (typeDraw) {
+    case TypeDraw::Polyline: return QLatin1StringView("Polyline(");
+    case TypeDraw::Scribble: return QLatin1StringView("Scribble(");
+    case TypeDraw::FreePolygon: return QLatin1StringView("FreePolygon(");
+    case TypeDraw::Polygon: return QLatin1StringView("Polygon(");
+    case TypeDraw::RectAngle: return QLatin1StringView("RectAngle(");
+    case TypeDraw::Ellipse: return QLatin1StringView("Ellipse(");
+    case TypeDraw::Text: return QLatin1StringView("Text(");
+    // A general path stands on its own in a group: the outer name names the
+    // record there, the inner one is the item its shape class reads.
+    case TypeDraw::PolyDraw: return QLatin1StringView("PolyDraw(PolyDraw(");
+    case TypeDraw::Picture: return QLatin1StringView("Picture(");
+    case TypeDraw::TextFrame: return QLatin1StringView("TextFrame(");
+    case TypeDraw::Curve: return QLatin1StringView("Curve(");
+    case TypeDraw::ClosedScribble: return QLatin1StringView("Scribble(");
+    default: return QLatin1StringView();
+    }
+}
+
+// A point count that a record asks for beyond what its own text could carry
+// is refused before anything is allocated; counts an old 16-bit reader
+// accepted always pass.
+void checkRecordCount(int n, qsizetype restOfRecord)
+{
+    if (n > 65535 && n > restOfRecord) throw RuntimeError(platform::err::Overflow);
+}
+
+} // namespace
+
+zrvDraw::zrvDraw()
+{
+    zrvStuff::SetDefaultStyle(*this);
+    M2Ops::SetIdentity(m_Matrix);
+}
+
+// ---------------------------------------------------------------- points
+
+void zrvDraw::SetNumPoints(int n)
+{
+    if (n > 0) {
+        m_Points.ReDimPreserve(n);
+        m_Types.ReDimPreserve(n);
+        m_NumPoints = n;
+    } else {
+        m_Points.Erase();
+        m_Types.Erase();
+        m_NumPoints = 0;
+    }
+}
+
+float zrvDraw::X(int i) const
+{
+    if (i < 1 || i > m_NumPoints) throw RuntimeError(platform::err::InvalidPropertyIndex, QStringLiteral("Draw.X"));
+    return static_cast<float>(m_Points(i).x());
+}
+
+float zrvDraw::Y(int i) const
+{
+    if (i < 1 || i > m_NumPoints) throw RuntimeError(platform::err::InvalidPropertyIndex, QStringLiteral("Draw.Y"));
+    return static_cast<float>(m_Points(i).y());
+}
+
+void zrvDraw::SetX(int i, float v)
+{
+    const int x = clng(static_cast<double>(v));
+    m_Points(i).setX(x);
+}
+
+void zrvDraw::SetY(int i, float v)
+{
+    const int y = clng(static_cast<double>(v));
+    m_Points(i).setY(y);
+}
+
+void zrvDraw::SetTypePoint(int i, short v)
+{
+    const unsigned char t = platform::rt::toByte(v);
+    m_Types(i) = t;
+}
+
+void zrvDraw::Identity()
+{
+    M2Ops::SetIdentity(m_Matrix);
+}
+
+void zrvDraw::TransformPoints()
+{
+    if (m_NumPoints == 0) return;
+    // Built aside, so an overflowing coordinate leaves the old points in place.
+    M2Ops::PointList tr(m_NumPoints);
+    const double m11 = m_Matrix.M11, m12 = m_Matrix.M12, m13 = m_Matrix.M13;
+    const double m21 = m_Matrix.M21, m22 = m_Matrix.M22, m23 = m_Matrix.M23;
+    for (int i = 1; i <= m_NumPoints; ++i) {
+        const double x = m_Points(i).x(), y = m_Points(i).y();
+        tr(i) = QPoint(clng(m11 * x + m12 * y + m13), clng(m21 * x + m22 * y + m23));
+    }
+    m_TrPoints = std::move(tr);
+}
+
+const M2Ops::PointList& zrvDraw::TrPoints() const
+{
+    static const M2Ops::PointList none;
+    return m_TrPoints ? *m_TrPoints : none;
+}
+
+void zrvDraw::EnsureTrPoints()
+{
+    if (!m_TrPoints) m_TrPoints = m_Points;
+}
+
+// ---------------------------------------------------------------- matrix
+
+void zrvDraw::ClearTransformation()
+{
+    M2Ops::SetIdentity(m_Matrix);
+    m_TrPoints = m_Points;
+}
+
+void zrvDraw::AddTransformation(const M2Ops::TransformMatrix& M)
+{
+    M2Ops::TransformMatrix product;
+    M2Ops::Multiply(product, m_Matrix, M);
+    m_Matrix = product;
+}
+
+// ---------------------------------------------------------------- bounds
+
+void zrvDraw::Bound(float& xmin, float& ymin, float& xmax, float& ymax)
+{
+    if (m_NumPoints <= 0) {
+        xmin = ymin = xmax = ymax = 0;
+        return;
+    }
+    // The transformed points as they stand, which may lag behind the raw ones;
+    // never computed, they are the raw points, as a drawing would take them.
+    const M2Ops::PointList& pts = m_TrPoints ? *m_TrPoints : m_Points;
+    const int n = std::min(m_NumPoints, pts.Count());
+    if (n < 1) {
+        xmin = ymin = xmax = ymax = 0;
+        return;
+    }
+    int x0 = pts(1).x(), x1 = x0, y0 = pts(1).y(), y1 = y0;
+    for (int i = 2; i <= n; ++i) {
+        x0 = std::min(x0, pts(i).x());
+        x1 = std::max(x1, pts(i).x());
+        y0 = std::min(y0, pts(i).y());
+        y1 = std::max(y1, pts(i).y());
+    }
+    xmin = static_cast<float>(x0);
+    ymin = static_cast<float>(y0);
+    xmax = static_cast<float>(x1);
+    ymax = static_cast<float>(y1);
+}
+
+void zrvDraw::StartBound(float& xmin, float& ymin)
+{
+    if (m_NumPoints <= 0) {
+        xmin = ymin = 0;
+        return;
+    }
+    xmin = static_cast<float>(m_Points(1).x());
+    ymin = static_cast<float>(m_Points(1).y());
+}
+
+// ---------------------------------------------------------------- whole point lists
+
+void zrvDraw::NewPoint(int NumPoints, const Array1<float>& X, const Array1<float>& Y, const Array1<unsigned char>& TPoint)
+{
+    const int n = std::max(NumPoints, 0);
+    M2Ops::PointList pts(n);
+    Array1<unsigned char> types(n);
+    for (int i = 1; i <= n; ++i) {
+        pts(i) = QPoint(clng(static_cast<double>(X(i))), clng(static_cast<double>(Y(i))));
+        types(i) = TPoint(i);
+    }
+    m_Points = std::move(pts);
+    m_Types = std::move(types);
+    m_NumPoints = n;
+    Identity();
+}
+
+void zrvDraw::ReadPoint(int& NumPoints, Array1<float>& X, Array1<float>& Y, Array1<unsigned char>& TPoint)
+{
+    NumPoints = m_NumPoints;
+    X.ReDim(m_NumPoints);
+    Y.ReDim(m_NumPoints);
+    TPoint = m_Types;
+    for (int i = 1; i <= m_NumPoints; ++i) {
+        X(i) = static_cast<float>(m_Points(i).x());
+        Y(i) = static_cast<float>(m_Points(i).y());
+    }
+}
+
+void zrvDraw::ReadTrPoint(int& NumPoints, Array1<float>& X, Array1<float>& Y, Array1<unsigned char>& TPoint)
+{
+    TransformPoints();
+    NumPoints = m_NumPoints;
+    X.ReDim(m_NumPoints);
+    Y.ReDim(m_NumPoints);
+    TPoint = m_Types;
+    const M2Ops::PointList& tr = TrPoints();
+    for (int i = 1; i <= m_NumPoints && i <= tr.Count(); ++i) {
+        X(i) = static_cast<float>(tr(i).x());
+        Y(i) = static_cast<float>(tr(i).y());
+    }
+}
+
+QString zrvDraw::Info() const
+{
+    return QStringLiteral("Max Points:") + platform::rt::str(m_NumPoints);
+}
+
+// ---------------------------------------------------------------- drawing
+
+bool zrvDraw::IsVisible() const
+{
+    const auto box = m_hRegion.box();
+    const int l = box.left, t = box.top, r = box.right, b = box.bottom;
+    const int x0 = ModZorvan::ViewXmin, x1 = ModZorvan::ViewXmax;
+    const int y0 = ModZorvan::ViewYmin, y1 = ModZorvan::ViewYmax;
+    if (l >= x0 && r < x1 && t >= y0 && b <= y1) return true; // inside the window
+    if (l <= x0 && r > x1 && t <= y0 && b >= y1) return true; // covering it
+    if (l >= x0 || l < x1) return true;
+    if (t >= y0 && t <= y1) return true;
+    if (r >= x0 || r < x1) return true;
+    return b >= y0 && b <= y1;
+}
+
+void zrvDraw::Draw(platform::Surface* Pic, bool)
+{
+    if (m_NumPoints < 2) return;
+    EnsureTrPoints();
+    TransformPoints();
+    if (!IsVisible()) return;
+    IsClosed = m_Types(m_NumPoints) == TypePoint::LineToClose;
+    if (m_FillMode == 0) m_FillMode = FillMode::Alternate;
+
+    // PLACEHOLDER: the pen, the fill brush, the region and the emission of the
+    // outline come with the device context and the drawing surface.
+
+    if (Export_Txt::CncExportMode && !m_ObjLock) Export_Txt::AddPath(Pic, *m_TrPoints, m_Types);
+}
+
+void zrvDraw::DrawSelect(platform::Surface*)
+{
+    // PLACEHOLDER: selection and node marks come with the drawing surface.
+}
+
+void zrvDraw::DrawInMetafile(platform::DeviceContext&)
+{
+    // PLACEHOLDER: metafile output comes with the device context.
+}
+
+bool zrvDraw::IsAt(float, float)
+{
+    // PLACEHOLDER: hit testing comes with the drawing utilities.
+    return false;
+}
+
+// ---------------------------------------------------------------- record text
+
+QString zrvDraw::Serialization() const
+{
+    const QLatin1StringView opening = recordOpening(m_TypeDraw);
+    if (opening.isEmpty()) return QString();
+
+    QString out;
+    out.reserve(560 + static_cast<qsizetype>(m_NumPoints) * 28);
+    out += opening;
+    out += zrvStuff::WriteStyleText(*this);
+    out += zrvStuff::WriteMatrixText(m_Matrix);
+    out += QLatin1StringView(" IsClosed(");
+    out += IsClosed ? QLatin1StringView("True") : QLatin1StringView("False");
+    out += QLatin1StringView(") NumPoints(");
+    out += QString::number(m_NumPoints);
+    out += u')';
+    for (int i = 1; i <= m_NumPoints; ++i) {
+        out += QLatin1StringView("\r\n    X(");
+        out += QString::number(m_Points(i).x());
+        out += QLatin1StringView(") Y(");
+        out += QString::number(m_Points(i).y());
+        out += QLatin1StringView(") P(");
+        out += QString::number(m_Types(i));
+        out += u')';
+    }
+    // Only a loaded picture is embedded: the file named by Pattern is never
+    // read for it, whatever the record that set Pattern came from.
+    if (m_TypeDraw == TypeDraw::Picture) {
+        const QString block = PictureBlock::Encode(m_Picture);
+        if (!block.isEmpty()) {
+            out += QLatin1StringView("\r\n Image (\r\n");
+            out += block;
+            out += QLatin1StringView(" )");
+        }
+    }
+    out += m_TypeDraw == TypeDraw::PolyDraw ? QLatin1StringView("))") : QLatin1StringView(")");
+    return out;
+}
+
+void zrvDraw::SetSerialization(const QString& text)
+{
+    ReadRecord(QStringView(text));
+}
+
+void zrvDraw::ReadRecord(QStringView text)
+{
+    zrvStuff::SetDefaultStyle(*this);
+    M2Ops::SetIdentity(m_Matrix);
+
+    // Item counters; "X", "Y" and "P" items outside the point range are skipped.
+    int cx = 0, cy = 0, cp = 0;
+    const auto inRange = [this](int i) { return i >= 1 && i <= m_NumPoints; };
+
+    QStringView rest = text, key, value;
+    while (!rest.isEmpty()) {
+        zrvStuff::ParseToken(rest, key, value);
+        if (key == u"X") {
+            if (inRange(cx)) SetX(cx, csng(value.toString()));
+            ++cx;
+        } else if (key == u"Y") {
+            if (inRange(cy)) SetY(cy, csng(value.toString()));
+            ++cy;
+        } else if (key == u"P") {
+            if (inRange(cp)) SetTypePoint(cp, cint(static_cast<double>(csng(value.toString()))));
+            ++cp;
+        } else if (key == u"NumPoints") {
+            const int n = clng(value.toString());
+            checkRecordCount(n, rest.size());
+            SetNumPoints(n);
+            cx = cy = cp = 1;
+        } else if (key == u"IsClosed") {
+            IsClosed = cbool(value.toString());
+        } else if (key == u"Transformation") {
+            zrvStuff::ReadMatrixText(value, m_Matrix);
+        } else if (key == u"Image") {
+            // Older writers left an empty block where a picture file could not
+            // be read: no picture, and nothing wrong with the shape.
+            if (!value.trimmed().isEmpty()) m_Picture = PictureBlock::Decode(value);
+        } else {
+            zrvStuff::ReadStyleValue(*this, key, value);
+        }
+    }
+}

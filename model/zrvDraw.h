@@ -1,0 +1,182 @@
+#pragma once
+// The general path: every visible shape of a drawing ends in one zrvDraw,
+// which holds its points with their poly-draw types, its transformation
+// matrix and its style, and draws, hit-tests and writes itself.
+//
+// Raw points are kept as created or read and never change by transformation;
+// only the matrix does. The transformed points are what is drawn, bounded and
+// hit-tested, and they may lag behind: NumPoints, X, Y, NewPoint and
+// AddTransformation leave them alone until MakeTransformation, ReadTrPoint or
+// a drawing recomputes them. Point counts are 32-bit.
+#include "platform/gdi/Picture.h"
+#include "platform/gdi/Region.h"
+#include "model/M2Ops.h"
+#include "model/zrvObject.h"
+
+#include <QString>
+#include <optional>
+
+class zrvDraw : public zrvObject {
+public:
+    zrvDraw();
+
+    // ---- Public fields (they back the properties of the same name) ----
+    bool IsClosed = false;
+    short m_DrawWidth = 0;
+    short m_DrawStyle = 0;
+    int m_ForeColor = 0;
+    int m_FillColor = 0;
+    int m_FillColor2 = 0;
+    int m_FillMode = 0;
+    QString m_Pattern;
+    short m_Gradient = 0;
+    short m_FillStyle = 0;
+    int m_TypeDraw = 0;
+    QString m_TextDraw;
+    short m_AlingText = 0;
+    int m_TypeFill = 0;
+    bool m_Shade = false;
+    bool m_ObjLock = false;
+    short m_Blend = 0;
+    bool m_Bold = false;
+    short m_Charset = 0;
+    bool m_Italic = false;
+    QString m_Name;
+    short m_Size = 0;
+    bool m_Strikethrough = false;
+    bool m_Underline = false;
+    short m_Weight = 0;
+    float m_angle = 0;
+    bool m_Selected = false;
+    platform::Region m_hRegion;
+    platform::Picture m_Picture;
+
+    // ---- The path's own members ----
+
+    int NumPoints() const { return m_NumPoints; }
+    // Re-sizes the raw points and types to 1..n, keeping those that remain and
+    // adding zeroed ones; n <= 0 empties them. The transformed points stay.
+    void SetNumPoints(int n);
+    // Raw coordinate of point i; an index outside 1..NumPoints raises 381
+    // with the source "Draw.X" (or "Draw.Y").
+    float X(int i) const;
+    float Y(int i) const;
+    // Stores v rounded to the nearest integer, halves to even; a bad index raises 9.
+    void SetX(int i, float v);
+    void SetY(int i, float v);
+    // Poly-draw type of point i: a value outside 0..255 raises 6, a bad index 9.
+    void SetTypePoint(int i, short v);
+    unsigned char TypePoint(int i) const { return m_Types(i); }
+    // The matrix becomes the identity; the points stay.
+    void Identity();
+    // Recomputes the transformed points from the raw points and the matrix.
+    void TransformPoints();
+
+    const M2Ops::TransformMatrix& Matrix() const { return m_Matrix; }
+    // The transformed points as last computed (empty when never computed).
+    const M2Ops::PointList& TrPoints() const;
+    const M2Ops::PointList& Points() const { return m_Points; }
+    const Array1<unsigned char>& Types() const { return m_Types; }
+
+    // ---- zrvObject ----
+    QString Serialization() const override;
+    void SetSerialization(const QString& text) override;
+    // The same reader on a view into the caller's text.
+    void ReadRecord(QStringView text);
+
+    short DrawWidth() const override { return m_DrawWidth; }
+    void SetDrawWidth(short v) override { m_DrawWidth = v; }
+    short DrawStyle() const override { return m_DrawStyle; }
+    void SetDrawStyle(short v) override { m_DrawStyle = v; }
+    int ForeColor() const override { return m_ForeColor; }
+    void SetForeColor(int v) override { m_ForeColor = v; }
+    int FillColor() const override { return m_FillColor; }
+    void SetFillColor(int v) override { m_FillColor = v; }
+    int FillColor2() const override { return m_FillColor2; }
+    void SetFillColor2(int v) override { m_FillColor2 = v; }
+    int FillMode() const override { return m_FillMode; }
+    void SetFillMode(int v) override { m_FillMode = v; }
+    QString Pattern() const override { return m_Pattern; }
+    void SetPattern(const QString& v) override { m_Pattern = v; }
+    short Gradient() const override { return m_Gradient; }
+    void SetGradient(short v) override { m_Gradient = v; }
+    short FillStyle() const override { return m_FillStyle; }
+    void SetFillStyle(short v) override { m_FillStyle = v; }
+    int TypeDraw() const override { return m_TypeDraw; }
+    void SetTypeDraw(int v) override { m_TypeDraw = v; }
+    QString TextDraw() const override { return m_TextDraw; }
+    void SetTextDraw(const QString& v) override { m_TextDraw = v; }
+    short AlingText() const override { return m_AlingText; }
+    void SetAlingText(short v) override { m_AlingText = v; }
+    int TypeFill() const override { return m_TypeFill; }
+    void SetTypeFill(int v) override { m_TypeFill = v; }
+    bool Shade() const override { return m_Shade; }
+    void SetShade(bool v) override { m_Shade = v; }
+    bool ObjLock() const override { return m_ObjLock; }
+    void SetObjLock(bool v) override { m_ObjLock = v; }
+    short Blend() const override { return m_Blend; }
+    void SetBlend(short v) override { m_Blend = v; }
+    float Angle() const override { return m_angle; }
+    void SetAngle(float v) override { m_angle = v; }
+    bool Bold() const override { return m_Bold; }
+    void SetBold(bool v) override { m_Bold = v; }
+    short Charset() const override { return m_Charset; }
+    void SetCharset(short v) override { m_Charset = v; }
+    bool Italic() const override { return m_Italic; }
+    void SetItalic(bool v) override { m_Italic = v; }
+    QString Name() const override { return m_Name; }
+    void SetName(const QString& v) override { m_Name = v; }
+    short Size() const override { return m_Size; }
+    void SetSize(short v) override { m_Size = v; }
+    bool Strikethrough() const override { return m_Strikethrough; }
+    void SetStrikethrough(bool v) override { m_Strikethrough = v; }
+    bool Underline() const override { return m_Underline; }
+    void SetUnderline(bool v) override { m_Underline = v; }
+    short Weight() const override { return m_Weight; }
+    void SetWeight(short v) override { m_Weight = v; }
+    // Only text shapes keep an anchor.
+    float CurrentX() const override { return 0; }
+    void SetCurrentX(float) override {}
+    float CurrentY() const override { return 0; }
+    void SetCurrentY(float) override {}
+    platform::Region hRegion() const override { return m_hRegion; }
+    void SethRegion(const platform::Region& v) override { m_hRegion = v; }
+    platform::Picture Picture() const override { return m_Picture; }
+    void SetPicture(const platform::Picture& v) override { m_Picture = v; }
+    bool EditPoint() const override { return m_EditPoint; }
+    void SetEditPoint(bool v) override { m_EditPoint = v; }
+    bool Selected() const override { return m_Selected; }
+    void SetSelected(bool v) override { m_Selected = v; }
+    platform::Surface* Canvas() const override { return nullptr; }
+    void SetCanvas(platform::Surface*) override {}
+
+    void ClearTransformation() override;
+    void AddTransformation(const M2Ops::TransformMatrix& M) override;
+    void MakeTransformation() override { TransformPoints(); }
+    void Draw(platform::Surface* Pic, bool SetWsc) override;
+    void DrawSelect(platform::Surface* Pic) override;
+    void Bound(float& xmin, float& ymin, float& xmax, float& ymax) override;
+    void StartBound(float& xmin, float& ymin) override;
+    void DrawInMetafile(platform::DeviceContext& mf_dc) override;
+    bool IsAt(float X, float Y) override;
+    void NewPoint(int NumPoints, const Array1<float>& X, const Array1<float>& Y, const Array1<unsigned char>& TPoint) override;
+    QString Info() const override;
+    // A path without points gives empty arrays.
+    void ReadPoint(int& NumPoints, Array1<float>& X, Array1<float>& Y, Array1<unsigned char>& TPoint) override;
+    void ReadTrPoint(int& NumPoints, Array1<float>& X, Array1<float>& Y, Array1<unsigned char>& TPoint) override;
+    void NewTrPoint(int, const Array1<float>&, const Array1<float>&, const Array1<unsigned char>&) override {}
+    void DrawPoint() override {}
+
+private:
+    // The visible world window against the region of the last drawing.
+    bool IsVisible() const;
+    // Makes the transformed points a copy of the raw points when they were never computed.
+    void EnsureTrPoints();
+
+    bool m_EditPoint = false;
+    int m_NumPoints = 0;
+    Array1<unsigned char> m_Types;
+    M2Ops::PointList m_Points;
+    std::optional<M2Ops::PointList> m_TrPoints; // none until first computed
+    M2Ops::TransformMatrix m_Matrix;
+};

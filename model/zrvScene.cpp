@@ -1,0 +1,331 @@
+#include "model/zrvScene.h"
+
+#include "model/ModZorvan.h"
+#include "model/zrvDraw.h"
+#include "model/zrvStuff.h"
+#include "platform/Runtime.h"
+#include "platform/dlg/Prompter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+zrvScene::ShapeFactory& registeredFactory()
+{
+    static zrvScene::ShapeFactory factory;
+    return factory;
+}
+
+// Until the shape classes register their factory, a general path record
+// ("PolyDraw(PolyDraw( ... ))") is read as a bare path; other records wait
+// for their classes and are skipped.
+void readBarePath(zrvDraw& path, QStringView value)
+{
+    QStringView rest = value, key, inner;
+    while (!rest.isEmpty()) {
+        zrvStuff::ParseToken(rest, key, inner);
+        if (key == u"PolyDraw") {
+            path.ReadRecord(inner);
+            return;
+        }
+    }
+}
+
+QString describe(const platform::RuntimeError& e)
+{
+    QString s = QStringLiteral("Error ") + QString::number(e.number);
+    if (!e.source.isEmpty()) s += QStringLiteral(" (") + e.source + u')';
+    return s + QStringLiteral(": ") + e.description;
+}
+
+// Tells the user once per reading that shapes were left out.
+void reportSkipped(const QList<platform::RuntimeError>& errors)
+{
+    const QString head = errors.size() == 1
+                             ? QStringLiteral("One shape could not be read and was left out of the drawing.")
+                             : QString::number(errors.size()) +
+                                   QStringLiteral(" shapes could not be read and were left out of the drawing.");
+    platform::Prompter::instance().msgBox(head + QStringLiteral("\r\n") + describe(errors.first()),
+                                          platform::mb::OKOnly + platform::mb::Exclamation);
+}
+
+} // namespace
+
+void zrvScene::SetShapeFactory(ShapeFactory factory)
+{
+    registeredFactory() = std::move(factory);
+}
+
+// ---------------------------------------------------------------- z-order
+
+std::vector<zrvScene::ShapePtr> zrvScene::ChildTargets(const ShapeCollection& targets) const
+{
+    std::vector<ShapePtr> out;
+    for (const ShapePtr& t : targets) {
+        if (t && SceneObjects.Contains(t) && std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+    }
+    return out;
+}
+
+void zrvScene::PlaceAbove(const std::vector<ShapePtr>& moving, const ShapePtr& anchor)
+{
+    for (const ShapePtr& s : moving) SceneObjects.Remove(SceneObjects.IndexOf(s));
+    int at = anchor ? SceneObjects.IndexOf(anchor) + 1 : SceneObjects.Count() + 1;
+    for (const ShapePtr& s : moving) SceneObjects.AddBefore(s, at++);
+}
+
+void zrvScene::PlaceBelow(const std::vector<ShapePtr>& moving, const ShapePtr& anchor)
+{
+    for (const ShapePtr& s : moving) SceneObjects.Remove(SceneObjects.IndexOf(s));
+    int at = anchor ? SceneObjects.IndexOf(anchor) : 1;
+    for (const ShapePtr& s : moving) SceneObjects.AddBefore(s, at++);
+}
+
+void zrvScene::MoveToBack(const ShapeCollection& targets)
+{
+    std::vector<ShapePtr> moving = ChildTargets(targets);
+    // Each target in turn goes to the very bottom, so the last one ends lowest.
+    std::reverse(moving.begin(), moving.end());
+    if (!moving.empty()) PlaceBelow(moving, nullptr);
+}
+
+void zrvScene::MoveToBackward(const ShapeCollection& targets)
+{
+    const std::vector<ShapePtr> moving = ChildTargets(targets);
+    if (moving.empty()) return;
+    // The first target decides: the others go with it below the nearest child
+    // beneath it that is not moving.
+    ShapePtr anchor;
+    for (int i = SceneObjects.IndexOf(moving.front()) - 1; i >= 1 && !anchor; --i) {
+        const ShapePtr& c = SceneObjects.Item(i);
+        if (std::find(moving.begin(), moving.end(), c) == moving.end()) anchor = c;
+    }
+    PlaceBelow(moving, anchor);
+}
+
+void zrvScene::MoveToFoward(const ShapeCollection& targets)
+{
+    const std::vector<ShapePtr> moving = ChildTargets(targets);
+    if (moving.empty()) return;
+    const int first = SceneObjects.IndexOf(moving.front());
+    if (first == SceneObjects.Count()) return; // already on top
+    ShapePtr anchor;
+    for (int i = first + 1; i <= SceneObjects.Count() && !anchor; ++i) {
+        const ShapePtr& c = SceneObjects.Item(i);
+        if (std::find(moving.begin(), moving.end(), c) == moving.end()) anchor = c;
+    }
+    PlaceAbove(moving, anchor);
+}
+
+void zrvScene::PasteObject(const ShapeCollection& targets)
+{
+    for (const ShapePtr& t : targets) {
+        if (t && !SceneObjects.Contains(t)) SceneObjects.Add(t);
+    }
+}
+
+void zrvScene::MoveToFront(const ShapeCollection& targets)
+{
+    const std::vector<ShapePtr> moving = ChildTargets(targets);
+    if (!moving.empty()) PlaceAbove(moving, nullptr);
+}
+
+void zrvScene::RemoveObjects(const ShapeCollection& targets)
+{
+    const ShapeCollection keep = targets; // the targets may be this very list
+    for (int i = SceneObjects.Count(); i >= 1; --i) {
+        if (keep.Contains(SceneObjects.Item(i))) SceneObjects.Remove(i);
+    }
+}
+
+// ---------------------------------------------------------------- selection
+
+zrvScene::ShapePtr zrvScene::SelectObj() const
+{
+    for (int i = SceneObjects.Count(); i >= 1; --i) {
+        if (SceneObjects.Item(i)->Selected()) return SceneObjects.Item(i);
+    }
+    return nullptr;
+}
+
+void zrvScene::SelectAllObject()
+{
+    const std::vector<ShapePtr> children = SceneObjects.vector();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        // A child already in the selection keeps its one place there.
+        if (ModZorvan::Selection.Contains(*it)) {
+            (*it)->SetSelected(true);
+            continue;
+        }
+        (*it)->SetSelected(false);
+        ModZorvan::SelectObject(*it);
+    }
+}
+
+void zrvScene::DeselectAllObject()
+{
+    const std::vector<ShapePtr> children = SceneObjects.vector();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        (*it)->SetSelected(false);
+        (*it)->SetEditPoint(false);
+        ModZorvan::DeselectObject(*it);
+    }
+}
+
+void zrvScene::NewTransformation()
+{
+    const std::vector<ShapePtr> children = SceneObjects.vector();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) (*it)->MakeTransformation();
+}
+
+zrvScene::ShapePtr zrvScene::FindObjectAt(float x, float y)
+{
+    const double rx = platform::rt::roundHalfEven(x), ry = platform::rt::roundHalfEven(y);
+    constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    if (rx >= lo && rx <= hi && ry >= lo && ry <= hi) {
+        for (int i = SceneObjects.Count(); i >= 1; --i) {
+            if (SceneObjects.Item(i)->hRegion().contains(static_cast<int>(rx), static_cast<int>(ry)))
+                return SceneObjects.Item(i);
+        }
+    }
+    for (int i = SceneObjects.Count(); i >= 1; --i) {
+        if (SceneObjects.Item(i)->IsAt(x, y)) return SceneObjects.Item(i);
+    }
+    return nullptr;
+}
+
+bool zrvScene::Selected() const
+{
+    return !SceneObjects.IsEmpty() && SceneObjects.Item(1)->Selected();
+}
+
+void zrvScene::SetSelected(bool v)
+{
+    for (const ShapePtr& c : SceneObjects.vector()) c->SetSelected(v);
+}
+
+// ---------------------------------------------------------------- transformations and drawing
+
+void zrvScene::ClearTransformation()
+{
+    for (const ShapePtr& c : SceneObjects.vector()) c->ClearTransformation();
+}
+
+void zrvScene::AddTransformation(const M2Ops::TransformMatrix& M)
+{
+    for (const ShapePtr& c : SceneObjects.vector()) c->AddTransformation(M);
+}
+
+void zrvScene::MakeTransformation()
+{
+    for (const ShapePtr& c : SceneObjects.vector()) {
+        if (c->Selected() || c->EditPoint()) c->MakeTransformation();
+    }
+}
+
+void zrvScene::DrawInMetafile(platform::DeviceContext& mf_dc)
+{
+    for (const ShapePtr& c : SceneObjects.vector()) c->DrawInMetafile(mf_dc);
+}
+
+void zrvScene::Draw(platform::Surface* Pic, bool SetWsc)
+{
+    // PLACEHOLDER: with SetWsc the world-to-surface mapping goes onto Pic here
+    // and the mapping it replaces is held, once the drawing surface is in.
+    (void)SetWsc;
+    const std::vector<ShapePtr> children = SceneObjects.vector();
+    for (const ShapePtr& c : children) c->Draw(Pic, true);
+    // Marks on top of every shape. A child in point editing draws its marks in
+    // the surface's own scale, so the held mapping is put back before it.
+    for (const ShapePtr& c : children) {
+        if (c->Selected() || c->EditPoint()) {
+            // PLACEHOLDER: when c->EditPoint() and SetWsc, restore the held mapping.
+            c->DrawSelect(Pic);
+        }
+    }
+    // PLACEHOLDER: with SetWsc the held mapping is put back on Pic here.
+}
+
+// ---------------------------------------------------------------- bounds
+
+void zrvScene::Bound(float& xmin, float& ymin, float& xmax, float& ymax)
+{
+    if (SceneObjects.IsEmpty()) {
+        xmin = ymin = xmax = ymax = 0;
+        return;
+    }
+    const ShapePtr& first = SceneObjects.Item(1);
+    if (first->TypeDraw() == TypeDraw::PolyDraw) {
+        first->Bound(xmin, ymin, xmax, ymax);
+        return;
+    }
+    const auto box = first->hRegion().box();
+    xmin = static_cast<float>(box.left);
+    ymin = static_cast<float>(box.top);
+    xmax = static_cast<float>(box.right);
+    ymax = static_cast<float>(box.bottom);
+}
+
+void zrvScene::StartBound(float& xmin, float& ymin)
+{
+    if (SceneObjects.IsEmpty()) {
+        xmin = ymin = 0;
+        return;
+    }
+    SceneObjects.Item(1)->StartBound(xmin, ymin);
+}
+
+// ---------------------------------------------------------------- record text
+
+QString zrvScene::Serialization() const
+{
+    QString out = QStringLiteral("Scene(");
+    for (const ShapePtr& c : SceneObjects.vector()) {
+        out += QLatin1StringView("\r\n  ");
+        out += c->Serialization();
+    }
+    out += QLatin1StringView("\r\n  )");
+    return out;
+}
+
+void zrvScene::SetSerialization(const QString& text)
+{
+    QList<platform::RuntimeError> errors;
+    const QString clean = zrvStuff::SanitizeText(text);
+    ReadRecord(clean, errors);
+    m_ReadErrors = errors;
+    if (!errors.isEmpty()) reportSkipped(errors);
+}
+
+void zrvScene::ReadRecord(QStringView text, QList<platform::RuntimeError>& errors)
+{
+    SceneObjects = ShapeCollection();
+    QStringView rest = text, name, value;
+    while (!rest.isEmpty()) {
+        zrvStuff::ParseToken(rest, name, value);
+        try {
+            if (name == u"Scene") {
+                auto group = std::make_shared<zrvScene>();
+                group->ReadRecord(value, errors);
+                group->MakeTransformation();
+                SceneObjects.Add(group);
+            } else if (const ShapeFactory& factory = registeredFactory()) {
+                ShapePtr shape = factory(name);
+                if (!shape) continue;
+                shape->SetSerialization(value.toString());
+                shape->MakeTransformation();
+                SceneObjects.Add(shape);
+            } else if (name == u"PolyDraw") {
+                auto path = std::make_shared<zrvDraw>();
+                readBarePath(*path, value);
+                path->MakeTransformation();
+                SceneObjects.Add(path);
+            }
+        } catch (const platform::RuntimeError& e) {
+            // One bad shape does not cost the rest of the drawing.
+            errors.append(e);
+        }
+    }
+}

@@ -1,0 +1,196 @@
+#pragma once
+// The group of shapes, and as TheScene the document root. It draws its
+// children in list order (item 1 at the bottom), passes transformations and
+// selection on to them, and keeps style values of its own that do not reach
+// the children.
+#include "model/Collection.h"
+#include "platform/gdi/Picture.h"
+#include "platform/gdi/Region.h"
+#include "model/zrvObject.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class zrvScene : public zrvObject {
+public:
+    using ShapePtr = std::shared_ptr<zrvObject>;
+    using ShapeCollection = Collection<ShapePtr>;
+
+    // Creates the shape for a record name read from a group's record, or
+    // returns nullptr to skip the record. The shape classes register theirs;
+    // "Scene" records always make groups.
+    using ShapeFactory = std::function<ShapePtr(QStringView name)>;
+    static void SetShapeFactory(ShapeFactory factory);
+
+    // The children in drawing order; 1-based.
+    ShapeCollection SceneObjects;
+
+    // ---- Z-order. Targets that are not children are ignored and a target
+    // named twice counts once, so every child stays in the list exactly once.
+
+    // To the bottom; the last target ends lowest.
+    void MoveToBack(const ShapeCollection& targets);
+    // One step down: the first target found goes below the child beneath it,
+    // the other targets with it; at the bottom it stays.
+    void MoveToBackward(const ShapeCollection& targets);
+    // One step up: the first target found goes above the child over it, the
+    // other targets with it; when it is on top nothing changes.
+    void MoveToFoward(const ShapeCollection& targets);
+    // Appends every target that is not a child yet, in order.
+    void PasteObject(const ShapeCollection& targets);
+    // To the top; the last target ends on top.
+    void MoveToFront(const ShapeCollection& targets);
+    // Removes every child that is one of the targets (the same object).
+    void RemoveObjects(const ShapeCollection& targets);
+    // The topmost selected child, or nullptr.
+    ShapePtr SelectObj() const;
+    // Every child, from the top down, becomes selected and joins Selection.
+    void SelectAllObject();
+    // Every child, from the top down, leaves Selection and point editing.
+    void DeselectAllObject();
+    // MakeTransformation on every child, from the top down.
+    void NewTransformation();
+    // The topmost child whose last drawn region holds the rounded point, else
+    // the topmost child hit near its outline; nullptr when none.
+    ShapePtr FindObjectAt(float x, float y);
+
+    // Shapes skipped by the last reading of a record, one error each.
+    const QList<platform::RuntimeError>& ReadErrors() const { return m_ReadErrors; }
+
+    // ---- zrvObject ----
+    QString Serialization() const override;
+    // Rebuilds the children from the inner text of a "Scene" record. A shape
+    // whose record cannot be read is left out and the rest is read; the user
+    // is told once.
+    void SetSerialization(const QString& text) override;
+
+    short DrawWidth() const override { return m_DrawWidth; }
+    void SetDrawWidth(short v) override { m_DrawWidth = v; }
+    short DrawStyle() const override { return m_DrawStyle; }
+    void SetDrawStyle(short v) override { m_DrawStyle = v; }
+    int ForeColor() const override { return m_ForeColor; }
+    void SetForeColor(int v) override { m_ForeColor = v; }
+    int FillColor() const override { return m_FillColor; }
+    void SetFillColor(int v) override { m_FillColor = v; }
+    int FillColor2() const override { return m_FillColor2; }
+    void SetFillColor2(int v) override { m_FillColor2 = v; }
+    int FillMode() const override { return m_FillMode; }
+    void SetFillMode(int v) override { m_FillMode = v; }
+    QString Pattern() const override { return m_Pattern; }
+    void SetPattern(const QString& v) override { m_Pattern = v; }
+    short Gradient() const override { return m_Gradient; }
+    void SetGradient(short v) override { m_Gradient = v; }
+    short FillStyle() const override { return m_FillStyle; }
+    void SetFillStyle(short v) override { m_FillStyle = v; }
+    int TypeDraw() const override { return m_TypeDraw; }
+    void SetTypeDraw(int v) override { m_TypeDraw = v; }
+    QString TextDraw() const override { return m_TextDraw; }
+    void SetTextDraw(const QString& v) override { m_TextDraw = v; }
+    short AlingText() const override { return 0; }
+    void SetAlingText(short) override {}
+    int TypeFill() const override { return m_TypeFill; }
+    void SetTypeFill(int v) override { m_TypeFill = v; }
+    bool Shade() const override { return m_Shade; }
+    void SetShade(bool v) override { m_Shade = v; }
+    bool ObjLock() const override { return m_ObjLock; }
+    void SetObjLock(bool v) override { m_ObjLock = v; }
+    short Blend() const override { return m_Blend; }
+    void SetBlend(short v) override { m_Blend = v; }
+    float Angle() const override { return 0; }
+    void SetAngle(float) override {}
+    bool Bold() const override { return m_Bold; }
+    void SetBold(bool v) override { m_Bold = v; }
+    short Charset() const override { return m_Charset; }
+    void SetCharset(short v) override { m_Charset = v; }
+    bool Italic() const override { return m_Italic; }
+    void SetItalic(bool v) override { m_Italic = v; }
+    QString Name() const override { return m_Name; }
+    void SetName(const QString& v) override { m_Name = v; }
+    short Size() const override { return m_Size; }
+    void SetSize(short v) override { m_Size = v; }
+    bool Strikethrough() const override { return m_Strikethrough; }
+    void SetStrikethrough(bool v) override { m_Strikethrough = v; }
+    bool Underline() const override { return m_Underline; }
+    void SetUnderline(bool v) override { m_Underline = v; }
+    short Weight() const override { return m_Weight; }
+    void SetWeight(short v) override { m_Weight = v; }
+    float CurrentX() const override { return 0; }
+    void SetCurrentX(float) override {}
+    float CurrentY() const override { return 0; }
+    void SetCurrentY(float) override {}
+    platform::Region hRegion() const override { return m_hRegion; }
+    void SethRegion(const platform::Region& v) override { m_hRegion = v; }
+    platform::Picture Picture() const override { return m_Picture; }
+    void SetPicture(const platform::Picture& v) override { m_Picture = v; }
+    bool EditPoint() const override { return false; }
+    void SetEditPoint(bool) override {}
+    // Child 1's; False for an empty group.
+    bool Selected() const override;
+    // Passed on to every child.
+    void SetSelected(bool v) override;
+    platform::Surface* Canvas() const override { return nullptr; }
+    void SetCanvas(platform::Surface*) override {}
+
+    void ClearTransformation() override;
+    void AddTransformation(const M2Ops::TransformMatrix& M) override;
+    // Only children that are selected or in point editing are recomputed.
+    void MakeTransformation() override;
+    // Children first to last, then the marks of the selected and edited ones.
+    void Draw(platform::Surface* Pic, bool SetWsc) override;
+    void DrawSelect(platform::Surface*) override {}
+    // The box of child 1's last drawn region (its own Bound for a general
+    // path); zeros for an empty group.
+    void Bound(float& xmin, float& ymin, float& xmax, float& ymax) override;
+    // Child 1's start; zeros for an empty group.
+    void StartBound(float& xmin, float& ymin) override;
+    void DrawInMetafile(platform::DeviceContext& mf_dc) override;
+    bool IsAt(float, float) override { return false; }
+    void NewPoint(int, const Array1<float>&, const Array1<float>&, const Array1<unsigned char>&) override {}
+    QString Info() const override { return m_Info; }
+    void ReadPoint(int&, Array1<float>&, Array1<float>&, Array1<unsigned char>&) override {}
+    void ReadTrPoint(int&, Array1<float>&, Array1<float>&, Array1<unsigned char>&) override {}
+    void NewTrPoint(int, const Array1<float>&, const Array1<float>&, const Array1<unsigned char>&) override {}
+    void DrawPoint() override {}
+
+private:
+    // Reads the inner text into SceneObjects; skipped shapes are added to `errors`.
+    void ReadRecord(QStringView text, QList<platform::RuntimeError>& errors);
+    // The targets that are children, each once, in collection order.
+    std::vector<ShapePtr> ChildTargets(const ShapeCollection& targets) const;
+    // Takes the moving children out and puts them back as one block, in
+    // order, right above `anchor` (or below it), or at the very top (bottom)
+    // when there is no anchor.
+    void PlaceAbove(const std::vector<ShapePtr>& moving, const ShapePtr& anchor);
+    void PlaceBelow(const std::vector<ShapePtr>& moving, const ShapePtr& anchor);
+
+    short m_DrawWidth = 0;
+    short m_DrawStyle = 0;
+    int m_ForeColor = 0;
+    int m_FillColor = 0;
+    int m_FillColor2 = 0;
+    int m_FillMode = 0;
+    QString m_Pattern;
+    short m_Gradient = 0;
+    short m_FillStyle = 0;
+    int m_TypeDraw = 0;
+    QString m_TextDraw;
+    int m_TypeFill = 0;
+    bool m_Shade = false;
+    bool m_ObjLock = false;
+    short m_Blend = 0;
+    bool m_Bold = false;
+    short m_Charset = 0;
+    bool m_Italic = false;
+    QString m_Name;
+    short m_Size = 0;
+    bool m_Strikethrough = false;
+    bool m_Underline = false;
+    short m_Weight = 0;
+    platform::Region m_hRegion;
+    platform::Picture m_Picture;
+    QString m_Info;
+    QList<platform::RuntimeError> m_ReadErrors;
+};

@@ -1,0 +1,176 @@
+#include "services/clsBackBuffer.h"
+
+#include "platform/Runtime.h"
+#include "platform/gdi/Blit.h"
+
+#include <cstring>
+#include <vector>
+
+namespace gdi = platform::gdi;
+
+namespace {
+
+constexpr int kConstAlpha = 0x01; // shade-blend capability: constant alpha
+
+// The screen as the buffer sees it: pixel depth and blending capability.
+int screenCaps(int index)
+{
+    gdi::MemoryDC screen;
+    return gdi::getDeviceCaps(screen, index);
+}
+
+}
+
+clsBackBuffer::clsBackBuffer()
+{
+    SetUseInternalBlend(false);
+}
+
+clsBackBuffer::~clsBackBuffer()
+{
+    ReleaseBuffer();
+}
+
+void clsBackBuffer::SetWidth(int value)
+{
+    if (value >= 0 && value != width_) ReSize(value, height_, false);
+}
+
+void clsBackBuffer::SetHeight(int value)
+{
+    if (value >= 0 && value != height_) ReSize(width_, value, false);
+}
+
+void clsBackBuffer::SetUseInternalBlend(bool value)
+{
+    const bool cannotBlend = (screenCaps(gdi::caps::ShadeBlendCaps) & kConstAlpha) == 0;
+    useInternalBlend_ = value || cannotBlend;
+}
+
+bool clsBackBuffer::Create(int inWidth, int inHeight)
+{
+    ReleaseBuffer();
+    if (inWidth < 1 || inHeight < 1) return false;
+    const int bits = screenCaps(gdi::caps::BitsPixel) == 32 ? 32 : 24;
+
+    gdi::DibSection section(inWidth, inHeight, bits, true);
+    if (section.isNull()) return false;
+    auto dc = std::make_unique<gdi::MemoryDC>();
+    gdi::Bitmap previous = dc->select(section.bitmap());
+    if (previous.isNull()) return false;
+
+    dc_ = std::move(dc);
+    section_ = std::move(section);
+    previous_ = std::move(previous);
+    rowBytes_ = ((bits / 8) * inWidth + 3) / 4 * 4;
+    width_ = inWidth;
+    height_ = inHeight;
+    bitsPerPixel_ = static_cast<unsigned char>(bits);
+    return true;
+}
+
+bool clsBackBuffer::SnapShot(gdi::DeviceContext& inDC, int inX, int inY)
+{
+    if (!dc_) return false;
+    return gdi::bitBlt(*dc_, 0, 0, width_, height_, &inDC, inX, inY, gdi::rop::SrcCopy);
+}
+
+bool clsBackBuffer::CreateSnapshop(gdi::DeviceContext& inDC, int inX, int inY, int inWidth, int inHeight)
+{
+    if (!Create(inWidth, inHeight)) return false;
+    return SnapShot(inDC, inX, inY);
+}
+
+bool clsBackBuffer::ReSize(int inWidth, int inHeight, bool inStretch)
+{
+    clsBackBuffer temp;
+    if (!temp.Create(inWidth, inHeight)) return false;
+    if (!dc_) return false; // nothing to carry over: this buffer stays empty
+
+    bool copied;
+    if (inStretch) {
+        const int oldMode = temp.dc_->setStretchBltMode(gdi::sbm::Halftone);
+        copied = gdi::stretchBlt(*temp.dc_, 0, 0, inWidth, inHeight, dc_.get(), 0, 0, width_, height_,
+                                 gdi::rop::SrcCopy);
+        temp.dc_->setStretchBltMode(oldMode);
+    } else {
+        copied = gdi::bitBlt(*temp.dc_, 0, 0, Min(width_, inWidth), Min(height_, inHeight), dc_.get(), 0, 0,
+                             gdi::rop::SrcCopy);
+    }
+    if (!copied) return false;
+    if (!Create(inWidth, inHeight)) return false;
+    return gdi::bitBlt(*dc_, 0, 0, inWidth, inHeight, temp.dc_.get(), 0, 0, gdi::rop::SrcCopy);
+}
+
+std::unique_ptr<clsBackBuffer> clsBackBuffer::Clone() const
+{
+    if (!dc_) return nullptr;
+    auto copy = std::make_unique<clsBackBuffer>();
+    if (!copy->Create(width_, height_)) return nullptr;
+    if (!gdi::bitBlt(*copy->dc_, 0, 0, width_, height_, dc_.get(), 0, 0, gdi::rop::SrcCopy)) return nullptr;
+    return copy;
+}
+
+bool clsBackBuffer::Draw(gdi::DeviceContext& inDC, int inX, int inY, unsigned char inBlend)
+{
+    if (!dc_) return false;
+    if (inBlend == 255) return gdi::bitBlt(inDC, inX, inY, width_, height_, dc_.get(), 0, 0, gdi::rop::SrcCopy);
+    if (!useInternalBlend_) {
+        return gdi::alphaBlend(inDC, inX, inY, width_, height_, *dc_, 0, 0, width_, height_,
+                               gdi::BlendFunction::fromPacked(std::uint32_t(inBlend) << 16));
+    }
+    const std::unique_ptr<clsBackBuffer> mixed = BlendedCopy(inDC, inX, inY, inBlend);
+    if (!mixed) return false;
+    return mixed->Draw(inDC, inX, inY, 255);
+}
+
+std::unique_ptr<clsBackBuffer> clsBackBuffer::BlendedCopy(gdi::DeviceContext& inDC, int inX, int inY,
+                                                          unsigned char inBlend) const
+{
+    if (!useInternalBlend_) return nullptr;
+    if (inBlend == 255) return Clone();
+
+    auto target = std::make_unique<clsBackBuffer>();
+    if (!target->CreateSnapshop(inDC, inX, inY, width_, height_)) return nullptr;
+    if (inBlend == 0) return target;
+
+    const int tRowBytes = target->section_.stride();
+    const int tBytesPerPixel = target->section_.bitCount() / 8;
+    unsigned char* tBits = target->section_.bits();
+    const unsigned char* sBits = section_.bits();
+    if (!tBits || !sBits || tRowBytes < 1) return nullptr;
+
+    std::vector<unsigned char> t(tBits, tBits + std::size_t(tRowBytes) * std::size_t(target->height_));
+    const std::vector<unsigned char> s(sBits, sBits + std::size_t(section_.stride()) * std::size_t(height_));
+    const int sRowBytes = rowBytes_;
+    const int sBytesPerPixel = bitsPerPixel_ / 8;
+
+    // The opacity once per call, in single precision as the mix itself.
+    const float a = float(inBlend / 255.0);
+    const float keep = 1.0f - a;
+    for (int r = 0; r < height_; ++r) {
+        for (int c = 0; c < width_; ++c) {
+            unsigned char* tp = &t[std::size_t(r) * tRowBytes + std::size_t(c) * tBytesPerPixel];
+            const unsigned char* sp = &s[std::size_t(r) * sRowBytes + std::size_t(c) * sBytesPerPixel];
+            for (int k = 0; k < 3; ++k) {
+                const float mix = keep * float(tp[k]) + a * float(sp[k]);
+                tp[k] = static_cast<unsigned char>(platform::rt::roundHalfEven(mix));
+            }
+            // A fourth byte keeps the target's value.
+        }
+    }
+    std::memcpy(tBits, t.data(), t.size());
+    return target;
+}
+
+void clsBackBuffer::ReleaseBuffer()
+{
+    if (dc_ && !previous_.isNull()) dc_->select(previous_);
+    dc_.reset();
+    section_ = gdi::DibSection();
+    previous_ = gdi::Bitmap();
+    width_ = 0;
+    height_ = 0;
+    rowBytes_ = 0;
+    bitsPerPixel_ = 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Puts the document state back to a fresh drawing around each test, since it
+// lives in module variables shared by every test of the executable.
+#include "model/Export_Txt.h"
+#include "model/ModZorvan.h"
+#include "model/zrvScene.h"
+
+#include <gtest/gtest.h>
+
+class DocumentFixture : public ::testing::Test {
+protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+
+    static void reset()
+    {
+        using namespace ModZorvan;
+        SetCanvasHooks(nullptr);
+        SetMainWindowHooks(nullptr);
+        SetColorDialogHooks(nullptr);
+        TheScene = std::make_shared<zrvScene>();
+        ToolObject = nullptr;
+        Selection = ShapeCollection();
+        UndoList = nullptr;
+        UndoIndex = 0;
+        ZoomFactor = 1;
+        ViewXmin = ViewYmin = 0;
+        ViewXmax = 794;
+        ViewYmax = 1123;
+        UnitScaleMode = 3;
+        IsDirty = false;
+        Wireframe = false;
+        zrvScene::SetShapeFactory(nullptr);
+        Export_Txt::SetExportMode(false);
+    }
+};
