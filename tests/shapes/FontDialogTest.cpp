@@ -3,75 +3,26 @@
 // names, the toolbar, and a passed font and alignment shown as they are.
 #include "shapes/FrmFonts.h"
 
+#include "TextDialogDriver.h"
+
 #include "platform/Runtime.h"
 #include "platform/text/Fonts.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
-#include <QTextEdit>
-#include <QTimer>
-#include <QToolButton>
 #include <gtest/gtest.h>
 
-#include <functional>
-
 using platform::text::StdFont;
+using texttest::typeInto;
+using Controls = texttest::DialogControls;
 
 namespace {
 
-struct Controls {
-    FrmFonts* form;
-    QComboBox* name;
-    QComboBox* size;
-    QTextEdit* text;
-    QPushButton* ok;
-    QPushButton* cancel;
-    QToolButton* button(const char* key) const { return form->findChild<QToolButton*>(QString::fromLatin1(key)); }
-};
-
-FrmFonts* shownForm()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<FrmFonts*>(w); f && f->isVisible())
-            return f;
-    return nullptr;
-}
-
-// Calls ShowForm and lets `drive` work the dialog once it is up; `drive`
-// ends by pressing OK or Cancel.
+// Calls ShowForm with `drive` working the dialog once it is up.
 bool runDialog(StdFont& font, QString& txt, short& align, const std::function<void(Controls&)>& drive)
 {
-    bool driven = false;
-    QTimer::singleShot(0, [&] {
-        FrmFonts* f = shownForm();
-        if (!f) {
-            ADD_FAILURE() << "the dialog is not shown";
-            return;
-        }
-        Controls c{f,
-                   f->findChild<QComboBox*>(QStringLiteral("CboFontName")),
-                   f->findChild<QComboBox*>(QStringLiteral("CboFontSize")),
-                   f->findChild<QTextEdit*>(QStringLiteral("Text1")),
-                   f->findChild<QPushButton*>(QStringLiteral("cmdOk")),
-                   f->findChild<QPushButton*>(QStringLiteral("cmdCancel"))};
-        driven = true;
-        if (!c.name || !c.size || !c.text || !c.ok || !c.cancel) {
-            ADD_FAILURE() << "a control is missing";
-            f->reject();
-            return;
-        }
-        drive(c);
-        if (f->isVisible()) {
-            ADD_FAILURE() << "the dialog was left open";
-            f->reject();
-        }
-    });
+    const auto driven = texttest::driveNextDialog(drive);
     const bool cancelled = FrmFonts::ShowForm(font, txt, align);
-    EXPECT_TRUE(driven);
-    EXPECT_EQ(shownForm(), nullptr);
+    EXPECT_TRUE(*driven);
+    EXPECT_EQ(texttest::shownDialog(), nullptr);
     return cancelled;
 }
 
@@ -81,13 +32,6 @@ StdFont arial(double size)
     f.SetName(QStringLiteral("Arial"));
     f.SetSize(size);
     return f;
-}
-
-void typeInto(QComboBox* box, const QString& text)
-{
-    box->lineEdit()->selectAll();
-    QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
-    QTest::keyClicks(box->lineEdit(), text);
 }
 
 }
