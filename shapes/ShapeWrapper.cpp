@@ -1,0 +1,369 @@
+#include "shapes/ShapeWrapper.h"
+
+#include "model/ModZorvan.h"
+#include "model/zrvDraw.h"
+#include "model/zrvScene.h"
+#include "model/zrvStuff.h"
+#include "platform/Runtime.h"
+#include "platform/ui/Surface.h"
+#include "shapes/ToolDrawing.h"
+
+#include <exception>
+
+ShapeWrapper::ShapeWrapper(unsigned events) : m_Receiver(std::make_unique<QObject>()), m_Events(events) {}
+
+ShapeWrapper::~ShapeWrapper() = default;
+
+// ---------------------------------------------------------------- forwarded members
+
+// A get without an inner path gives the value of a new object; a set is dropped.
+#define QRV_FORWARD(Type, Name)                                        \
+    Type ShapeWrapper::Name() const { return m_Draw ? m_Draw->Name() : Type{}; } \
+    void ShapeWrapper::Set##Name(Type v)                               \
+    {                                                                  \
+        if (m_Draw) m_Draw->Set##Name(v);                              \
+    }
+#define QRV_FORWARD_REF(Type, Name)                                    \
+    Type ShapeWrapper::Name() const { return m_Draw ? m_Draw->Name() : Type{}; } \
+    void ShapeWrapper::Set##Name(const Type& v)                        \
+    {                                                                  \
+        if (m_Draw) m_Draw->Set##Name(v);                              \
+    }
+
+QRV_FORWARD(short, DrawWidth)
+QRV_FORWARD(short, DrawStyle)
+QRV_FORWARD(int, ForeColor)
+QRV_FORWARD(int, FillColor)
+QRV_FORWARD(int, FillColor2)
+QRV_FORWARD(int, FillMode)
+QRV_FORWARD_REF(QString, Pattern)
+QRV_FORWARD(short, Gradient)
+QRV_FORWARD(short, FillStyle)
+QRV_FORWARD(int, TypeDraw)
+QRV_FORWARD_REF(QString, TextDraw)
+QRV_FORWARD(short, AlingText)
+QRV_FORWARD(int, TypeFill)
+QRV_FORWARD(bool, Shade)
+QRV_FORWARD(bool, ObjLock)
+QRV_FORWARD(short, Blend)
+QRV_FORWARD(float, Angle)
+QRV_FORWARD(bool, Bold)
+QRV_FORWARD(short, Charset)
+QRV_FORWARD(bool, Italic)
+QRV_FORWARD_REF(QString, Name)
+QRV_FORWARD(short, Size)
+QRV_FORWARD(bool, Strikethrough)
+QRV_FORWARD(bool, Underline)
+QRV_FORWARD(short, Weight)
+QRV_FORWARD(float, CurrentX)
+QRV_FORWARD(float, CurrentY)
+QRV_FORWARD_REF(platform::Region, hRegion)
+QRV_FORWARD_REF(platform::Picture, Picture)
+QRV_FORWARD(bool, EditPoint)
+QRV_FORWARD(bool, Selected)
+
+#undef QRV_FORWARD
+#undef QRV_FORWARD_REF
+
+void ShapeWrapper::ClearTransformation()
+{
+    if (m_Draw) m_Draw->ClearTransformation();
+}
+
+void ShapeWrapper::MakeTransformation()
+{
+    if (m_Draw) m_Draw->MakeTransformation();
+}
+
+void ShapeWrapper::DrawSelect(platform::Surface* Pic)
+{
+    if (m_Draw) m_Draw->DrawSelect(Pic);
+}
+
+void ShapeWrapper::Bound(float& xmin, float& ymin, float& xmax, float& ymax)
+{
+    if (m_Draw) {
+        m_Draw->Bound(xmin, ymin, xmax, ymax);
+        return;
+    }
+    xmin = ymin = xmax = ymax = 0;
+}
+
+void ShapeWrapper::StartBound(float& xmin, float& ymin)
+{
+    if (m_Draw) {
+        m_Draw->StartBound(xmin, ymin);
+        return;
+    }
+    xmin = ymin = 0;
+}
+
+void ShapeWrapper::DrawInMetafile(platform::DeviceContext& mf_dc)
+{
+    if (m_Draw) m_Draw->DrawInMetafile(mf_dc);
+}
+
+bool ShapeWrapper::IsAt(float X, float Y)
+{
+    return m_Draw && m_Draw->IsAt(X, Y);
+}
+
+void ShapeWrapper::NewPoint(int NumPoints, const Array1<float>& X, const Array1<float>& Y, const Array1<unsigned char>& TPoint)
+{
+    if (m_Draw) m_Draw->NewPoint(NumPoints, X, Y, TPoint);
+}
+
+QString ShapeWrapper::Info() const
+{
+    return m_Draw ? m_Draw->Info() : QString();
+}
+
+void ShapeWrapper::ReadPoint(int& NumPoints, Array1<float>& X, Array1<float>& Y, Array1<unsigned char>& TPoint)
+{
+    if (m_Draw) {
+        m_Draw->ReadPoint(NumPoints, X, Y, TPoint);
+        return;
+    }
+    NumPoints = 0;
+    X.Erase();
+    Y.Erase();
+    TPoint.Erase();
+}
+
+void ShapeWrapper::ReadTrPoint(int& NumPoints, Array1<float>& X, Array1<float>& Y, Array1<unsigned char>& TPoint)
+{
+    if (m_Draw) {
+        m_Draw->ReadTrPoint(NumPoints, X, Y, TPoint);
+        return;
+    }
+    NumPoints = 0;
+    X.Erase();
+    Y.Erase();
+    TPoint.Erase();
+}
+
+// ---------------------------------------------------------------- the wrapper's own members
+
+platform::Surface* ShapeWrapper::Canvas() const
+{
+    return m_Canvas.data();
+}
+
+template <class F>
+void ShapeWrapper::Guarded(F&& handler)
+{
+    // A commit may drop the last owner but for the drawing itself (or, with
+    // no drawing, every owner); the object must outlive its own handler.
+    const std::shared_ptr<ShapeWrapper> keep = weak_from_this().lock();
+    try {
+        handler();
+    } catch (const std::exception&) {
+        // Nothing to report to from inside an event; the drawing is left as it was.
+    }
+}
+
+void ShapeWrapper::SetCanvas(platform::Surface* v)
+{
+    if (m_Canvas) QObject::disconnect(m_Canvas.data(), nullptr, m_Receiver.get(), nullptr);
+    m_Canvas = v;
+    if (!v) return;
+
+    using platform::Surface;
+    QObject* r = m_Receiver.get();
+    if (m_Events & OnDown)
+        QObject::connect(v, &Surface::MouseDown, r, [this](short b, short s, float x, float y) {
+            Guarded([&] { MouseDown(b, s, x, y); });
+        });
+    if (m_Events & OnMove)
+        QObject::connect(v, &Surface::MouseMove, r, [this](short b, short s, float x, float y) {
+            Guarded([&] { MouseMove(b, s, x, y); });
+        });
+    if (m_Events & OnUp)
+        QObject::connect(v, &Surface::MouseUp, r, [this](short b, short s, float x, float y) {
+            Guarded([&] { MouseUp(b, s, x, y); });
+        });
+    if (m_Events & OnKey)
+        QObject::connect(v, &Surface::KeyUp, r, [this](short& k, short s) { Guarded([&] { KeyUp(k, s); }); });
+    if (m_Events & OnPaintEvent) QObject::connect(v, &Surface::Paint, r, [this] { Guarded([&] { Paint(); }); });
+    if (m_Events & OnFocusLost) QObject::connect(v, &Surface::LostFocus, r, [this] { Guarded([&] { LostFocus(); }); });
+}
+
+void ShapeWrapper::AddTransformation(const M2Ops::TransformMatrix& M)
+{
+    if (!m_Draw) return;
+    m_Draw->AddTransformation(M);
+    m_Draw->MakeTransformation();
+}
+
+void ShapeWrapper::Draw(platform::Surface* Pic, bool)
+{
+    if (m_Draw) m_Draw->Draw(Pic, true);
+}
+
+void ShapeWrapper::NewTrPoint(int NumPoints, const Array1<float>& X, const Array1<float>& Y, const Array1<unsigned char>& TPoint)
+{
+    const int n = NumPoints > 0 ? NumPoints : 0;
+    if (n > X.Count() || n > Y.Count() || n > TPoint.Count()) throw platform::RuntimeError(platform::err::Subscript);
+    M2Ops::PointList points(n);
+    Array1<unsigned char> types(n);
+    for (int i = 1; i <= n; ++i) {
+        points(i) = ToolDrawing::RoundPoint(X(i), Y(i));
+        types(i) = TPoint(i);
+    }
+    m_Count = n;
+    m_Points = std::move(points);
+    m_Types = std::move(types);
+    if (m_Draw) m_Draw->Identity();
+}
+
+void ShapeWrapper::MouseDown(short, short, float, float) {}
+void ShapeWrapper::MouseMove(short, short, float, float) {}
+void ShapeWrapper::MouseUp(short, short, float, float) {}
+void ShapeWrapper::KeyUp(short&, short) {}
+void ShapeWrapper::Paint() {}
+void ShapeWrapper::LostFocus() {}
+
+// ---------------------------------------------------------------- commit pieces
+
+zrvDraw& ShapeWrapper::NewInnerPath()
+{
+    m_Draw = std::make_unique<zrvDraw>();
+    return *m_Draw;
+}
+
+void ShapeWrapper::CopyStyles(int typeDraw)
+{
+    // Through the object's own setters, so a member a class keeps itself
+    // stores the value and one it leaves empty drops it.
+    SetDrawStyle(m_DrawStyle);
+    SetDrawWidth(m_DrawWidth);
+    SetFillColor(m_FillColor);
+    SetFillColor2(m_FillColor2);
+    SetFillMode(m_FillMode);
+    SetFillStyle(m_FillStyle);
+    SetForeColor(m_ForeColor);
+    SetTextDraw(m_TextDraw);
+    SetTypeDraw(typeDraw);
+    SetTypeFill(m_TypeFill);
+    SetGradient(m_Gradient);
+    SetPattern(m_Pattern);
+    SetBlend(m_Blend);
+    SetShade(m_Shade);
+    SetBold(m_Bold);
+    SetCharset(m_Charset);
+    SetItalic(m_Italic);
+    SetName(m_Name);
+    SetSize(m_Size);
+    SetStrikethrough(m_Strikethrough);
+    SetUnderline(m_Underline);
+    SetWeight(m_Weight);
+}
+
+void ShapeWrapper::AddToDrawing()
+{
+    if (const std::shared_ptr<ShapeWrapper> self = weak_from_this().lock()) ModZorvan::AddObject(self);
+}
+
+void ShapeWrapper::EndWithoutShape()
+{
+    if (CanvasHooks* canvas = ModZorvan::DrawControl1()) canvas->Redraw();
+}
+
+void ShapeWrapper::PaintScene()
+{
+    platform::Surface* pic = Pic();
+    if (!pic) return;
+    pic->Cls();
+    const short mode = pic->DrawMode();
+    pic->SetDrawMode(13);
+    if (ModZorvan::TheScene) ModZorvan::TheScene->Draw(pic, true);
+    pic->SetDrawMode(mode);
+}
+
+void ShapeWrapper::RefreshCommonBlock()
+{
+    if (!m_Draw) return;
+    m_DrawStyle = DrawStyle();
+    m_DrawWidth = DrawWidth();
+    m_FillColor = FillColor();
+    m_FillColor2 = FillColor2();
+    m_FillMode = FillMode();
+    m_FillStyle = FillStyle();
+    m_ForeColor = ForeColor();
+    m_TextDraw = TextDraw();
+    m_TypeDraw = TypeDraw();
+    m_TypeFill = TypeFill();
+    m_Gradient = Gradient();
+    m_Pattern = Pattern();
+    m_Shade = Shade();
+    m_Blend = Blend();
+}
+
+void ShapeWrapper::DrawPointHandles(int count, int picked)
+{
+    platform::Surface* pic = Pic();
+    if (!pic) return;
+    const float h = ToolDrawing::HandleHalfSize();
+    const int n = std::min(count, m_Points.Count());
+    for (int i = 1; i <= n; ++i) {
+        const QPoint p = m_Points(i);
+        ToolDrawing::DrawHandle(*pic, float(p.x()), float(p.y()), h,
+                                i == picked ? ToolDrawing::HandleRed : ToolDrawing::HandleGreen);
+    }
+}
+
+// ---------------------------------------------------------------- records
+
+QString ShapeWrapper::WrapperRecord(QLatin1StringView name) const
+{
+    QString out = name;
+    out += QLatin1StringView("  IsBox(");
+    out += IsBox ? QLatin1StringView("True") : QLatin1StringView("False");
+    out += QLatin1StringView(") ");
+    if (m_Draw) out += m_Draw->Serialization();
+    out += u')';
+    return out;
+}
+
+void ShapeWrapper::ReadWrapperRecord(QStringView text, NameList innerNames)
+{
+    zrvDraw& path = NewInnerPath();
+    QStringView rest = text, name, value;
+    while (!rest.isEmpty()) {
+        zrvStuff::ParseToken(rest, name, value);
+        if (name == u"IsBox")
+            IsBox = platform::rt::cbool(value.toString());
+        else if (InList(name, innerNames))
+            path.ReadRecord(value);
+    }
+}
+
+bool ShapeWrapper::InList(QStringView name, NameList names)
+{
+    for (QLatin1StringView n : names) {
+        if (name == n) return true;
+    }
+    return false;
+}
+
+ShapeWrapper::NameList ShapeWrapper::ListA()
+{
+    static constexpr QLatin1StringView names[] = {
+        QLatin1StringView("Polygon"),  QLatin1StringView("RectAngle"), QLatin1StringView("Picture"),
+        QLatin1StringView("Polyline"), QLatin1StringView("PolyDraw"),  QLatin1StringView("FreePolyline"),
+        QLatin1StringView("Scribble"), QLatin1StringView("Scene"),     QLatin1StringView("Ellipse"),
+        QLatin1StringView("Text"),     QLatin1StringView("TextFrame"), QLatin1StringView("TextPath"),
+    };
+    return names;
+}
+
+ShapeWrapper::NameList ShapeWrapper::ListB()
+{
+    static constexpr QLatin1StringView names[] = {
+        QLatin1StringView("Polyline"),  QLatin1StringView("Scribble"),  QLatin1StringView("FreePolygon"),
+        QLatin1StringView("Polygon"),   QLatin1StringView("PolyDraw"),  QLatin1StringView("Picture"),
+        QLatin1StringView("RectAngle"), QLatin1StringView("Ellipse"),   QLatin1StringView("Text"),
+        QLatin1StringView("TextFrame"), QLatin1StringView("TextPath"),  QLatin1StringView("Scene"),
+    };
+    return names;
+}

@@ -1,0 +1,243 @@
+#pragma once
+// What the shape classes (zrvPolygon, zrvScribble, zrvLine, zrvEllipse,
+// ZrPolygon, ...) have in common. Each is first a creation tool: the canvas
+// sets its public members and hands it the drawing surface through Canvas,
+// after which the object hears the surface's events and builds its points.
+// When the shape is complete it builds one inner zrvDraw path, copies its
+// style into it and commits itself through ModZorvan::AddObject; from then on
+// it is a shape of the drawing that forwards nearly every zrvObject member to
+// that path and writes its own record around the path's record.
+//
+// Objects must be owned by a std::shared_ptr (the commit adds the object
+// itself to the drawing).
+#include "model/Array1.h"
+#include "model/M2Ops.h"
+#include "model/zrvObject.h"
+#include "platform/gdi/Picture.h"
+#include "platform/gdi/Region.h"
+#include "platform/ui/Surface.h"
+
+#include <QLatin1StringView>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringView>
+#include <memory>
+#include <span>
+
+class zrvDraw;
+
+class ShapeWrapper : public zrvObject, public std::enable_shared_from_this<ShapeWrapper> {
+public:
+    ~ShapeWrapper() override;
+    ShapeWrapper(const ShapeWrapper&) = delete;
+    ShapeWrapper& operator=(const ShapeWrapper&) = delete;
+
+    // Written into the record by most classes and read back by all of them.
+    bool IsBox = false;
+
+    // ---- The common block: the tool's presets and the source of the style
+    // copy at the commit. A shape made by a reader leaves it as it is here.
+    short m_DrawWidth = 0;
+    short m_DrawStyle = 0;
+    int m_ForeColor = 0;
+    int m_FillColor = 0;
+    int m_FillColor2 = 0;
+    int m_FillMode = 0;
+    QString m_Pattern;
+    short m_Gradient = 0;
+    short m_FillStyle = 0;
+    int m_TypeDraw = 0;
+    QString m_TextDraw;
+    short m_AlingText = 0;
+    int m_TypeFill = 0;
+    bool m_Shade = false;
+    bool m_ObjLock = false;
+    short m_Blend = 0;
+    bool m_Bold = false;
+    short m_Charset = 0;
+    bool m_Italic = false;
+    QString m_Name;
+    short m_Size = 0;
+    bool m_Strikethrough = false;
+    bool m_Underline = false;
+    short m_Weight = 0;
+    float m_CurrentX = 0;
+    float m_CurrentY = 0;
+    float m_angle = 0;
+    bool m_Selected = false;
+    platform::Region m_hRegion;
+    platform::Picture m_Picture;
+
+    // The inner path, or nullptr before the commit or a reader made one.
+    zrvDraw* InnerPath() const { return m_Draw.get(); }
+
+    // ---- zrvObject: forwarded to the inner path. Without one (a tool that
+    // has not committed) a get gives the value of a new object and a set is
+    // dropped.
+    short DrawWidth() const override;
+    void SetDrawWidth(short v) override;
+    short DrawStyle() const override;
+    void SetDrawStyle(short v) override;
+    int ForeColor() const override;
+    void SetForeColor(int v) override;
+    int FillColor() const override;
+    void SetFillColor(int v) override;
+    int FillColor2() const override;
+    void SetFillColor2(int v) override;
+    int FillMode() const override;
+    void SetFillMode(int v) override;
+    QString Pattern() const override;
+    void SetPattern(const QString& v) override;
+    short Gradient() const override;
+    void SetGradient(short v) override;
+    short FillStyle() const override;
+    void SetFillStyle(short v) override;
+    int TypeDraw() const override;
+    void SetTypeDraw(int v) override;
+    QString TextDraw() const override;
+    void SetTextDraw(const QString& v) override;
+    short AlingText() const override;
+    void SetAlingText(short v) override;
+    int TypeFill() const override;
+    void SetTypeFill(int v) override;
+    bool Shade() const override;
+    void SetShade(bool v) override;
+    bool ObjLock() const override;
+    void SetObjLock(bool v) override;
+    short Blend() const override;
+    void SetBlend(short v) override;
+    float Angle() const override;
+    void SetAngle(float v) override;
+    bool Bold() const override;
+    void SetBold(bool v) override;
+    short Charset() const override;
+    void SetCharset(short v) override;
+    bool Italic() const override;
+    void SetItalic(bool v) override;
+    QString Name() const override;
+    void SetName(const QString& v) override;
+    short Size() const override;
+    void SetSize(short v) override;
+    bool Strikethrough() const override;
+    void SetStrikethrough(bool v) override;
+    bool Underline() const override;
+    void SetUnderline(bool v) override;
+    short Weight() const override;
+    void SetWeight(short v) override;
+    float CurrentX() const override;
+    void SetCurrentX(float v) override;
+    float CurrentY() const override;
+    void SetCurrentY(float v) override;
+    platform::Region hRegion() const override;
+    void SethRegion(const platform::Region& v) override;
+    platform::Picture Picture() const override;
+    void SetPicture(const platform::Picture& v) override;
+    bool EditPoint() const override;
+    void SetEditPoint(bool v) override;
+    bool Selected() const override;
+    void SetSelected(bool v) override;
+
+    void ClearTransformation() override;
+    void MakeTransformation() override;
+    void DrawSelect(platform::Surface* Pic) override;
+    void Bound(float& xmin, float& ymin, float& xmax, float& ymax) override;
+    void StartBound(float& xmin, float& ymin) override;
+    void DrawInMetafile(platform::DeviceContext& mf_dc) override;
+    bool IsAt(float X, float Y) override;
+    void NewPoint(int NumPoints, const Array1<float>& X, const Array1<float>& Y, const Array1<unsigned char>& TPoint) override;
+    QString Info() const override;
+    void ReadPoint(int& NumPoints, Array1<float>& X, Array1<float>& Y, Array1<unsigned char>& TPoint) override;
+    void ReadTrPoint(int& NumPoints, Array1<float>& X, Array1<float>& Y, Array1<unsigned char>& TPoint) override;
+
+    // ---- zrvObject: the wrapper's own ----
+
+    // Setting a surface subscribes the object to its events (after every
+    // earlier subscriber); nullptr ends the subscription.
+    platform::Surface* Canvas() const override;
+    void SetCanvas(platform::Surface* v) override;
+    // The inner path's AddTransformation, then its MakeTransformation.
+    void AddTransformation(const M2Ops::TransformMatrix& M) override;
+    // The inner path drawn with SetWsc True whatever the caller passes.
+    void Draw(platform::Surface* Pic, bool SetWsc) override;
+    // The tool's own point list becomes elements 1..NumPoints (rounded), and
+    // the inner path's matrix the identity; the inner path keeps its points.
+    // Arrays shorter than the count raise error 9 and change nothing.
+    void NewTrPoint(int NumPoints, const Array1<float>& X, const Array1<float>& Y, const Array1<unsigned char>& TPoint) override;
+
+    // The tool's own point list (the points being drawn).
+    int OwnPointCount() const { return m_Count; }
+    const M2Ops::PointList& OwnPoints() const { return m_Points; }
+    const Array1<unsigned char>& OwnTypes() const { return m_Types; }
+
+protected:
+    // The surface events a class listens to.
+    enum SurfaceEvent : unsigned {
+        OnDown = 1,
+        OnMove = 2,
+        OnUp = 4,
+        OnKey = 8,
+        OnPaintEvent = 16,
+        OnFocusLost = 32,
+    };
+    explicit ShapeWrapper(unsigned events);
+
+    virtual void MouseDown(short Button, short Shift, float X, float Y);
+    virtual void MouseMove(short Button, short Shift, float X, float Y);
+    virtual void MouseUp(short Button, short Shift, float X, float Y);
+    virtual void KeyUp(short& KeyCode, short Shift);
+    virtual void Paint();
+    virtual void LostFocus();
+
+    // The surface while the object holds it, else nullptr.
+    platform::Surface* Pic() const { return m_Canvas.data(); }
+
+    // A new inner path replaces any earlier one.
+    zrvDraw& NewInnerPath();
+    // The common block copied through the object's own setters, in the
+    // order every class commits it; TypeDraw takes `typeDraw`.
+    void CopyStyles(int typeDraw);
+    // ModZorvan::AddObject with this object.
+    void AddToDrawing();
+    // A tool that ends without a shape: the canvas repaints, so nothing it
+    // drew while collecting points stays on the surface.
+    void EndWithoutShape();
+    // The paint handler: clear, then the whole drawing in copy-pen mode.
+    void PaintScene();
+    // The common block's style members taken back from the inner path.
+    void RefreshCommonBlock();
+    // One handle per point of the own list (the picked one red), in the
+    // surface's own scale and current draw mode.
+    void DrawPointHandles(int count, int picked);
+
+    // "name  IsBox(True|False) inner-record)".
+    QString WrapperRecord(QLatin1StringView name) const;
+    using NameList = std::span<const QLatin1StringView>;
+    // Reads the items of a wrapper record into a new inner path: "IsBox" sets
+    // IsBox (a value that is no Boolean raises error 13), any name of
+    // `innerNames` hands its value to the path; others are skipped. Names are
+    // compared exactly, letter case included.
+    void ReadWrapperRecord(QStringView text, NameList innerNames);
+    static bool InList(QStringView name, NameList names);
+    // The record names under which the inner path's record is found: list A
+    // (free-hand line, ellipse) and list B (the others).
+    static NameList ListA();
+    static NameList ListB();
+
+    std::unique_ptr<zrvDraw> m_Draw;
+    // The tool's own points, 1-based, whole world units.
+    int m_Count = 0;
+    M2Ops::PointList m_Points;
+    Array1<unsigned char> m_Types;
+
+private:
+    // Runs a handler with the object kept alive, and stops a run-time error
+    // (an overflowing coordinate, a picture that fails) at the event, which
+    // has no one to report to; the drawing stays as it was.
+    template <class F>
+    void Guarded(F&& handler);
+
+    QPointer<platform::Surface> m_Canvas;
+    std::unique_ptr<QObject> m_Receiver;
+    unsigned m_Events;
+};

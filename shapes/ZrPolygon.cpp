@@ -1,0 +1,150 @@
+#include "shapes/ZrPolygon.h"
+
+#include "model/M2Ops.h"
+#include "model/zrvDraw.h"
+#include "platform/ui/Surface.h"
+#include "shapes/ToolDrawing.h"
+
+#include <cmath>
+
+ZrPolygon::ZrPolygon() : ShapeWrapper(OnDown | OnMove | OnUp | OnPaintEvent | OnFocusLost) {}
+
+QString ZrPolygon::Serialization() const
+{
+    return WrapperRecord(QLatin1StringView("Polygon ("));
+}
+
+void ZrPolygon::SetSerialization(const QString& text)
+{
+    ReadWrapperRecord(text, ListB());
+}
+
+void ZrPolygon::NewTrPoint(int NumPoints, const Array1<float>& X, const Array1<float>& Y, const Array1<unsigned char>& TPoint)
+{
+    ShapeWrapper::NewTrPoint(NumPoints, X, Y, TPoint);
+    m_Vertices = m_Count;
+}
+
+void ZrPolygon::TakeDragPoint(short Shift, float X, float Y)
+{
+    m_px = X;
+    m_py = Shift == 2 ? std::abs(X - m_cx) + m_cy : Y;
+}
+
+void ZrPolygon::DrawLine()
+{
+    if (platform::Surface* pic = Pic()) pic->Line(m_cx, m_cy, m_px, m_py);
+}
+
+void ZrPolygon::DrawPreview()
+{
+    platform::Surface* pic = Pic();
+    if (!pic) return;
+    if (m_Vertices == 0) m_Vertices = 6;
+    m_Points = M2Ops::RegularPolygon(m_cx, m_cy, m_px, m_py, short(m_Vertices));
+    m_Count = m_Points.Count();
+    {
+        ToolDrawing::WorldMapping mapping(*pic);
+        pic->hDC().polygon(std::span<const QPoint>(m_Points.data(), std::size_t(m_Count)));
+    }
+    const float h = ToolDrawing::HandleHalfSize();
+    for (int i = 1; i <= 4 && i <= m_Count; ++i)
+        ToolDrawing::DrawHandle(*pic, float(m_Points(i).x()), float(m_Points(i).y()), h, ToolDrawing::HandleGreen);
+}
+
+void ZrPolygon::MouseDown(short, short, float X, float Y)
+{
+    platform::Surface* pic = Pic();
+    if (!pic) return;
+    // A press during a drag starts it again from the new point; what the old
+    // drag showed goes first.
+    if (m_DrawingStarted) {
+        DrawLine();
+        if (m_PreviewShown) DrawPreview();
+    }
+    m_PreviewShown = false;
+    m_DrawingStarted = true;
+    pic->SetDrawMode(6);
+    pic->SetDrawStyle(2);
+    m_cx = m_px = X;
+    m_cy = m_py = Y;
+    DrawLine();
+}
+
+void ZrPolygon::MouseMove(short, short Shift, float X, float Y)
+{
+    if (!m_DrawingStarted) return;
+    // Only a preview that is on the surface is drawn again to remove it: the
+    // press showed the line alone.
+    DrawLine();
+    if (m_PreviewShown) DrawPreview();
+    TakeDragPoint(Shift, X, Y);
+    DrawLine();
+    DrawPreview();
+    m_PreviewShown = true;
+}
+
+void ZrPolygon::MouseUp(short, short Shift, float X, float Y)
+{
+    if (!m_DrawingStarted) return;
+    DrawLine();
+    if (m_PreviewShown) DrawPreview();
+    TakeDragPoint(Shift, X, Y);
+    // These stay until the drawing is repainted after the commit.
+    DrawLine();
+    DrawPreview();
+    m_PreviewShown = true;
+    m_Vertices = 6;
+    m_DrawingStarted = false;
+    Commit();
+}
+
+void ZrPolygon::Paint()
+{
+    PaintScene();
+}
+
+void ZrPolygon::LostFocus()
+{
+    Commit();
+}
+
+void ZrPolygon::Commit()
+{
+    if (platform::Surface* pic = Pic()) pic->SetDrawMode(13);
+    SetCanvas(nullptr);
+    if (m_Vertices == 0) {
+        EndWithoutShape();
+        return;
+    }
+
+    const int n = m_Vertices;
+    const M2Ops::PointList v = M2Ops::RegularPolygon(m_cx, m_cy, m_px, m_py, short(n));
+    // Each vertex, then the midpoint of the edge to the next (the first after the last).
+    M2Ops::PointList outline(2 * n);
+    for (int k = 1; k <= n; ++k) {
+        const QPoint a = v(k), b = v(k == n ? 1 : k + 1);
+        outline(2 * k - 1) = a;
+        outline(2 * k) = ToolDrawing::Midpoint(float(a.x()), float(a.y()), float(b.x()), float(b.y()));
+    }
+    m_Points = outline;
+    m_Count = 2 * n;
+
+    zrvDraw& path = NewInnerPath();
+    path.SetCurrentX(m_cx);
+    path.SetCurrentY(m_cy);
+    path.SetNumPoints(2 * n + 1);
+    for (int i = 1; i <= 2 * n; ++i) {
+        path.SetX(i, float(outline(i).x()));
+        path.SetY(i, float(outline(i).y()));
+        path.SetTypePoint(i, TypePoint::LineTo);
+    }
+    path.SetX(2 * n + 1, float(outline(1).x()));
+    path.SetY(2 * n + 1, float(outline(1).y()));
+    path.SetTypePoint(1, TypePoint::MoveTo);
+    path.SetTypePoint(2 * n + 1, TypePoint::LineToClose);
+    path.IsClosed = true;
+    CopyStyles(m_TypeDraw);
+    MakeTransformation();
+    AddToDrawing();
+}

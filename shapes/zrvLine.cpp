@@ -1,0 +1,238 @@
+#include "shapes/zrvLine.h"
+
+#include "model/zrvDraw.h"
+#include "platform/Runtime.h"
+#include "platform/dlg/Prompter.h"
+#include "platform/imaging/Imaging.h"
+#include "platform/ui/Surface.h"
+#include "shapes/ToolDrawing.h"
+
+#include <cmath>
+
+zrvLine::zrvLine() : ShapeWrapper(OnDown | OnMove | OnUp | OnPaintEvent | OnFocusLost) {}
+
+// ---------------------------------------------------------------- records
+
+QString zrvLine::Serialization() const
+{
+    switch (m_TypeDraw) {
+    case TypeDraw::RectAngle: return WrapperRecord(QLatin1StringView("RectAngle("));
+    case TypeDraw::Polyline:
+    case TypeDraw::Picture: return WrapperRecord(QLatin1StringView("Picture("));
+    default: return QString();
+    }
+}
+
+void zrvLine::SetSerialization(const QString& text)
+{
+    ReadWrapperRecord(text, ListB());
+}
+
+// ---------------------------------------------------------------- the tool
+
+void zrvLine::TakeDragPoint(short Shift, float X, float Y)
+{
+    m_x1 = X;
+    m_y1 = Shift == 2 ? std::abs(X - m_x0) + m_y0 : Y;
+}
+
+void zrvLine::DrawRubberBand()
+{
+    platform::Surface* pic = Pic();
+    if (!pic) return;
+    pic->Line(m_x0, m_y0, m_x1, m_y1, -1, IsBox ? platform::Surface::LineBox::B : platform::Surface::LineBox::None);
+}
+
+void zrvLine::MouseDown(short, short, float X, float Y)
+{
+    platform::Surface* pic = Pic();
+    if (!pic) return;
+    if (!m_DrawingEdit) {
+        // A press while a box is being dragged starts it again; the old band goes first.
+        if (m_DrawingStarted) DrawRubberBand();
+        m_DrawingStarted = true;
+        pic->SetDrawMode(6);
+        pic->SetDrawStyle(2);
+        m_x0 = m_x1 = X;
+        m_y0 = m_y1 = Y;
+        DrawRubberBand();
+        return;
+    }
+    // Corner-edit stage: a press within 2 units of a corner picks it (the
+    // first in list order); anywhere else the box is done.
+    m_Corner = 0;
+    for (int i = 1; i <= m_Count; ++i) {
+        const float px = float(m_Points(i).x()), py = float(m_Points(i).y());
+        if (px - 2 <= X && X <= px + 2 && py - 2 <= Y && Y <= py + 2) {
+            m_Corner = i;
+            break;
+        }
+    }
+    if (m_Corner == 0) {
+        Commit();
+        return;
+    }
+    pic->SetDrawMode(6);
+    pic->SetDrawStyle(2);
+    DrawEditPoints(false);
+    m_CornerDrag = true;
+}
+
+void zrvLine::MouseMove(short, short Shift, float X, float Y)
+{
+    if (m_DrawingStarted) {
+        DrawRubberBand();
+        TakeDragPoint(Shift, X, Y);
+        DrawRubberBand();
+    } else if (m_DrawingEdit && m_CornerDrag && m_Corner > 0) {
+        DrawEditPoints(false);
+        TakeDragPoint(Shift, X, Y);
+        MoveCorner(m_Corner, m_x1, m_y1);
+        DrawEditPoints(false);
+    }
+}
+
+void zrvLine::MouseUp(short, short Shift, float X, float Y)
+{
+    platform::Surface* pic = Pic();
+    if (!pic) return;
+    if (m_DrawingStarted) {
+        DrawRubberBand();
+        pic->SetDrawMode(13);
+        pic->SetDrawStyle(0);
+        TakeDragPoint(Shift, X, Y);
+        DrawRubberBand();
+        const QPoint a = ToolDrawing::RoundPoint(m_x0, m_y0);
+        const QPoint b = ToolDrawing::RoundPoint(m_x1, m_y1);
+        m_Points.ReDim(5);
+        m_Points(1) = a;
+        m_Points(2) = QPoint(b.x(), a.y());
+        m_Points(3) = b;
+        m_Points(4) = QPoint(a.x(), b.y());
+        m_Points(5) = a;
+        m_Count = 5;
+        DrawEditPoints(false);
+        m_DrawingStarted = false;
+        m_DrawingEdit = true;
+    } else if (m_DrawingEdit && m_CornerDrag) {
+        DrawEditPoints(false);
+        pic->SetDrawMode(13);
+        pic->SetDrawStyle(0);
+        TakeDragPoint(Shift, X, Y);
+        PaintScene();
+        MoveCorner(m_Corner, m_x1, m_y1);
+        DrawEditPoints(false);
+        m_CornerDrag = false;
+    }
+    // A picture never stays for corner editing.
+    if (m_TypeDraw == TypeDraw::Picture && m_Count > 0) Commit();
+}
+
+void zrvLine::Paint()
+{
+    PaintScene();
+}
+
+void zrvLine::LostFocus()
+{
+    Commit();
+}
+
+void zrvLine::MoveCorner(int i, float x, float y)
+{
+    const QPoint p = ToolDrawing::RoundPoint(x, y);
+    if (m_Committed) {
+        if (i >= 1 && i <= m_Count) m_Points(i) = p;
+        return;
+    }
+    if (i < 1 || i > 4 || m_Count < 5) return;
+    m_Points(i) = p;
+    // The neighbours follow, so the box stays axis-aligned.
+    switch (i) {
+    case 1:
+        m_Points(2).setY(p.y());
+        m_Points(4).setX(p.x());
+        break;
+    case 2:
+        m_Points(1).setY(p.y());
+        m_Points(3).setX(p.x());
+        break;
+    case 3:
+        m_Points(2).setX(p.x());
+        m_Points(4).setY(p.y());
+        break;
+    case 4:
+        m_Points(1).setX(p.x());
+        m_Points(3).setY(p.y());
+        break;
+    }
+}
+
+void zrvLine::DrawEditPoints(bool refresh)
+{
+    platform::Surface* pic = Pic();
+    if (pic && m_Count > 0) {
+        m_Points(m_Count) = m_Points(1);
+        {
+            ToolDrawing::WorldMapping mapping(*pic);
+            pic->hDC().polygon(std::span<const QPoint>(m_Points.data(), std::size_t(m_Count)));
+        }
+        DrawPointHandles(m_Count, m_Corner);
+    }
+    if (refresh) RefreshCommonBlock();
+}
+
+void zrvLine::DrawPoint()
+{
+    platform::Surface* pic = Pic();
+    if (!pic) return;
+    m_DrawingStarted = false;
+    m_DrawingEdit = true;
+    pic->SetMousePointer(2);
+    m_Committed = true;
+    DrawEditPoints(true);
+}
+
+void zrvLine::Commit()
+{
+    if (platform::Surface* pic = Pic()) pic->SetDrawMode(13);
+    if (m_Count == 0) {
+        SetCanvas(nullptr);
+        EndWithoutShape();
+        return;
+    }
+
+    // The picture first: a file that cannot be loaded is reported and adds
+    // nothing, rather than an empty black box.
+    platform::Picture picture;
+    if (m_TypeDraw == TypeDraw::Picture) {
+        try {
+            picture = platform::imaging::loadOnBackground(m_Pattern, QSize(-1, -1), 0xFFFFFF,
+                                                           platform::imaging::Fit::Stretch);
+        } catch (const platform::RuntimeError& e) {
+            SetCanvas(nullptr);
+            EndWithoutShape();
+            platform::Prompter::instance().msgBox(e.description, platform::mb::OKOnly + platform::mb::Exclamation);
+            return;
+        }
+    }
+
+    zrvDraw& path = NewInnerPath();
+    path.SetCurrentX(m_x0);
+    path.SetCurrentY(m_y0);
+    m_Committed = true;
+    path.SetNumPoints(m_Count);
+    for (int i = 1; i <= m_Count; ++i) {
+        path.SetX(i, float(m_Points(i).x()));
+        path.SetY(i, float(m_Points(i).y()));
+        path.SetTypePoint(i, TypePoint::LineTo);
+    }
+    path.SetTypePoint(1, TypePoint::MoveTo);
+    path.SetTypePoint(m_Count, TypePoint::LineToClose);
+    path.IsClosed = true;
+    if (m_TypeDraw == TypeDraw::Picture) SetPicture(picture);
+    CopyStyles(m_TypeDraw);
+    MakeTransformation();
+    SetCanvas(nullptr);
+    AddToDrawing();
+}

@@ -1,0 +1,239 @@
+#include "shapes/zrvPolygon.h"
+
+#include "model/zrvDraw.h"
+#include "model/zrvStuff.h"
+#include "platform/Runtime.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/ui/Surface.h"
+#include "shapes/ToolDrawing.h"
+
+zrvPolygon::zrvPolygon() : ShapeWrapper(OnDown | OnMove | OnUp | OnKey | OnPaintEvent | OnFocusLost) {}
+
+// ---------------------------------------------------------------- records
+
+QString zrvPolygon::Serialization() const
+{
+    QLatin1StringView name;
+    switch (m_TypeDraw) {
+    case TypeDraw::Polyline: name = QLatin1StringView("Polyline("); break;
+    case TypeDraw::FreePolygon: name = QLatin1StringView("FreePolygon("); break;
+    case TypeDraw::PolyDraw: return m_Draw ? m_Draw->Serialization() : QString();
+    default: return QString();
+    }
+    QString out = name;
+    out += QLatin1StringView(" IsClosed(");
+    out += IsClosed ? QLatin1StringView("True") : QLatin1StringView("False");
+    out += u')';
+    if (m_Draw) out += m_Draw->Serialization();
+    out += u')';
+    return out;
+}
+
+void zrvPolygon::SetSerialization(const QString& text)
+{
+    zrvDraw& path = NewInnerPath();
+    QStringView rest = text, name, value;
+    while (!rest.isEmpty()) {
+        zrvStuff::ParseToken(rest, name, value);
+        if (name == u"IsClosed") {
+            IsClosed = platform::rt::cbool(value.toString());
+        } else if (name == u"IsBox") {
+            IsBox = platform::rt::cbool(value.toString());
+        } else if (InList(name, ListB()) || name == u"Curve") {
+            // A general path or a curve is a general path from now on.
+            if (name == u"PolyDraw" || name == u"Curve") {
+                path.SetTypeDraw(TypeDraw::PolyDraw);
+                m_TypeDraw = TypeDraw::PolyDraw;
+            }
+            path.ReadRecord(value);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the tool
+
+void zrvPolygon::PolyPoints(short& nPoint, float& cx, float& cy)
+{
+    if (nPoint > 0 && nPoint <= m_Count) m_Points(nPoint) = ToolDrawing::RoundPoint(cx, cy);
+}
+
+void zrvPolygon::AddOwnPoint(QPoint p, unsigned char type)
+{
+    ++m_Count;
+    m_Points.ReDimPreserve(m_Count);
+    m_Types.ReDimPreserve(m_Count);
+    m_Points(m_Count) = p;
+    m_Types(m_Count) = type;
+}
+
+void zrvPolygon::DrawBand()
+{
+    if (platform::Surface* pic = Pic()) pic->Line(m_BandStart.x, m_BandStart.y, m_BandEnd.x, m_BandEnd.y);
+}
+
+void zrvPolygon::MouseDown(short Button, short, float X, float Y)
+{
+    platform::Surface* pic = Pic();
+    if (!pic) return;
+    const bool hadPoints = m_Count > 0;
+    if (!hadPoints) {
+        pic->SetDrawMode(6);
+        pic->SetDrawStyle(2);
+        m_DrawingStarted = true;
+    }
+    if (m_DrawingEdit) return;
+    if (hadPoints) DrawBand(); // removes it
+
+    if (Button != 1) {
+        pic->SetDrawMode(13);
+        pic->SetDrawStyle(0);
+        // With no point this drawing runs the commit itself, once.
+        DrawEditPoints(false);
+        if (!hadPoints) return;
+        m_DrawingStarted = false;
+        Commit();
+        m_DrawingEdit = false;
+        return;
+    }
+
+    const QPoint p = ToolDrawing::RoundPoint(X, Y);
+    switch (m_TypeDraw) {
+    case TypeDraw::Polyline:
+    case TypeDraw::FreePolygon:
+    case TypeDraw::PolyDraw:
+        AddOwnPoint(p, m_Count == 0 ? TypePoint::MoveTo : TypePoint::LineTo);
+        break;
+    case TypeDraw::Curve:
+        if (m_Count == 0) {
+            // Typed at the commit.
+            AddOwnPoint(p, 0);
+        } else {
+            // A straight Bezier segment from the last point: its control
+            // points at one and three quarters of the way.
+            const QPoint last = m_Points(m_Count);
+            float ax, ay, bx, by;
+            ToolDrawing::QuarterPoints(float(last.x()), float(last.y()), X, Y, ax, ay, bx, by);
+            AddOwnPoint(ToolDrawing::RoundPoint(ax, ay), TypePoint::BezierTo);
+            AddOwnPoint(ToolDrawing::RoundPoint(bx, by), TypePoint::BezierTo);
+            AddOwnPoint(p, TypePoint::BezierTo);
+        }
+        DrawEditPoints(false);
+        break;
+    default:
+        break;
+    }
+
+    // The band as it last stood stays on the surface as the new segment.
+    pic->SetDrawMode(13);
+    pic->SetDrawStyle(0);
+    DrawBand();
+    pic->SetDrawMode(6);
+    pic->SetDrawStyle(2);
+    m_BandStart = m_BandEnd = M2Ops::PointSingle{X, Y};
+    DrawBand();
+}
+
+void zrvPolygon::MouseMove(short, short, float X, float Y)
+{
+    platform::Surface* pic = Pic();
+    if (!m_DrawingStarted || !pic) return;
+    pic->SetDrawMode(6);
+    pic->SetDrawStyle(2);
+    DrawBand();
+    m_BandEnd = M2Ops::PointSingle{X, Y};
+    DrawBand();
+}
+
+void zrvPolygon::KeyUp(short& KeyCode, short)
+{
+    // Right and Down step the picked point; Delete, Left and Up do nothing.
+    if (KeyCode != 39 && KeyCode != 40) return;
+    ++m_Picked;
+    if (m_Picked > m_Count) m_Picked = 1;
+    DrawEditPoints(false);
+}
+
+void zrvPolygon::Paint()
+{
+    PaintScene();
+}
+
+void zrvPolygon::LostFocus()
+{
+    Commit();
+}
+
+void zrvPolygon::DrawEditPoints(bool refresh)
+{
+    if (m_Count == 0) {
+        Commit();
+        return;
+    }
+    if (m_Types(m_Count) == TypePoint::LineToClose) m_Points(m_Count) = m_Points(1);
+
+    if (platform::Surface* pic = Pic()) {
+        {
+            ToolDrawing::WorldMapping mapping(*pic);
+            pic->hDC().polyDraw(std::span<const QPoint>(m_Points.data(), std::size_t(m_Count)),
+                                std::span<const unsigned char>(m_Types.data(), std::size_t(m_Count)));
+        }
+        DrawPointHandles(m_Count, m_Picked);
+        if (m_Picked >= 1 && m_Picked <= m_Count) {
+            const QPoint p = m_Points(m_Picked);
+            ToolDrawing::DrawHandle(*pic, float(p.x()), float(p.y()), ToolDrawing::HandleHalfSize(),
+                                    ToolDrawing::HandleRed);
+        }
+        // Control arms: from a Bezier triple's start to its first control
+        // point, and from its second control point to its end.
+        int k = 0;
+        for (int i = 1; i <= m_Count; ++i) {
+            if (m_Types(i) != TypePoint::BezierTo) continue;
+            if (k == 3) k = 0;
+            ++k;
+            if ((k == 1 || k == 3) && i > 1) {
+                const QPoint a = m_Points(i - 1), b = m_Points(i);
+                pic->Line(float(a.x()), float(a.y()), float(b.x()), float(b.y()), ToolDrawing::HandleRed);
+            }
+        }
+        pic->Refresh();
+    }
+    if (refresh) RefreshCommonBlock();
+}
+
+void zrvPolygon::DrawPoint()
+{
+    platform::Surface* pic = Pic();
+    if (!pic) return;
+    m_DrawingStarted = false;
+    m_DrawingEdit = true;
+    pic->SetMousePointer(2);
+    DrawEditPoints(true);
+}
+
+void zrvPolygon::Commit()
+{
+    NewInnerPath();
+    m_DrawingEdit = false;
+    if (platform::Surface* pic = Pic()) pic->SetDrawMode(13);
+    SetCanvas(nullptr);
+    if (m_Count < 2) {
+        m_Draw.reset();
+        EndWithoutShape();
+        return;
+    }
+    m_Types(1) = TypePoint::MoveTo;
+    if (IsClosed && m_Types(m_Count) != TypePoint::LineToClose) AddOwnPoint(m_Points(1), TypePoint::LineToClose);
+
+    zrvDraw& path = *m_Draw;
+    path.SetNumPoints(m_Count);
+    for (int i = 1; i <= m_Count; ++i) {
+        path.SetX(i, float(m_Points(i).x()));
+        path.SetY(i, float(m_Points(i).y()));
+        path.SetTypePoint(i, m_Types(i));
+    }
+    path.IsClosed = IsClosed;
+    m_TypeDraw = TypeDraw::PolyDraw;
+    CopyStyles(TypeDraw::PolyDraw);
+    MakeTransformation();
+    AddToDrawing();
+}

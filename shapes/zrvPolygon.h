@@ -1,0 +1,50 @@
+#pragma once
+// The click-per-point tool for the polyline (kind 0), the free polygon (2)
+// and the curve (12), and the shape that stands for any general path (9).
+// Each left click adds a point (a curve: a straight Bezier segment to the
+// click) while a dotted band follows the mouse from the last point; any
+// other button, or the loss of focus, ends the shape. Every kind commits as
+// a general path.
+#include "shapes/ShapeWrapper.h"
+
+#include "model/M2Ops.h"
+
+class zrvPolygon : public ShapeWrapper {
+public:
+    zrvPolygon();
+
+    bool IsClosed = false;
+    bool m_DrawingStarted = false;
+    bool m_DrawingEdit = false;
+
+    // Own point nPoint becomes (cx, cy) rounded; nothing for an index that
+    // is not positive or beyond the points held.
+    void PolyPoints(short& nPoint, float& cx, float& cy);
+
+    // By m_TypeDraw: 0 "Polyline( IsClosed(..)" + inner record + ")", 2 the
+    // same under "FreePolygon(", 9 the inner record alone, else empty.
+    QString Serialization() const override;
+    void SetSerialization(const QString& text) override;
+    // Enters the point-edit stage on the surface the tool holds; nothing
+    // without one.
+    void DrawPoint() override;
+
+    // The path so far under the world mapping, the point handles and the
+    // control arms; with no point it runs the commit instead.
+    void DrawEditPoints(bool refresh);
+
+protected:
+    void MouseDown(short Button, short Shift, float X, float Y) override;
+    void MouseMove(short Button, short Shift, float X, float Y) override;
+    void KeyUp(short& KeyCode, short Shift) override;
+    void Paint() override;
+    void LostFocus() override;
+
+private:
+    void Commit();
+    void DrawBand();
+    void AddOwnPoint(QPoint p, unsigned char type);
+
+    int m_Picked = 0;
+    M2Ops::PointSingle m_BandStart, m_BandEnd;
+};
