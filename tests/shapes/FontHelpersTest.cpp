@@ -76,7 +76,7 @@ Outline traceAt(Surface& s, QPoint at, const QString& text, int height, int esca
     return readPath(dc);
 }
 
-struct SurfaceFixture : ::testing::Test {
+struct RotatedText : ::testing::Test {
     Surface s;
     void SetUp() override
     {
@@ -137,7 +137,7 @@ TEST(FontList, SortedBoxKeepsItsOrderAndTheCallbackCutsAtNul)
     EXPECT_EQ(listed, (QStringList{"alpha", "Beta", "Mid", "Zeta"}));
 }
 
-TEST_F(SurfaceFixture, RotatedTextIsCentredOnThePointAtBothRightAngles)
+TEST_F(RotatedText, IsCentredOnThePointAtBothRightAngles)
 {
     const QString text = QStringLiteral("Hello");
     const gdi::TextMetrics tm = metricsOf(-24);
@@ -166,7 +166,7 @@ TEST_F(SurfaceFixture, RotatedTextIsCentredOnThePointAtBothRightAngles)
     }
 }
 
-TEST_F(SurfaceFixture, RotatedTextMeasuresInItsOwnFontAndGivesTheSurfaceFontBack)
+TEST_F(RotatedText, MeasuresInItsOwnFontAndGivesTheSurfaceFontBack)
 {
     // The surface's own font is much smaller than the one asked for.
     s.Font().SetName(QStringLiteral("Arial"));
@@ -187,7 +187,7 @@ TEST_F(SurfaceFixture, RotatedTextMeasuresInItsOwnFontAndGivesTheSurfaceFontBack
     EXPECT_EQ(h, float(dc.textMetrics().height - dc.textMetrics().internalLeading));
 }
 
-TEST_F(SurfaceFixture, RotatedTextPaintsAroundThePointAndReportsInScaleUnits)
+TEST_F(RotatedText, PaintsAroundThePointAndReportsInScaleUnits)
 {
     const QString text = QStringLiteral("Centre");
     float w = 0, h = 0;
@@ -214,7 +214,7 @@ TEST_F(SurfaceFixture, RotatedTextPaintsAroundThePointAndReportsInScaleUnits)
     EXPECT_FLOAT_EQ(h, (tm.height - tm.internalLeading) / 2.0f);
 }
 
-TEST_F(SurfaceFixture, EmptyTextAndPositionsBeyondRange)
+TEST_F(RotatedText, EmptyTextAndPositionsBeyondRange)
 {
     float w = -1, h = -1;
     const Placed empty = traceRotated(s, 10, 10, QString(), -20, 0);
