@@ -58,14 +58,7 @@ MappingState SetWorldMapping(platform::gdi::DeviceContext& hDC, QSize clientSize
 // Puts a kept mapping back exactly as it was read, nested ones included.
 void RestoreMapping(platform::gdi::DeviceContext& hDC, const MappingState& state);
 
-// The visible world window in page pixels: left, right, top, bottom. They
-// belong to the document state and are defined with it.
-extern int ViewXmin;
-extern int ViewXmax;
-extern int ViewYmin;
-extern int ViewYmax;
-
-// The view window (above) onto the surface's client area, so that shapes
+// The view window (ViewXmin..ViewYmax of the document state) onto the surface's client area, so that shapes
 // draw with plain world coordinates; returns the previous mapping.
 MappingState SetWorldMapping(platform::Surface& pic);
 // The same with a given world window.

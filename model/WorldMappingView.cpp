@@ -2,6 +2,8 @@
 // document's view needs the document state linked in.
 #include "model/WorldMapping.h"
 
+#include "model/ModZorvan.h"
+
 namespace ModZorvan {
 
 MappingState SetWorldMapping(platform::Surface& pic)
