@@ -1,0 +1,208 @@
+// What every shape class shares: forwarding to the inner path, the wrapper
+// record reader, NewTrPoint and AddTransformation, the surface hand-over
+// through Canvas, and the paint handler.
+#include "ToolFixture.h"
+
+#include "platform/Runtime.h"
+
+#include <functional>
+
+using namespace shapetest;
+
+namespace {
+
+struct Kind {
+    const char* name;
+    std::function<std::shared_ptr<ShapeWrapper>()> make;
+};
+
+const Kind kinds[] = {
+    {"zrvLine", [] { return std::make_shared<zrvLine>(); }},
+    {"ZrPolygon", [] { return std::make_shared<ZrPolygon>(); }},
+    {"zrvScribble", [] { return std::make_shared<zrvScribble>(); }},
+    {"zrvEllipse", [] { return std::make_shared<zrvEllipse>(); }},
+    {"zrvPolygon", [] { return std::make_shared<zrvPolygon>(); }},
+};
+
+// A two-point path record under a given item name.
+QString item(const QString& name)
+{
+    return name + QStringLiteral("( ForeColor(255) DrawWidth(4) NumPoints(2) X(1) Y(2) P(6) X(30) Y(40) P(2))");
+}
+
+class Wrapper : public ToolFixture {};
+
+}
+
+TEST(WrapperRecord, ReadShapeAnswersFromItsInnerPath)
+{
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        auto shape = k.make();
+        // Items in any order, unknown names among them.
+        shape->SetSerialization(QStringLiteral("Colour(5) ") + item("Polygon") + QStringLiteral("  IsBox(true)"));
+        EXPECT_TRUE(shape->IsBox);
+        EXPECT_EQ(shape->ForeColor(), 255);
+        EXPECT_EQ(shape->DrawWidth(), 4);
+        EXPECT_EQ(pointsText(*shape), "1,2:6 30,40:2");
+        // The common block keeps the values of a new object.
+        EXPECT_EQ(shape->m_ForeColor, 0);
+        EXPECT_EQ(shape->m_DrawWidth, 0);
+        EXPECT_EQ(shape->m_TypeDraw, 0);
+
+        // Reading again starts from a new path.
+        shape->SetSerialization(QStringLiteral("IsBox(0) ") + item("Ellipse"));
+        EXPECT_FALSE(shape->IsBox);
+        EXPECT_EQ(pointsText(*shape), "1,2:6 30,40:2");
+    }
+}
+
+TEST(WrapperRecord, InnerNamesOutsideTheClassListAreSkipped)
+{
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<ShapeWrapper>()> make;
+        const char* inner;
+        bool read;
+    };
+    const Case cases[] = {
+        {"list A has FreePolyline", [] { return std::make_shared<zrvScribble>(); }, "FreePolyline", true},
+        {"list B has not", [] { return std::make_shared<zrvLine>(); }, "FreePolyline", false},
+        {"list B has FreePolygon", [] { return std::make_shared<ZrPolygon>(); }, "FreePolygon", true},
+        {"list A has not", [] { return std::make_shared<zrvEllipse>(); }, "FreePolygon", false},
+        {"Curve only for the click-per-point shape", [] { return std::make_shared<zrvLine>(); }, "Curve", false},
+        {"letter case counts", [] { return std::make_shared<zrvEllipse>(); }, "ellipse", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto shape = c.make();
+        shape->SetSerialization(item(c.inner));
+        ASSERT_NE(shape->InnerPath(), nullptr);
+        EXPECT_EQ(shape->InnerPath()->NumPoints(), c.read ? 2 : 0);
+    }
+}
+
+TEST(WrapperRecord, IsBoxThatIsNoBooleanIsAnError)
+{
+    zrvLine line;
+    try {
+        line.SetSerialization(QStringLiteral("IsBox(perhaps) ") + item("RectAngle"));
+        FAIL() << "no error";
+    } catch (const platform::RuntimeError& e) {
+        EXPECT_EQ(e.number, platform::err::TypeMismatch);
+    }
+}
+
+TEST(WrapperMembers, NewTrPointAndAddTransformation)
+{
+    zrvLine line;
+    line.SetSerialization(item("RectAngle"));
+    M2Ops::TransformMatrix scale;
+    M2Ops::Scale(scale, 2, 3);
+    line.AddTransformation(scale);
+    int n = 0;
+    Array1<float> x, y;
+    Array1<unsigned char> t;
+    line.ReadTrPoint(n, x, y, t);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(QPointF(x(2), y(2)), QPointF(60, 120));
+
+    // Own points replaced (rounded), the path's points kept, its matrix reset.
+    Array1<float> nx{0.5f, 7.5f, 100};
+    Array1<float> ny{1.5f, 2.5f, 100};
+    Array1<unsigned char> nt{6, 2, 2};
+    line.NewTrPoint(2, nx, ny, nt);
+    EXPECT_EQ(line.OwnPointCount(), 2);
+    EXPECT_EQ(line.OwnPoints()(1), QPoint(0, 2));
+    EXPECT_EQ(line.OwnPoints()(2), QPoint(8, 2));
+    EXPECT_EQ(pointsText(line), "1,2:6 30,40:2");
+    M2Ops::TransformMatrix identity;
+    M2Ops::SetIdentity(identity);
+    EXPECT_EQ(line.InnerPath()->Matrix(), identity);
+
+    EXPECT_THROW(line.NewTrPoint(4, nx, ny, nt), platform::RuntimeError);
+    EXPECT_EQ(line.OwnPointCount(), 2);
+}
+
+TEST(WrapperMembers, ToolWithoutAPathAnswersAsANewObject)
+{
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        auto shape = k.make();
+        shape->m_ForeColor = 99;
+        shape->SetForeColor(5);
+        EXPECT_EQ(shape->ForeColor(), 0);
+        EXPECT_EQ(shape->Pattern(), QString());
+        float a = 1, b = 1, c = 1, d = 1;
+        shape->Bound(a, b, c, d);
+        EXPECT_EQ(a + b + c + d, 0);
+        EXPECT_FALSE(shape->IsAt(0, 0));
+        shape->Draw(nullptr, false);
+        shape->DrawPoint(); // no surface: nothing
+        EXPECT_EQ(shape->InnerPath(), nullptr);
+    }
+}
+
+TEST_F(Wrapper, CanvasHandOverSubscribesAndReleases)
+{
+    auto rect = std::make_shared<zrvLine>();
+    rect->m_TypeDraw = 4;
+    rect->SetCanvas(surface);
+    EXPECT_EQ(rect->Canvas(), surface);
+    rect->SetCanvas(nullptr);
+    // Released: the drag is not heard.
+    drag({{10, 10}, {50, 50}});
+    EXPECT_EQ(rect->OwnPointCount(), 0);
+
+    rect->SetCanvas(surface);
+    drag({{10, 10}, {50, 50}});
+    EXPECT_EQ(rect->OwnPointCount(), 5);
+}
+
+TEST_F(Wrapper, DroppedToolHearsNothing)
+{
+    canvas.SelectTool(8);
+    std::weak_ptr<zrvLine> rect = tool<zrvLine>();
+    press(10, 10);
+    // Another tool is chosen mid-drag: the rectangle goes without a shape.
+    canvas.SelectTool(10);
+    EXPECT_TRUE(rect.expired());
+    move(60, 60);
+    release(60, 60);
+    press(100, 100);
+    release(140, 130);
+    ASSERT_EQ(shapeCount(), 1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<zrvEllipse>(lastShape()));
+}
+
+TEST_F(Wrapper, SurfaceThatGoesAwayIsLetGo)
+{
+    auto rect = std::make_shared<zrvLine>();
+    {
+        platform::Surface other;
+        rect->SetCanvas(&other);
+        EXPECT_EQ(rect->Canvas(), &other);
+    }
+    EXPECT_EQ(rect->Canvas(), nullptr);
+    rect->SetCanvas(nullptr);
+}
+
+TEST_F(Wrapper, PaintHandlerRepaintsTheDrawingInCopyMode)
+{
+    canvas.SelectTool(8);
+    drag({{10, 10}, {60, 60}});
+    takeFocusAway();
+    ASSERT_EQ(shapeCount(), 1);
+    const QImage drawing = surface->image();
+
+    surface->setFocus(Qt::OtherFocusReason);
+    canvas.SelectTool(8);
+    press(100, 100);
+    move(200, 200);
+    EXPECT_NE(surface->image(), drawing);
+    // A surface that does not keep its drawing asks the tool to paint.
+    surface->SetAutoRedraw(false);
+    surface->Refresh();
+    EXPECT_EQ(surface->image(), drawing);
+    EXPECT_EQ(surface->DrawMode(), 6);
+}
