@@ -1,0 +1,231 @@
+#include "shapes/ZrText.h"
+
+#include "model/zrvDraw.h"
+#include "model/zrvStuff.h"
+#include "platform/Runtime.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/text/Fonts.h"
+#include "platform/ui/Surface.h"
+#include "shapes/FrmFonts.h"
+
+namespace {
+
+constexpr int kWhite = 0xFFFFFF;
+constexpr int kBlack = 0x000000;
+
+QStringList textLines(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t.split(QLatin1Char('\n'));
+}
+
+QString singleText(float v)
+{
+    return platform::rt::generalFormat(v, platform::rt::NumberKind::Single, platform::Locale::c());
+}
+
+}
+
+ZrText::ZrText() : ShapeWrapper(OnDown | OnMove | OnUp) {}
+
+// ---------------------------------------------------------------- records
+
+QString ZrText::Serialization() const
+{
+    const int kind = m_Draw ? m_Draw->TypeDraw() : -1;
+    QLatin1StringView name;
+    if (kind == TypeDraw::Text)
+        name = QLatin1StringView("Text(");
+    else if (kind == TypeDraw::TextFrame)
+        name = QLatin1StringView("TextFrame(");
+    else
+        return QString();
+
+    QString out = WrapperRecord(name);
+    out.chop(1); // the closing ")" comes after the text's own items
+    out += QLatin1StringView(" CurrentX(") + singleText(m_CurrentX) + u')';
+    out += QLatin1StringView(" CurrentY(") + singleText(m_CurrentY) + u')';
+    out += QLatin1StringView(" Charset(") + QString::number(m_Charset) + u')';
+    out += QLatin1StringView(" AlingText(") + QString::number(AlingText()) + u')';
+    out += u')';
+    return out;
+}
+
+void ZrText::SetSerialization(const QString& text)
+{
+    zrvDraw& path = NewInnerPath();
+    QStringView rest(text), name, value;
+    QStringView align;
+    bool hasAlign = false;
+    while (!rest.isEmpty()) {
+        zrvStuff::ParseToken(rest, name, value);
+        if (name == u"IsBox") {
+            IsBox = platform::rt::cbool(value.toString());
+        } else if (InList(name, ListB())) {
+            path.ReadRecord(value);
+        } else if (name == u"CurrentX" || name == u"CurrentY" || name == u"Charset") {
+            zrvStuff::ReadStyleValue(*this, name, value);
+        } else if (name == u"AlingText") {
+            // Applied once the path is read, whatever the order of the items.
+            align = value;
+            hasAlign = true;
+        }
+    }
+    if (hasAlign)
+        zrvStuff::ReadStyleValue(*this, u"AlingText", align);
+}
+
+// ---------------------------------------------------------------- tracing
+
+ZrText::Outline ZrText::TextToPath(platform::Surface& Pic, const QString& text, float x, float y)
+{
+    Outline out;
+    platform::gdi::DeviceContext& dc = Pic.hDC();
+    dc.beginPath();
+    Pic.SetCurrentX(x);
+    Pic.SetCurrentY(y);
+    // Line by line, each from the anchor's x: the surface's own new line
+    // would start at its left edge, far from the text.
+    for (const QString& line : textLines(text)) {
+        Pic.SetCurrentX(x);
+        Pic.Print(line, true);
+    }
+    dc.endPath();
+    const int count = dc.getPath({}, {});
+    if (count > 0) {
+        out.points.resize(count);
+        out.types.resize(count);
+        if (dc.getPath(out.points, out.types) != count) {
+            out.points.clear();
+            out.types.clear();
+        }
+    }
+    dc.abortPath();
+    return out;
+}
+
+int ZrText::PlaceOutline(const Outline& outline, float x, float y, Array1<float>& X, Array1<float>& Y,
+                         Array1<unsigned char>& T)
+{
+    const int count = outline.count();
+    if (count <= 0)
+        return 0;
+    float minX = float(outline.points[0].x());
+    float minY = float(outline.points[0].y());
+    for (const QPoint& p : outline.points) {
+        if (float(p.x()) < minX)
+            minX = float(p.x());
+        if (float(p.y()) < minY)
+            minY = float(p.y());
+    }
+    X.ReDim(count);
+    Y.ReDim(count);
+    T.ReDim(count);
+    for (int i = 1; i <= count; ++i) {
+        X(i) = float(outline.points[i - 1].x()) - (minX - x);
+        Y(i) = float(outline.points[i - 1].y()) - (minY - y);
+        T(i) = outline.types[i - 1];
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------- the tool
+
+void ZrText::MouseDown(short, short, float X, float Y)
+{
+    platform::Surface* pic = Pic();
+    if (!pic)
+        return;
+    pic->SetDrawMode(13);
+    NewInnerPath();
+    m_x0 = X;
+    m_y0 = Y;
+    m_CurrentX = X;
+    m_CurrentY = Y;
+    IsBox = true;
+
+    platform::text::StdFont font;
+    font.SetBold(false);
+    font.SetCharset(0);
+    font.SetItalic(false);
+    font.SetName(QStringLiteral("Arial"));
+    font.SetSize(20);
+    font.SetStrikethrough(false);
+    font.SetUnderline(false);
+
+    if (FrmFonts::ShowForm(font, m_TextDraw, m_AlingText)) {
+        SetCanvas(nullptr);
+        return;
+    }
+
+    m_Bold = font.Bold();
+    m_Charset = font.Charset();
+    m_Italic = font.Italic();
+    m_Name = font.Name();
+    m_Size = platform::rt::cint(font.Size());
+    m_Strikethrough = font.Strikethrough();
+    m_Underline = font.Underline();
+    m_Weight = font.Weight();
+
+    // A text without glyphs has no outline to stand for it: nothing is added,
+    // as after Cancel.
+    if (m_TextDraw.trimmed().isEmpty()) {
+        SetCanvas(nullptr);
+        return;
+    }
+
+    platform::text::StdFont& surfaceFont = pic->Font();
+    surfaceFont.SetBold(font.Bold());
+    surfaceFont.SetCharset(font.Charset());
+    surfaceFont.SetItalic(font.Italic());
+    surfaceFont.SetName(font.Name());
+    surfaceFont.SetSize(font.Size());
+    surfaceFont.SetStrikethrough(font.Strikethrough());
+    surfaceFont.SetUnderline(font.Underline());
+    surfaceFont.SetWeight(font.Weight());
+
+    m_CurrentX = m_x0;
+    m_CurrentY = m_y0;
+    const Outline outline = TextToPath(*pic, m_TextDraw, m_x0, m_y0);
+    Array1<float> px, py;
+    Array1<unsigned char> pt;
+    const int count = PlaceOutline(outline, m_x0, m_y0, px, py, pt);
+    if (count == 0) {
+        SetCanvas(nullptr);
+        return;
+    }
+
+    zrvDraw& path = NewInnerPath();
+    path.IsClosed = true;
+    path.SetNumPoints(count);
+    for (int i = 1; i <= count; ++i) {
+        path.SetX(i, px(i));
+        path.SetY(i, py(i));
+        path.SetTypePoint(i, pt(i));
+    }
+
+    SetCanvas(nullptr);
+
+    SetDrawStyle(m_DrawStyle);
+    SetDrawWidth(m_DrawWidth);
+    SetFillColor(kWhite);
+    SetFillStyle(m_FillStyle);
+    SetForeColor(kBlack);
+    SetTextDraw(m_TextDraw);
+    SetAlingText(m_AlingText);
+    SetTypeDraw(m_TypeDraw);
+    SetTypeFill(m_TypeFill);
+    SetShade(m_Shade);
+    SetBold(m_Bold);
+    SetCharset(m_Charset);
+    SetItalic(m_Italic);
+    SetName(m_Name);
+    SetSize(m_Size);
+    SetStrikethrough(m_Strikethrough);
+    SetUnderline(m_Underline);
+    SetWeight(m_Weight);
+    MakeTransformation();
+    AddToDrawing();
+}
