@@ -2,11 +2,14 @@
 #include <QMainWindow>
 
 #include "platform/text/Fonts.h"
+#include "shapes/ShapeFactory.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     platform::text::installFonts();
+    // Drawings, pastes and undo steps read their shapes through the factory.
+    ShapeFactory::Install();
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Quorvel"));
     window.resize(1024, 768);

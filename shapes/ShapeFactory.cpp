@@ -1,6 +1,7 @@
 #include "shapes/ShapeFactory.h"
 
 #include "shapes/ZrPolygon.h"
+#include "shapes/ZrText.h"
 #include "shapes/zrvEllipse.h"
 #include "shapes/zrvLine.h"
 #include "shapes/zrvPolygon.h"
@@ -17,7 +18,7 @@ zrvScene::ShapePtr CreateShape(QStringView name)
     if (name == u"Scribble") return std::make_shared<zrvScribble>();
     if (name == u"Ellipse") return std::make_shared<zrvEllipse>();
     if (name == u"Scene") return std::make_shared<zrvScene>();
-    // "Text" and "TextFrame" wait for the text shape; skipped like unknown names.
+    if (name == u"Text" || name == u"TextFrame") return std::make_shared<ZrText>();
     return nullptr;
 }
 

@@ -10,6 +10,16 @@
 
 #include "support/TestSupport.h"
 
+// The offscreen platform says so whenever a window asks for something it cannot
+// do (raise, size hints); that is expected here and only buries real output.
+static QtMessageHandler g_previousHandler = nullptr;
+
+static void filterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+    if (g_previousHandler) g_previousHandler(type, context, message);
+}
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -26,6 +36,7 @@ int main(int argc, char** argv)
     QFile::setPermissions(home.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QDir().mkpath(home.path() + "/program");
 
+    g_previousHandler = qInstallMessageHandler(filterMessages);
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     std::setlocale(LC_ALL, "C");

@@ -4,6 +4,7 @@
 #include "ToolFixture.h"
 
 #include "model/zrvStuff.h"
+#include "shapes/ZrText.h"
 #include "platform/testing/ScriptedPrompter.h"
 
 
@@ -22,6 +23,7 @@ protected:
             else if (std::dynamic_pointer_cast<zrvPolygon>(child)) names << "zrvPolygon";
             else if (std::dynamic_pointer_cast<zrvScribble>(child)) names << "zrvScribble";
             else if (std::dynamic_pointer_cast<zrvEllipse>(child)) names << "zrvEllipse";
+            else if (std::dynamic_pointer_cast<ZrText>(child)) names << "ZrText";
             else if (auto group = std::dynamic_pointer_cast<zrvScene>(child)) names << "Scene[" + kinds(*group) + "]";
             else names << "?";
         }
@@ -49,7 +51,7 @@ TEST(ShapeFactoryNames, ClassByRecordName)
         {"Polygon", "zrvLine"},        {"RectAngle", "zrvLine"},    {"Picture", "zrvLine"},
         {"FreePolygon", "zrvPolygon"}, {"Polyline", "zrvPolygon"},  {"PolyDraw", "zrvPolygon"},
         {"Curve", "zrvPolygon"},       {"Scribble", "zrvScribble"}, {"Ellipse", "zrvEllipse"},
-        {"Scene", "zrvScene"},         {"Text", ""},                {"TextFrame", ""},
+        {"Scene", "zrvScene"},         {"Text", "ZrText"},          {"TextFrame", "ZrText"},
         {"TextPath", ""},              {"FreePolyline", ""},        {"", ""},
         {"rectangle", ""},             {"ELLIPSE", ""},             {"Page", ""},
     };
@@ -62,6 +64,7 @@ TEST(ShapeFactoryNames, ClassByRecordName)
         else if (std::dynamic_pointer_cast<zrvScribble>(shape)) made = "zrvScribble";
         else if (std::dynamic_pointer_cast<zrvEllipse>(shape)) made = "zrvEllipse";
         else if (std::dynamic_pointer_cast<zrvScene>(shape)) made = "zrvScene";
+        else if (std::dynamic_pointer_cast<ZrText>(shape)) made = "ZrText";
         EXPECT_EQ(made, QString::fromLatin1(c.made));
     }
 }
@@ -70,7 +73,7 @@ TEST_F(SceneReader, MessyTextReadsAsTheRecordsSay)
 {
     // A page line, unknown and wrongly cased names, tabs, CR LF and LF, a
     // regular polygon written with a blank before its parenthesis, text
-    // records (skipped for now) and a nested group.
+    // text records and a nested group.
     const QString text = QStringLiteral(
         "Page(794 1123 3)\r\n"
         "RectAngle(\tIsBox(True) RectAngle( NumPoints(1) X(1) Y(1) P(6)))\r\n"
@@ -82,15 +85,16 @@ TEST_F(SceneReader, MessyTextReadsAsTheRecordsSay)
         "PolyDraw(PolyDraw( TypeDraw(9) NumPoints(1) X(5) Y(5) P(6)))");
     zrvScene scene;
     scene.SetSerialization(text);
-    EXPECT_EQ(kinds(scene), "zrvLine zrvLine zrvEllipse Scene[zrvScribble] zrvPolygon");
+    ASSERT_EQ(kinds(scene), "zrvLine zrvLine ZrText ZrText zrvEllipse Scene[zrvScribble] zrvPolygon");
     const auto& c = scene.SceneObjects;
     EXPECT_EQ(pointsText(*c.Item(1)), "1,1:6");
     EXPECT_EQ(pointsText(*c.Item(2)), "2,2:6");
     EXPECT_EQ(c.Item(2)->TypeDraw(), 3);
-    EXPECT_EQ(pointsText(*c.Item(3)), "3,3:6");
-    EXPECT_EQ(pointsText(*std::dynamic_pointer_cast<zrvScene>(c.Item(4))->SceneObjects.Item(1)), "4,4:6");
-    EXPECT_EQ(pointsText(*c.Item(5)), "5,5:6");
-    EXPECT_EQ(c.Item(5)->TypeDraw(), 9);
+    EXPECT_EQ(c.Item(3)->TextDraw(), "hi");
+    EXPECT_EQ(pointsText(*c.Item(5)), "3,3:6");
+    EXPECT_EQ(pointsText(*std::dynamic_pointer_cast<zrvScene>(c.Item(6))->SceneObjects.Item(1)), "4,4:6");
+    EXPECT_EQ(pointsText(*c.Item(7)), "5,5:6");
+    EXPECT_EQ(c.Item(7)->TypeDraw(), 9);
     EXPECT_TRUE(scene.ReadErrors().isEmpty());
 }
 

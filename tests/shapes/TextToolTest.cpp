@@ -50,13 +50,6 @@ Points pointsOf(zrvObject& shape)
     return p;
 }
 
-// Group reader: the text shapes, and the other kinds as the program makes them.
-zrvScene::ShapePtr createShape(QStringView name)
-{
-    if (name == u"Text" || name == u"TextFrame")
-        return std::make_shared<ZrText>();
-    return ShapeFactory::CreateShape(name);
-}
 
 // A drawing's record read back into a new root, as opening it does.
 std::shared_ptr<zrvScene> reopen(const zrvScene& scene)
@@ -90,7 +83,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         UndoList = std::make_shared<Collection<QString>>();
         SaveUndoState();
-        zrvScene::SetShapeFactory(&createShape);
+        ShapeFactory::Install();
     }
     void TearDown() override { resetDocument(); }
 
@@ -159,7 +152,7 @@ TEST_F(TextTool, PlacingHelloAddsATextWhoseOutlineStartsAtTheClick)
         resetDocument();
         ModZorvan::UndoList = std::make_shared<Collection<QString>>();
         ModZorvan::SaveUndoState();
-        zrvScene::SetShapeFactory(&createShape);
+        ShapeFactory::Install();
 
         auto tool = selectTextTool();
         tool->m_ForeColor = 0x0000FF; // the commit sets black and white whatever the presets
