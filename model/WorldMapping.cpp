@@ -44,9 +44,7 @@ MappingState MakeMapping(const Rect& device, const Rect& world, bool isotropic)
     return m;
 }
 
-namespace {
-
-MappingState readMapping(const platform::gdi::DeviceContext& dc)
+MappingState CurrentMapping(const platform::gdi::DeviceContext& dc)
 {
     MappingState s;
     s.ViewportOrgX = dc.viewportOrg().x();
@@ -61,14 +59,12 @@ MappingState readMapping(const platform::gdi::DeviceContext& dc)
     return s;
 }
 
-}
-
 MappingState ApplyMapping(platform::gdi::DeviceContext& hDC, const MappingState& state)
 {
     // The previous mapping is read before anything changes: in isotropic mode
     // setting the window extent already shrinks the viewport extent, so the
     // value the later viewport step replaces is not the one that was in force.
-    const MappingState old = readMapping(hDC);
+    const MappingState old = CurrentMapping(hDC);
     hDC.setMapMode(state.MapMode);
     hDC.setWindowOrg(QPoint(state.WindowOrgX, state.WindowOrgY));
     hDC.setWindowExt(QSize(state.WindowExtX, state.WindowExtY));

@@ -52,6 +52,9 @@ MappingState MakeMapping(const Rect& device, const Rect& world, bool isotropic);
 // viewport to equal units); returns the mapping that was in force before.
 MappingState ApplyMapping(platform::gdi::DeviceContext& hDC, const MappingState& state);
 
+// The mapping in force on a device context.
+MappingState CurrentMapping(const platform::gdi::DeviceContext& hDC);
+
 // The world window isotropically onto a client area of the given size
 // (anchored at its top-left corner); returns the previous mapping.
 MappingState SetWorldMapping(platform::gdi::DeviceContext& hDC, QSize clientSize, const Rect& world);

@@ -11,17 +11,7 @@ using platform::gdi::RasterDC;
 
 MappingState current(const platform::gdi::DeviceContext& dc)
 {
-    MappingState s;
-    s.ViewportOrgX = dc.viewportOrg().x();
-    s.ViewportOrgY = dc.viewportOrg().y();
-    s.ViewportExtX = dc.viewportExt().width();
-    s.ViewportExtY = dc.viewportExt().height();
-    s.WindowOrgX = dc.windowOrg().x();
-    s.WindowOrgY = dc.windowOrg().y();
-    s.WindowExtX = dc.windowExt().width();
-    s.WindowExtY = dc.windowExt().height();
-    s.MapMode = dc.mapMode();
-    return s;
+    return CurrentMapping(dc);
 }
 
 TEST(WorldMapping, RectangleHelpers)
