@@ -2,12 +2,14 @@
 #include <QMainWindow>
 
 #include "platform/text/Fonts.h"
+#include "platform/wmf/Player.h"
 #include "shapes/ShapeFactory.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     platform::text::installFonts();
+    platform::wmf::installVectorCodec();
     // Drawings, pastes and undo steps read their shapes through the factory.
     ShapeFactory::Install();
     QMainWindow window;

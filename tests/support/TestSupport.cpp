@@ -1,12 +1,14 @@
 #include "support/TestSupport.h"
 
 #include "platform/text/Fonts.h"
+#include "platform/wmf/Player.h"
 
 namespace testsupport {
 
 void installTestEnvironment()
 {
     platform::text::installFonts();
+    platform::wmf::installVectorCodec();
 }
 
 QString dataPath(const QString& name)

@@ -1,0 +1,1073 @@
+#include "platform/wmf/MetafileDC.h"
+
+#include "platform/rt/Cp1252.h"
+#include "platform/wmf/Bytes.h"
+#include "platform/wmf/Dib.h"
+#include "platform/wmf/Records.h"
+
+#include <QFontMetricsF>
+#include <QLineF>
+#include <QPainterPath>
+#include <QTransform>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <numbers>
+
+namespace platform::wmf {
+
+using gdi::Brush;
+using gdi::LogFont;
+using gdi::Pen;
+namespace pt = gdi::pt;
+
+namespace {
+
+// Point lists of a record are counted in 16 bits.
+constexpr int kMaxRecordPoints = 32767;
+
+int roundToInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    return int(std::clamp(std::floor(v + 0.5), double(INT_MIN), double(INT_MAX)));
+}
+
+QPoint roundPoint(QPointF p)
+{
+    return {roundToInt(p.x()), roundToInt(p.y())};
+}
+
+// Builds figures the way a path records them: a figure starts lazily at the
+// current position; closing marks the last point.
+struct FigureBuilder {
+    QVector<gdi::DeviceContext::PathPoint>* out;
+    bool* newFigure;
+    QPointF cp;
+
+    void push(QPointF p, unsigned char t) { out->append({p, t}); }
+    void ensure()
+    {
+        if (*newFigure) {
+            push(cp, pt::MoveTo);
+            *newFigure = false;
+        }
+    }
+    void moveTo(QPointF p)
+    {
+        cp = p;
+        *newFigure = true;
+    }
+    void lineTo(QPointF p)
+    {
+        ensure();
+        push(p, pt::LineTo);
+        cp = p;
+    }
+    void bezierTo(QPointF c1, QPointF c2, QPointF e)
+    {
+        ensure();
+        push(c1, pt::BezierTo);
+        push(c2, pt::BezierTo);
+        push(e, pt::BezierTo);
+        cp = e;
+    }
+    void close()
+    {
+        if (!*newFigure && !out->isEmpty())
+            out->last().type |= pt::CloseFigure;
+        *newFigure = true;
+    }
+    // Qt outlines: a contour that ends on its start is closed there.
+    void painterPath(const QPainterPath& pp)
+    {
+        int start = -1;
+        auto finish = [&] {
+            if (start >= 0 && out->size() - 1 > start && out->last().p == (*out)[start].p)
+                out->last().type |= pt::CloseFigure;
+            start = -1;
+            *newFigure = true;
+        };
+        const int n = pp.elementCount();
+        for (int i = 0; i < n; ++i) {
+            const QPainterPath::Element e = pp.elementAt(i);
+            switch (e.type) {
+            case QPainterPath::MoveToElement:
+                finish();
+                moveTo(e);
+                ensure();
+                start = int(out->size()) - 1;
+                break;
+            case QPainterPath::LineToElement:
+                lineTo(e);
+                break;
+            case QPainterPath::CurveToElement:
+                if (i + 2 < n) {
+                    bezierTo(e, pp.elementAt(i + 1), pp.elementAt(i + 2));
+                    i += 2;
+                }
+                break;
+            case QPainterPath::CurveToDataElement:
+                break;
+            }
+        }
+        finish();
+    }
+};
+
+void appendDistinct(QVector<QPoint>& v, QPoint p)
+{
+    if (v.isEmpty() || v.last() != p)
+        v.append(p);
+}
+
+// A cubic Bezier as line segments of about two units.
+void flattenBezier(QVector<QPoint>& out, QPointF p0, QPointF p1, QPointF p2, QPointF p3)
+{
+    const double len = QLineF(p0, p1).length() + QLineF(p1, p2).length() + QLineF(p2, p3).length();
+    const int n = std::clamp(int(std::ceil(len / 2.0)), 1, 256);
+    for (int k = 1; k <= n; ++k) {
+        const double u = double(k) / n, v = 1 - u;
+        appendDistinct(out, roundPoint(v * v * v * p0 + 3 * v * v * u * p1 + 3 * v * u * u * p2 + u * u * u * p3));
+    }
+}
+
+// Thins a point list to at most `limit` points, keeping both ends.
+QVector<QPoint> thinned(const QVector<QPoint>& pts, int limit)
+{
+    if (pts.size() <= limit)
+        return pts;
+    QVector<QPoint> out;
+    out.reserve(limit);
+    const double step = double(pts.size() - 1) / (limit - 1);
+    for (int i = 0; i < limit; ++i)
+        out.append(pts[std::min<qsizetype>(pts.size() - 1, qsizetype(std::floor(i * step + 0.5)))]);
+    return out;
+}
+
+// The nearest stock style of a user dash table.
+int stockStyleOf(const QVector<int>& dashes)
+{
+    bool anyGap = false;
+    int dashesOn = 0;
+    for (int i = 0; i < dashes.size(); ++i) {
+        if (i % 2)
+            anyGap = anyGap || dashes[i] > 0;
+        else if (dashes[i] > 0)
+            ++dashesOn;
+    }
+    if (dashes.size() == 1)
+        return dashes[0] > 0 ? gdi::ps::Dot : gdi::ps::Solid; // n on, n off
+    if (!anyGap || dashesOn == 0)
+        return dashesOn == 0 ? gdi::ps::Null : gdi::ps::Solid;
+    if (dashesOn == 1) {
+        const int on = dashes[0], off = std::max(1, dashes.size() > 1 ? dashes[1] : 1);
+        return on >= 2 * off ? gdi::ps::Dash : gdi::ps::Dot;
+    }
+    return dashesOn == 2 ? gdi::ps::DashDot : gdi::ps::DashDotDot;
+}
+
+}
+
+// ---------------------------------------------------------------------------
+
+MetafileDC::MetafileDC() = default;
+
+MetafileDC::MetafileDC(const QString& path) : file_(std::make_unique<QSaveFile>(path))
+{
+    // The bytes go to a temporary file beside the target and replace it only
+    // when all of them are written.
+    open_ = !path.isEmpty() && file_->open(QIODevice::WriteOnly);
+}
+
+MetafileDC::~MetafileDC()
+{
+    if (file_ && file_->isOpen())
+        file_->cancelWriting();
+}
+
+QByteArray MetafileDC::data() const
+{
+    QByteArray out;
+    out.reserve(kMetaHeaderBytes + records_.size() + 6);
+    detail::Writer w(out);
+    const std::uint32_t words = std::uint32_t(kMetaHeaderBytes / 2 + records_.size() / 2 + 3);
+    w.u16(1);      // kept in memory, as the system writes them
+    w.u16(9);      // header size in words
+    w.u16(0x0300); // version
+    w.u32(words);
+    w.u16(std::uint16_t(std::min<std::size_t>(tableSize_, 0xFFFF)));
+    w.u32(maxRecordWords_);
+    w.u16(0);
+    w.bytes(records_);
+    w.u32(3);
+    w.u16(fn::Eof);
+    return out;
+}
+
+bool MetafileDC::close()
+{
+    if (closed_)
+        return false;
+    closed_ = true;
+    if (!file_)
+        return true;
+    if (!open_)
+        return false;
+    const QByteArray bytes = data();
+    if (file_->write(bytes) != bytes.size()) {
+        file_->cancelWriting();
+        return false;
+    }
+    return file_->commit();
+}
+
+std::int16_t MetafileDC::coord(std::int64_t v)
+{
+    if (v < SHRT_MIN || v > SHRT_MAX) {
+        overflowed_ = true;
+        return std::int16_t(v < 0 ? SHRT_MIN : SHRT_MAX);
+    }
+    return std::int16_t(v);
+}
+
+void MetafileDC::record(std::uint16_t function, const QByteArray& params)
+{
+    if (!recording())
+        return;
+    QByteArray p = params;
+    if (p.size() % 2)
+        p.append('\0');
+    const std::uint32_t words = std::uint32_t(3 + p.size() / 2);
+    detail::Writer w(records_);
+    w.u32(words);
+    w.u16(function);
+    w.bytes(p);
+    maxRecordWords_ = std::max(maxRecordWords_, words);
+}
+
+void MetafileDC::recordWords(std::uint16_t function, std::initializer_list<std::int64_t> words)
+{
+    QByteArray p;
+    detail::Writer w(p);
+    for (std::int64_t v : words)
+        w.u16(std::uint16_t(v & 0xFFFF));
+    record(function, p);
+}
+
+// ---- Objects ----------------------------------------------------------------
+
+int MetafileDC::allocateSlot()
+{
+    const auto free = std::find(slots_.begin(), slots_.end(), false);
+    const int slot = int(free - slots_.begin());
+    if (free == slots_.end())
+        slots_.push_back(true);
+    else
+        *free = true;
+    tableSize_ = std::max(tableSize_, slots_.size());
+    return slot;
+}
+
+void MetafileDC::replaceObject(int& slot, std::uint16_t function, const QByteArray& params)
+{
+    // The new object takes the lowest free slot; the one it replaces goes
+    // after the selection, so its slot is free for the next object.
+    const int fresh = allocateSlot();
+    record(function, params);
+    recordWords(fn::SelectObject, {fresh});
+    if (slot >= 0) {
+        recordWords(fn::DeleteObject, {slot});
+        slots_[std::size_t(slot)] = false;
+    }
+    slot = fresh;
+}
+
+void MetafileDC::realisePen()
+{
+    const Pen& pen = state_.pen;
+    if (penSlot_ >= 0 && writtenPen_ == pen)
+        return;
+    int style = pen.style();
+    if (pen.isExtended()) {
+        if (style == gdi::ps::UserStyle)
+            style = stockStyleOf(pen.dashes());
+        // Caps and joins fit the record's style word; the geometric flag does not.
+        if (style != gdi::ps::Null)
+            style |= pen.endCap() | pen.join();
+    }
+    QByteArray p;
+    detail::Writer w(p);
+    w.u16(std::uint16_t(style));
+    w.i16(coord(pen.width()));
+    w.i16(0);
+    w.u32(std::uint32_t(pen.colour()) & 0xFFFFFFu);
+    replaceObject(penSlot_, fn::CreatePenIndirect, p);
+    writtenPen_ = pen;
+}
+
+void MetafileDC::realiseBrush()
+{
+    const Brush& brush = state_.brush;
+    if (brushSlot_ >= 0 && writtenBrush_ == brush)
+        return;
+    QByteArray p;
+    detail::Writer w(p);
+    if (brush.style() == gdi::bs::Pattern) {
+        const QByteArray dib = encodePackedDib(brush.patternImage());
+        // A 1-bit pattern paints in the text and background colours of the
+        // context it is used on; a colour one paints its own pixels.
+        w.u16(std::uint16_t(brush.isMonoPattern() ? brushstyle::Pattern : brushstyle::DibPattern));
+        w.u16(dibusage::RgbColors);
+        w.bytes(dib);
+        replaceObject(brushSlot_, fn::DibCreatePatternBrush, p);
+    } else {
+        int style = brushstyle::Solid;
+        if (brush.style() == gdi::bs::Null)
+            style = brushstyle::Null;
+        else if (brush.style() == gdi::bs::Hatched)
+            style = brushstyle::Hatched;
+        w.u16(std::uint16_t(style));
+        w.u32(std::uint32_t(brush.colour()) & 0xFFFFFFu);
+        w.u16(std::uint16_t(brush.hatchStyle()));
+        replaceObject(brushSlot_, fn::CreateBrushIndirect, p);
+    }
+    writtenBrush_ = brush;
+}
+
+void MetafileDC::realiseFont()
+{
+    const LogFont& f = state_.font;
+    if (fontSlot_ >= 0 && writtenFont_ == f)
+        return;
+    QByteArray p;
+    detail::Writer w(p);
+    w.i16(coord(f.height));
+    w.i16(coord(f.width));
+    w.i16(std::int16_t(std::clamp(f.escapement, SHRT_MIN, SHRT_MAX)));
+    w.i16(std::int16_t(std::clamp(f.orientation, SHRT_MIN, SHRT_MAX)));
+    w.i16(std::int16_t(std::clamp(f.weight, 0, 1000)));
+    w.u8(f.italic ? 1 : 0);
+    w.u8(f.underline ? 1 : 0);
+    w.u8(f.strikeOut ? 1 : 0);
+    w.u8(std::uint8_t(f.charSet));
+    w.u8(std::uint8_t(f.outPrecision));
+    w.u8(std::uint8_t(f.clipPrecision));
+    w.u8(std::uint8_t(f.quality));
+    w.u8(std::uint8_t(f.pitchAndFamily));
+    QByteArray face = cp1252::encode(f.faceName).left(31);
+    face.append(QByteArray(32 - face.size(), '\0'));
+    w.bytes(face);
+    replaceObject(fontSlot_, fn::CreateFontIndirect, p);
+    writtenFont_ = f;
+}
+
+void MetafileDC::syncModes()
+{
+    auto sync = [this](std::optional<int>& written, int value, std::uint16_t function) {
+        if (written == value)
+            return;
+        recordWords(function, {value});
+        written = value;
+    };
+    sync(rop2W_, state_.rop2, fn::SetRop2);
+    sync(bkModeW_, state_.bkMode, fn::SetBkMode);
+    sync(fillModeW_, state_.polyFillMode, fn::SetPolyFillMode);
+    sync(alignW_, state_.textAlign, fn::SetTextAlign);
+    auto syncColour = [this](std::optional<int>& written, int value, std::uint16_t function) {
+        value &= 0xFFFFFF;
+        if (written == value)
+            return;
+        recordWords(function, {value & 0xFFFF, value >> 16});
+        written = value;
+    };
+    syncColour(bkColorW_, state_.bkColor, fn::SetBkColor);
+    syncColour(textColorW_, state_.textColor, fn::SetTextColor);
+}
+
+void MetafileDC::syncPosition()
+{
+    if (positionW_ == state_.position)
+        return;
+    recordWords(fn::MoveTo, {coord(state_.position.y()), coord(state_.position.x())});
+    positionW_ = state_.position;
+}
+
+void MetafileDC::prepareLines()
+{
+    syncModes();
+    realisePen();
+}
+
+void MetafileDC::prepareFills()
+{
+    syncModes();
+    realisePen();
+    realiseBrush();
+}
+
+// ---- State ------------------------------------------------------------------
+
+int MetafileDC::save()
+{
+    return DeviceContext::save();
+}
+
+bool MetafileDC::restore(int level)
+{
+    if (!DeviceContext::restore(level))
+        return false;
+    // The player keeps the mapping last recorded: bring it back in line.
+    if (state_.mapMode != mappingW_.mapMode) {
+        recordWords(fn::SetMapMode, {state_.mapMode});
+        mappingW_.mapMode = state_.mapMode;
+    }
+    if (state_.windowOrg != mappingW_.windowOrg) {
+        recordWords(fn::SetWindowOrg, {coord(state_.windowOrg.y()), coord(state_.windowOrg.x())});
+        mappingW_.windowOrg = state_.windowOrg;
+    }
+    if (state_.windowExt != mappingW_.windowExt) {
+        recordWords(fn::SetWindowExt, {coord(state_.windowExt.height()), coord(state_.windowExt.width())});
+        mappingW_.windowExt = state_.windowExt;
+    }
+    if (state_.viewportOrg != mappingW_.viewportOrg) {
+        recordWords(fn::SetViewportOrg, {coord(state_.viewportOrg.y()), coord(state_.viewportOrg.x())});
+        mappingW_.viewportOrg = state_.viewportOrg;
+    }
+    if (state_.viewportExt != mappingW_.viewportExt) {
+        recordWords(fn::SetViewportExt, {coord(state_.viewportExt.height()), coord(state_.viewportExt.width())});
+        mappingW_.viewportExt = state_.viewportExt;
+    }
+    return true;
+}
+
+int MetafileDC::setMapMode(int mode)
+{
+    if (mode < gdi::mm::Text || mode > gdi::mm::Anisotropic)
+        return 0;
+    const int old = std::exchange(state_.mapMode, mode);
+    recordWords(fn::SetMapMode, {mode});
+    mappingW_.mapMode = mode;
+    return old;
+}
+
+QPoint MetafileDC::setWindowOrg(QPoint org)
+{
+    const QPoint old = std::exchange(state_.windowOrg, org);
+    recordWords(fn::SetWindowOrg, {coord(org.y()), coord(org.x())});
+    mappingW_.windowOrg = org;
+    return old;
+}
+
+QSize MetafileDC::setWindowExt(QSize ext)
+{
+    const QSize old = state_.windowExt;
+    if (ext.width() == 0 || ext.height() == 0)
+        return old;
+    state_.windowExt = ext;
+    recordWords(fn::SetWindowExt, {coord(ext.height()), coord(ext.width())});
+    mappingW_.windowExt = ext;
+    return old;
+}
+
+QPoint MetafileDC::setViewportOrg(QPoint org)
+{
+    const QPoint old = std::exchange(state_.viewportOrg, org);
+    recordWords(fn::SetViewportOrg, {coord(org.y()), coord(org.x())});
+    mappingW_.viewportOrg = org;
+    return old;
+}
+
+QSize MetafileDC::setViewportExt(QSize ext)
+{
+    const QSize old = state_.viewportExt;
+    if (ext.width() == 0 || ext.height() == 0)
+        return old;
+    state_.viewportExt = ext;
+    recordWords(fn::SetViewportExt, {coord(ext.height()), coord(ext.width())});
+    mappingW_.viewportExt = ext;
+    return old;
+}
+
+// ---- Figures ----------------------------------------------------------------
+
+void MetafileDC::addFigures(const QVector<PathPoint>& figures)
+{
+    path_ += figures;
+    newFigure_ = true;
+}
+
+QVector<QVector<QPoint>> MetafileDC::flatten(const QVector<PathPoint>& figures, bool closeAll) const
+{
+    QVector<QVector<QPoint>> out;
+    bool closed = false;
+    auto finish = [&] {
+        if (out.isEmpty())
+            return;
+        QVector<QPoint>& f = out.last();
+        if ((closed || closeAll) && f.size() > 1 && f.first() != f.last())
+            f.append(f.first());
+        closed = false;
+    };
+    for (int i = 0; i < figures.size(); ++i) {
+        const unsigned char t = figures[i].type & ~pt::CloseFigure;
+        if (t == pt::MoveTo || out.isEmpty()) {
+            finish();
+            out.append(QVector<QPoint>());
+            appendDistinct(out.last(), roundPoint(figures[i].p));
+            if (t == pt::MoveTo)
+                continue;
+        }
+        QVector<QPoint>& f = out.last();
+        if (t == pt::BezierTo && i + 2 < figures.size()) {
+            flattenBezier(f, f.last(), figures[i].p, figures[i + 1].p, figures[i + 2].p);
+            i += 2;
+        } else {
+            appendDistinct(f, roundPoint(figures[i].p));
+        }
+        if (figures[i].type & pt::CloseFigure) {
+            closed = true;
+            finish();
+            // Lines after a close start from the figure's first point.
+            const QPoint start = f.first();
+            out.append(QVector<QPoint>{start});
+        }
+    }
+    finish();
+    out.erase(std::remove_if(out.begin(), out.end(), [](const QVector<QPoint>& f) { return f.size() < 2; }), out.end());
+    return out;
+}
+
+void MetafileDC::writePolyline(const QVector<QPoint>& points)
+{
+    // Longer lines than a record holds continue in the next one from the same point.
+    for (qsizetype start = 0; start + 1 < points.size(); start += kMaxRecordPoints - 1) {
+        const qsizetype n = std::min<qsizetype>(kMaxRecordPoints, points.size() - start);
+        QByteArray p;
+        detail::Writer w(p);
+        w.i16(std::int16_t(n));
+        for (qsizetype i = start; i < start + n; ++i) {
+            w.i16(coord(points[i].x()));
+            w.i16(coord(points[i].y()));
+        }
+        record(fn::Polyline, p);
+    }
+}
+
+void MetafileDC::writePolygons(const QVector<QVector<QPoint>>& polygons)
+{
+    QVector<QVector<QPoint>> polys;
+    for (const auto& poly : polygons) {
+        QVector<QPoint> pts = poly;
+        if (pts.size() > 2 && pts.first() == pts.last())
+            pts.removeLast(); // polygons close themselves
+        if (pts.size() >= 2)
+            polys.append(thinned(pts, kMaxRecordPoints));
+    }
+    if (polys.isEmpty())
+        return;
+    if (polys.size() == 1) {
+        QByteArray p;
+        detail::Writer w(p);
+        w.i16(std::int16_t(polys[0].size()));
+        for (const QPoint& q : polys[0]) {
+            w.i16(coord(q.x()));
+            w.i16(coord(q.y()));
+        }
+        record(fn::Polygon, p);
+        return;
+    }
+    for (qsizetype start = 0; start < polys.size(); start += kMaxRecordPoints) {
+        const qsizetype n = std::min<qsizetype>(kMaxRecordPoints, polys.size() - start);
+        QByteArray p;
+        detail::Writer w(p);
+        w.u16(std::uint16_t(n));
+        for (qsizetype i = start; i < start + n; ++i)
+            w.u16(std::uint16_t(polys[i].size()));
+        for (qsizetype i = start; i < start + n; ++i) {
+            for (const QPoint& q : polys[i]) {
+                w.i16(coord(q.x()));
+                w.i16(coord(q.y()));
+            }
+        }
+        record(fn::PolyPolygon, p);
+    }
+}
+
+bool MetafileDC::strokeOut(const QVector<PathPoint>& figures)
+{
+    if (!recording())
+        return false;
+    const auto lines = flatten(figures, false);
+    if (lines.isEmpty())
+        return true;
+    prepareLines();
+    for (const auto& line : lines)
+        writePolyline(line);
+    return true;
+}
+
+bool MetafileDC::fillOut(const QVector<PathPoint>& figures)
+{
+    if (!recording())
+        return false;
+    if (state_.brush.isHollow())
+        return true;
+    const auto polys = flatten(figures, true);
+    if (polys.isEmpty())
+        return true;
+    // The fill alone: a polygon outlined by a null pen.
+    const Pen pen = std::exchange(state_.pen, Pen::null());
+    prepareFills();
+    writePolygons(polys);
+    state_.pen = pen;
+    return true;
+}
+
+QVector<gdi::DeviceContext::PathPoint> MetafileDC::boxFigure(int left, int top, int right, int bottom, bool isEllipse) const
+{
+    QVector<PathPoint> fig;
+    const double l = std::min(left, right), r = std::max(left, right);
+    const double t = std::min(top, bottom), b = std::max(top, bottom);
+    if (isEllipse) {
+        QPainterPath e;
+        e.addEllipse(QRectF(l, t, r - l, b - t));
+        bool fresh = true;
+        FigureBuilder builder{&fig, &fresh, {}};
+        builder.painterPath(e);
+        if (!fig.isEmpty())
+            fig.last().type |= pt::CloseFigure;
+    } else {
+        fig = {{QPointF(r, t), pt::MoveTo},
+               {QPointF(l, t), pt::LineTo},
+               {QPointF(l, b), pt::LineTo},
+               {QPointF(r, b), pt::LineTo | pt::CloseFigure}};
+    }
+    return fig;
+}
+
+// ---- Drawing ----------------------------------------------------------------
+
+bool MetafileDC::lineTo(QPoint p)
+{
+    if (!recording())
+        return false;
+    if (pathOpen()) {
+        FigureBuilder b{&path_, &newFigure_, QPointF(state_.position)};
+        b.lineTo(QPointF(p));
+        state_.position = p;
+        return true;
+    }
+    prepareLines();
+    syncPosition();
+    recordWords(fn::LineTo, {coord(p.y()), coord(p.x())});
+    state_.position = p;
+    positionW_ = p;
+    return true;
+}
+
+bool MetafileDC::polyline(std::span<const QPoint> points)
+{
+    if (!recording() || points.size() < 2)
+        return false;
+    QVector<PathPoint> fig;
+    fig.reserve(qsizetype(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i)
+        fig.append({QPointF(points[i]), i == 0 ? pt::MoveTo : pt::LineTo});
+    if (pathOpen()) {
+        addFigures(fig);
+        return true;
+    }
+    prepareLines();
+    QVector<QPoint> pts(points.begin(), points.end());
+    writePolyline(pts);
+    return true;
+}
+
+bool MetafileDC::polylineTo(std::span<const QPoint> points)
+{
+    if (!recording() || points.empty())
+        return false;
+    QVector<PathPoint> local;
+    bool localNew = true;
+    const bool inPath = pathOpen();
+    FigureBuilder b{inPath ? &path_ : &local, inPath ? &newFigure_ : &localNew, QPointF(state_.position)};
+    for (const QPoint& p : points)
+        b.lineTo(QPointF(p));
+    state_.position = points.back();
+    return inPath ? true : strokeOut(local);
+}
+
+bool MetafileDC::polyBezier(std::span<const QPoint> points)
+{
+    if (!recording() || points.size() < 4 || (points.size() - 1) % 3 != 0)
+        return false;
+    QVector<PathPoint> fig;
+    fig.append({QPointF(points[0]), pt::MoveTo});
+    for (std::size_t i = 1; i < points.size(); ++i)
+        fig.append({QPointF(points[i]), pt::BezierTo});
+    if (pathOpen()) {
+        addFigures(fig);
+        return true;
+    }
+    return strokeOut(fig);
+}
+
+bool MetafileDC::polyBezierTo(std::span<const QPoint> points)
+{
+    if (!recording() || points.empty() || points.size() % 3 != 0)
+        return false;
+    QVector<PathPoint> local;
+    bool localNew = true;
+    const bool inPath = pathOpen();
+    FigureBuilder b{inPath ? &path_ : &local, inPath ? &newFigure_ : &localNew, QPointF(state_.position)};
+    for (std::size_t i = 0; i + 2 < points.size(); i += 3)
+        b.bezierTo(QPointF(points[i]), QPointF(points[i + 1]), QPointF(points[i + 2]));
+    state_.position = points.back();
+    return inPath ? true : strokeOut(local);
+}
+
+bool MetafileDC::polygon(std::span<const QPoint> points)
+{
+    if (!recording() || points.size() < 2)
+        return false;
+    if (pathOpen()) {
+        QVector<PathPoint> fig;
+        for (std::size_t i = 0; i < points.size(); ++i)
+            fig.append({QPointF(points[i]), i == 0 ? pt::MoveTo : pt::LineTo});
+        fig.last().type |= pt::CloseFigure;
+        addFigures(fig);
+        return true;
+    }
+    prepareFills();
+    QVector<QPoint> pts(points.begin(), points.end());
+    if (pts.size() > kMaxRecordPoints)
+        pts = thinned(pts, kMaxRecordPoints);
+    QByteArray p;
+    detail::Writer w(p);
+    w.i16(std::int16_t(pts.size()));
+    for (const QPoint& q : pts) {
+        w.i16(coord(q.x()));
+        w.i16(coord(q.y()));
+    }
+    record(fn::Polygon, p);
+    return true;
+}
+
+bool MetafileDC::polyPolygon(std::span<const QPoint> points, std::span<const int> counts)
+{
+    if (!recording() || counts.empty())
+        return false;
+    std::size_t total = 0;
+    for (int c : counts) {
+        if (c < 2)
+            return false;
+        total += std::size_t(c);
+        if (total > points.size())
+            return false;
+    }
+    QVector<QVector<QPoint>> polys;
+    std::size_t k = 0;
+    for (int c : counts) {
+        polys.append(QVector<QPoint>(points.begin() + k, points.begin() + k + c));
+        k += std::size_t(c);
+    }
+    if (pathOpen()) {
+        for (const auto& poly : polys) {
+            QVector<PathPoint> fig;
+            for (qsizetype i = 0; i < poly.size(); ++i)
+                fig.append({QPointF(poly[i]), i == 0 ? pt::MoveTo : pt::LineTo});
+            fig.last().type |= pt::CloseFigure;
+            addFigures(fig);
+        }
+        return true;
+    }
+    if (polys.size() == 1)
+        return polygon(std::span<const QPoint>(polys[0].constData(), std::size_t(polys[0].size())));
+    prepareFills();
+    writePolygons(polys);
+    return true;
+}
+
+bool MetafileDC::rectangle(int left, int top, int right, int bottom)
+{
+    if (!recording())
+        return false;
+    if (pathOpen()) {
+        addFigures(boxFigure(left, top, right, bottom, false));
+        return true;
+    }
+    if (left == right || top == bottom)
+        return false;
+    prepareFills();
+    recordWords(fn::Rectangle, {coord(bottom), coord(right), coord(top), coord(left)});
+    return true;
+}
+
+bool MetafileDC::ellipse(int left, int top, int right, int bottom)
+{
+    if (!recording())
+        return false;
+    if (pathOpen()) {
+        addFigures(boxFigure(left, top, right, bottom, true));
+        return true;
+    }
+    if (left == right || top == bottom)
+        return false;
+    prepareFills();
+    recordWords(fn::Ellipse, {coord(bottom), coord(right), coord(top), coord(left)});
+    return true;
+}
+
+bool MetafileDC::fillRect(int left, int top, int right, int bottom, const Brush& brush)
+{
+    if (!recording() || left == right || top == bottom)
+        return false;
+    if (brush.isHollow())
+        return true;
+    // No record fills a rectangle: a rectangle under a null pen, copied as is.
+    const State kept = state_;
+    state_.pen = Pen::null();
+    state_.brush = brush;
+    state_.rop2 = gdi::r2::CopyPen;
+    prepareFills();
+    recordWords(fn::Rectangle, {coord(std::max(top, bottom)), coord(std::max(left, right)), coord(std::min(top, bottom)),
+                                coord(std::min(left, right))});
+    state_ = kept;
+    return true;
+}
+
+int MetafileDC::setPixel(QPoint p, int colour)
+{
+    if (!recording())
+        return gdi::InvalidColour;
+    syncModes();
+    colour &= 0xFFFFFF;
+    recordWords(fn::SetPixel, {colour & 0xFFFF, colour >> 16, coord(p.y()), coord(p.x())});
+    return colour;
+}
+
+int MetafileDC::getPixel(QPoint) const
+{
+    return gdi::InvalidColour;
+}
+
+bool MetafileDC::polyDraw(std::span<const QPoint> points, std::span<const unsigned char> types)
+{
+    if (!recording() || points.size() != types.size() || !validPolyDraw(types))
+        return false;
+    QVector<PathPoint> local;
+    bool localNew = true;
+    const bool inPath = pathOpen();
+    FigureBuilder b{inPath ? &path_ : &local, inPath ? &newFigure_ : &localNew, QPointF(state_.position)};
+    QPointF figureStart = QPointF(state_.position);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const unsigned char t = types[i] & ~pt::CloseFigure;
+        bool close = types[i] & pt::CloseFigure;
+        if (t == pt::MoveTo) {
+            b.moveTo(QPointF(points[i]));
+            figureStart = QPointF(points[i]);
+        } else if (t == pt::LineTo) {
+            b.lineTo(QPointF(points[i]));
+        } else {
+            b.bezierTo(QPointF(points[i]), QPointF(points[i + 1]), QPointF(points[i + 2]));
+            close = close || (types[i + 1] & pt::CloseFigure) || (types[i + 2] & pt::CloseFigure);
+            i += 2;
+        }
+        state_.position = points[i];
+        if (close) {
+            b.close();
+            b.cp = figureStart;
+        }
+    }
+    return inPath ? true : strokeOut(local);
+}
+
+// ---- Text -------------------------------------------------------------------
+
+QSize MetafileDC::textExtent(const QString& text) const
+{
+    const QFontMetricsF fm(state_.font.toQFont(1.0));
+    const double w = fm.horizontalAdvance(glyphText(text));
+    const double h = std::floor(fm.ascent() + 0.5) + std::floor(fm.descent() + 0.5);
+    return {roundToInt(w), roundToInt(h)};
+}
+
+gdi::TextMetrics MetafileDC::textMetrics() const
+{
+    const QFont f = state_.font.toQFont(1.0);
+    const QFontMetricsF fm(f);
+    gdi::TextMetrics tm;
+    tm.ascent = roundToInt(fm.ascent());
+    tm.descent = roundToInt(fm.descent());
+    tm.height = tm.ascent + tm.descent;
+    tm.internalLeading = std::max(0, tm.height - f.pixelSize());
+    tm.externalLeading = std::max(0, roundToInt(fm.leading()));
+    tm.aveCharWidth = roundToInt(fm.averageCharWidth());
+    tm.maxCharWidth = roundToInt(fm.maxWidth());
+    tm.weight = state_.font.weight <= 0 ? 400 : state_.font.weight;
+    tm.italic = state_.font.italic;
+    tm.underlined = state_.font.underline;
+    tm.struckOut = state_.font.strikeOut;
+    tm.charSet = state_.font.charSet;
+    return tm;
+}
+
+QPoint MetafileDC::textAdvance(QPoint reference, const QString& text) const
+{
+    const int align = state_.textAlign;
+    if ((align & gdi::ta::Center) == gdi::ta::Center)
+        return reference;
+    const double width = textExtent(text).width();
+    const double advance = (align & gdi::ta::Right) ? -width : width;
+    const double a = state_.font.escapement / 10.0 * std::numbers::pi / 180.0;
+    return reference + roundPoint(QPointF(advance * std::cos(a), -advance * std::sin(a)));
+}
+
+bool MetafileDC::textOut(QPoint p, const QString& text)
+{
+    if (!recording())
+        return false;
+    const bool updateCp = state_.textAlign & gdi::ta::UpdateCP;
+    const QPoint reference = updateCp ? state_.position : p;
+
+    if (pathOpen()) {
+        const QFont f = state_.font.toQFont(1.0);
+        const QFontMetricsF fm(f);
+        const QString glyphs = glyphText(text);
+        const int width = roundToInt(fm.horizontalAdvance(glyphs));
+        const int ascent = roundToInt(fm.ascent()), descent = roundToInt(fm.descent());
+        const int align = state_.textAlign;
+        double ox = 0;
+        if ((align & gdi::ta::Center) == gdi::ta::Center)
+            ox = -(width / 2);
+        else if (align & gdi::ta::Right)
+            ox = -width;
+        double baseline = ascent;
+        if ((align & gdi::ta::Baseline) == gdi::ta::Baseline)
+            baseline = 0;
+        else if (align & gdi::ta::Bottom)
+            baseline = -descent;
+        QTransform frame;
+        frame.translate(reference.x(), reference.y());
+        frame.rotate(-state_.font.escapement / 10.0);
+        QPainterPath outline;
+        outline.addText(QPointF(ox, baseline), f, glyphs);
+        FigureBuilder b{&path_, &newFigure_, {}};
+        b.painterPath(frame.map(outline));
+        if (updateCp)
+            state_.position = textAdvance(reference, text);
+        return true;
+    }
+
+    syncModes();
+    realiseFont();
+    if (updateCp)
+        syncPosition();
+    QByteArray bytes = cp1252::encode(text);
+    if (bytes.size() > SHRT_MAX)
+        bytes.truncate(SHRT_MAX);
+    QByteArray params;
+    detail::Writer w(params);
+    w.i16(coord(reference.y()));
+    w.i16(coord(reference.x()));
+    w.i16(std::int16_t(bytes.size()));
+    w.u16(0);
+    w.bytes(bytes);
+    record(fn::ExtTextOut, params);
+    if (updateCp) {
+        state_.position = textAdvance(reference, text);
+        positionW_.reset(); // the player measures with its own font
+    }
+    return true;
+}
+
+// ---- Path bracket -----------------------------------------------------------
+
+bool MetafileDC::fillPath()
+{
+    if (pathState_ != PathState::Closed || !recording())
+        return false;
+    const QVector<PathPoint> figures = path_;
+    abortPath();
+    return fillOut(figures);
+}
+
+bool MetafileDC::strokePath()
+{
+    if (pathState_ != PathState::Closed || !recording())
+        return false;
+    const QVector<PathPoint> figures = path_;
+    abortPath();
+    return strokeOut(figures);
+}
+
+bool MetafileDC::strokeAndFillPath()
+{
+    if (pathState_ != PathState::Closed || !recording())
+        return false;
+    const QVector<PathPoint> figures = path_;
+    abortPath();
+    fillOut(figures);
+    return strokeOut(figures);
+}
+
+gdi::Region MetafileDC::pathToRegion()
+{
+    if (pathState_ == PathState::Closed)
+        abortPath();
+    return {};
+}
+
+int MetafileDC::getPath(std::span<QPoint> points, std::span<unsigned char> types) const
+{
+    if (pathState_ != PathState::Closed)
+        return -1;
+    const int n = int(path_.size());
+    if (points.empty() && types.empty())
+        return n;
+    if (points.size() < std::size_t(n) || types.size() < std::size_t(n))
+        return -1;
+    for (int i = 0; i < n; ++i) {
+        points[i] = roundPoint(path_[i].p);
+        types[i] = path_[i].type;
+    }
+    return n;
+}
+
+// ---- Bitmaps ----------------------------------------------------------------
+
+bool MetafileDC::stretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh, const QImage& image,
+                               bool bottomUp, std::uint32_t rop)
+{
+    if (!recording() || image.isNull() || w == 0 || h == 0)
+        return false;
+    const QByteArray dib = encodePackedDib(image);
+    if (dib.isEmpty())
+        return false;
+    // The stored bitmap is bottom-up: its source rows count from the bottom.
+    const std::int64_t srcY = bottomUp ? sy : std::int64_t(image.height()) - sy - sh;
+    syncModes();
+    if (stretchW_ != state_.stretchBltMode) {
+        recordWords(fn::SetStretchBltMode, {state_.stretchBltMode});
+        stretchW_ = state_.stretchBltMode;
+    }
+    QByteArray p;
+    detail::Writer wr(p);
+    wr.u32(rop);
+    wr.u16(dibusage::RgbColors);
+    wr.i16(coord(sh));
+    wr.i16(coord(sw));
+    wr.i16(coord(srcY));
+    wr.i16(coord(sx));
+    wr.i16(coord(h));
+    wr.i16(coord(w));
+    wr.i16(coord(y));
+    wr.i16(coord(x));
+    wr.bytes(dib);
+    record(fn::StretchDib, p);
+    return true;
+}
+
+}

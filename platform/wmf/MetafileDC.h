@@ -1,0 +1,149 @@
+#pragma once
+// A device context that records a Windows metafile instead of drawing.
+//
+// Coordinates are written as the caller gives them (logical units, 16 bits);
+// the mapping of the finished picture is the player's business. Pens,
+// brushes, fonts and modes are written when a drawing first needs them, each
+// object into the lowest free slot of the table, the one it replaces deleted.
+//
+// Where the format is poorer than the context: Beziers are flattened to
+// polylines; path brackets are kept here and become polygons (filled under a
+// null pen) or polylines when the path is filled or stroked; user-style pens
+// become the nearest stock style; coordinates beyond 16 bits are clamped and
+// flagged by overflowed(). Blits from it, blends and gradients fail (there is
+// no surface), and the path gives no region.
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Region.h"
+
+#include <QByteArray>
+#include <QSaveFile>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace platform::wmf {
+
+class MetafileDC : public gdi::DeviceContext {
+public:
+    // Records in memory only; data() gives the bytes.
+    MetafileDC();
+    // Records a metafile for the file at path, written when close() succeeds.
+    // isOpen() is false when the file cannot be created there.
+    explicit MetafileDC(const QString& path);
+    ~MetafileDC() override;
+
+    bool isOpen() const { return open_; }
+    // Writes the header, the records and the end record. The file appears
+    // under its name only when every byte got there; false on any I/O error,
+    // for a context that could not be created and when already closed.
+    bool close();
+    bool isClosed() const { return closed_; }
+    // True once a coordinate or size had to be clamped to 16 bits.
+    bool overflowed() const { return overflowed_; }
+    // The whole metafile as close() writes it (header, records so far, end).
+    QByteArray data() const;
+    // Slots the object table needs (the header's object count).
+    int objectTableSize() const { return int(tableSize_); }
+
+    QImage* surface() override { return nullptr; }
+    QSize deviceSize() const override { return {}; }
+
+    int save() override;
+    bool restore(int level = -1) override;
+
+    // Mapping calls are recorded as they come.
+    int setMapMode(int mode) override;
+    QPoint setWindowOrg(QPoint org) override;
+    QSize setWindowExt(QSize ext) override;
+    QPoint setViewportOrg(QPoint org) override;
+    QSize setViewportExt(QSize ext) override;
+
+    bool lineTo(QPoint p) override;
+    bool polyline(std::span<const QPoint> points) override;
+    bool polylineTo(std::span<const QPoint> points) override;
+    bool polyBezier(std::span<const QPoint> points) override;
+    bool polyBezierTo(std::span<const QPoint> points) override;
+    bool polygon(std::span<const QPoint> points) override;
+    bool polyPolygon(std::span<const QPoint> points, std::span<const int> counts) override;
+    bool rectangle(int left, int top, int right, int bottom) override;
+    bool ellipse(int left, int top, int right, int bottom) override;
+    bool fillRect(int left, int top, int right, int bottom, const gdi::Brush& brush) override;
+    int setPixel(QPoint p, int colour) override;
+    int getPixel(QPoint p) const override;
+    bool polyDraw(std::span<const QPoint> points, std::span<const unsigned char> types) override;
+
+    bool textOut(QPoint p, const QString& text) override;
+    // Extents and metrics in logical units: the font at its logical size.
+    QSize textExtent(const QString& text) const override;
+    gdi::TextMetrics textMetrics() const override;
+
+    bool fillPath() override;
+    bool strokePath() override;
+    bool strokeAndFillPath() override;
+    // The metafile has no regions: the path is used up and no region comes back.
+    gdi::Region pathToRegion() override;
+    int getPath(std::span<QPoint> points, std::span<unsigned char> types) const override;
+
+    // StretchDIBits recorded as a bitmap record (1-bit pictures keep one bit,
+    // others are stored with 24). Source rows count from the bottom when bottomUp.
+    bool stretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh, const QImage& image, bool bottomUp,
+                       std::uint32_t rop);
+
+private:
+    struct Mapping {
+        int mapMode = gdi::mm::Text;
+        QPoint windowOrg;
+        QSize windowExt{1, 1};
+        QPoint viewportOrg;
+        QSize viewportExt{1, 1};
+    };
+    bool recording() const { return !closed_; }
+    std::int16_t coord(std::int64_t v);
+    void record(std::uint16_t function, const QByteArray& params);
+    void recordWords(std::uint16_t function, std::initializer_list<std::int64_t> words);
+
+    int allocateSlot();
+    void replaceObject(int& slot, std::uint16_t function, const QByteArray& params);
+    void realisePen();
+    void realiseBrush();
+    void realiseFont();
+    void syncModes();
+    void syncPosition();
+    void prepareLines();
+    void prepareFills();
+
+    // Path and figure helpers: points in logical units.
+    void addFigures(const QVector<PathPoint>& figures);
+    QVector<QVector<QPoint>> flatten(const QVector<PathPoint>& figures, bool closeAll) const;
+    bool strokeOut(const QVector<PathPoint>& figures);
+    bool fillOut(const QVector<PathPoint>& figures);
+    void writePolyline(const QVector<QPoint>& points);
+    void writePolygons(const QVector<QVector<QPoint>>& polygons);
+    QVector<PathPoint> boxFigure(int left, int top, int right, int bottom, bool ellipse) const;
+    QPoint textAdvance(QPoint reference, const QString& text) const;
+
+    std::unique_ptr<QSaveFile> file_;
+    bool open_ = true;
+    bool closed_ = false;
+    bool overflowed_ = false;
+
+    QByteArray records_;
+    std::uint32_t maxRecordWords_ = 3; // the end record
+    std::vector<bool> slots_;
+    std::size_t tableSize_ = 0;
+
+    int penSlot_ = -1, brushSlot_ = -1, fontSlot_ = -1;
+    gdi::Pen writtenPen_;
+    gdi::Brush writtenBrush_;
+    gdi::LogFont writtenFont_;
+    // Modes as the player will have them; unknown until first written, so the
+    // picture never relies on the state of the context it is played into.
+    std::optional<int> rop2W_, bkModeW_, bkColorW_, textColorW_, fillModeW_, alignW_, stretchW_;
+    std::optional<QPoint> positionW_;
+    Mapping mappingW_;
+};
+
+}

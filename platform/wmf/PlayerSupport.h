@@ -1,0 +1,114 @@
+#pragma once
+// Pieces shared by the two players.
+#include "platform/gdi/Brush.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/LogFont.h"
+#include "platform/gdi/Pen.h"
+#include "platform/wmf/Bytes.h"
+#include "platform/wmf/Dib.h"
+
+#include <QByteArray>
+#include <QRect>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace platform::wmf::detail {
+
+// A slot of a player's object table.
+struct GdiObject {
+    enum class Kind { Empty, Pen, Brush, Font, Other };
+    Kind kind = Kind::Empty;
+    gdi::Pen pen;
+    gdi::Brush brush;
+    gdi::LogFont font;
+
+    static GdiObject of(const gdi::Pen& p)
+    {
+        GdiObject o;
+        o.kind = Kind::Pen;
+        o.pen = p;
+        return o;
+    }
+    static GdiObject of(const gdi::Brush& b)
+    {
+        GdiObject o;
+        o.kind = Kind::Brush;
+        o.brush = b;
+        return o;
+    }
+    static GdiObject of(const gdi::LogFont& f)
+    {
+        GdiObject o;
+        o.kind = Kind::Font;
+        o.font = f;
+        return o;
+    }
+    static GdiObject other()
+    {
+        GdiObject o;
+        o.kind = Kind::Other;
+        return o;
+    }
+};
+
+// Selects the object into the context; empty and unknown slots do nothing.
+void selectInto(gdi::DeviceContext& dc, const GdiObject& object);
+
+// The drawing state a picture starts from, whatever the context held.
+void startFromDefaults(gdi::DeviceContext& dc);
+
+// Save levels of the picture on top of the caller's.
+class SaveStack {
+public:
+    explicit SaveStack(gdi::DeviceContext& dc) : dc_(dc), base_(dc.save()) {}
+    ~SaveStack() { dc_.restore(base_); }
+    SaveStack(const SaveStack&) = delete;
+    SaveStack& operator=(const SaveStack&) = delete;
+
+    void save()
+    {
+        dc_.save();
+        ++depth_;
+    }
+    // Back by `back` levels (1 = the last save); false when the picture has
+    // not saved that many.
+    bool restoreBack(int back)
+    {
+        if (back < 1 || back > depth_)
+            return false;
+        dc_.restore(base_ + depth_ - back + 1);
+        depth_ -= back;
+        return true;
+    }
+    int depth() const { return depth_; }
+
+private:
+    gdi::DeviceContext& dc_;
+    int base_;
+    int depth_ = 0;
+};
+
+// A bounding box as the records give it: two corners, in either order.
+struct Box {
+    int l = 0, t = 0, r = 0, b = 0;
+};
+
+// Shapes the context has no call for, built from Bezier quarter arcs.
+enum class ArcKind { Arc, ArcTo, Chord, Pie };
+void drawArc(gdi::DeviceContext& dc, Box box, QPoint start, QPoint end, ArcKind kind, bool clockwise);
+void drawRoundRect(gdi::DeviceContext& dc, Box box, QSize corner);
+
+// A bitmap transfer. Source coordinates are the bitmap's own (counted from
+// the bottom for bottom-up bitmaps) unless fromDc, where they are the
+// recording context's (top-down). Unsupported bitmaps are passed over.
+void drawDib(gdi::DeviceContext& dc, QRect dest, QRect source, const Dib& dib, bool fromDc, std::uint32_t rop);
+
+// A colour value from a record: the low three bytes.
+inline int colourRef(std::uint32_t v)
+{
+    return int(v & 0xFFFFFFu);
+}
+
+}
