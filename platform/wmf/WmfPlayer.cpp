@@ -255,7 +255,8 @@ bool WmfPlayer::play(const Record& rec)
         const int yDen = p.i16(0), yNum = p.i16(2), xDen = p.i16(4), xNum = p.i16(6);
         if (xDen && yDen) {
             const QSize e = dc_.windowExt();
-            dc_.setWindowExt(QSize(int(std::int64_t(e.width()) * xNum / xDen), int(std::int64_t(e.height()) * yNum / yDen)));
+            auto scaled = [](std::int64_t v, int num, int den) { return int(std::clamp<std::int64_t>(v * num / den, -(1 << 30), 1 << 30)); };
+            dc_.setWindowExt(QSize(scaled(e.width(), xNum, xDen), scaled(e.height(), yNum, yDen)));
         }
         break;
     }

@@ -1,0 +1,107 @@
+// Other programs read our metafiles, and we read theirs the way they do:
+// checked with converters from the system's packages when they are
+// installed (libwmf's wmf2svg, libemf2svg's emf2svg-conv), skipped otherwise.
+#include "WmfTestSupport.h"
+
+#include "platform/gdi/RasterDC.h"
+#include "platform/wmf/MetafileDC.h"
+#include "platform/wmf/Player.h"
+#include "platform/wmf/Records.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace platform::gdi;
+using namespace platform::wmf;
+using namespace wmftest;
+
+namespace {
+
+// The converter's SVG text, or nothing when it failed.
+std::optional<QString> convert(const QString& program, const QStringList& args, const QString& out)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    QFile f(out);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromUtf8(f.readAll()).toLower();
+}
+
+// Where a colour first shows in the SVG text, in any of the usual spellings; -1 when absent.
+qsizetype firstUse(const QString& svg, int r, int g, int b)
+{
+    const QString spellings[] = {
+        QStringLiteral("#%1%2%3").arg(r, 2, 16, QLatin1Char('0')).arg(g, 2, 16, QLatin1Char('0')).arg(b, 2, 16, QLatin1Char('0')),
+        QStringLiteral("rgb(%1,%2,%3)").arg(r).arg(g).arg(b),
+        QStringLiteral("rgb(%1, %2, %3)").arg(r).arg(g).arg(b),
+    };
+    qsizetype best = -1;
+    for (const QString& s : spellings) {
+        const qsizetype at = svg.indexOf(s);
+        if (at >= 0 && (best < 0 || at < best))
+            best = at;
+    }
+    return best;
+}
+
+}
+
+TEST(MetafileReaders, LibwmfReadsOurFiles)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("wmf2svg"));
+    if (program.isEmpty())
+        GTEST_SKIP() << "wmf2svg (libwmf-bin) is not installed";
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("ours.wmf")), out = dir.filePath(QStringLiteral("ours.svg"));
+    MetafileDC mf(in);
+    mf.setMapMode(mm::Anisotropic);
+    mf.setWindowExt(QSize(400, 200));
+    mf.select(Pen::null());
+    mf.select(Brush::solid(0x0000FF)); // red, left
+    mf.rectangle(10, 10, 190, 190);
+    mf.select(Brush::solid(0xFF0000)); // blue, right
+    const QPoint right[] = {{210, 10}, {390, 10}, {390, 190}, {210, 190}};
+    mf.polygon(right);
+    ASSERT_TRUE(mf.close());
+
+    const auto svg = convert(program, {QStringLiteral("-o"), out, in}, out);
+    ASSERT_TRUE(svg) << "the converter rejects our file";
+    const qsizetype red = firstUse(*svg, 255, 0, 0), blue = firstUse(*svg, 0, 0, 255);
+    EXPECT_GE(red, 0);
+    EXPECT_GE(blue, 0);
+    EXPECT_LT(red, blue) << "drawn in the order recorded";
+}
+
+TEST(MetafileReaders, Emf2svgAgreesOnAHandBuiltPicture)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("emf2svg-conv"));
+    if (program.isEmpty())
+        GTEST_SKIP() << "emf2svg-conv (libemf2svg) is not installed";
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("hand.emf")), out = dir.filePath(QStringLiteral("hand.svg"));
+    const QByteArray bytes = EmfBuilder(2646, 2646, 2)
+                                 .record(emr::CreateBrushIndirect, {1, 0, 0x00FF00, 0})
+                                 .record(emr::SelectObject, {1})
+                                 .record(emr::SelectObject, {0x80000008})
+                                 .record(emr::Ellipse, {10, 10, 90, 90})
+                                 .bytes();
+    QFile f(in);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+
+    const auto svg = convert(program, {QStringLiteral("-i"), in, QStringLiteral("-o"), out}, out);
+    ASSERT_TRUE(svg);
+    EXPECT_GE(firstUse(*svg, 0, 255, 0), 0);
+    // Our player fills the same ellipse in the same colour.
+    RasterDC dc(QSize(100, 100));
+    ASSERT_TRUE(play(bytes, dc, QRect(0, 0, 100, 100)));
+    EXPECT_EQ(dc.getPixel(QPoint(50, 50)), 0x00FF00);
+    EXPECT_EQ(dc.getPixel(QPoint(12, 12)), 0xFFFFFF);
+}
