@@ -10,9 +10,10 @@
 // gradient painted into a bitmap of the shape's box, which becomes a pattern
 // brush anchored at the box, so only the polygon's pixels receive it.
 //
-// Usage: bench_layer [--shapes N] [--rounds N] [--kinds solid,hatch,...] [--save FOLDER]
-// (defaults 10000 shapes per kind, 3 rounds, all kinds). --kinds narrows a
-// run down for a profiler; --save writes the last round's pictures as PNG
+// Usage: bench_layer [--shapes N] [--rounds N] [--kinds solid,hatch,...]
+//                    [--only layer|raw] [--save FOLDER]
+// (defaults 10000 shapes per kind, 3 rounds, all kinds, both renderers).
+// --kinds and --only narrow a run down for a profiler; --save writes the last round's pictures as PNG
 // files (layer-<kind>.png, raw-<kind>.png) to be looked at side by side.
 // Each kind is timed in alternating rounds (layer, QPainter) and the fastest
 // round of each counts, which keeps other load on the machine out of the
@@ -229,6 +230,17 @@ double differing(const QImage& a, const QImage& b)
     return 100.0 * double(n) / (double(a.width()) * a.height());
 }
 
+// One line of the table; a renderer that did not run (infinite time) shows "-".
+void printRow(const char* name, int shapes, double layerSeconds, double rawSeconds, double differ)
+{
+    auto rate = [shapes](double t) { return std::isfinite(t) ? QByteArray::number(shapes / t, 'f', 0) : QByteArray("-"); };
+    const bool both = std::isfinite(layerSeconds) && std::isfinite(rawSeconds);
+    const QByteArray ratio = both ? QByteArray::number(layerSeconds / rawSeconds, 'f', 2) + "x" : QByteArray("-");
+    const QByteArray share = differ >= 0 ? QByteArray::number(differ, 'f', 2) + "%" : QByteArray();
+    std::printf("%-9s %16s %16s %12s %14s\n", name, rate(layerSeconds).constData(), rate(rawSeconds).constData(),
+                ratio.constData(), share.constData());
+}
+
 }
 
 int main(int argc, char** argv)
@@ -239,20 +251,24 @@ int main(int argc, char** argv)
     int count = 10000, rounds = 3;
     QString dumpFolder;
     bool wanted[KindCount] = {true, true, true, true};
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const QByteArray option = argv[i], value = argv[i + 1];
+    bool runLayer = true, runRaw = true;
+    for (int i = 1; i < argc; i += 2) {
+        const QByteArray option = argv[i], value = i + 1 < argc ? argv[i + 1] : "";
         if (option == "--shapes") {
             count = std::max(1, value.toInt());
         } else if (option == "--rounds") {
             rounds = std::max(1, value.toInt());
         } else if (option == "--save") {
             dumpFolder = QString::fromLocal8Bit(value);
+        } else if (option == "--only" && (value == "layer" || value == "raw")) {
+            runLayer = value == "layer";
+            runRaw = !runLayer;
         } else if (option == "--kinds") {
             const QList<QByteArray> names = value.split(',');
             for (int k = 0; k < KindCount; ++k)
                 wanted[k] = names.contains(kKindNames[k]);
         } else {
-            std::fprintf(stderr, "unknown option %s\n", option.constData());
+            std::fprintf(stderr, "unknown option or value: %s %s\n", option.constData(), value.constData());
             return 2;
         }
     }
@@ -283,8 +299,10 @@ int main(int argc, char** argv)
         for (int r = 0; r < rounds; ++r) {
             layerImage.fill(0xFFFFFFFFu);
             qtImage.fill(0xFFFFFFFFu);
-            bestLayer = std::min(bestLayer, seconds([&] { drawLayer(layerImage, shapes, kind, bitmaps); }));
-            bestQt = std::min(bestQt, seconds([&] { drawQt(qtImage, shapes, kind, tiles); }));
+            if (runLayer)
+                bestLayer = std::min(bestLayer, seconds([&] { drawLayer(layerImage, shapes, kind, bitmaps); }));
+            if (runRaw)
+                bestQt = std::min(bestQt, seconds([&] { drawQt(qtImage, shapes, kind, tiles); }));
         }
         if (!dumpFolder.isEmpty()) {
             layerImage.save(dumpFolder + "/layer-" + kKindNames[k] + ".png");
@@ -292,11 +310,9 @@ int main(int argc, char** argv)
         }
         layerTotal += bestLayer;
         qtTotal += bestQt;
-        std::printf("%-9s %16.0f %16.0f %11.2fx %13.2f%%\n", kKindNames[k], count / bestLayer, count / bestQt,
-                    bestLayer / bestQt, differing(layerImage, qtImage));
+        printRow(kKindNames[k], count, bestLayer, bestQt, runLayer && runRaw ? differing(layerImage, qtImage) : -1);
     }
-    const double all = double(count) * kinds;
-    std::printf("%-9s %16.0f %16.0f %11.2fx\n", "overall", all / layerTotal, all / qtTotal, layerTotal / qtTotal);
+    printRow("overall", count * kinds, layerTotal, qtTotal, -1);
     std::printf("\nlayer/raw: how many times longer the layer takes than QPainter for the same shapes.\n");
     return 0;
 }

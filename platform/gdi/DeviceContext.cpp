@@ -972,41 +972,77 @@ bool DeviceContext::applyFill(const QPainterPath& qp, const Brush& brush, const 
     const std::uint32_t colour = target.nearest(raster::rgbOf(brush.colour()));
     const std::uint32_t back = target.nearest(raster::rgbOf(state_.bkColor));
     const std::uint32_t fore = target.nearest(raster::rgbOf(state_.textColor));
+    const int style = brush.style();
     const unsigned char* rows = Brush::hatchRows(brush.hatchStyle());
     const QImage& pat = brush.patternImage();
     const bool mono = brush.isMonoPattern();
+    // 32-bit surfaces are written through row pointers, everything else
+    // through the target's per-pixel access; the pixels come out the same.
+    const QImage::Format format = s->format();
+    const bool direct = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+        || format == QImage::Format_ARGB32_Premultiplied;
+    const int left = mask.rect.left();
+    const int width = mask.rect.width();
     for (int y = 0; y < mask.rect.height(); ++y) {
         const uchar* m = mask.img.constScanLine(y);
         const int dy = mask.rect.top() + y;
-        for (int x = 0; x < mask.rect.width(); ++x) {
-            if (!m[x])
-                continue;
-            const int dx = mask.rect.left() + x;
-            std::uint32_t src = colour;
-            switch (brush.style()) {
-            case bs::Hatched: {
-                // Tiles sit on the device grid from the brush origin.
-                const int bit = rows[floorMod(dy - org.y(), 8)] & (0x80 >> floorMod(dx - org.x(), 8));
-                if (!bit) {
-                    if (!opaque)
-                        continue;
-                    src = back;
+        std::uint32_t* row = direct ? reinterpret_cast<std::uint32_t*>(s->scanLine(dy)) + left : nullptr;
+        auto put = [&](int x, std::uint32_t src) {
+            if (row) {
+                row[x] = 0xFF000000u | (rop == r2::CopyPen ? src : raster::rop2(rop, src, row[x] & 0xFFFFFFu));
+            } else {
+                const int dx = left + x;
+                target.write(dx, dy, raster::rop2(rop, src, target.read(dx, dy)));
+            }
+        };
+        // Tiles sit on the device grid from the brush origin: the tile row
+        // is fixed for the line, the column steps along each run.
+        unsigned char hatchBits = 0;
+        const uchar* patRow = nullptr;
+        if (style == bs::Hatched)
+            hatchBits = rows[floorMod(dy - org.y(), 8)];
+        else if (style == bs::Pattern)
+            patRow = pat.constScanLine(floorMod(dy - org.y(), pat.height()));
+        for (int x = 0; x < width;) {
+            while (x < width && !m[x])
+                ++x;
+            const int a = x;
+            while (x < width && m[x])
+                ++x;
+            if (a == x)
+                break;
+            switch (style) {
+            case bs::Hatched:
+                for (int i = a, hx = floorMod(left + a - org.x(), 8); i < x; ++i, hx = (hx + 1) & 7) {
+                    if (hatchBits & (0x80 >> hx))
+                        put(i, colour);
+                    else if (opaque)
+                        put(i, back);
+                }
+                break;
+            case bs::Pattern: {
+                const int pw = pat.width();
+                for (int i = a, px = floorMod(left + a - org.x(), pw); i < x; ++i, px = px + 1 == pw ? 0 : px + 1) {
+                    std::uint32_t src;
+                    if (mono)
+                        src = (patRow[px >> 3] >> (7 - (px & 7))) & 1 ? back : fore;
+                    else if (direct)
+                        src = reinterpret_cast<const std::uint32_t*>(patRow)[px] & 0xFFFFFFu;
+                    else
+                        src = target.nearest(reinterpret_cast<const std::uint32_t*>(patRow)[px] & 0xFFFFFFu);
+                    put(i, src);
                 }
                 break;
             }
-            case bs::Pattern: {
-                const int px = floorMod(dx - org.x(), pat.width());
-                const int py = floorMod(dy - org.y(), pat.height());
-                if (mono)
-                    src = pat.pixelIndex(px, py) ? back : fore;
-                else
-                    src = target.nearest(reinterpret_cast<const std::uint32_t*>(pat.constScanLine(py))[px] & 0xFFFFFFu);
-                break;
-            }
             default:
+                if (row && rop == r2::CopyPen) {
+                    std::fill(row + a, row + x, 0xFF000000u | colour);
+                } else {
+                    for (int i = a; i < x; ++i)
+                        put(i, colour);
+                }
                 break;
             }
-            target.write(dx, dy, raster::rop2(rop, src, target.read(dx, dy)));
         }
     }
     return true;
