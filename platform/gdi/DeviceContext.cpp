@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace platform::gdi {
 
@@ -254,6 +255,15 @@ int floorMod(int a, int m)
 {
     const int r = a % m;
     return r < 0 ? r + m : r;
+}
+
+// Surfaces whose pixels are 32-bit words that the raster target reads and
+// writes as 0x00RRGGBB with an opaque top byte: those are written in place
+// through row addresses, which gives the same pixels as the per-pixel access.
+bool isDirect32(const QImage& image)
+{
+    const QImage::Format f = image.format();
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
 }
 
 }
@@ -872,9 +882,21 @@ bool DeviceContext::strokeFigures(const QVector<PathPoint>& figures)
         if (!curved) {
             // Straight lines touch each pixel once by themselves: straight onto the target.
             const std::uint32_t inkPx = target.nearest(ink), gapPx = target.nearest(gap);
+            const bool direct = isDirect32(*s);
+            const qsizetype stride = s->bytesPerLine();
+            uchar* bits = nullptr; // taken at the first pixel, as a write would
             walk(target.rect(), [&](int x, int y, bool on) {
-                if (on || gaps)
-                    target.write(x, y, raster::rop2(rop, on ? inkPx : gapPx, target.read(x, y)));
+                if (!on && !gaps)
+                    return;
+                const std::uint32_t src = on ? inkPx : gapPx;
+                if (direct) {
+                    if (!bits)
+                        bits = s->bits();
+                    std::uint32_t& px = reinterpret_cast<std::uint32_t*>(bits + y * stride)[x];
+                    px = 0xFF000000u | (rop == r2::CopyPen ? src : raster::rop2(rop, src, px & 0xFFFFFFu));
+                } else {
+                    target.write(x, y, raster::rop2(rop, src, target.read(x, y)));
+                }
             });
             return true;
         }
@@ -977,10 +999,8 @@ bool DeviceContext::applyFill(const QPainterPath& qp, const Brush& brush, const 
     const QImage& pat = brush.patternImage();
     const bool mono = brush.isMonoPattern();
     // 32-bit surfaces are written through row pointers, everything else
-    // through the target's per-pixel access; the pixels come out the same.
-    const QImage::Format format = s->format();
-    const bool direct = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
-        || format == QImage::Format_ARGB32_Premultiplied;
+    // through the target's per-pixel access.
+    const bool direct = isDirect32(*s);
     const int left = mask.rect.left();
     const int width = mask.rect.width();
     for (int y = 0; y < mask.rect.height(); ++y) {
@@ -1003,12 +1023,23 @@ bool DeviceContext::applyFill(const QPainterPath& qp, const Brush& brush, const 
             hatchBits = rows[floorMod(dy - org.y(), 8)];
         else if (style == bs::Pattern)
             patRow = pat.constScanLine(floorMod(dy - org.y(), pat.height()));
+        // The end of a stretch of unset (or set) mask bytes; whole words of
+        // empty or fully inked bytes are passed over at once.
+        auto skip = [m, width](int x, bool set) {
+            const std::uint64_t whole = set ? ~std::uint64_t(0) : 0;
+            for (std::uint64_t word; x + 8 <= width; x += 8) {
+                std::memcpy(&word, m + x, sizeof word);
+                if (word != whole)
+                    break;
+            }
+            while (x < width && (m[x] != 0) == set)
+                ++x;
+            return x;
+        };
         for (int x = 0; x < width;) {
-            while (x < width && !m[x])
-                ++x;
+            x = skip(x, false);
             const int a = x;
-            while (x < width && m[x])
-                ++x;
+            x = skip(x, true);
             if (a == x)
                 break;
             switch (style) {
