@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace platform::gdi {
 
@@ -1001,6 +1002,8 @@ bool DeviceContext::applyFill(const QPainterPath& qp, const Brush& brush, const 
     // 32-bit surfaces are written through row pointers, everything else
     // through the target's per-pixel access.
     const bool direct = isDirect32(*s);
+    const bool copy = direct && rop == r2::CopyPen;
+    std::vector<std::uint32_t> tileLine;
     const int left = mask.rect.left();
     const int width = mask.rect.width();
     for (int y = 0; y < mask.rect.height(); ++y) {
@@ -1023,6 +1026,24 @@ bool DeviceContext::applyFill(const QPainterPath& qp, const Brush& brush, const 
             hatchBits = rows[floorMod(dy - org.y(), 8)];
         else if (style == bs::Pattern)
             patRow = pat.constScanLine(floorMod(dy - org.y(), pat.height()));
+        // A brush that is copied as it is, and paints every pixel it covers,
+        // is laid out once per line as pixels, which the runs then copy.
+        const std::uint32_t* tile = nullptr;
+        int tileWidth = 0;
+        if (copy && style == bs::Pattern && !mono) {
+            tile = reinterpret_cast<const std::uint32_t*>(patRow);
+            tileWidth = pat.width();
+        } else if (copy && (style == bs::Pattern || (style == bs::Hatched && opaque))) {
+            tileWidth = style == bs::Pattern ? pat.width() : 8;
+            tileLine.resize(std::size_t(tileWidth));
+            for (int k = 0; k < tileWidth; ++k) {
+                if (style == bs::Pattern)
+                    tileLine[std::size_t(k)] = (patRow[k >> 3] >> (7 - (k & 7))) & 1 ? back : fore;
+                else
+                    tileLine[std::size_t(k)] = hatchBits & (0x80 >> k) ? colour : back;
+            }
+            tile = tileLine.data();
+        }
         // The end of a stretch of unset (or set) mask bytes; whole words of
         // empty or fully inked bytes are passed over at once.
         auto skip = [m, width](int x, bool set) {
@@ -1042,8 +1063,29 @@ bool DeviceContext::applyFill(const QPainterPath& qp, const Brush& brush, const 
             x = skip(x, true);
             if (a == x)
                 break;
+            if (tile) {
+                // Whole stretches of the tile line at a time, wrapping at its end.
+                for (int i = a, px = floorMod(left + a - org.x(), tileWidth); i < x; px = 0) {
+                    const int n = std::min(x - i, tileWidth - px);
+                    for (int k = 0; k < n; ++k)
+                        row[i + k] = 0xFF000000u | tile[px + k];
+                    i += n;
+                }
+                continue;
+            }
             switch (style) {
             case bs::Hatched:
+                if (copy) {
+                    // Gaps stay untouched: each set column of the tile paints every eighth pixel.
+                    const int hx = floorMod(left + a - org.x(), 8);
+                    for (int k = 0; k < 8; ++k) {
+                        if (hatchBits & (0x80 >> ((hx + k) & 7))) {
+                            for (int i = a + k; i < x; i += 8)
+                                row[i] = 0xFF000000u | colour;
+                        }
+                    }
+                    break;
+                }
                 for (int i = a, hx = floorMod(left + a - org.x(), 8); i < x; ++i, hx = (hx + 1) & 7) {
                     if (hatchBits & (0x80 >> hx))
                         put(i, colour);
@@ -1066,7 +1108,7 @@ bool DeviceContext::applyFill(const QPainterPath& qp, const Brush& brush, const 
                 break;
             }
             default:
-                if (row && rop == r2::CopyPen) {
+                if (copy) {
                     std::fill(row + a, row + x, 0xFF000000u | colour);
                 } else {
                     for (int i = a; i < x; ++i)
