@@ -3,8 +3,9 @@
 // The same random closed polygons (fixed seed, 3-12 vertices, a few pixels to
 // a few hundred across, some reaching past the edges) are drawn onto a
 // 2000x2000 RGB32 image once through RasterDC and once through a QPainter
-// with antialiasing off, for each fill kind: solid, hatch, 8x8 pattern and
-// horizontal gradient. Each shape gets a one-pixel outline in both.
+// with antialiasing off, for each fill kind: solid, hatch (gaps left
+// untouched in both), 8x8 colour pattern and horizontal gradient. Each shape
+// gets a one-pixel outline in both.
 //
 // The layer's gradient is built the way the shape drawing builds it: the
 // gradient painted into a bitmap of the shape's box, which becomes a pattern
@@ -12,9 +13,11 @@
 //
 // Usage: bench_layer [--shapes N] [--rounds N] [--kinds solid,hatch,...]
 //                    [--only layer|raw] [--save FOLDER]
-// (defaults 10000 shapes per kind, 3 rounds, all kinds, both renderers).
-// --kinds and --only narrow a run down for a profiler; --save writes the last round's pictures as PNG
-// files (layer-<kind>.png, raw-<kind>.png) to be looked at side by side.
+// Defaults: 10000 shapes per kind, 3 rounds, all kinds, both renderers.
+// --kinds and --only narrow a run down for a profiler; --save writes the last
+// round's pictures as PNG files (layer-<kind>.png, raw-<kind>.png) to be
+// looked at side by side.
+//
 // Each kind is timed in alternating rounds (layer, QPainter) and the fastest
 // round of each counts, which keeps other load on the machine out of the
 // figures as far as possible.
