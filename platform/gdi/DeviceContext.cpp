@@ -258,6 +258,22 @@ int floorMod(int a, int m)
     return r < 0 ? r + m : r;
 }
 
+// The device pixels a fill of `bounds` may touch: its box grown by a pixel
+// all round and cut to the surface; empty when nothing is left.
+QRect fillArea(const QRectF& bounds, const QRect& surface)
+{
+    if (surface.isEmpty() || !std::isfinite(bounds.left()) || !std::isfinite(bounds.top()) || !std::isfinite(bounds.right())
+        || !std::isfinite(bounds.bottom()))
+        return {};
+    const double l = std::max<double>(std::floor(bounds.left()) - 1, surface.left());
+    const double t = std::max<double>(std::floor(bounds.top()) - 1, surface.top());
+    const double r = std::min<double>(std::ceil(bounds.right()) + 2, surface.right() + 1);
+    const double b = std::min<double>(std::ceil(bounds.bottom()) + 2, surface.bottom() + 1);
+    if (!(r > l && b > t))
+        return {};
+    return QRect(int(l), int(t), int(r - l), int(b - t));
+}
+
 // Surfaces whose pixels are 32-bit words that the raster target reads and
 // writes as 0x00RRGGBB with an opaque top byte: those are written in place
 // through row addresses, which gives the same pixels as the per-pixel access.
@@ -980,14 +996,24 @@ bool DeviceContext::applyFill(const QPainterPath& qp, const Brush& brush, const 
     if (brush.isHollow())
         return true;
     raster::Target target(*s);
-    raster::Mask mask = raster::Mask::over(bounds, 1, target.rect());
-    if (mask.isNull())
+    const QRect area = fillArea(bounds, target.rect());
+    if (area.isEmpty())
         return true;
+    // The covered pixels, painted by Qt as a mask over the area. Up to a
+    // million pixels the mask is 32-bit: Qt paints an opaque colour into such
+    // an image with a plain fill, whereas it hands the spans of an 8-bit image
+    // to worker threads and waits for them, which costs more than the fill
+    // itself at these sizes. Larger masks stay 8-bit to keep memory down.
+    const bool wide = std::int64_t(area.width()) * area.height() <= (std::int64_t(1) << 20);
+    QImage cover(area.size(), wide ? QImage::Format_RGB32 : QImage::Format_Alpha8);
+    if (cover.isNull())
+        return true;
+    cover.fill(wide ? 0xFF000000u : 0u);
     {
-        QPainter p(&mask.img);
+        QPainter p(&cover);
         p.setRenderHint(QPainter::Antialiasing, false);
-        p.translate(-mask.rect.topLeft());
-        p.fillPath(qp, Qt::black);
+        p.translate(-area.topLeft());
+        p.fillPath(qp, wide ? Qt::white : Qt::black);
     }
     const int rop = state_.rop2;
     const QPoint org = state_.brushOrg;
@@ -1004,11 +1030,11 @@ bool DeviceContext::applyFill(const QPainterPath& qp, const Brush& brush, const 
     const bool direct = isDirect32(*s);
     const bool copy = direct && rop == r2::CopyPen;
     std::vector<std::uint32_t> tileLine;
-    const int left = mask.rect.left();
-    const int width = mask.rect.width();
-    for (int y = 0; y < mask.rect.height(); ++y) {
-        const uchar* m = mask.img.constScanLine(y);
-        const int dy = mask.rect.top() + y;
+    const int left = area.left();
+    const int width = area.width();
+    for (int y = 0; y < area.height(); ++y) {
+        const uchar* m = cover.constScanLine(y);
+        const int dy = area.top() + y;
         std::uint32_t* row = direct ? reinterpret_cast<std::uint32_t*>(s->scanLine(dy)) + left : nullptr;
         auto put = [&](int x, std::uint32_t src) {
             if (row) {
@@ -1044,9 +1070,21 @@ bool DeviceContext::applyFill(const QPainterPath& qp, const Brush& brush, const 
             }
             tile = tileLine.data();
         }
-        // The end of a stretch of unset (or set) mask bytes; whole words of
-        // empty or fully inked bytes are passed over at once.
-        auto skip = [m, width](int x, bool set) {
+        // The end of a stretch of uncovered (or covered) pixels; whole words
+        // of them are passed over at once.
+        auto skip = [m, width, wide](int x, bool set) {
+            if (wide) {
+                const auto* px = reinterpret_cast<const std::uint32_t*>(m);
+                const std::uint64_t whole = set ? ~std::uint64_t(0) : 0xFF000000FF000000u;
+                for (std::uint64_t word; x + 2 <= width; x += 2) {
+                    std::memcpy(&word, px + x, sizeof word);
+                    if (word != whole)
+                        break;
+                }
+                while (x < width && ((px[x] & 0xFFFFFFu) != 0) == set)
+                    ++x;
+                return x;
+            }
             const std::uint64_t whole = set ? ~std::uint64_t(0) : 0;
             for (std::uint64_t word; x + 8 <= width; x += 8) {
                 std::memcpy(&word, m + x, sizeof word);
