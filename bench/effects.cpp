@@ -2,14 +2,16 @@
 // same kind of work done by GraphicsMagick (when `gm` is installed) on the
 // same picture, forced to one thread.
 //
-//   bench_effects [--size N] [--repeat N] [--ids 1,3,25] [--no-gm] [--gm-repeat N]
+//   bench_effects [--size N] [--repeat N] [--ids 1,3,25] [--no-gm] [--gm-repeat N] [--picture FILE.ppm]
 //
 // Each effect runs through mFilterG::ApplyFilter on a fresh copy of the
 // picture with a no-op yield hook, so the figure includes the engine's two
 // pixel copies and the write-back, as a user running the effect would see.
-// The best of --repeat runs is reported. The hash of the output lets two builds
-// be compared for identical pixels; "changed" says whether the effect altered
-// the picture at all.
+// Times are processor time of the running thread (for gm: user + system time of
+// its process), which other work on a shared machine barely disturbs; wall time
+// is shown beside ours. The best of --repeat runs is reported. The hash of the
+// output lets two builds be compared for identical pixels; "changed" says
+// whether the effect altered the picture at all.
 #include "effects/mFilterG.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/rt/Random.h"
@@ -19,7 +21,6 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -33,6 +34,13 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+
+extern char** environ;
 
 namespace {
 
@@ -104,6 +112,9 @@ struct Comparison {
     int param;
     QStringList gmArgs;
     const char* what;
+    // The operation is given this many times in one gm run and its time divided
+    // by it, where one pass is too short to stand out from the run-to-run noise.
+    int times = 1;
 };
 
 std::vector<Comparison> Comparisons()
@@ -114,7 +125,7 @@ std::vector<Comparison> Comparisons()
         {"Sharpen More (1, p 0)", 1, 0, {"-convolve", "-2,-2,-2,-2,24,-2,-2,-2,-2"},
          "3x3 convolution, the same kernel"},
         {"Blur (3)", 3, 0, {"-convolve", "1,1,1,1,0,1,1,1,1"}, "3x3 convolution, the same kernel"},
-        {"Negative (2)", 2, 0, {"-negate"}, "negate"},
+        {"Negative (2)", 2, 0, {"-negate"}, "negate", 40},
         {"GreyScale (12)", 12, 0, {"-colorspace", "gray"}, "grey scale (-colorspace gray)"},
         {"B&W Floyd-Steinberg (21)", 21, 15, {"-monochrome"},
          "two-level error diffusion (-monochrome: grey, 2 colours, dithered)"},
@@ -195,8 +206,16 @@ public:
     int boxes = 0;
 };
 
+double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 struct Result {
-    double bestMs = 0;
+    double bestMs = 0;     // processor time
+    double bestWallMs = 0;
     std::uint64_t hash = 0;
     bool changed = false;
     bool failed = false;
@@ -206,6 +225,7 @@ Result RunEffect(const QImage& base, int id, int param, int repeat, CountingProm
 {
     Result res;
     res.bestMs = std::numeric_limits<double>::max();
+    res.bestWallMs = std::numeric_limits<double>::max();
     for (int i = 0; i < repeat; ++i) {
         QImage pic = base.copy(); // unshared, so the write-back does not detach inside the timing
         platform::Random random; // the same random numbers on every run
@@ -214,10 +234,13 @@ Result RunEffect(const QImage& base, int id, int param, int repeat, CountingProm
         int progress = 0;
         QElapsedTimer t;
         t.start();
+        const double cpu0 = ThreadCpuMs();
         mFilterG::ApplyFilter(id, pic, param, progress);
-        const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+        const double cpu = ThreadCpuMs() - cpu0;
+        const double wall = static_cast<double>(t.nsecsElapsed()) / 1e6;
         mFilterG::SetRandomSource(nullptr);
-        res.bestMs = std::min(res.bestMs, ms);
+        res.bestMs = std::min(res.bestMs, cpu);
+        res.bestWallMs = std::min(res.bestWallMs, wall);
         if (prompter.boxes != boxesBefore) res.failed = true;
         if (i == 0) {
             res.hash = Hash(pic);
@@ -247,25 +270,38 @@ bool WritePpm(const QImage& img, const QString& path)
     return true;
 }
 
-// Best wall time in ms of `gm convert -limit threads 1 <input> <ops> null:`,
+// Best processor time (user + system) in ms of
+// `gm convert -limit threads 1 <input> <ops> null:` run with OMP_NUM_THREADS=1,
 // or nothing when gm fails.
 std::optional<double> TimeGm(const QString& gm, const QString& input, const QStringList& ops, int repeat)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("OMP_NUM_THREADS", "1");
+    QStringList args{gm, "convert", "-limit", "threads", "1", input};
+    args += ops;
+    args << "null:";
+    std::vector<QByteArray> argBytes;
+    for (const QString& a : args) argBytes.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : argBytes) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::vector<QByteArray> envBytes;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "OMP_NUM_THREADS=", 16) != 0) envBytes.emplace_back(*e);
+    envBytes.emplace_back("OMP_NUM_THREADS=1");
+    std::vector<char*> envp;
+    for (QByteArray& e : envBytes) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
     double best = std::numeric_limits<double>::max();
     for (int i = 0; i < repeat; ++i) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList args{"convert", "-limit", "threads", "1", input};
-        args += ops;
-        args << "null:";
-        QElapsedTimer t;
-        t.start();
-        p.start(gm, args);
-        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
-        best = std::min(best, static_cast<double>(t.nsecsElapsed()) / 1e6);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return std::nullopt;
+        int status = 0;
+        rusage usage{};
+        if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+        const double ms = (static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_stime.tv_sec)) * 1e3 +
+                          (static_cast<double>(usage.ru_utime.tv_usec) + static_cast<double>(usage.ru_stime.tv_usec)) / 1e3;
+        best = std::min(best, ms);
     }
     return best;
 }
@@ -301,7 +337,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const int size = IntOption(args, "--size", 4096);
     const int repeat = IntOption(args, "--repeat", 3);
-    const int gmRepeat = IntOption(args, "--gm-repeat", 3);
+    const int gmRepeat = IntOption(args, "--gm-repeat", 5);
     std::set<int> only;
     if (const int i = args.indexOf("--ids"); i >= 0 && i + 1 < args.size())
         for (const QString& s : args[i + 1].split(',', Qt::SkipEmptyParts)) only.insert(s.toInt());
@@ -314,9 +350,10 @@ int main(int argc, char** argv)
     const QImage base = MakePicture(size, size);
     const long long pixels = static_cast<long long>(size) * size;
     std::printf("Effects on a %dx%d picture (%.1f MP), one thread, no-op yield; best of %d runs of ApplyFilter\n"
-                "(engine copies and write-back included)\n\n",
+                "(engine copies and write-back included); MP/s from processor time\n\n",
                 size, size, static_cast<double>(pixels) / 1e6, repeat);
-    std::printf("%3s  %-24s %9s %10s %9s  %-7s %s\n", "id", "effect", "param", "ms", "MP/s", "changed", "output hash");
+    std::printf("%3s  %-24s %9s %8s %8s %8s  %-7s %s\n", "id", "effect", "param", "cpu ms", "wall ms", "MP/s", "changed",
+                "output hash");
 
     std::vector<double> rate(48, 0.0);
     std::vector<bool> changed(48, false);
@@ -325,8 +362,8 @@ int main(int argc, char** argv)
         const Result res = RunEffect(base, e.id, e.param, repeat, prompter);
         rate[static_cast<size_t>(e.id)] = MegaPixelsPerSecond(pixels, res.bestMs);
         changed[static_cast<size_t>(e.id)] = res.changed;
-        std::printf("%3d  %-24s %9d %10.1f %9.1f  %-7s %016llx%s\n", e.id, e.name, e.param, res.bestMs,
-                    rate[static_cast<size_t>(e.id)], res.changed ? "yes" : "no",
+        std::printf("%3d  %-24s %9d %8.1f %8.1f %8.1f  %-7s %016llx%s\n", e.id, e.name, e.param, res.bestMs,
+                    res.bestWallMs, rate[static_cast<size_t>(e.id)], res.changed ? "yes" : "no",
                     static_cast<unsigned long long>(res.hash), res.failed ? "  FILTER ERROR" : "");
         std::fflush(stdout);
     }
@@ -337,14 +374,17 @@ int main(int argc, char** argv)
         std::printf("\nGraphicsMagick (gm) not found: no comparison.\n");
         return 0;
     }
+    // --picture keeps the file given to gm, for running gm on it by hand.
     QTemporaryDir dir;
-    const QString input = dir.filePath("picture.ppm");
-    if (!dir.isValid() || !WritePpm(base, input)) {
+    QString input = dir.filePath("picture.ppm");
+    if (const int i = args.indexOf("--picture"); i >= 0 && i + 1 < args.size()) input = args[i + 1];
+    if (!WritePpm(base, input)) {
         std::printf("\nCould not write the picture for gm.\n");
         return 1;
     }
-    std::printf("\n%s, OMP_NUM_THREADS=1 and -limit threads 1; gm time = best of %d `gm convert <picture.ppm> <operation> null:`\n"
-                "minus best of %d without the operation (reading the file and starting gm).\n",
+    std::printf("\n%s, OMP_NUM_THREADS=1 and -limit threads 1. gm time = processor time, best of %d\n"
+                "`gm convert <picture.ppm> <operation> null:`, minus the best of %d without the operation\n"
+                "(starting gm and reading the file).\n",
                 qPrintable(GmVersion(gm)), gmRepeat, gmRepeat);
     const std::optional<double> baseline = TimeGm(gm, input, {}, gmRepeat);
     if (!baseline) {
@@ -356,7 +396,9 @@ int main(int argc, char** argv)
 
     for (const Comparison& c : Comparisons()) {
         if (!only.empty() && !only.count(c.id)) continue;
-        const auto withOp = TimeGm(gm, input, c.gmArgs, gmRepeat);
+        QStringList ops;
+        for (int i = 0; i < c.times; ++i) ops += c.gmArgs;
+        const auto withOp = TimeGm(gm, input, ops, gmRepeat);
         // Our rate for this exact parameter; the table above may have run another one.
         double ours = 0;
         bool oursChanged = false;
@@ -373,10 +415,11 @@ int main(int argc, char** argv)
             std::printf("%-26s %10.1f %10s %8s  %s: gm failed\n", c.label, ours, "-", "-", c.what);
             continue;
         }
-        const double opMs = std::max(0.001, *withOp - *baseline);
+        const double opMs = std::max(0.001, (*withOp - *baseline) / c.times);
         const double theirs = MegaPixelsPerSecond(pixels, opMs);
-        std::printf("%-26s %10.1f %10.1f %7.2fx  %s %s%s\n", c.label, ours, theirs, theirs > 0 ? ours / theirs : 0.0,
-                    qPrintable(c.gmArgs.join(' ')), c.what,
+        const QString given = c.times > 1 ? QStringLiteral(" (given %1 times, time divided)").arg(c.times) : QString();
+        std::printf("%-26s %10.1f %10.1f %7.2fx  %s: %s%s%s\n", c.label, ours, theirs, theirs > 0 ? ours / theirs : 0.0,
+                    qPrintable(c.gmArgs.join(' ')), c.what, qPrintable(given),
                     oursChanged ? "" : "  [our routine left the picture unchanged: a placeholder?]");
         std::fflush(stdout);
     }
