@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -270,10 +271,10 @@ bool WritePpm(const QImage& img, const QString& path)
     return true;
 }
 
-// Best processor time (user + system) in ms of
+// Processor time (user + system) in ms of one
 // `gm convert -limit threads 1 <input> <ops> null:` run with OMP_NUM_THREADS=1,
 // or nothing when gm fails.
-std::optional<double> TimeGm(const QString& gm, const QString& input, const QStringList& ops, int repeat)
+std::optional<double> TimeGm(const QString& gm, const QString& input, const QStringList& ops)
 {
     QStringList args{gm, "convert", "-limit", "threads", "1", input};
     args += ops;
@@ -292,18 +293,43 @@ std::optional<double> TimeGm(const QString& gm, const QString& input, const QStr
     for (QByteArray& e : envBytes) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    double best = std::numeric_limits<double>::max();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return std::nullopt;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return (static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_stime.tv_sec)) * 1e3 +
+           (static_cast<double>(usage.ru_utime.tv_usec) + static_cast<double>(usage.ru_stime.tv_usec)) / 1e3;
+}
+
+// Best time of each distinct gm command. The runs without an operation are
+// interleaved with the others, so that a change of load on the machine
+// affects both sides of the difference alike; a command whose run takes more
+// than a few seconds is run twice only.
+struct GmTimes {
+    std::optional<double> baseline;
+    std::map<QString, std::optional<double>> withOps; // keyed by the joined operation
+};
+
+GmTimes MeasureGm(const QString& gm, const QString& input, const std::vector<QStringList>& commands, int repeat)
+{
+    constexpr double kSlowMs = 5000;
+    GmTimes times;
+    std::map<QString, int> runs;
+    const auto keep = [](std::optional<double>& best, std::optional<double> t) {
+        if (t) best = best ? std::min(*best, *t) : *t;
+    };
     for (int i = 0; i < repeat; ++i) {
-        pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return std::nullopt;
-        int status = 0;
-        rusage usage{};
-        if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-        const double ms = (static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_stime.tv_sec)) * 1e3 +
-                          (static_cast<double>(usage.ru_utime.tv_usec) + static_cast<double>(usage.ru_stime.tv_usec)) / 1e3;
-        best = std::min(best, ms);
+        keep(times.baseline, TimeGm(gm, input, {}));
+        for (const QStringList& ops : commands) {
+            const QString key = ops.join(' ');
+            std::optional<double>& best = times.withOps[key];
+            if (i > 0 && !best) continue; // failed
+            if (i >= 2 && *best > kSlowMs) continue;
+            if (runs[key]++ == i) keep(best, TimeGm(gm, input, ops));
+        }
     }
-    return best;
+    return times;
 }
 
 QString GmVersion(const QString& gm)
@@ -383,22 +409,30 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("\n%s, OMP_NUM_THREADS=1 and -limit threads 1. gm time = processor time, best of %d\n"
-                "`gm convert <picture.ppm> <operation> null:`, minus the best of %d without the operation\n"
-                "(starting gm and reading the file).\n",
-                qPrintable(GmVersion(gm)), gmRepeat, gmRepeat);
-    const std::optional<double> baseline = TimeGm(gm, input, {}, gmRepeat);
-    if (!baseline) {
-        std::printf("gm failed to read the picture.\n");
-        return 1;
-    }
-    std::printf("read-only run: %.1f ms\n\n", *baseline);
-    std::printf("%-26s %10s %10s %8s  %s\n", "comparison", "ours MP/s", "gm MP/s", "ours/gm", "gm operation compared");
+                "`gm convert <picture.ppm> <operation> null:`, minus the best of the same number of runs without\n"
+                "the operation (starting gm and reading the file).\n",
+                qPrintable(GmVersion(gm)), gmRepeat);
 
+    std::vector<Comparison> comparisons;
+    std::vector<QStringList> commands;
     for (const Comparison& c : Comparisons()) {
         if (!only.empty() && !only.count(c.id)) continue;
         QStringList ops;
         for (int i = 0; i < c.times; ++i) ops += c.gmArgs;
-        const auto withOp = TimeGm(gm, input, ops, gmRepeat);
+        comparisons.push_back(c);
+        if (std::find(commands.begin(), commands.end(), ops) == commands.end()) commands.push_back(ops);
+    }
+    const GmTimes gmTimes = MeasureGm(gm, input, commands, gmRepeat);
+    if (!gmTimes.baseline) {
+        std::printf("gm failed to read the picture.\n");
+        return 1;
+    }
+    std::printf("run without an operation: %.1f ms\n\n", *gmTimes.baseline);
+    std::printf("%-26s %10s %10s %10s %8s  %s\n", "comparison", "ours MP/s", "gm op ms", "gm MP/s", "ours/gm",
+                "gm operation compared");
+
+    std::vector<QString> short2x;
+    for (const Comparison& c : comparisons) {
         // Our rate for this exact parameter; the table above may have run another one.
         double ours = 0;
         bool oursChanged = false;
@@ -411,17 +445,32 @@ int main(int argc, char** argv)
             ours = MegaPixelsPerSecond(pixels, res.bestMs);
             oursChanged = res.changed;
         }
+        QStringList ops;
+        for (int i = 0; i < c.times; ++i) ops += c.gmArgs;
+        const std::optional<double> withOp = gmTimes.withOps.at(ops.join(' '));
         if (!withOp) {
-            std::printf("%-26s %10.1f %10s %8s  %s: gm failed\n", c.label, ours, "-", "-", c.what);
+            std::printf("%-26s %10.1f %10s %10s %8s  %s: gm failed\n", c.label, ours, "-", "-", "-", c.what);
             continue;
         }
-        const double opMs = std::max(0.001, (*withOp - *baseline) / c.times);
-        const double theirs = MegaPixelsPerSecond(pixels, opMs);
+        const double opMs = (*withOp - *gmTimes.baseline) / c.times;
         const QString given = c.times > 1 ? QStringLiteral(" (given %1 times, time divided)").arg(c.times) : QString();
-        std::printf("%-26s %10.1f %10.1f %7.2fx  %s: %s%s%s\n", c.label, ours, theirs, theirs > 0 ? ours / theirs : 0.0,
-                    qPrintable(c.gmArgs.join(' ')), c.what, qPrintable(given),
-                    oursChanged ? "" : "  [our routine left the picture unchanged: a placeholder?]");
+        const char* placeholder = oursChanged ? "" : "  [our routine left the picture unchanged: a placeholder?]";
+        if (opMs <= 0) {
+            std::printf("%-26s %10.1f %10s %10s %8s  %s: %s%s: gm time lost in the noise%s\n", c.label, ours, "-", "-", "-",
+                        qPrintable(c.gmArgs.join(' ')), c.what, qPrintable(given), placeholder);
+            continue;
+        }
+        const double theirs = MegaPixelsPerSecond(pixels, opMs);
+        const double ratio = ours / theirs;
+        if (ratio < 2) short2x.push_back(QString::fromUtf8(c.label));
+        std::printf("%-26s %10.1f %10.1f %10.1f %7.2fx  %s: %s%s%s\n", c.label, ours, opMs, theirs, ratio,
+                    qPrintable(c.gmArgs.join(' ')), c.what, qPrintable(given), placeholder);
         std::fflush(stdout);
+    }
+    if (!short2x.empty()) {
+        std::printf("\nBelow twice gm's rate:");
+        for (const QString& l : short2x) std::printf(" %s;", qPrintable(l));
+        std::printf("\n");
     }
     return 0;
 }

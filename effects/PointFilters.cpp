@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -136,6 +137,17 @@ void Negative(Run& r, int)
     r.Report(100);
 }
 
+// (s * 43691) >> 17 equals s \ 3 for every channel sum s of 0 to 765, the
+// entries FillThirds puts in the table; computing it lets a row be done with
+// vector instructions instead of one table lookup per pixel.
+constexpr bool ThirdsByMultiplying()
+{
+    for (std::uint32_t s = 0; s <= 765; ++s)
+        if ((s * 43691u) >> 17 != s / 3) return false;
+    return true;
+}
+static_assert(ThirdsByMultiplying());
+
 void GreyScale(Run& r, int)
 {
     std::array<int, 766>& table = *r.levelTable;
@@ -143,11 +155,22 @@ void GreyScale(Run& r, int)
     for (int y = 1; y <= r.H; ++y) {
         const RowSpan span = Span(r);
         Byte* px = r.work + Offset(r, 1, y);
-        for (int x = 1; x <= span.last; ++x, px += 4) {
-            const Byte g = static_cast<Byte>(table[static_cast<std::size_t>(px[0] + px[1] + px[2])]);
-            px[0] = g;
-            px[1] = g;
-            px[2] = g;
+        if constexpr (std::endian::native == std::endian::little) {
+            // A pixel as one little-endian word: blue in the low byte, the fourth byte on top.
+            for (int x = 1; x <= span.last; ++x, px += 4) {
+                std::uint32_t v;
+                std::memcpy(&v, px, 4);
+                const std::uint32_t grey = (((v & 0xFFu) + ((v >> 8) & 0xFFu) + ((v >> 16) & 0xFFu)) * 43691u) >> 17;
+                v = (v & 0xFF000000u) | (grey * 0x010101u);
+                std::memcpy(px, &v, 4);
+            }
+        } else {
+            for (int x = 1; x <= span.last; ++x, px += 4) {
+                const Byte g = static_cast<Byte>(table[static_cast<std::size_t>(px[0] + px[1] + px[2])]);
+                px[0] = g;
+                px[1] = g;
+                px[2] = g;
+            }
         }
         if (EndRow(r, span, RowPercent(y, r.H))) return;
     }
