@@ -315,18 +315,14 @@ GmTimes MeasureGm(const QString& gm, const QString& input, const std::vector<QSt
 {
     constexpr double kSlowMs = 5000;
     GmTimes times;
-    std::map<QString, int> runs;
-    const auto keep = [](std::optional<double>& best, std::optional<double> t) {
-        if (t) best = best ? std::min(*best, *t) : *t;
-    };
     for (int i = 0; i < repeat; ++i) {
-        keep(times.baseline, TimeGm(gm, input, {}));
+        if (const auto t = TimeGm(gm, input, {})) times.baseline = std::min(times.baseline.value_or(*t), *t);
         for (const QStringList& ops : commands) {
-            const QString key = ops.join(' ');
-            std::optional<double>& best = times.withOps[key];
-            if (i > 0 && !best) continue; // failed
+            std::optional<double>& best = times.withOps[ops.join(' ')];
+            if (i > 0 && !best) continue; // gm failed on it
             if (i >= 2 && *best > kSlowMs) continue;
-            if (runs[key]++ == i) keep(best, TimeGm(gm, input, ops));
+            const auto t = TimeGm(gm, input, ops);
+            best = t ? std::optional<double>(std::min(best.value_or(*t), *t)) : std::nullopt;
         }
     }
     return times;
