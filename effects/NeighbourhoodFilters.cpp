@@ -88,7 +88,6 @@ struct Offsets {
     explicit Offsets(int colour) { SplitRGB(colour, c[2], c[1], c[0]); }
 };
 
-
 std::ptrdiff_t RowBytes(const Run& r)
 {
     return static_cast<std::ptrdiff_t>(r.W) * 4;
@@ -142,6 +141,8 @@ public:
         }
         zero_ = values_.data() - lo;
     }
+    QuotientTable(const QuotientTable&) = delete; // zero_ points into values_
+    QuotientTable& operator=(const QuotientTable&) = delete;
     bool Usable() const { return zero_ != nullptr; }
     // Indexed by centre * V - sum.
     const Byte* Entries() const { return zero_; }
