@@ -7,9 +7,8 @@ cd "$(dirname "$0")/.."
 
 if ! command -v gm >/dev/null 2>&1; then
     if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi
-    export DEBIAN_FRONTEND=noninteractive
-    $as_root apt-get install -y graphicsmagick ||
-        { $as_root apt-get update && $as_root apt-get install -y graphicsmagick; }
+    $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y graphicsmagick ||
+        { $as_root apt-get update && $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y graphicsmagick; }
 fi
 
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BENCH=ON -DQUORVEL_TESTS=OFF
