@@ -6,6 +6,7 @@
 // previous pixel, or 0 at the start of the run. Border pixels depend on this,
 // so the result variables live for the whole run.
 #include "effects/FilterRoutines.h"
+#include "effects/RoutineSteps.h"
 #include "platform/Runtime.h"
 
 #include <algorithm>
@@ -28,27 +29,11 @@ bool Fits32(long long v)
 // Two steps, as the routines clamp: the upper bound first, then the lower one.
 void Clamp(int& v)
 {
-    if (v > 255) v = 255;
-    if (v < 0) v = 0;
+    v = steps::Clamp(v);
 }
 
-int RowPercent(int y, int h)
-{
-    return static_cast<int>(static_cast<long long>(y) * 100 / h);
-}
 
-// The poll after each pixel: on cancel, report the end and tell the caller to stop.
-bool StopRequested(Run& r)
-{
-    if (!r.Cancelled()) return false;
-    r.Report(100);
-    return true;
-}
 
-std::size_t Offset(const Run& r, int x, int y)
-{
-    return (static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(r.W) + static_cast<std::size_t>(x - 1)) * 4;
-}
 
 bool Interior(const Run& r, int x, int y)
 {
@@ -117,7 +102,7 @@ bool EndRow(Run& r, const RowSpan& span, int y)
         r.Report(100);
         return true;
     }
-    r.Report(RowPercent(y, r.H));
+    r.Report(steps::RowPercent(y, r.H));
     return false;
 }
 
@@ -249,7 +234,7 @@ void Sharpen(Run& r, int p)
             }
         } else {
             for (int x = span.first; x <= span.last; ++x) {
-                Byte* px = r.work + Offset(r, x, y);
+                Byte* px = r.work + steps::Offset(r, x, y);
                 for (int c = 0; c < 3; ++c) {
                     Byte* q = px + c;
                     res[c] = Sum8(q, row);
@@ -290,12 +275,12 @@ void Diffuse(Run& r, int p)
             long long dy = static_cast<long long>(roundHalfEven(static_cast<double>(r2) * p - half));
             if (x + dx < 1 || x + dx > r.W) dx = 0;
             if (y + dy < 1 || y + dy > r.H) dy = 0;
-            Byte* to = r.work + Offset(r, x, y);
-            const Byte* from = r.work + Offset(r, static_cast<int>(x + dx), static_cast<int>(y + dy));
+            Byte* to = r.work + steps::Offset(r, x, y);
+            const Byte* from = r.work + steps::Offset(r, static_cast<int>(x + dx), static_cast<int>(y + dy));
             for (int c = 0; c < 3; ++c) to[c] = from[c];
-            if (StopRequested(r)) return;
+            if (steps::StopWhenCancelled(r)) return;
         }
-        r.Report(RowPercent(y, r.H));
+        r.Report(steps::RowPercent(y, r.H));
     }
     r.Report(100);
 }
@@ -306,7 +291,7 @@ void Smooth(Run& r, int)
     for (int y = 2; y <= r.H - 1; ++y) {
         const RowSpan span = Span(r, 2, r.W - 1);
         if (span.first <= span.last) {
-            Byte* px = r.work + Offset(r, span.first, y);
+            Byte* px = r.work + steps::Offset(r, span.first, y);
             // The left neighbour already holds its new value, kept in prev; the
             // upper one too, the right and lower ones still their source values.
             int prev[3] = {px[-4], px[-3], px[-2]};
@@ -335,7 +320,7 @@ void EdgeEnhance(Run& r, int p)
     // outermost rows and columns, whose neighbour sum fails and which work with
     // the result carried from the previous pixel instead.
     const auto pixel = [&](int x, int y) {
-        Byte* px = r.work + Offset(r, x, y);
+        Byte* px = r.work + steps::Offset(r, x, y);
         const bool inside = Interior(r, x, y);
         for (int c = 0; c < 3; ++c) {
             Byte* q = px + c;

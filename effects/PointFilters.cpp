@@ -2,6 +2,7 @@
 // None of them handles its own errors: an overflow or a division by zero ends
 // the run on the engine's failure path, with nothing written back.
 #include "effects/FilterRoutines.h"
+#include "effects/RoutineSteps.h"
 #include "platform/Runtime.h"
 
 #include <algorithm>
@@ -19,10 +20,6 @@ namespace {
 
 using Byte = unsigned char;
 
-int RowPercent(int y, int h)
-{
-    return static_cast<int>(static_cast<long long>(y) * 100 / h);
-}
 
 // The columns of one row to process. The cancel flag changes only while a
 // routine yields, and the routines yield only between rows; so polling it after
@@ -51,16 +48,7 @@ bool EndRow(Run& r, const RowSpan& span, int progress)
     return false;
 }
 
-std::size_t Offset(const Run& r, int x, int y)
-{
-    return (static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(r.W) + static_cast<std::size_t>(x - 1)) * 4;
-}
 
-// Entry i = i \ 3, so that the entry at B + G + R is the pixel's grey level.
-void FillThirds(std::array<int, 766>& table)
-{
-    for (int i = 0; i <= 765; ++i) table[static_cast<std::size_t>(i)] = i / 3;
-}
 
 // (p + 100) / 100 held in single precision; p + 100 itself is 32-bit.
 float PercentFactor(int p)
@@ -125,14 +113,14 @@ void Negative(Run& r, int)
     const int w = r.W;
     // Runs to its end whatever the cancel flag says.
     for (int y = 1; y <= r.H; ++y) {
-        Byte* px = r.work + Offset(r, 1, y);
+        Byte* px = r.work + steps::Offset(r, 1, y);
         for (int x = 1; x <= w; ++x, px += 4) {
             std::uint32_t v;
             std::memcpy(&v, px, 4);
             v ^= flip;
             std::memcpy(px, &v, 4);
         }
-        r.Report(RowPercent(y, r.H));
+        r.Report(steps::RowPercent(y, r.H));
     }
     r.Report(100);
 }
@@ -151,10 +139,10 @@ static_assert(ThirdsByMultiplying());
 void GreyScale(Run& r, int)
 {
     std::array<int, 766>& table = *r.levelTable;
-    FillThirds(table);
+    steps::FillThirds(r);
     for (int y = 1; y <= r.H; ++y) {
         const RowSpan span = Span(r);
-        Byte* px = r.work + Offset(r, 1, y);
+        Byte* px = r.work + steps::Offset(r, 1, y);
         if constexpr (std::endian::native == std::endian::little) {
             // A pixel as one little-endian word: blue in the low byte, the fourth byte on top.
             for (int x = 1; x <= span.last; ++x, px += 4) {
@@ -172,7 +160,7 @@ void GreyScale(Run& r, int)
                 px[2] = g;
             }
         }
-        if (EndRow(r, span, RowPercent(y, r.H))) return;
+        if (EndRow(r, span, steps::RowPercent(y, r.H))) return;
     }
     r.Report(100);
 }
@@ -191,7 +179,7 @@ void BrighterDarker(Run& r, int p)
     }
     for (int y = 1; y <= r.H; ++y) {
         const RowSpan span = Span(r);
-        const std::size_t row = Offset(r, 1, y);
+        const std::size_t row = steps::Offset(r, 1, y);
         const Byte* s = r.source + row;
         Byte* w = r.work + row;
         for (int x = 1; x <= span.last; ++x, s += 4, w += 4) {
@@ -199,7 +187,7 @@ void BrighterDarker(Run& r, int p)
             w[1] = curve[s[1]];
             w[2] = curve[s[2]];
         }
-        if (EndRow(r, span, RowPercent(y, r.H))) return;
+        if (EndRow(r, span, steps::RowPercent(y, r.H))) return;
     }
     r.Report(100);
 }
@@ -231,7 +219,7 @@ void Pixelize(Run& r, int p)
                     const int x1 = static_cast<int>(std::min<long long>(static_cast<long long>(x0) + n - 1, r.W));
                     long long sum[3] = {0, 0, 0};
                     for (int yy = y0; yy <= y1; ++yy) {
-                        const Byte* s = r.source + Offset(r, x0, yy);
+                        const Byte* s = r.source + steps::Offset(r, x0, yy);
                         for (int xx = x0; xx <= x1; ++xx, s += 4) {
                             sum[0] += s[0];
                             sum[1] += s[1];
@@ -244,10 +232,10 @@ void Pixelize(Run& r, int p)
                 }
                 mean = means[block];
             }
-            Byte* w = r.work + Offset(r, x, y);
+            Byte* w = r.work + steps::Offset(r, x, y);
             for (int c = 0; c < 3; ++c) w[c] = static_cast<Byte>(mean[static_cast<std::size_t>(c)]);
         }
-        if (EndRow(r, span, RowPercent(y, r.H))) return;
+        if (EndRow(r, span, steps::RowPercent(y, r.H))) return;
     }
     r.Report(100);
 }
@@ -264,7 +252,7 @@ void SwapColors(Run& r, int p)
     for (int y = 1; y <= r.H; ++y) {
         const RowSpan span = Span(r);
         if (known) {
-            const std::size_t row = Offset(r, 1, y);
+            const std::size_t row = steps::Offset(r, 1, y);
             const Byte* s = r.source + row;
             Byte* w = r.work + row;
             for (int x = 1; x <= span.last; ++x, s += 4, w += 4) {
@@ -273,7 +261,7 @@ void SwapColors(Run& r, int p)
                 w[2] = s[red];
             }
         }
-        if (EndRow(r, span, RowPercent(y, r.H))) return;
+        if (EndRow(r, span, steps::RowPercent(y, r.H))) return;
     }
     r.Report(100);
 }
@@ -281,14 +269,14 @@ void SwapColors(Run& r, int p)
 void Contrast(Run& r, int p)
 {
     std::array<int, 766>& table = *r.levelTable;
-    FillThirds(table);
+    steps::FillThirds(r);
 
     // Mean grey of the whole picture; the sum is 64-bit so that large light
     // pictures do not overflow it.
     long long sum = 0;
     long long count = 0;
     for (int y = 1; y <= r.H; ++y) {
-        const Byte* s = r.source + Offset(r, 1, y);
+        const Byte* s = r.source + steps::Offset(r, 1, y);
         for (int x = 1; x <= r.W; ++x, s += 4) {
             sum += table[static_cast<std::size_t>(s[0] + s[1] + s[2])];
             ++count;
@@ -304,7 +292,7 @@ void Contrast(Run& r, int p)
 
     for (int y = 1; y <= r.H; ++y) {
         const RowSpan span = Span(r);
-        const std::size_t row = Offset(r, 1, y);
+        const std::size_t row = steps::Offset(r, 1, y);
         const Byte* s = r.source + row;
         Byte* w = r.work + row;
         for (int x = 1; x <= span.last; ++x, s += 4, w += 4) {
@@ -328,7 +316,7 @@ void BWNearestColor(Run& r, int p)
     int tBlue = 0;
     SplitRGB(p, tRed, tGreen, tBlue);
     for (int y = 1; y <= r.H; ++y) {
-        const std::size_t row = Offset(r, 1, y);
+        const std::size_t row = steps::Offset(r, 1, y);
         const Byte* s = r.source + row;
         Byte* w = r.work + row;
         for (int x = 1; x <= r.W; ++x, s += 4, w += 4) {
@@ -342,7 +330,7 @@ void BWNearestColor(Run& r, int p)
             r.Report(100);
             return;
         }
-        r.Report(RowPercent(y, r.H));
+        r.Report(steps::RowPercent(y, r.H));
     }
     r.Report(100);
 }
