@@ -267,7 +267,10 @@ void zrvDraw::DrawPath(platform::Surface& Pic, bool WithPath)
         dc.beginPath();
         dc.polyDraw(points, types);
         dc.endPath();
-        dc.polyDraw(points, types);
+        // This outline is drawn again, unblended, by the pass that follows; in
+        // the copy-pen mode that second one covers it pixel for pixel, so it
+        // is drawn only where a raster mode makes the two passes add up.
+        if (dc.rop2() != gdi::r2::CopyPen) dc.polyDraw(points, types);
         // Every closed kind fills inside this pass, so that Blend shows on
         // every fill; an open path has a hollow brush and fills nothing.
         dc.fillPath();

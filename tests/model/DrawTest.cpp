@@ -347,6 +347,23 @@ TEST_F(DrawTest, OpenPathsGetTheirOutlineOnly)
     EXPECT_NE(inkBox(image(), image().rect()), QRect());
 }
 
+TEST_F(DrawTest, OutsideTheCopyPenModeBothOutlinePassesReachTheSurface)
+{
+    // Drawn twice with the exclusive-or pen, the outline of an open path
+    // cancels itself out; in the copy-pen mode it stays.
+    auto p = path(TypeDraw::Polyline, {{40, 40, 6}, {140, 40, 2}, {140, 100, 2}});
+    p->SetForeColor(kRed);
+    p->SetDrawWidth(3);
+    const QImage blank = image();
+    pic.SetDrawMode(7);
+    p->Draw(&pic, true);
+    EXPECT_EQ(image(), blank);
+
+    pic.SetDrawMode(13);
+    p->Draw(&pic, true);
+    EXPECT_EQ(at(90, 40), kRed);
+}
+
 TEST_F(DrawTest, EachDrawingKeepsTheRegionOfItsOutline)
 {
     auto p = box(40, 40, 140, 100);
