@@ -407,6 +407,15 @@ TEST_F(DrawTest, BadStylesFromAForeignFileDrawWithoutFailing)
     EXPECT_NO_THROW(p->Draw(&pic, true));
     EXPECT_EQ(at(90, 70), kBlue);
     EXPECT_TRUE(p->hRegion().contains(90, 70));
+
+    // Dashes of a width of nothing or less.
+    for (short style = 0; style <= 5; ++style) {
+        for (short width : {short(0), short(-4)}) {
+            p->SetDrawStyle(style);
+            p->SetDrawWidth(width);
+            EXPECT_NO_THROW(p->Draw(&pic, true)) << style << " " << width;
+        }
+    }
 }
 
 TEST_F(DrawTest, LockedShapesAreDrawnButNotHandedToTheCncCollector)
