@@ -140,7 +140,10 @@ RecordTimes measureRecords(int shapes, const QString& pictureFile)
     RecordTimes out;
     auto scene = makeDrawing(shapes, pictureFile);
     QString text;
-    out.write = bestOf(5, [&] { text = scene->Serialization(); });
+    out.write = bestOf(5, [&] {
+        text.clear();
+        text = scene->Serialization();
+    });
     out.chars = text.size();
     const QString inner = text.mid(6, text.size() - 7); // inside "Scene(" ... ")"
     out.read = bestOf(5, [&] {
@@ -148,12 +151,20 @@ RecordTimes measureRecords(int shapes, const QString& pictureFile)
         back.SetSerialization(inner);
         out.readBack = back.SceneObjects.Count();
     });
+    // Each push starts from a fresh history, made (and the last one freed)
+    // outside the timing.
     ModZorvan::TheScene = scene;
-    out.snapshot = bestOf(5, [&] {
+    out.snapshot = 1e300;
+    for (int r = 0; r < 5; ++r) {
         ModZorvan::UndoList = std::make_shared<Collection<QString>>();
         ModZorvan::UndoIndex = 0;
+        QElapsedTimer t;
+        t.start();
         ModZorvan::SaveUndoState();
-    });
+        out.snapshot = std::min(out.snapshot, t.nsecsElapsed() / 1e6);
+    }
+    ModZorvan::UndoList.reset();
+    ModZorvan::TheScene.reset();
     return out;
 }
 
