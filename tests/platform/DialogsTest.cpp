@@ -358,8 +358,23 @@ TEST(QtDialogsLive, PrintDialogCancelLeavesThePrinterAlone)
     EXPECT_EQ(printer.Orientation(), 2);
 }
 
+// Without an installed printer Qt warns that its page set-up dialog works on
+// a PDF printer; that is the case under test, so the warning is dropped.
+namespace {
+QtMessageHandler g_outer = nullptr;
+void dropNonNativeWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QLatin1String("non-native printers"))) return;
+    if (g_outer) g_outer(type, context, message);
+}
+} // namespace
+
 TEST(QtDialogsLive, PageSetupDialogHandsBackTheOrientation)
 {
+    g_outer = qInstallMessageHandler(dropNonNativeWarning);
+    struct Restore {
+        ~Restore() { qInstallMessageHandler(g_outer); }
+    } restore;
     Printer printer(QStringLiteral("No printer"));
     whenShown<QPageSetupDialog>([](QPageSetupDialog* d) {
         QRadioButton* landscape = nullptr;
