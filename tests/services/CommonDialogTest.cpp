@@ -1,7 +1,6 @@
 // The shared dialog records and the results the program's callers read, with
 // scripted dialogs standing in for the user.
 #include "services/CommonDialog.h"
-#include "services/CommonDialogColorHooks.h"
 
 #include "platform/dlg/Dialogs.h"
 #include "platform/dlg/Prompter.h"
@@ -240,20 +239,6 @@ TEST_F(CommonDialogTest, ColourDialogKeepsCustomColoursForTheRun)
     EXPECT_EQ(dialogs.requests[1].custom, chosenCustom);
     EXPECT_EQ(dialogs.requests[1].placement, Placement::OnOwner);
     EXPECT_EQ(ColorDialogRecord.lpCustColors, QList<int>(chosenCustom.begin(), chosenCustom.end()));
-}
-
-TEST_F(CommonDialogTest, ColourAdapterForTheDocumentModel)
-{
-    ColorDialogAdapter adapter;
-    ColorDialogHooks& hooks = adapter;
-    int colour = 0xABCDEF;
-    dialogs.answerColour(0x111111);
-    EXPECT_TRUE(hooks.ChooseColor(&owner, false, colour));
-    EXPECT_EQ(colour, 0x111111);
-    EXPECT_EQ(dialogs.requests[0].colour, 0xABCDEF);
-    dialogs.answerColourCancel();
-    EXPECT_FALSE(hooks.ChooseColor(&owner, false, colour));
-    EXPECT_EQ(colour, 0x111111);
 }
 
 // ---------------------------------------------------------------- printers

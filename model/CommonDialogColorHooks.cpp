@@ -1,4 +1,4 @@
-#include "services/CommonDialogColorHooks.h"
+#include "model/CommonDialogColorHooks.h"
 
 #include "services/CommonDialog.h"
 
