@@ -10,6 +10,7 @@
 #include "platform/ui/Surface.h"
 
 #include <QCloseEvent>
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
@@ -174,7 +175,7 @@ QIcon ColourPicture()
 
 // ---- Building the form -------------------------------------------------------------
 
-FrmFilter::FrmFilter() : QDialog(nullptr)
+FrmFilter::FrmFilter(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("FrmFilter"));
     setWindowTitle(kCaption);
@@ -317,7 +318,8 @@ bool FrmFilter::ShowForm(Picture& pic)
         pic = Picture();
         return true;
     }
-    std::unique_ptr<FrmFilter> form(new FrmFilter());
+    // Owned by the active window, so it stays off the taskbar.
+    std::unique_ptr<FrmFilter> form(new FrmFilter(QApplication::activeWindow()));
     form->m_Cancelled = true;
     form->Open(pic);
     form->exec();

@@ -17,7 +17,6 @@ class QTimer;
 class ScrolledPicture;
 
 namespace platform {
-class HourglassGuard;
 class Surface;
 }
 
@@ -48,7 +47,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    FrmFilter();
+    explicit FrmFilter(QWidget* owner);
 
     void Form_Load();
     void Open(const platform::gdi::Picture& pic);
