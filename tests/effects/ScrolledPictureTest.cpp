@@ -161,6 +161,13 @@ TEST_F(ScrolledPictureView, ResizeLaysTheViewOut)
     view->resize(250, 145);
     EXPECT_TRUE(hbar->isHidden());
     EXPECT_DOUBLE_EQ(view->ContentLeft(), (3750 - 3000) / 2.0);
+
+    // Squeezed to nothing: both bars, no negative sizes, no failure.
+    view->resize(0, 0);
+    EXPECT_FALSE(hbar->isHidden());
+    EXPECT_FALSE(vbar->isHidden());
+    EXPECT_GE(hbar->width(), 0);
+    EXPECT_EQ(hbar->maximum(), 3000 + 255);
 }
 
 TEST_F(ScrolledPictureView, ContentBeyondTheBarsRangeScrollsAsFarAsTheRangeReaches)
