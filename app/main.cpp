@@ -3,6 +3,8 @@
 
 #include "platform/text/Fonts.h"
 #include "platform/wmf/Player.h"
+#include "model/CommonDialogColorHooks.h"
+#include "model/ModZorvan.h"
 #include "shapes/ShapeFactory.h"
 
 int main(int argc, char** argv)
@@ -12,6 +14,8 @@ int main(int argc, char** argv)
     platform::wmf::installVectorCodec();
     // Drawings, pastes and undo steps read their shapes through the factory.
     ShapeFactory::Install();
+    static CommonDialog::ColorDialogAdapter colourDialog;
+    ModZorvan::SetColorDialogHooks(&colourDialog);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Quorvel"));
     window.resize(1024, 768);

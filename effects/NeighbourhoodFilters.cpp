@@ -6,11 +6,14 @@
 // previous pixel, or 0 at the start of the run. Border pixels depend on this,
 // so the result variables live for the whole run.
 #include "effects/FilterRoutines.h"
+#include "effects/RoutineSteps.h"
 #include "platform/Runtime.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace mFilterG::detail {
 
@@ -26,27 +29,11 @@ bool Fits32(long long v)
 // Two steps, as the routines clamp: the upper bound first, then the lower one.
 void Clamp(int& v)
 {
-    if (v > 255) v = 255;
-    if (v < 0) v = 0;
+    v = steps::Clamp(v);
 }
 
-int RowPercent(int y, int h)
-{
-    return static_cast<int>(static_cast<long long>(y) * 100 / h);
-}
 
-// The poll after each pixel: on cancel, report the end and tell the caller to stop.
-bool StopRequested(Run& r)
-{
-    if (!r.Cancelled()) return false;
-    r.Report(100);
-    return true;
-}
 
-std::size_t Offset(const Run& r, int x, int y)
-{
-    return (static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(r.W) + static_cast<std::size_t>(x - 1)) * 4;
-}
 
 bool Interior(const Run& r, int x, int y)
 {
@@ -86,41 +73,192 @@ struct Offsets {
     explicit Offsets(int colour) { SplitRGB(colour, c[2], c[1], c[0]); }
 };
 
+std::ptrdiff_t RowBytes(const Run& r)
+{
+    return static_cast<std::ptrdiff_t>(r.W) * 4;
+}
+
+// The columns of one row to process. The cancel flag changes only while a
+// routine yields, and the routines yield only between rows; so polling it after
+// every pixel comes down to this: when it is found set as a row starts, that
+// row's first pixel is still processed and the run stops after it. Otherwise a
+// row is processed without looking at the flag.
+struct RowSpan {
+    int first;
+    int last;
+    bool stop;
+};
+
+RowSpan Span(const Run& r, int first, int last)
+{
+    const bool stop = r.Cancelled() && first <= last;
+    return {first, stop ? first : last, stop};
+}
+
+// After a row: stop as the poll would have, or report the row.
+bool EndRow(Run& r, const RowSpan& span, int y)
+{
+    if (span.stop) {
+        r.Report(100);
+        return true;
+    }
+    r.Report(steps::RowPercent(y, r.H));
+    return false;
+}
+
+// (centre * V - sum) \ divisor, clamped, for every V in 0-255 and sum in
+// 0-maxSum, so that a kernel's checked division becomes one lookup. Left empty
+// when the divisor is 0 or the weights would make it large; the routine then
+// takes the checked steps, which also cover a failing division.
+class QuotientTable {
+public:
+    QuotientTable(int centre, int divisor, int maxSum)
+    {
+        constexpr int kLargestCentre = 1024;
+        if (divisor == 0 || centre < -kLargestCentre || centre > kLargestCentre) return;
+        const int lo = std::min(0, 255 * centre) - maxSum;
+        const int hi = std::max(0, 255 * centre);
+        values_.resize(static_cast<std::size_t>(hi - lo + 1));
+        for (int n = lo; n <= hi; ++n) {
+            int v = n / divisor;
+            Clamp(v);
+            values_[static_cast<std::size_t>(n - lo)] = static_cast<Byte>(v);
+        }
+        zero_ = values_.data() - lo;
+    }
+    QuotientTable(const QuotientTable&) = delete; // zero_ points into values_
+    QuotientTable& operator=(const QuotientTable&) = delete;
+    bool Usable() const { return zero_ != nullptr; }
+    // Indexed by centre * V - sum.
+    const Byte* Entries() const { return zero_; }
+
+private:
+    std::vector<Byte> values_;
+    const Byte* zero_ = nullptr;
+};
+
+// For each channel byte of the columns first..last of a row: the three values
+// above it plus the three below. In-place kernels add these up before the row,
+// since they do not depend on the row's own results.
+void SumAboveBelow(const Byte* row, std::ptrdiff_t rb, int first, int last, std::vector<int>& out)
+{
+    const Byte* up = row - rb;
+    const Byte* down = row + rb;
+    int* o = out.data();
+    for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(first - 1) * 4, end = static_cast<std::ptrdiff_t>(last) * 4; i < end; ++i)
+        o[i] = up[i - 4] + up[i] + up[i + 4] + down[i - 4] + down[i] + down[i + 4];
+}
+
+// Runs an in-place 3 x 3 kernel along the interior columns first..last of one
+// row. The pixel to the left already holds its new value, kept in prev; the one
+// to the right and the pixel itself still hold source values. value(c, V, s8)
+// gives the new byte of channel c.
+template <class Value>
+void InPlaceKernelRow(Byte* row, std::ptrdiff_t rb, int first, int last, std::vector<int>& around, Value value)
+{
+    SumAboveBelow(row, rb, first, last, around);
+    Byte* px = row + static_cast<std::ptrdiff_t>(first - 1) * 4;
+    int prev[3] = {px[-4], px[-3], px[-2]};
+    const int* a = around.data() + static_cast<std::ptrdiff_t>(first - 1) * 4;
+    for (int x = first; x <= last; ++x, px += 4, a += 4) {
+        for (int c = 0; c < 3; ++c) {
+            const int v = value(c, px[c], a[c] + px[c + 4] + prev[c]);
+            px[c] = static_cast<Byte>(v);
+            prev[c] = v;
+        }
+    }
+}
+
+// Visits rows firstRow..H and columns firstCol..W, reading in and writing the
+// working copy. Pixels in rows cy0..cy1 and columns cx0..cx1 have all their
+// neighbours: inside(c, pixel) computes them. At the others the neighbour step
+// fails, and edge(c, pixel, carried) works with the result carried from the
+// previous pixel in scan order. Both give unclamped values.
+template <class Inside, class Edge>
+void CarriedPass(Run& r, const Byte* in, int firstRow, int firstCol, int cx0, int cx1, int cy0, int cy1, Inside inside, Edge edge)
+{
+    const std::ptrdiff_t rb = RowBytes(r);
+    int res[3] = {0, 0, 0};
+    for (int y = firstRow; y <= r.H; ++y) {
+        const RowSpan span = Span(r, firstCol, r.W);
+        const Byte* from = in + rb * (y - 1);
+        Byte* to = r.work + rb * (y - 1);
+        const bool rowInside = y >= cy0 && y <= cy1;
+        int x = span.first;
+        while (x <= span.last) {
+            const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(x - 1) * 4;
+            if (rowInside && x >= cx0 && x <= cx1) {
+                const int end = std::min(span.last, cx1);
+                const std::ptrdiff_t endAt = static_cast<std::ptrdiff_t>(end - 1) * 4;
+                for (std::ptrdiff_t i = at; i <= endAt; i += 4) {
+                    for (int c = 0; c < 3; ++c) {
+                        int v = inside(c, from + i);
+                        Clamp(v);
+                        to[i + c] = static_cast<Byte>(v);
+                    }
+                }
+                // What each channel's result variable holds after the last of them.
+                for (int c = 0; c < 3; ++c) res[c] = to[endAt + c];
+                x = end + 1;
+            } else {
+                for (int c = 0; c < 3; ++c) {
+                    int v = edge(c, from + at, res[c]);
+                    Clamp(v);
+                    res[c] = v;
+                    to[at + c] = static_cast<Byte>(v);
+                }
+                ++x;
+            }
+        }
+        if (EndRow(r, span, y)) return;
+    }
+    r.Report(100);
+}
 }
 
 void Sharpen(Run& r, int p)
 {
     const int centre = Weight(p, 24);
     const int divisor = Weight(p, 8);
-    const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(r.W) * 4;
+    const std::ptrdiff_t row = RowBytes(r);
+    const QuotientTable table(centre, divisor, 2 * 8 * 255);
+    std::vector<int> around(table.Usable() ? static_cast<std::size_t>(row) : 0);
     int res[3] = {0, 0, 0};
     for (int y = 2; y <= r.H - 1; ++y) {
-        for (int x = 2; x <= r.W - 1; ++x) {
-            Byte* px = r.work + Offset(r, x, y);
-            for (int c = 0; c < 3; ++c) {
-                Byte* q = px + c;
-                res[c] = Sum8(q, row);
-                WeightedQuotient(centre, q[0], 2 * res[c], divisor, res[c]);
-                Clamp(res[c]);
-                *q = static_cast<Byte>(res[c]);
+        const RowSpan span = Span(r, 2, r.W - 1);
+        if (table.Usable()) {
+            if (span.first <= span.last) {
+                const Byte* q = table.Entries();
+                InPlaceKernelRow(r.work + row * (y - 1), row, span.first, span.last, around,
+                                 [q, centre](int, int v, int s8) { return q[centre * v - 2 * s8]; });
             }
-            if (StopRequested(r)) return;
+        } else {
+            for (int x = span.first; x <= span.last; ++x) {
+                Byte* px = r.work + steps::Offset(r, x, y);
+                for (int c = 0; c < 3; ++c) {
+                    Byte* q = px + c;
+                    res[c] = Sum8(q, row);
+                    WeightedQuotient(centre, q[0], 2 * res[c], divisor, res[c]);
+                    Clamp(res[c]);
+                    *q = static_cast<Byte>(res[c]);
+                }
+            }
         }
-        r.Report(RowPercent(y, r.H));
+        if (EndRow(r, span, y)) return;
     }
     r.Report(100);
 }
 
 void Blur(Run& r, int)
 {
-    const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(r.W) * 4;
+    const std::ptrdiff_t row = RowBytes(r);
+    std::vector<int> around(static_cast<std::size_t>(row));
     for (int y = 2; y <= r.H - 1; ++y) {
-        for (int x = 2; x <= r.W - 1; ++x) {
-            Byte* px = r.work + Offset(r, x, y);
-            for (int c = 0; c < 3; ++c) px[c] = static_cast<Byte>(Sum8(px + c, row) / 8);
-            if (StopRequested(r)) return;
-        }
-        r.Report(RowPercent(y, r.H));
+        const RowSpan span = Span(r, 2, r.W - 1);
+        if (span.first <= span.last)
+            InPlaceKernelRow(r.work + row * (y - 1), row, span.first, span.last, around,
+                             [](int, int, int s8) { return s8 / 8; });
+        if (EndRow(r, span, y)) return;
     }
     r.Report(100);
 }
@@ -137,29 +275,35 @@ void Diffuse(Run& r, int p)
             long long dy = static_cast<long long>(roundHalfEven(static_cast<double>(r2) * p - half));
             if (x + dx < 1 || x + dx > r.W) dx = 0;
             if (y + dy < 1 || y + dy > r.H) dy = 0;
-            Byte* to = r.work + Offset(r, x, y);
-            const Byte* from = r.work + Offset(r, static_cast<int>(x + dx), static_cast<int>(y + dy));
+            Byte* to = r.work + steps::Offset(r, x, y);
+            const Byte* from = r.work + steps::Offset(r, static_cast<int>(x + dx), static_cast<int>(y + dy));
             for (int c = 0; c < 3; ++c) to[c] = from[c];
-            if (StopRequested(r)) return;
+            if (steps::StopWhenCancelled(r)) return;
         }
-        r.Report(RowPercent(y, r.H));
+        r.Report(steps::RowPercent(y, r.H));
     }
     r.Report(100);
 }
 
 void Smooth(Run& r, int)
 {
-    const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(r.W) * 4;
+    const std::ptrdiff_t row = RowBytes(r);
     for (int y = 2; y <= r.H - 1; ++y) {
-        for (int x = 2; x <= r.W - 1; ++x) {
-            Byte* px = r.work + Offset(r, x, y);
-            for (int c = 0; c < 3; ++c) {
-                const Byte* q = px + c;
-                px[c] = static_cast<Byte>((q[0] + q[-4] + q[-row] + q[row] + q[4]) / 5);
+        const RowSpan span = Span(r, 2, r.W - 1);
+        if (span.first <= span.last) {
+            Byte* px = r.work + steps::Offset(r, span.first, y);
+            // The left neighbour already holds its new value, kept in prev; the
+            // upper one too, the right and lower ones still their source values.
+            int prev[3] = {px[-4], px[-3], px[-2]};
+            for (int x = span.first; x <= span.last; ++x, px += 4) {
+                for (int c = 0; c < 3; ++c) {
+                    const int v = (px[c] + prev[c] + px[c - row] + px[c + row] + px[c + 4]) / 5;
+                    px[c] = static_cast<Byte>(v);
+                    prev[c] = v;
+                }
             }
-            if (StopRequested(r)) return;
         }
-        r.Report(RowPercent(y, r.H));
+        if (EndRow(r, span, y)) return;
     }
     r.Report(100);
 }
@@ -168,22 +312,40 @@ void EdgeEnhance(Run& r, int p)
 {
     const int centre = Weight(p, 9);
     const int divisor = Weight(p, 1);
-    const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(r.W) * 4;
+    const std::ptrdiff_t row = RowBytes(r);
+    const QuotientTable table(centre, divisor, 8 * 255);
+    std::vector<int> around(table.Usable() ? static_cast<std::size_t>(row) : 0);
     int res[3] = {0, 0, 0};
-    for (int y = 1; y <= r.H; ++y) {
-        for (int x = 1; x <= r.W; ++x) {
-            Byte* px = r.work + Offset(r, x, y);
-            const bool inside = Interior(r, x, y);
-            for (int c = 0; c < 3; ++c) {
-                Byte* q = px + c;
-                if (inside) res[c] = Sum8(q, row);
-                WeightedQuotient(centre, q[0], res[c], divisor, res[c]);
-                Clamp(res[c]);
-                *q = static_cast<Byte>(res[c]);
-            }
-            if (StopRequested(r)) return;
+    // The checked steps, for every pixel when there is no table and for the
+    // outermost rows and columns, whose neighbour sum fails and which work with
+    // the result carried from the previous pixel instead.
+    const auto pixel = [&](int x, int y) {
+        Byte* px = r.work + steps::Offset(r, x, y);
+        const bool inside = Interior(r, x, y);
+        for (int c = 0; c < 3; ++c) {
+            Byte* q = px + c;
+            if (inside) res[c] = Sum8(q, row);
+            WeightedQuotient(centre, q[0], res[c], divisor, res[c]);
+            Clamp(res[c]);
+            *q = static_cast<Byte>(res[c]);
         }
-        r.Report(RowPercent(y, r.H));
+    };
+    for (int y = 1; y <= r.H; ++y) {
+        const RowSpan span = Span(r, 1, r.W);
+        if (!table.Usable() || y == 1 || y == r.H) {
+            for (int x = span.first; x <= span.last; ++x) pixel(x, y);
+        } else {
+            pixel(1, y);
+            const int end = std::min(span.last, r.W - 1);
+            if (end >= 2) {
+                const Byte* q = table.Entries();
+                Byte* line = r.work + row * (y - 1);
+                InPlaceKernelRow(line, row, 2, end, around, [q, centre](int, int v, int s8) { return q[centre * v - s8]; });
+                for (int c = 0; c < 3; ++c) res[c] = line[(end - 1) * 4 + c];
+            }
+            if (span.last == r.W && r.W > 1) pixel(r.W, y);
+        }
+        if (EndRow(r, span, y)) return;
     }
     r.Report(100);
 }
@@ -191,24 +353,11 @@ void EdgeEnhance(Run& r, int p)
 void Contour(Run& r, int p)
 {
     const Offsets off(p);
-    const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(r.W) * 4;
-    int res[3] = {0, 0, 0};
-    for (int y = 1; y <= r.H; ++y) {
-        for (int x = 1; x <= r.W; ++x) {
-            const std::size_t at = Offset(r, x, y);
-            const Byte* s = r.source + at;
-            const bool inside = Interior(r, x, y);
-            for (int c = 0; c < 3; ++c) {
-                if (inside) res[c] = Sum8(s + c, row);
-                res[c] = 8 * s[c] - res[c] + off.c[c];
-                Clamp(res[c]);
-                r.work[at + c] = static_cast<Byte>(res[c]);
-            }
-            if (StopRequested(r)) return;
-        }
-        r.Report(RowPercent(y, r.H));
-    }
-    r.Report(100);
+    const std::ptrdiff_t row = RowBytes(r);
+    CarriedPass(
+        r, r.source, 1, 1, 2, r.W - 1, 2, r.H - 1,
+        [&](int c, const Byte* s) { return 8 * s[c] - Sum8(s + c, row) + off.c[c]; },
+        [&](int c, const Byte* s, int carried) { return 8 * s[c] - carried + off.c[c]; });
 }
 
 // Emboss and Engrave: the pixel against its lower right neighbour, read in place
@@ -216,22 +365,11 @@ void Contour(Run& r, int p)
 static void DiagonalDifference(Run& r, int p, int sign)
 {
     const Offsets off(p);
-    const std::ptrdiff_t next = static_cast<std::ptrdiff_t>(r.W) * 4 + 4;
-    int res[3] = {0, 0, 0};
-    for (int y = 1; y <= r.H; ++y) {
-        for (int x = 1; x <= r.W; ++x) {
-            Byte* px = r.work + Offset(r, x, y);
-            const bool computable = x < r.W && y < r.H;
-            for (int c = 0; c < 3; ++c) {
-                if (computable) res[c] = std::abs(sign * (px[c] - px[c + next]) + off.c[c]);
-                Clamp(res[c]);
-                px[c] = static_cast<Byte>(res[c]);
-            }
-            if (StopRequested(r)) return;
-        }
-        r.Report(RowPercent(y, r.H));
-    }
-    r.Report(100);
+    const std::ptrdiff_t next = RowBytes(r) + 4;
+    CarriedPass(
+        r, r.work, 1, 1, 1, r.W - 1, 1, r.H - 1,
+        [&](int c, const Byte* px) { return std::abs(sign * (px[c] - px[c + next]) + off.c[c]); },
+        [](int, const Byte*, int carried) { return carried; });
 }
 
 void Emboss(Run& r, int p)
@@ -247,71 +385,41 @@ void Engrave(Run& r, int p)
 void EmbossMore(Run& r, int p)
 {
     const Offsets off(p);
-    const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(r.W) * 4;
-    int res[3] = {0, 0, 0};
-    for (int y = 2; y <= r.H; ++y) {
-        for (int x = 2; x <= r.W; ++x) {
-            const std::size_t at = Offset(r, x, y);
-            const Byte* s = r.source + at;
-            const bool computable = x < r.W && y < r.H;
-            for (int c = 0; c < 3; ++c) {
-                const Byte* q = s + c;
-                if (computable) res[c] = q[-row - 4] + q[-4] + q[row - 4] - q[-row + 4] - q[4] - q[row + 4] + off.c[c];
-                Clamp(res[c]);
-                r.work[at + c] = static_cast<Byte>(res[c]);
-            }
-            if (StopRequested(r)) return;
-        }
-        r.Report(RowPercent(y, r.H));
-    }
-    r.Report(100);
+    const std::ptrdiff_t row = RowBytes(r);
+    CarriedPass(
+        r, r.source, 2, 2, 2, r.W - 1, 2, r.H - 1,
+        [&](int c, const Byte* s) {
+            const Byte* q = s + c;
+            return q[-row - 4] + q[-4] + q[row - 4] - q[-row + 4] - q[4] - q[row + 4] + off.c[c];
+        },
+        [](int, const Byte*, int carried) { return carried; });
 }
 
 void EngraveMore(Run& r, int p)
 {
     const Offsets off(p);
-    const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(r.W) * 4;
-    int res[3] = {0, 0, 0};
-    for (int y = 1; y <= r.H; ++y) {
-        for (int x = 1; x <= r.W; ++x) {
-            const std::size_t at = Offset(r, x, y);
-            const Byte* s = r.source + at;
-            const bool inside = Interior(r, x, y);
-            for (int c = 0; c < 3; ++c) {
-                const Byte* q = s + c;
-                if (inside) res[c] = q[-row + 4] + q[4] + q[row + 4] - q[-row - 4] - q[-4] - q[row - 4] + off.c[c];
-                Clamp(res[c]);
-                r.work[at + c] = static_cast<Byte>(res[c]);
-            }
-            if (StopRequested(r)) return;
-        }
-        r.Report(RowPercent(y, r.H));
-    }
-    r.Report(100);
+    const std::ptrdiff_t row = RowBytes(r);
+    CarriedPass(
+        r, r.source, 1, 1, 2, r.W - 1, 2, r.H - 1,
+        [&](int c, const Byte* s) {
+            const Byte* q = s + c;
+            return q[-row + 4] + q[4] + q[row + 4] - q[-row - 4] - q[-4] - q[row - 4] + off.c[c];
+        },
+        [](int, const Byte*, int carried) { return carried; });
 }
 
 void Relief(Run& r, int)
 {
-    const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(r.W) * 4;
-    int res[3] = {0, 0, 0};
-    for (int y = 1; y <= r.H; ++y) {
-        for (int x = 1; x <= r.W; ++x) {
-            const std::size_t at = Offset(r, x, y);
-            const Byte* s = r.source + at;
-            const bool inside = Interior(r, x, y);
-            for (int c = 0; c < 3; ++c) {
-                const Byte* q = s + c;
-                // Kernel 2 1 0 / 1 0 -1 / 0 -1 -2.
-                if (inside) res[c] = 2 * q[-row - 4] + q[-row] + q[-4] - q[4] - q[row] - 2 * q[row + 4];
-                res[c] = (q[0] + res[c]) / 2 + 50;
-                Clamp(res[c]);
-                r.work[at + c] = static_cast<Byte>(res[c]);
-            }
-            if (StopRequested(r)) return;
-        }
-        r.Report(RowPercent(y, r.H));
-    }
-    r.Report(100);
+    const std::ptrdiff_t row = RowBytes(r);
+    // Kernel 2 1 0 / 1 0 -1 / 0 -1 -2.
+    CarriedPass(
+        r, r.source, 1, 1, 2, r.W - 1, 2, r.H - 1,
+        [&](int c, const Byte* s) {
+            const Byte* q = s + c;
+            const int k = 2 * q[-row - 4] + q[-row] + q[-4] - q[4] - q[row] - 2 * q[row + 4];
+            return (q[0] + k) / 2 + 50;
+        },
+        [](int c, const Byte* s, int carried) { return (s[c] + carried) / 2 + 50; });
 }
 
 }

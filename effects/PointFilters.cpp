@@ -2,11 +2,15 @@
 // None of them handles its own errors: an overflow or a division by zero ends
 // the run on the engine's failure path, with nothing written back.
 #include "effects/FilterRoutines.h"
+#include "effects/RoutineSteps.h"
 #include "platform/Runtime.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -16,28 +20,35 @@ namespace {
 
 using Byte = unsigned char;
 
-int RowPercent(int y, int h)
+
+// The columns of one row to process. The cancel flag changes only while a
+// routine yields, and the routines yield only between rows; so polling it after
+// every pixel comes down to this: when it is found set as a row starts, that
+// row's first pixel is still processed and the run stops after it. Otherwise a
+// row is processed without looking at the flag.
+struct RowSpan {
+    int last;
+    bool stop;
+};
+
+RowSpan Span(const Run& r)
 {
-    return static_cast<int>(static_cast<long long>(y) * 100 / h);
+    const bool stop = r.Cancelled() && r.W >= 1;
+    return {stop ? 1 : r.W, stop};
 }
 
-bool StopRequested(Run& r)
+// After a row: stop as the poll would have (true), or report progress.
+bool EndRow(Run& r, const RowSpan& span, int progress)
 {
-    if (!r.Cancelled()) return false;
-    r.Report(100);
-    return true;
+    if (span.stop) {
+        r.Report(100);
+        return true;
+    }
+    r.Report(progress);
+    return false;
 }
 
-std::size_t Offset(const Run& r, int x, int y)
-{
-    return (static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(r.W) + static_cast<std::size_t>(x - 1)) * 4;
-}
 
-// Entry i = i \ 3, so that the entry at B + G + R is the pixel's grey level.
-void FillThirds(std::array<int, 766>& table)
-{
-    for (int i = 0; i <= 765; ++i) table[static_cast<std::size_t>(i)] = i / 3;
-}
 
 // (p + 100) / 100 held in single precision; p + 100 itself is 32-bit.
 float PercentFactor(int p)
@@ -93,33 +104,63 @@ void SpreadExcess(int& b, int& g, int& r)
 
 void Negative(Run& r, int)
 {
+    // 255 - v is v with its bits flipped: one exclusive or per pixel, leaving the
+    // fourth byte alone.
+    static constexpr unsigned char kFlip[4] = {255, 255, 255, 0};
+    std::uint32_t flip = 0;
+    std::memcpy(&flip, kFlip, 4);
+    // Held locally: the compiler cannot tell that the pixel stores leave r alone.
+    const int w = r.W;
     // Runs to its end whatever the cancel flag says.
     for (int y = 1; y <= r.H; ++y) {
-        Byte* px = r.work + Offset(r, 1, y);
-        for (int x = 1; x <= r.W; ++x, px += 4) {
-            px[0] = static_cast<Byte>(255 - px[0]);
-            px[1] = static_cast<Byte>(255 - px[1]);
-            px[2] = static_cast<Byte>(255 - px[2]);
+        Byte* px = r.work + steps::Offset(r, 1, y);
+        for (int x = 1; x <= w; ++x, px += 4) {
+            std::uint32_t v;
+            std::memcpy(&v, px, 4);
+            v ^= flip;
+            std::memcpy(px, &v, 4);
         }
-        r.Report(RowPercent(y, r.H));
+        r.Report(steps::RowPercent(y, r.H));
     }
     r.Report(100);
 }
 
+// (s * 43691) >> 17 equals s \ 3 for every channel sum s of 0 to 765, the
+// entries FillThirds puts in the table; computing it lets a row be done with
+// vector instructions instead of one table lookup per pixel.
+constexpr bool ThirdsByMultiplying()
+{
+    for (std::uint32_t s = 0; s <= 765; ++s)
+        if ((s * 43691u) >> 17 != s / 3) return false;
+    return true;
+}
+static_assert(ThirdsByMultiplying());
+
 void GreyScale(Run& r, int)
 {
     std::array<int, 766>& table = *r.levelTable;
-    FillThirds(table);
+    steps::FillThirds(r);
     for (int y = 1; y <= r.H; ++y) {
-        Byte* px = r.work + Offset(r, 1, y);
-        for (int x = 1; x <= r.W; ++x, px += 4) {
-            const Byte g = static_cast<Byte>(table[static_cast<std::size_t>(px[0] + px[1] + px[2])]);
-            px[0] = g;
-            px[1] = g;
-            px[2] = g;
-            if (StopRequested(r)) return;
+        const RowSpan span = Span(r);
+        Byte* px = r.work + steps::Offset(r, 1, y);
+        if constexpr (std::endian::native == std::endian::little) {
+            // A pixel as one little-endian word: blue in the low byte, the fourth byte on top.
+            for (int x = 1; x <= span.last; ++x, px += 4) {
+                std::uint32_t v;
+                std::memcpy(&v, px, 4);
+                const std::uint32_t grey = (((v & 0xFFu) + ((v >> 8) & 0xFFu) + ((v >> 16) & 0xFFu)) * 43691u) >> 17;
+                v = (v & 0xFF000000u) | (grey * 0x010101u);
+                std::memcpy(px, &v, 4);
+            }
+        } else {
+            for (int x = 1; x <= span.last; ++x, px += 4) {
+                const Byte g = static_cast<Byte>(table[static_cast<std::size_t>(px[0] + px[1] + px[2])]);
+                px[0] = g;
+                px[1] = g;
+                px[2] = g;
+            }
         }
-        r.Report(RowPercent(y, r.H));
+        if (EndRow(r, span, steps::RowPercent(y, r.H))) return;
     }
     r.Report(100);
 }
@@ -128,21 +169,25 @@ void BrighterDarker(Run& r, int p)
 {
     std::array<int, 766>& table = *r.levelTable;
     const float f = PercentFactor(p);
+    Byte curve[256];
     for (int i = 0; i <= 255; ++i) {
         int v = platform::rt::clng(static_cast<double>(f) * i);
         if (v > 255) v = 255;
         if (v < 0) v = 0;
         table[static_cast<std::size_t>(i)] = v;
+        curve[i] = static_cast<Byte>(v);
     }
     for (int y = 1; y <= r.H; ++y) {
-        const std::size_t row = Offset(r, 1, y);
+        const RowSpan span = Span(r);
+        const std::size_t row = steps::Offset(r, 1, y);
         const Byte* s = r.source + row;
         Byte* w = r.work + row;
-        for (int x = 1; x <= r.W; ++x, s += 4, w += 4) {
-            for (int c = 0; c < 3; ++c) w[c] = static_cast<Byte>(table[s[c]]);
-            if (StopRequested(r)) return;
+        for (int x = 1; x <= span.last; ++x, s += 4, w += 4) {
+            w[0] = curve[s[0]];
+            w[1] = curve[s[1]];
+            w[2] = curve[s[2]];
         }
-        r.Report(RowPercent(y, r.H));
+        if (EndRow(r, span, steps::RowPercent(y, r.H))) return;
     }
     r.Report(100);
 }
@@ -163,9 +208,10 @@ void Pixelize(Run& r, int p)
     std::array<int, 3> mean{0, 0, 0};
 
     for (int y = 1; y <= r.H; ++y) {
+        const RowSpan span = Span(r);
         const int y0 = ((y - 1) / n) * n + 1;
         const int y1 = static_cast<int>(std::min<long long>(static_cast<long long>(y0) + n - 1, r.H));
-        for (int x = 1; x <= r.W; ++x) {
+        for (int x = 1; x <= span.last; ++x) {
             if ((x - 1) % n == 0) {
                 const std::size_t block = static_cast<std::size_t>((x - 1) / n);
                 if (bandOf[block] != y0) {
@@ -173,7 +219,7 @@ void Pixelize(Run& r, int p)
                     const int x1 = static_cast<int>(std::min<long long>(static_cast<long long>(x0) + n - 1, r.W));
                     long long sum[3] = {0, 0, 0};
                     for (int yy = y0; yy <= y1; ++yy) {
-                        const Byte* s = r.source + Offset(r, x0, yy);
+                        const Byte* s = r.source + steps::Offset(r, x0, yy);
                         for (int xx = x0; xx <= x1; ++xx, s += 4) {
                             sum[0] += s[0];
                             sum[1] += s[1];
@@ -186,36 +232,36 @@ void Pixelize(Run& r, int p)
                 }
                 mean = means[block];
             }
-            Byte* w = r.work + Offset(r, x, y);
+            Byte* w = r.work + steps::Offset(r, x, y);
             for (int c = 0; c < 3; ++c) w[c] = static_cast<Byte>(mean[static_cast<std::size_t>(c)]);
-            if (StopRequested(r)) return;
         }
-        r.Report(RowPercent(y, r.H));
+        if (EndRow(r, span, steps::RowPercent(y, r.H))) return;
     }
     r.Report(100);
 }
 
 void SwapColors(Run& r, int p)
 {
+    // For each permutation, the source channel of the new blue, green and red.
+    static constexpr int kFrom[5][3] = {{1, 2, 0}, {2, 0, 1}, {1, 0, 2}, {2, 1, 0}, {0, 2, 1}};
+    const bool known = p >= 1 && p <= 5; // any other p writes nothing: the picture keeps its colours
+    const int* from = known ? kFrom[p - 1] : kFrom[0];
+    const int b = from[0];
+    const int g = from[1];
+    const int red = from[2];
     for (int y = 1; y <= r.H; ++y) {
-        const std::size_t row = Offset(r, 1, y);
-        const Byte* s = r.source + row;
-        Byte* w = r.work + row;
-        for (int x = 1; x <= r.W; ++x, s += 4, w += 4) {
-            const Byte b = s[0];
-            const Byte g = s[1];
-            const Byte red = s[2];
-            switch (p) {
-            case 1: w[0] = g; w[1] = red; w[2] = b; break;
-            case 2: w[0] = red; w[1] = b; w[2] = g; break;
-            case 3: w[0] = g; w[1] = b; w[2] = red; break;
-            case 4: w[0] = red; w[1] = g; w[2] = b; break;
-            case 5: w[0] = b; w[1] = red; w[2] = g; break;
-            default: break; // no such swap: the pixel keeps its colour
+        const RowSpan span = Span(r);
+        if (known) {
+            const std::size_t row = steps::Offset(r, 1, y);
+            const Byte* s = r.source + row;
+            Byte* w = r.work + row;
+            for (int x = 1; x <= span.last; ++x, s += 4, w += 4) {
+                w[0] = s[b];
+                w[1] = s[g];
+                w[2] = s[red];
             }
-            if (StopRequested(r)) return;
         }
-        r.Report(RowPercent(y, r.H));
+        if (EndRow(r, span, steps::RowPercent(y, r.H))) return;
     }
     r.Report(100);
 }
@@ -223,14 +269,14 @@ void SwapColors(Run& r, int p)
 void Contrast(Run& r, int p)
 {
     std::array<int, 766>& table = *r.levelTable;
-    FillThirds(table);
+    steps::FillThirds(r);
 
     // Mean grey of the whole picture; the sum is 64-bit so that large light
     // pictures do not overflow it.
     long long sum = 0;
     long long count = 0;
     for (int y = 1; y <= r.H; ++y) {
-        const Byte* s = r.source + Offset(r, 1, y);
+        const Byte* s = r.source + steps::Offset(r, 1, y);
         for (int x = 1; x <= r.W; ++x, s += 4) {
             sum += table[static_cast<std::size_t>(s[0] + s[1] + s[2])];
             ++count;
@@ -245,10 +291,11 @@ void Contrast(Run& r, int p)
     r.Report(5);
 
     for (int y = 1; y <= r.H; ++y) {
-        const std::size_t row = Offset(r, 1, y);
+        const RowSpan span = Span(r);
+        const std::size_t row = steps::Offset(r, 1, y);
         const Byte* s = r.source + row;
         Byte* w = r.work + row;
-        for (int x = 1; x <= r.W; ++x, s += 4, w += 4) {
+        for (int x = 1; x <= span.last; ++x, s += 4, w += 4) {
             int b = table[s[0]];
             int g = table[s[1]];
             int red = table[s[2]];
@@ -256,9 +303,8 @@ void Contrast(Run& r, int p)
             w[0] = static_cast<Byte>(b);
             w[1] = static_cast<Byte>(g);
             w[2] = static_cast<Byte>(red);
-            if (StopRequested(r)) return;
         }
-        r.Report(5 + static_cast<int>(static_cast<long long>(y) * 95 / r.H));
+        if (EndRow(r, span, 5 + static_cast<int>(static_cast<long long>(y) * 95 / r.H))) return;
     }
     r.Report(100);
 }
@@ -270,7 +316,7 @@ void BWNearestColor(Run& r, int p)
     int tBlue = 0;
     SplitRGB(p, tRed, tGreen, tBlue);
     for (int y = 1; y <= r.H; ++y) {
-        const std::size_t row = Offset(r, 1, y);
+        const std::size_t row = steps::Offset(r, 1, y);
         const Byte* s = r.source + row;
         Byte* w = r.work + row;
         for (int x = 1; x <= r.W; ++x, s += 4, w += 4) {
@@ -280,8 +326,11 @@ void BWNearestColor(Run& r, int p)
             w[2] = v;
         }
         // Polled once per row, so a cancelled run stops with its row complete.
-        if (StopRequested(r)) return;
-        r.Report(RowPercent(y, r.H));
+        if (r.Cancelled()) {
+            r.Report(100);
+            return;
+        }
+        r.Report(steps::RowPercent(y, r.H));
     }
     r.Report(100);
 }

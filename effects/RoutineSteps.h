@@ -6,6 +6,7 @@
 #include "platform/Runtime.h"
 
 #include <climits>
+#include <cstddef>
 
 namespace mFilterG::detail::steps {
 
@@ -54,6 +55,12 @@ inline bool IsByte(long long v)
 inline int RowPercent(int y, int h, int base = 0, int span = 100)
 {
     return base + static_cast<int>(static_cast<long long>(y) * span / h);
+}
+
+// Byte offset of pixel (x, y), both from 1, in a run's pixel arrays.
+inline std::size_t Offset(const Run& r, int x, int y)
+{
+    return (static_cast<std::size_t>(y - 1) * static_cast<std::size_t>(r.W) + static_cast<std::size_t>(x - 1)) * 4;
 }
 
 // The shared table with entry i = i \ 3, so that the grey of a pixel is the entry at B + G + R.

@@ -6,9 +6,15 @@
 
 #include <QCoreApplication>
 
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <vector>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace mFilterG {
 
@@ -53,40 +59,74 @@ constexpr Effect kEffects[] = {
 };
 static_assert(std::size(kEffects) == 47);
 
+// The working copy of the pixels. A large one is 2 MB aligned and marked for
+// huge pages: filling tens of megabytes of fresh memory page by page otherwise
+// costs more than most effects themselves.
+class PixelBuffer {
+public:
+    explicit PixelBuffer(std::size_t bytes)
+    {
+        constexpr std::size_t kHugePage = std::size_t(2) << 20;
+        if (bytes >= 2 * kHugePage) {
+            const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+            data_ = static_cast<unsigned char*>(std::aligned_alloc(kHugePage, rounded));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+            if (data_) madvise(data_, rounded, MADV_HUGEPAGE);
+#endif
+        } else {
+            data_ = static_cast<unsigned char*>(std::malloc(bytes));
+        }
+        if (!data_) throw std::bad_alloc{};
+    }
+    ~PixelBuffer() { std::free(data_); }
+    PixelBuffer(const PixelBuffer&) = delete;
+    PixelBuffer& operator=(const PixelBuffer&) = delete;
+    unsigned char* data() const { return data_; }
+
+private:
+    unsigned char* data_ = nullptr;
+};
+
 // Writes the processed pixels into the picture. The picture may have been
 // replaced while the routine yielded; then it receives a fresh image.
-void WriteBack(QImage& picture, const std::vector<unsigned char>& work, int w, int h)
+void WriteBack(QImage& picture, const unsigned char* work, int w, int h)
 {
-    const size_t rowBytes = static_cast<size_t>(w) * 4;
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
     if (picture.format() != QImage::Format_RGB32 || picture.width() != w || picture.height() != h) {
         QImage out(w, h, QImage::Format_RGB32);
         if (out.isNull()) throw detail::FilterFailure{};
-        for (int y = 0; y < h; ++y) std::memcpy(out.scanLine(y), work.data() + rowBytes * y, rowBytes);
+        for (int y = 0; y < h; ++y) std::memcpy(out.scanLine(y), work + rowBytes * y, rowBytes);
         picture = std::move(out);
         return;
     }
     unsigned char* bits = picture.bits(); // detaches a shared picture before anything is written
     if (!bits) throw detail::FilterFailure{};
     const qsizetype stride = picture.bytesPerLine();
-    for (int y = 0; y < h; ++y) std::memcpy(bits + stride * y, work.data() + rowBytes * y, rowBytes);
+    if (static_cast<std::size_t>(stride) == rowBytes) {
+        std::memcpy(bits, work, rowBytes * static_cast<std::size_t>(h));
+        return;
+    }
+    for (int y = 0; y < h; ++y) std::memcpy(bits + stride * y, work + rowBytes * y, rowBytes);
 }
 
 void Process(int id, QImage& picture, int param, int& progress)
 {
     if (picture.isNull()) throw detail::FilterFailure{};
-    std::vector<unsigned char> work;
-    int w = 0;
-    int h = 0;
-    {
-        const QImage input = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
-        if (input.isNull()) throw detail::FilterFailure{};
-        w = input.width();
-        h = input.height();
-        const size_t rowBytes = static_cast<size_t>(w) * 4;
-        work.resize(rowBytes * static_cast<size_t>(h));
-        for (int y = 0; y < h; ++y) std::memcpy(work.data() + rowBytes * y, input.constScanLine(y), rowBytes);
-    }
-    const std::vector<unsigned char> source = work;
+    // The routines read the picture's own pixels as the source copy: this shared
+    // handle keeps them as they are even when the picture is changed or replaced
+    // during a yield, since the picture then detaches from it.
+    QImage source = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    if (source.isNull()) throw detail::FilterFailure{};
+    const int w = source.width();
+    const int h = source.height();
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+    const std::size_t bytes = rowBytes * static_cast<std::size_t>(h);
+    // Rows must follow each other without gaps (a picture over a caller's buffer may have them).
+    if (static_cast<std::size_t>(source.bytesPerLine()) != rowBytes) source = source.copy();
+    if (source.isNull() || static_cast<std::size_t>(source.bytesPerLine()) != rowBytes) throw detail::FilterFailure{};
+
+    PixelBuffer work(bytes);
+    std::memcpy(work.data(), source.constBits(), bytes);
 
     if (id >= 1 && id <= 47) {
         const Effect& effect = kEffects[id - 1];
@@ -94,7 +134,7 @@ void Process(int id, QImage& picture, int param, int& progress)
         r.W = w;
         r.H = h;
         r.work = work.data();
-        r.source = source.data();
+        r.source = source.constBits();
         r.progress = &progress;
         r.levelTable = &LevelTable;
         r.cancel = &FilterCancel;
@@ -102,7 +142,9 @@ void Process(int id, QImage& picture, int param, int& progress)
         r.random = g_random ? g_random : &platform::Random::instance();
         effect.routine(r, effect.takesParameter ? param : 0);
     }
-    WriteBack(picture, work, w, h);
+    // Dropping the shared handle first lets an unshared picture take the result in place.
+    source = QImage();
+    WriteBack(picture, work.data(), w, h);
 }
 
 }

@@ -4,10 +4,7 @@
 
 #include <algorithm>
 
-#if __has_include("platform/ui/Surface.h")
 #include "platform/ui/Surface.h"
-#define QUORVEL_HAVE_SURFACE 1
-#endif
 
 namespace ModZorvan {
 
@@ -213,14 +210,13 @@ bool PickColor(QWidget* owner, int& colour)
 
 void PickBackColor(platform::Surface* pic)
 {
-#ifdef QUORVEL_HAVE_SURFACE
     if (!pic) return;
-    int colour = pic->BackColor();
+    // The dialog starts at the surface's colour, owned by the surface and
+    // centred on the screen; cancel leaves the colour alone.
+    // A system colour is offered as the colour it stands for.
+    int colour = platform::resolveColour(pic->BackColor());
+    if (colour < 0) colour = 0;
     if (PickColor(pic, colour)) pic->SetBackColor(colour);
-#else
-    // PLACEHOLDER until the drawing surface is in the tree.
-    (void)pic;
-#endif
 }
 
 }

@@ -1,7 +1,5 @@
 #include "model/zrvDraw.h"
 
-#include "model/Export_Txt.h"
-#include "model/ModZorvan.h"
 #include "model/PictureBlock.h"
 #include "model/zrvStuff.h"
 #include "platform/Runtime.h"
@@ -232,50 +230,11 @@ QString zrvDraw::Info() const
 }
 
 // ---------------------------------------------------------------- drawing
-
-bool zrvDraw::IsVisible() const
-{
-    const auto box = m_hRegion.box();
-    const int l = box.left, t = box.top, r = box.right, b = box.bottom;
-    const int x0 = ModZorvan::ViewXmin, x1 = ModZorvan::ViewXmax;
-    const int y0 = ModZorvan::ViewYmin, y1 = ModZorvan::ViewYmax;
-    if (l >= x0 && r < x1 && t >= y0 && b <= y1) return true; // inside the window
-    if (l <= x0 && r > x1 && t <= y0 && b >= y1) return true; // covering it
-    if (l >= x0 || l < x1) return true;
-    if (t >= y0 && t <= y1) return true;
-    if (r >= x0 || r < x1) return true;
-    return b >= y0 && b <= y1;
-}
-
-void zrvDraw::Draw(platform::Surface* Pic, bool)
-{
-    if (m_NumPoints < 2) return;
-    EnsureTrPoints();
-    TransformPoints();
-    if (!IsVisible()) return;
-    IsClosed = m_Types(m_NumPoints) == TypePoint::LineToClose;
-    if (m_FillMode == 0) m_FillMode = FillMode::Alternate;
-
-    // PLACEHOLDER: the pen, the fill brush, the region and the emission of the
-    // outline come with the device context and the drawing surface.
-
-    if (Export_Txt::CncExportMode && !m_ObjLock) Export_Txt::AddPath(Pic, *m_TrPoints, m_Types);
-}
-
-void zrvDraw::DrawSelect(platform::Surface*)
-{
-    // PLACEHOLDER: selection and node marks come with the drawing surface.
-}
+// Screen drawing is in PathDraw.cpp, marks and hit testing in PathSelect.cpp.
 
 void zrvDraw::DrawInMetafile(platform::DeviceContext&)
 {
     // PLACEHOLDER: metafile output comes with the device context.
-}
-
-bool zrvDraw::IsAt(float, float)
-{
-    // PLACEHOLDER: hit testing comes with the drawing utilities.
-    return false;
 }
 
 // ---------------------------------------------------------------- record text

@@ -172,6 +172,25 @@ private:
     bool IsVisible() const;
     // Makes the transformed points a copy of the raw points when they were never computed.
     void EnsureTrPoints();
+    // The drawing proper on a surface; false when it stopped before drawing
+    // anything (a picture fill whose loader could not start).
+    bool DrawOn(platform::Surface& Pic);
+    // The region of the outline as drawn now, kept for hit testing.
+    void MakeRegion();
+    // One emission of the path on the surface with the pen and brush selected
+    // there. WithPath: the blended pass, which also fills the outline.
+    void DrawPath(platform::Surface& Pic, bool WithPath);
+
+    // Selection marks, in world units on the surface's context.
+    void DrawCornerHandle(platform::Surface& Pic, float left, float top, float right, float bottom);
+    void DrawLockGlyph(platform::Surface& Pic, float x, float y);
+    void DrawVerticalArrows(platform::Surface& Pic, float x, float y);
+    void DrawHorizontalArrows(platform::Surface& Pic, float x, float y);
+    void DrawCentreCross(platform::Surface& Pic, float x, float y);
+    // A length below 20 is raised to 20, and the caller's variable gets it.
+    void DrawRotateHandle(platform::Surface& Pic, float x, float y, short& length);
+    // Point-editing marks, in the surface's own scale.
+    void DrawEditMarks(platform::Surface& Pic, int half);
 
     bool m_EditPoint = false;
     int m_NumPoints = 0;

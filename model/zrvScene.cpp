@@ -1,6 +1,7 @@
 #include "model/zrvScene.h"
 
 #include "model/ModZorvan.h"
+#include "model/WorldMapping.h"
 #include "model/zrvDraw.h"
 #include "model/zrvStuff.h"
 #include "platform/Runtime.h"
@@ -232,20 +233,32 @@ void zrvScene::DrawInMetafile(platform::DeviceContext& mf_dc)
 
 void zrvScene::Draw(platform::Surface* Pic, bool SetWsc)
 {
-    // PLACEHOLDER: with SetWsc the world-to-surface mapping goes onto Pic here
-    // and the mapping it replaces is held, once the drawing surface is in.
-    (void)SetWsc;
+    // With SetWsc the children draw in world units: the view window goes onto
+    // the surface, and the mapping it replaces is put back however we leave.
+    struct HeldMapping {
+        platform::Surface* pic = nullptr;
+        ModZorvan::MappingState state;
+        void restore() const
+        {
+            if (pic) ModZorvan::RestoreMapping(*pic, state);
+        }
+        ~HeldMapping() { restore(); }
+    } held;
+    if (SetWsc && Pic) {
+        held.state = ModZorvan::SetWorldMapping(*Pic);
+        held.pic = Pic;
+    }
+
     const std::vector<ShapePtr> children = SceneObjects.vector();
     for (const ShapePtr& c : children) c->Draw(Pic, true);
     // Marks on top of every shape. A child in point editing draws its marks in
     // the surface's own scale, so the held mapping is put back before it.
     for (const ShapePtr& c : children) {
         if (c->Selected() || c->EditPoint()) {
-            // PLACEHOLDER: when c->EditPoint() and SetWsc, restore the held mapping.
+            if (c->EditPoint()) held.restore();
             c->DrawSelect(Pic);
         }
     }
-    // PLACEHOLDER: with SetWsc the held mapping is put back on Pic here.
 }
 
 // ---------------------------------------------------------------- bounds

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace platform::gdi {
 
@@ -254,6 +256,31 @@ int floorMod(int a, int m)
 {
     const int r = a % m;
     return r < 0 ? r + m : r;
+}
+
+// The device pixels a fill of `bounds` may touch: its box grown by a pixel
+// all round and cut to the surface; empty when nothing is left.
+QRect fillArea(const QRectF& bounds, const QRect& surface)
+{
+    if (surface.isEmpty() || !std::isfinite(bounds.left()) || !std::isfinite(bounds.top()) || !std::isfinite(bounds.right())
+        || !std::isfinite(bounds.bottom()))
+        return {};
+    const double l = std::max<double>(std::floor(bounds.left()) - 1, surface.left());
+    const double t = std::max<double>(std::floor(bounds.top()) - 1, surface.top());
+    const double r = std::min<double>(std::ceil(bounds.right()) + 2, surface.right() + 1);
+    const double b = std::min<double>(std::ceil(bounds.bottom()) + 2, surface.bottom() + 1);
+    if (!(r > l && b > t))
+        return {};
+    return QRect(int(l), int(t), int(r - l), int(b - t));
+}
+
+// Surfaces whose pixels are 32-bit words that the raster target reads and
+// writes as 0x00RRGGBB with an opaque top byte: those are written in place
+// through row addresses, which gives the same pixels as the per-pixel access.
+bool isDirect32(const QImage& image)
+{
+    const QImage::Format f = image.format();
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied;
 }
 
 }
@@ -872,9 +899,21 @@ bool DeviceContext::strokeFigures(const QVector<PathPoint>& figures)
         if (!curved) {
             // Straight lines touch each pixel once by themselves: straight onto the target.
             const std::uint32_t inkPx = target.nearest(ink), gapPx = target.nearest(gap);
+            const bool direct = isDirect32(*s);
+            const qsizetype stride = s->bytesPerLine();
+            uchar* bits = nullptr; // taken at the first pixel, as a write would
             walk(target.rect(), [&](int x, int y, bool on) {
-                if (on || gaps)
-                    target.write(x, y, raster::rop2(rop, on ? inkPx : gapPx, target.read(x, y)));
+                if (!on && !gaps)
+                    return;
+                const std::uint32_t src = on ? inkPx : gapPx;
+                if (direct) {
+                    if (!bits)
+                        bits = s->bits();
+                    std::uint32_t& px = reinterpret_cast<std::uint32_t*>(bits + y * stride)[x];
+                    px = 0xFF000000u | (rop == r2::CopyPen ? src : raster::rop2(rop, src, px & 0xFFFFFFu));
+                } else {
+                    target.write(x, y, raster::rop2(rop, src, target.read(x, y)));
+                }
             });
             return true;
         }
@@ -957,14 +996,24 @@ bool DeviceContext::applyFill(const QPainterPath& qp, const Brush& brush, const 
     if (brush.isHollow())
         return true;
     raster::Target target(*s);
-    raster::Mask mask = raster::Mask::over(bounds, 1, target.rect());
-    if (mask.isNull())
+    const QRect area = fillArea(bounds, target.rect());
+    if (area.isEmpty())
         return true;
+    // The covered pixels, painted by Qt as a mask over the area. Up to a
+    // million pixels the mask is 32-bit: Qt paints an opaque colour into such
+    // an image with a plain fill, whereas it hands the spans of an 8-bit image
+    // to worker threads and waits for them, which costs more than the fill
+    // itself at these sizes. Larger masks stay 8-bit to keep memory down.
+    const bool wide = std::int64_t(area.width()) * area.height() <= (std::int64_t(1) << 20);
+    QImage cover(area.size(), wide ? QImage::Format_RGB32 : QImage::Format_Alpha8);
+    if (cover.isNull())
+        return true;
+    cover.fill(wide ? 0xFF000000u : 0u);
     {
-        QPainter p(&mask.img);
+        QPainter p(&cover);
         p.setRenderHint(QPainter::Antialiasing, false);
-        p.translate(-mask.rect.topLeft());
-        p.fillPath(qp, Qt::black);
+        p.translate(-area.topLeft());
+        p.fillPath(qp, wide ? Qt::white : Qt::black);
     }
     const int rop = state_.rop2;
     const QPoint org = state_.brushOrg;
@@ -972,41 +1021,139 @@ bool DeviceContext::applyFill(const QPainterPath& qp, const Brush& brush, const 
     const std::uint32_t colour = target.nearest(raster::rgbOf(brush.colour()));
     const std::uint32_t back = target.nearest(raster::rgbOf(state_.bkColor));
     const std::uint32_t fore = target.nearest(raster::rgbOf(state_.textColor));
+    const int style = brush.style();
     const unsigned char* rows = Brush::hatchRows(brush.hatchStyle());
     const QImage& pat = brush.patternImage();
     const bool mono = brush.isMonoPattern();
-    for (int y = 0; y < mask.rect.height(); ++y) {
-        const uchar* m = mask.img.constScanLine(y);
-        const int dy = mask.rect.top() + y;
-        for (int x = 0; x < mask.rect.width(); ++x) {
-            if (!m[x])
+    // 32-bit surfaces are written through row pointers, everything else
+    // through the target's per-pixel access.
+    const bool direct = isDirect32(*s);
+    const bool copy = direct && rop == r2::CopyPen;
+    std::vector<std::uint32_t> tileLine;
+    const int left = area.left();
+    const int width = area.width();
+    for (int y = 0; y < area.height(); ++y) {
+        const uchar* m = cover.constScanLine(y);
+        const int dy = area.top() + y;
+        std::uint32_t* row = direct ? reinterpret_cast<std::uint32_t*>(s->scanLine(dy)) + left : nullptr;
+        auto put = [&](int x, std::uint32_t src) {
+            if (row) {
+                row[x] = 0xFF000000u | (rop == r2::CopyPen ? src : raster::rop2(rop, src, row[x] & 0xFFFFFFu));
+            } else {
+                const int dx = left + x;
+                target.write(dx, dy, raster::rop2(rop, src, target.read(dx, dy)));
+            }
+        };
+        // Tiles sit on the device grid from the brush origin: the tile row
+        // is fixed for the line, the column steps along each run.
+        unsigned char hatchBits = 0;
+        const uchar* patRow = nullptr;
+        if (style == bs::Hatched)
+            hatchBits = rows[floorMod(dy - org.y(), 8)];
+        else if (style == bs::Pattern)
+            patRow = pat.constScanLine(floorMod(dy - org.y(), pat.height()));
+        // A brush that is copied as it is, and paints every pixel it covers,
+        // is laid out once per line as pixels, which the runs then copy.
+        const std::uint32_t* tile = nullptr;
+        int tileWidth = 0;
+        if (copy && style == bs::Pattern && !mono) {
+            tile = reinterpret_cast<const std::uint32_t*>(patRow);
+            tileWidth = pat.width();
+        } else if (copy && (style == bs::Pattern || (style == bs::Hatched && opaque))) {
+            tileWidth = style == bs::Pattern ? pat.width() : 8;
+            tileLine.resize(std::size_t(tileWidth));
+            for (int k = 0; k < tileWidth; ++k) {
+                if (style == bs::Pattern)
+                    tileLine[std::size_t(k)] = (patRow[k >> 3] >> (7 - (k & 7))) & 1 ? back : fore;
+                else
+                    tileLine[std::size_t(k)] = hatchBits & (0x80 >> k) ? colour : back;
+            }
+            tile = tileLine.data();
+        }
+        // The end of a stretch of uncovered (or covered) pixels; whole words
+        // of them are passed over at once.
+        auto skip = [m, width, wide](int x, bool set) {
+            if (wide) {
+                const auto* px = reinterpret_cast<const std::uint32_t*>(m);
+                const std::uint64_t whole = set ? ~std::uint64_t(0) : 0xFF000000FF000000u;
+                for (std::uint64_t word; x + 2 <= width; x += 2) {
+                    std::memcpy(&word, px + x, sizeof word);
+                    if (word != whole)
+                        break;
+                }
+                while (x < width && ((px[x] & 0xFFFFFFu) != 0) == set)
+                    ++x;
+                return x;
+            }
+            const std::uint64_t whole = set ? ~std::uint64_t(0) : 0;
+            for (std::uint64_t word; x + 8 <= width; x += 8) {
+                std::memcpy(&word, m + x, sizeof word);
+                if (word != whole)
+                    break;
+            }
+            while (x < width && (m[x] != 0) == set)
+                ++x;
+            return x;
+        };
+        for (int x = 0; x < width;) {
+            x = skip(x, false);
+            const int a = x;
+            x = skip(x, true);
+            if (a == x)
+                break;
+            if (tile) {
+                // Whole stretches of the tile line at a time, wrapping at its end.
+                for (int i = a, px = floorMod(left + a - org.x(), tileWidth); i < x; px = 0) {
+                    const int n = std::min(x - i, tileWidth - px);
+                    for (int k = 0; k < n; ++k)
+                        row[i + k] = 0xFF000000u | tile[px + k];
+                    i += n;
+                }
                 continue;
-            const int dx = mask.rect.left() + x;
-            std::uint32_t src = colour;
-            switch (brush.style()) {
-            case bs::Hatched: {
-                // Tiles sit on the device grid from the brush origin.
-                const int bit = rows[floorMod(dy - org.y(), 8)] & (0x80 >> floorMod(dx - org.x(), 8));
-                if (!bit) {
-                    if (!opaque)
-                        continue;
-                    src = back;
+            }
+            switch (style) {
+            case bs::Hatched:
+                if (copy) {
+                    // Gaps stay untouched: each set column of the tile paints every eighth pixel.
+                    const int hx = floorMod(left + a - org.x(), 8);
+                    for (int k = 0; k < 8; ++k) {
+                        if (hatchBits & (0x80 >> ((hx + k) & 7))) {
+                            for (int i = a + k; i < x; i += 8)
+                                row[i] = 0xFF000000u | colour;
+                        }
+                    }
+                    break;
+                }
+                for (int i = a, hx = floorMod(left + a - org.x(), 8); i < x; ++i, hx = (hx + 1) & 7) {
+                    if (hatchBits & (0x80 >> hx))
+                        put(i, colour);
+                    else if (opaque)
+                        put(i, back);
+                }
+                break;
+            case bs::Pattern: {
+                const int pw = pat.width();
+                for (int i = a, px = floorMod(left + a - org.x(), pw); i < x; ++i, px = px + 1 == pw ? 0 : px + 1) {
+                    std::uint32_t src;
+                    if (mono)
+                        src = (patRow[px >> 3] >> (7 - (px & 7))) & 1 ? back : fore;
+                    else if (direct)
+                        src = reinterpret_cast<const std::uint32_t*>(patRow)[px] & 0xFFFFFFu;
+                    else
+                        src = target.nearest(reinterpret_cast<const std::uint32_t*>(patRow)[px] & 0xFFFFFFu);
+                    put(i, src);
                 }
                 break;
             }
-            case bs::Pattern: {
-                const int px = floorMod(dx - org.x(), pat.width());
-                const int py = floorMod(dy - org.y(), pat.height());
-                if (mono)
-                    src = pat.pixelIndex(px, py) ? back : fore;
-                else
-                    src = target.nearest(reinterpret_cast<const std::uint32_t*>(pat.constScanLine(py))[px] & 0xFFFFFFu);
-                break;
-            }
             default:
+                if (copy) {
+                    std::fill(row + a, row + x, 0xFF000000u | colour);
+                } else {
+                    for (int i = a; i < x; ++i)
+                        put(i, colour);
+                }
                 break;
             }
-            target.write(dx, dy, raster::rop2(rop, src, target.read(dx, dy)));
         }
     }
     return true;

@@ -45,17 +45,22 @@ void fillRect(QImage& surface, const TriVertex& v1, QPoint p1, const TriVertex& 
     SurfaceWindow win(surface, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
     if (win.isEmpty()) return;
     const QRect& clip = win.rect();
+    const std::int64_t from = horizontal ? left : top, to = horizontal ? right : bottom;
+    auto colourAt = [&](std::int64_t at) {
+        return pixel(lerp(first.r, last.r, from, to, at), lerp(first.g, last.g, from, to, at), lerp(first.b, last.b, from, to, at));
+    };
+    const QRgb* firstRow = nullptr;
     for (int y = clip.top(); y <= clip.bottom(); ++y) {
         QRgb* row = win.row(y);
-        for (int x = clip.left(); x <= clip.right(); ++x) {
-            const std::int64_t from = horizontal ? left : top, to = horizontal ? right : bottom, at = horizontal ? x : y;
-            row[x - clip.left()] = pixel(lerp(first.r, last.r, from, to, at), lerp(first.g, last.g, from, to, at),
-                                         lerp(first.b, last.b, from, to, at));
-            if (!horizontal && x == clip.left()) {
-                // Every pixel of a vertical row has the same colour.
-                std::fill(row + 1, row + clip.width(), row[0]);
-                break;
-            }
+        if (!horizontal) {
+            // Every pixel of a vertical row has the same colour.
+            std::fill(row, row + clip.width(), colourAt(y));
+        } else if (firstRow) {
+            // Horizontal runs repeat the first row all the way down.
+            std::copy(firstRow, firstRow + clip.width(), row);
+        } else {
+            for (int x = clip.left(); x <= clip.right(); ++x) row[x - clip.left()] = colourAt(x);
+            firstRow = row;
         }
     }
 }

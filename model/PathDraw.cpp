@@ -1,0 +1,283 @@
+// Screen drawing of a path: its pen and fill brush, the region kept for hit
+// testing, the emission by kind, the blended pass and the CNC hand-over.
+#include "model/DrawUtil.h"
+#include "model/Export_Txt.h"
+#include "model/ModZorvan.h"
+#include "model/mGradFill.h"
+#include "model/zrvDraw.h"
+#include "platform/Runtime.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/MemoryDC.h"
+#include "platform/sys/AppPaths.h"
+#include "platform/ui/Surface.h"
+#include "services/ModOther.h"
+#include "services/clsBackBuffer.h"
+#include "services/modGDIPlus.h"
+
+#include <QRect>
+#include <algorithm>
+#include <memory>
+#include <span>
+
+namespace gdi = platform::gdi;
+
+namespace {
+
+// The fill of one drawing: the brush with the device point its tiles start
+// from. Stop: the picture loader could not start, so the path is not drawn.
+struct Fill {
+    gdi::Brush brush = gdi::Brush::hollow();
+    QPoint origin;
+    bool stop = false;
+};
+
+// The box of the path rounded to whole world units.
+struct IntBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+IntBox roundedBound(zrvDraw& path)
+{
+    float xmin, ymin, xmax, ymax;
+    path.Bound(xmin, ymin, xmax, ymax);
+    return {platform::rt::clng(xmin), platform::rt::clng(ymin), platform::rt::clng(xmax), platform::rt::clng(ymax)};
+}
+
+// The box on the device, whichever way the mapping turns the axes.
+QRect deviceBox(const gdi::DeviceContext& dc, const IntBox& b)
+{
+    const QPoint a = dc.toDevice(QPoint(b.x0, b.y0));
+    const QPoint c = dc.toDevice(QPoint(b.x1, b.y1));
+    return QRect(QPoint(std::min(a.x(), c.x()), std::min(a.y(), c.y())),
+                 QPoint(std::max(a.x(), c.x()) - 1, std::max(a.y(), c.y()) - 1));
+}
+
+// A pattern name is a bare file name inside the "Pattern" folder; anything
+// that could reach outside it counts as missing.
+bool isBarePatternName(const QString& name)
+{
+    return !name.trimmed().isEmpty() && !name.contains(u'/') && !name.contains(u'\\') &&
+           !name.contains(QLatin1StringView(".."));
+}
+
+// The gradient spans the shape's box as it lands on the device, so that it
+// covers the shape at every zoom; only the part on the surface is painted.
+gdi::Brush gradientBrush(gdi::DeviceContext& dc, const QRect& box, int colour1, int colour2, short kind,
+                         QPoint& origin)
+{
+    const QRect visible = box.intersected(QRect(QPoint(0, 0), dc.deviceSize()));
+    if (box.isEmpty() || visible.isEmpty()) return gdi::Brush::hollow();
+    gdi::Bitmap bitmap = gdi::Bitmap::compatible(visible.width(), visible.height());
+    if (bitmap.isNull()) return gdi::Brush::hollow();
+    {
+        gdi::MemoryDC mem;
+        const gdi::Bitmap previous = mem.select(bitmap);
+        const int left = box.left() - visible.left(), top = box.top() - visible.top();
+        mGradFill::FillGradient(mem, left, top, left + box.width(), top + box.height(), colour1, colour2, kind);
+        mem.select(previous);
+    }
+    origin = visible.topLeft();
+    return gdi::Brush::pattern(bitmap);
+}
+
+Fill makeFill(zrvDraw& path, gdi::DeviceContext& dc)
+{
+    Fill fill;
+    const QRect box = deviceBox(dc, roundedBound(path));
+    // Every fill starts its tiles at the shape's own corner, so that a fill
+    // moves with its shape instead of sliding under it.
+    fill.origin = box.topLeft();
+    switch (path.m_FillStyle) {
+    case FillStyle::Solid:
+        fill.brush = gdi::Brush::solid(path.m_FillColor);
+        break;
+    case FillStyle::PatternBitmap: {
+        if (!isBarePatternName(path.m_Pattern)) break;
+        const QString file = platform::sys::AppPaths::path(platform::sys::AppPaths::programFolder(),
+                                                           QStringLiteral("Pattern"), path.m_Pattern);
+        const gdi::Bitmap bitmap = zrvStuff::LoadBitmapFile(file, 8, 8);
+        if (!bitmap.isNull()) fill.brush = gdi::Brush::pattern(bitmap);
+        break;
+    }
+    case FillStyle::GradientFill:
+        fill.brush = gradientBrush(dc, box, path.m_FillColor, path.m_FillColor2, path.m_Gradient, fill.origin);
+        break;
+    case FillStyle::PictureFill: {
+        if (!ModOther::FileExists(path.m_Pattern)) break;
+        int w = -1, h = -1;
+        gdi::Picture picture;
+        try {
+            picture = modGDIPlus::LoadImageAsPicture(path.m_Pattern, w, h, 0xFFFFFF, false);
+        } catch (const platform::RuntimeError&) {
+            // A file that is there but not a picture we can read leaves the
+            // shape unfilled, as a missing one does; a redraw must not fail on it.
+            break;
+        }
+        if (picture.isNull()) {
+            fill.stop = true;
+            break;
+        }
+        fill.brush = gdi::Brush::pattern(picture.bitmap());
+        break;
+    }
+    default:
+        // The hatches; 1 and codes beyond the hatch table give no fill.
+        fill.brush = gdi::Brush::hatch(path.m_FillStyle - FillStyle::FirstHatch, path.m_FillColor);
+        break;
+    }
+    return fill;
+}
+
+// A dash style outside the table, as a foreign file may hold, draws solid.
+short penStyle(short style)
+{
+    return style >= DrawStyle::Solid && style <= DrawStyle::Invisible ? style : DrawStyle::Solid;
+}
+
+int fillRule(int fillMode)
+{
+    return fillMode == FillMode::Winding ? gdi::fill::Winding : gdi::fill::Alternate;
+}
+
+// Puts the context's brush origin and polygon fill rule back on leaving.
+class ContextStateGuard {
+public:
+    explicit ContextStateGuard(gdi::DeviceContext& dc)
+        : dc_(dc), origin_(dc.brushOrg()), fillMode_(dc.polyFillMode()), stretch_(dc.stretchBltMode())
+    {
+    }
+    ~ContextStateGuard()
+    {
+        dc_.setBrushOrg(origin_);
+        dc_.setPolyFillMode(fillMode_);
+        dc_.setStretchBltMode(stretch_);
+    }
+    ContextStateGuard(const ContextStateGuard&) = delete;
+    ContextStateGuard& operator=(const ContextStateGuard&) = delete;
+
+private:
+    gdi::DeviceContext& dc_;
+    QPoint origin_;
+    int fillMode_;
+    int stretch_;
+};
+
+} // namespace
+
+bool zrvDraw::IsVisible() const
+{
+    const auto box = m_hRegion.box();
+    const int l = box.left, t = box.top, r = box.right, b = box.bottom;
+    const int x0 = ModZorvan::ViewXmin, x1 = ModZorvan::ViewXmax;
+    const int y0 = ModZorvan::ViewYmin, y1 = ModZorvan::ViewYmax;
+    if (l >= x0 && r < x1 && t >= y0 && b <= y1) return true; // inside the window
+    if (l <= x0 && r > x1 && t <= y0 && b >= y1) return true; // covering it
+    if (l >= x0 || l < x1) return true;
+    if (t >= y0 && t <= y1) return true;
+    if (r >= x0 || r < x1) return true;
+    return b >= y0 && b <= y1;
+}
+
+void zrvDraw::Draw(platform::Surface* Pic, bool)
+{
+    if (m_NumPoints < 2) return;
+    EnsureTrPoints();
+    TransformPoints();
+    if (!IsVisible()) return;
+    IsClosed = m_Types(m_NumPoints) == TypePoint::LineToClose;
+    if (Pic) {
+        if (!DrawOn(*Pic)) return;
+    } else {
+        // Without a surface only the region and the CNC capture are made.
+        MakeRegion();
+    }
+    if (Export_Txt::CncExportMode && !m_ObjLock) Export_Txt::AddPath(Pic, *m_TrPoints, m_Types);
+}
+
+void zrvDraw::MakeRegion()
+{
+    if (m_FillMode == 0) m_FillMode = FillMode::Alternate;
+    if (m_NumPoints > 2) {
+        m_hRegion = gdi::Region::polygon(std::span<const QPoint>(m_TrPoints->data(), std::size_t(m_NumPoints)),
+                                         static_cast<gdi::FillMode>(fillRule(m_FillMode)));
+    } else {
+        const IntBox b = roundedBound(*this);
+        m_hRegion = gdi::Region::rect(b.x0, b.y0, b.x1, b.y1);
+    }
+}
+
+bool zrvDraw::DrawOn(platform::Surface& Pic)
+{
+    gdi::DeviceContext& dc = Pic.hDC();
+    const bool wireframe = ModZorvan::Wireframe;
+
+    // Text takes the surface's own colours, which keep them afterwards; they
+    // go on before our pen and brush, which setting them would replace.
+    if (m_TypeDraw == TypeDraw::Text) {
+        if (platform::resolveColour(m_ForeColor) >= 0) Pic.SetForeColor(m_ForeColor);
+        if (platform::resolveColour(m_FillColor) >= 0) Pic.SetFillColor(m_FillColor);
+    }
+
+    Fill fill;
+    if (!wireframe && IsClosed) {
+        fill = makeFill(*this, dc);
+        if (fill.stop) return false;
+    }
+    const gdi::Pen pen = zrvStuff::MakeStylePen(penStyle(m_DrawStyle), wireframe ? 1 : m_DrawWidth, m_ForeColor);
+
+    ContextStateGuard state(dc);
+    // An open path or a view without fills gets a hollow brush, whatever the
+    // surface had selected.
+    gdi::SelectGuard<gdi::Brush> brushGuard(dc, fill.brush);
+    gdi::SelectGuard<gdi::Pen> penGuard(dc, pen);
+    dc.setBrushOrg(fill.origin);
+    // Nothing is left pending in the context between shapes: a path left
+    // there would be stroked by whoever draws next.
+    dc.abortPath();
+
+    if (m_TypeDraw == TypeDraw::Picture && !wireframe) {
+        dc.setStretchBltMode(gdi::sbm::Halftone);
+        zrvStuff::DrawPictureParallelogram(Pic, *m_TrPoints, m_Picture);
+    }
+    MakeRegion();
+    if (m_TypeDraw != TypeDraw::Picture) {
+        DrawPath(Pic, true);
+        DrawPath(Pic, false);
+    }
+    return true;
+}
+
+void zrvDraw::DrawPath(platform::Surface& Pic, bool WithPath)
+{
+    gdi::DeviceContext& dc = Pic.hDC();
+    dc.setPolyFillMode(fillRule(m_FillMode));
+    const IntBox b = roundedBound(*this);
+
+    // The background under the box, laid back over the outline and its fill
+    // with the weight Blend; text frames are never blended.
+    std::unique_ptr<clsBackBuffer> back;
+    if (WithPath && m_Blend >= 1 && m_Blend <= 254 && m_TypeDraw != TypeDraw::TextFrame) {
+        back = std::make_unique<clsBackBuffer>();
+        if (!back->CreateSnapshop(dc, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0)) back.reset();
+    }
+
+    const std::span<const QPoint> points(m_TrPoints->data(), std::size_t(m_NumPoints));
+    const std::span<const unsigned char> types(m_Types.data(), std::size_t(m_NumPoints));
+    if (WithPath) {
+        dc.beginPath();
+        dc.polyDraw(points, types);
+        dc.endPath();
+        // This outline is drawn again, unblended, by the pass that follows; in
+        // the copy-pen mode that second one covers it pixel for pixel, so it
+        // is drawn only where a raster mode makes the two passes add up.
+        if (dc.rop2() != gdi::r2::CopyPen) dc.polyDraw(points, types);
+        // Every closed kind fills inside this pass, so that Blend shows on
+        // every fill; an open path has a hollow brush and fills nothing.
+        dc.fillPath();
+        dc.abortPath();
+    } else {
+        dc.polyDraw(points, types);
+    }
+
+    if (back) back->Draw(dc, b.x0, b.y0, static_cast<unsigned char>(m_Blend));
+}

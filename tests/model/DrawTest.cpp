@@ -1,0 +1,499 @@
+// Drawing a path on the surface: fills of every style, the blended pass,
+// the wireframe view, open paths, the region kept for hit testing, and the
+// hand-over to the CNC collector.
+#include "DrawFixture.h"
+#include "model/Export_Txt.h"
+#include "model/zrvScene.h"
+#include "platform/Runtime.h"
+#include "platform/sys/AppPaths.h"
+#include "platform/testing/ScriptedPrompter.h"
+#include "services/modGDIPlus.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace drawtest;
+
+namespace {
+
+constexpr int kBlue = 0xFF0000;
+constexpr int kRed = 0x0000FF;
+
+class DrawTest : public SurfaceFixture {
+protected:
+    // A filled box whose corner (43, 45) is off the 8-pixel grid, so that
+    // tiles anchored anywhere else than at the shape would show it.
+    std::shared_ptr<zrvDraw> filledBox(short fillStyle, const QString& pattern = QString())
+    {
+        auto p = box(43, 45, 163, 145);
+        p->SetFillStyle(fillStyle);
+        p->SetFillColor(kBlue);
+        p->SetPattern(pattern);
+        return p;
+    }
+
+    // The 8 x 8 block at an interior point 24 pixels (three tiles) from the
+    // shape's corner, compared with what the tile should show there.
+    void expectTile(const std::function<int(int dx, int dy)>& expected, const char* what)
+    {
+        for (int dy = 0; dy < 8; ++dy)
+            for (int dx = 0; dx < 8; ++dx)
+                ASSERT_EQ(at(43 + 24 + dx, 45 + 24 + dy), expected(dx, dy)) << what << " at " << dx << "," << dy;
+    }
+
+    void expectUnfilled(const char* what)
+    {
+        EXPECT_EQ(at(100, 100), kWhite) << what;
+        EXPECT_EQ(at(43, 100), kBlack) << what << ": the outline is drawn";
+    }
+
+    static QString patternFolder()
+    {
+        const QString folder = platform::sys::AppPaths::path(platform::sys::AppPaths::programFolder(), "Pattern");
+        QDir().mkpath(folder);
+        return folder;
+    }
+};
+
+TEST_F(DrawTest, SolidAndHatchedFillsStartTheirTilesAtTheShape)
+{
+    const struct {
+        short style;
+        std::function<bool(int, int)> ink;
+    } cases[] = {
+        {0, [](int, int) { return true; }},
+        {2, [](int, int dy) { return dy == 3; }},
+        {3, [](int dx, int) { return dx == 4; }},
+        {4, [](int dx, int dy) { return dx == dy; }},
+        {5, [](int dx, int dy) { return dx == 7 - dy; }},
+        {6, [](int dx, int dy) { return dy == 3 || dx == 4; }},
+        {7, [](int dx, int dy) { return dx == dy || dx == 7 - dy; }},
+    };
+    for (const auto& c : cases) {
+        pic.Cls();
+        filledBox(c.style)->Draw(&pic, true);
+        expectTile([&](int dx, int dy) { return c.ink(dx, dy) ? kBlue : kWhite; },
+                   qPrintable(QString::number(c.style)));
+        EXPECT_EQ(at(43, 100), kBlack) << c.style;
+        EXPECT_EQ(at(20, 20), kWhite) << c.style << ": nothing outside";
+    }
+
+    // No fill, and codes beyond the table: the outline alone.
+    for (short style : {short(1), short(11), short(-3)}) {
+        pic.Cls();
+        filledBox(style)->Draw(&pic, true);
+        expectUnfilled(qPrintable(QString::number(style)));
+    }
+}
+
+TEST_F(DrawTest, PatternFillTilesTheBitmapFromThePatternFolder)
+{
+    QImage tile(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) tile.setPixel(x, y, qRgb(x * 30, y * 30, 90));
+    const QString folder = patternFolder();
+    ASSERT_TRUE(tile.save(folder + "/tile.bmp", "BMP"));
+
+    filledBox(8, "tile.bmp")->Draw(&pic, true);
+    expectTile([&](int dx, int dy) { return colourAt(tile, dx, dy); }, "pattern");
+    QFile::remove(folder + "/tile.bmp");
+}
+
+TEST_F(DrawTest, PatternNamesOutsideThePatternFolderCountAsMissing)
+{
+    // Real bitmaps that a name reaching out of the folder would find.
+    QImage tile(8, 8, QImage::Format_RGB32);
+    tile.fill(qRgb(200, 0, 0));
+    const QString folder = patternFolder();
+    QDir().mkpath(folder + "/sub");
+    ASSERT_TRUE(tile.save(folder + "/../outside.bmp", "BMP"));
+    ASSERT_TRUE(tile.save(folder + "/sub/inner.bmp", "BMP"));
+    ASSERT_TRUE(tile.save(folder + "/sub\\inner.bmp", "BMP"));
+
+    const QStringList names = {"missing.bmp", "", "../outside.bmp", "..\\outside.bmp", "sub/inner.bmp",
+                               "sub\\inner.bmp", "..", folder + "/../outside.bmp"};
+    for (const QString& name : names) {
+        pic.Cls();
+        filledBox(8, name)->Draw(&pic, true);
+        expectUnfilled(qPrintable(name));
+    }
+    QFile::remove(folder + "/../outside.bmp");
+    QDir(folder + "/sub").removeRecursively();
+    QFile::remove(folder + "/sub\\inner.bmp");
+}
+
+TEST_F(DrawTest, GradientFillSpansTheShapeAtEveryZoom)
+{
+    // Kind 0 runs from FillColor at the left edge to FillColor2 at the right.
+    const auto gradientBox = [](int l, int t, int r, int b) {
+        auto p = box(l, t, r, b);
+        p->SetFillStyle(9);
+        p->SetFillColor(kRed);
+        p->SetFillColor2(kBlue);
+        p->SetGradient(0);
+        return p;
+    };
+    const auto expectLeftToRight = [this](int left, int right, int y) {
+        const int width = right - left;
+        for (int x : {left + 2, left + width / 2, right - 2}) {
+            const int lx = x - left;
+            const int red = (0xFF00 * (width - lx) / width) >> 8;
+            const int blue = (0xFF00 * lx / width) >> 8;
+            EXPECT_EQ(at(x, y), red | (blue << 16)) << "x " << x;
+        }
+    };
+
+    gradientBox(40, 40, 140, 100)->Draw(&pic, true);
+    expectLeftToRight(40, 140, 70);
+
+    // Twice the size on the surface: still one sweep over the whole shape.
+    pic.Cls();
+    ModZorvan::ViewXmax = kWidth / 2;
+    ModZorvan::ViewYmax = kHeight / 2;
+    ModZorvan::TheScene->SceneObjects.Add(gradientBox(20, 20, 100, 80));
+    ModZorvan::TheScene->Draw(&pic, true);
+    expectLeftToRight(40, 200, 100);
+}
+
+TEST_F(DrawTest, PictureFillTilesTheImageFile)
+{
+    QTemporaryDir dir;
+    QImage img(10, 6, QImage::Format_RGB32);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 10; ++x) img.setPixel(x, y, qRgb(x * 25, 255 - y * 40, 60));
+    ASSERT_TRUE(img.save(dir.filePath("fill.png")));
+
+    auto p = box(40, 40, 140, 100);
+    p->SetFillStyle(10);
+    p->SetPattern(dir.filePath("fill.png"));
+    p->Draw(&pic, true);
+    for (int y = 50; y < 62; ++y)
+        for (int x = 50; x < 70; ++x) ASSERT_EQ(at(x, y), colourAt(img, (x - 40) % 10, (y - 40) % 6)) << x << "," << y;
+}
+
+TEST_F(DrawTest, PictureFillFromAMissingOrUnreadableFileLeavesTheShapeUnfilled)
+{
+    QTemporaryDir dir;
+    QFile bad(dir.filePath("bad.png"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a picture");
+    bad.close();
+
+    for (const QString& file : {dir.filePath("none.png"), dir.filePath("bad.png")}) {
+        pic.Cls();
+        auto p = filledBox(10, file);
+        EXPECT_NO_THROW(p->Draw(&pic, true)) << qPrintable(file);
+        expectUnfilled(qPrintable(file));
+        EXPECT_EQ(p->hRegion().box(), (platform::gdi::RegionBox{43, 45, 163, 145}));
+    }
+}
+
+TEST_F(DrawTest, PictureFillStopsTheDrawingWhenTheLoaderCannotStart)
+{
+    QTemporaryDir dir;
+    QImage img(4, 4, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    ASSERT_TRUE(img.save(dir.filePath("fill.png")));
+    platform::testing::ScriptedPrompter prompter;
+    prompter.answer(1);
+    modGDIPlus::Library::SetStartFailure(2);
+
+    auto p = filledBox(10, dir.filePath("fill.png"));
+    const platform::gdi::Region before = platform::gdi::Region::rect(1, 2, 3, 4);
+    p->SethRegion(before);
+    const QImage blank = image();
+    p->Draw(&pic, true);
+    modGDIPlus::Library::SetStartFailure(0);
+
+    EXPECT_EQ(image(), blank);
+    EXPECT_EQ(p->hRegion(), before);
+    EXPECT_EQ(prompter.requests.size(), 1);
+}
+
+// The background laid back over the fill with weight Blend / 255, each byte
+// rounded halves to even.
+int blended(int shape, int back, int blend)
+{
+    const float a = static_cast<float>(blend / 255.0);
+    int out = 0;
+    for (int shift : {0, 8, 16}) {
+        const float t = float((shape >> shift) & 0xFF), s = float((back >> shift) & 0xFF);
+        out |= int(platform::rt::roundHalfEven((1 - a) * t + a * s)) << shift;
+    }
+    return out;
+}
+
+TEST_F(DrawTest, BlendShowsTheBackgroundThroughEveryClosedFillButNotTheOutline)
+{
+    constexpr int back = 0x3C78C8, fill = 0x14A032, outline = 0x800000;
+    const struct {
+        int kind;
+        short blend;
+        int expected;
+    } cases[] = {
+        {TypeDraw::RectAngle, 77, blended(fill, back, 77)},
+        {TypeDraw::PolyDraw, 77, blended(fill, back, 77)},
+        {TypeDraw::Ellipse, 128, blended(fill, back, 128)},
+        {TypeDraw::FreePolygon, 200, blended(fill, back, 200)},
+        {TypeDraw::RectAngle, 255, fill},
+        {TypeDraw::RectAngle, 0, fill},
+        {TypeDraw::TextFrame, 77, fill}, // text frames are never blended
+    };
+    pic.SetBackColor(back);
+    for (const auto& c : cases) {
+        pic.Cls();
+        auto p = box(40, 40, 140, 100, c.kind);
+        p->SetFillStyle(0);
+        p->SetFillColor(fill);
+        p->SetForeColor(outline);
+        p->SetDrawWidth(3);
+        p->SetBlend(c.blend);
+        p->Draw(&pic, true);
+        EXPECT_EQ(at(90, 70), c.expected) << "kind " << c.kind << " blend " << c.blend;
+        EXPECT_EQ(at(40, 70), outline) << "kind " << c.kind << " blend " << c.blend;
+        EXPECT_EQ(at(20, 20), back);
+    }
+}
+
+TEST_F(DrawTest, WireframeDrawsThinOutlinesInTheirDashStyleAndNoFill)
+{
+    ModZorvan::Wireframe = true;
+    auto solid = box(40, 40, 140, 100);
+    solid->SetFillStyle(0);
+    solid->SetFillColor(kBlue);
+    solid->SetForeColor(kRed);
+    solid->SetDrawWidth(9);
+    solid->Draw(&pic, true);
+    EXPECT_EQ(inkBox(image(), QRect(0, 70, kWidth, 1)), QRect(40, 70, 101, 1));
+    EXPECT_EQ(at(40, 70), kRed);
+    EXPECT_EQ(at(41, 70), kWhite);
+    EXPECT_EQ(at(139, 70), kWhite);
+    EXPECT_EQ(at(140, 70), kRed);
+
+    pic.Cls();
+    auto dotted = box(40, 40, 140, 100);
+    dotted->SetDrawStyle(2);
+    dotted->Draw(&pic, true);
+    int inked = 0;
+    for (int x = 50; x < 130; ++x) inked += at(x, 40) == kBlack;
+    EXPECT_EQ(inked, 40); // two on, two off
+}
+
+TEST_F(DrawTest, NoPathIsLeftPendingForTheNextShape)
+{
+    // A picture shape draws nothing of itself in the wireframe view; the
+    // outline drawn before it must not be stroked again with its pen.
+    ModZorvan::Wireframe = true;
+    auto first = box(40, 40, 140, 100);
+    first->SetDrawWidth(1);
+    first->Draw(&pic, true);
+    const QImage once = image();
+
+    auto picture = box(200, 120, 260, 180, TypeDraw::Picture);
+    picture->SetForeColor(kRed);
+    picture->SetDrawWidth(15);
+    picture->Draw(&pic, true);
+    EXPECT_EQ(image(), once);
+
+    ModZorvan::Wireframe = false;
+    picture->Draw(&pic, true);
+    EXPECT_EQ(image(), once) << "a picture shape without a picture shows nothing";
+}
+
+TEST_F(DrawTest, PictureShapeDrawsItsPictureIntoItsOutline)
+{
+    QImage img(20, 10, QImage::Format_RGB32);
+    img.fill(qRgb(0, 160, 0));
+    auto p = box(40, 40, 120, 80, TypeDraw::Picture);
+    p->SetPicture(platform::gdi::Picture::fromImage(img));
+    p->SetForeColor(kRed);
+    p->SetFillStyle(0);
+    p->SetFillColor(kBlue);
+    p->Draw(&pic, true);
+    EXPECT_EQ(at(80, 60), 0x00A000);
+    EXPECT_EQ(at(41, 41), 0x00A000) << "no outline over the picture";
+
+    pic.Cls();
+    ModZorvan::Wireframe = true;
+    p->Draw(&pic, true);
+    EXPECT_EQ(inkBox(image(), image().rect()), QRect());
+}
+
+TEST_F(DrawTest, OpenPathsGetTheirOutlineOnly)
+{
+    for (int kind : {TypeDraw::Polyline, TypeDraw::PolyDraw, TypeDraw::Curve}) {
+        pic.Cls();
+        auto p = path(kind, {{40, 40, 6}, {140, 40, 2}, {140, 100, 2}});
+        p->SetFillStyle(0);
+        p->SetFillColor(kBlue);
+        p->Draw(&pic, true);
+        EXPECT_FALSE(p->IsClosed);
+        EXPECT_EQ(at(90, 40), kBlack) << kind;
+        EXPECT_EQ(at(120, 60), kWhite) << kind << ": no fill inside the hull";
+    }
+
+    // A figure closed by a Bezier end point is not a closed path: no fill.
+    pic.Cls();
+    auto curve = path(TypeDraw::PolyDraw, {{40, 40, 6}, {140, 40, 4}, {140, 100, 4}, {40, 100, 5}});
+    curve->IsClosed = true;
+    curve->SetFillStyle(0);
+    curve->SetFillColor(kBlue);
+    curve->Draw(&pic, true);
+    EXPECT_FALSE(curve->IsClosed);
+    EXPECT_EQ(at(80, 70), kWhite);
+    EXPECT_NE(inkBox(image(), image().rect()), QRect());
+}
+
+TEST_F(DrawTest, OutsideTheCopyPenModeBothOutlinePassesReachTheSurface)
+{
+    // Drawn twice with the exclusive-or pen, the outline of an open path
+    // cancels itself out; in the copy-pen mode it stays.
+    auto p = path(TypeDraw::Polyline, {{40, 40, 6}, {140, 40, 2}, {140, 100, 2}});
+    p->SetForeColor(kRed);
+    p->SetDrawWidth(3);
+    const QImage blank = image();
+    pic.SetDrawMode(7);
+    p->Draw(&pic, true);
+    EXPECT_EQ(image(), blank);
+
+    pic.SetDrawMode(13);
+    p->Draw(&pic, true);
+    EXPECT_EQ(at(90, 40), kRed);
+}
+
+TEST_F(DrawTest, EachDrawingKeepsTheRegionOfItsOutline)
+{
+    auto p = box(40, 40, 140, 100);
+    p->SetFillMode(0);
+    p->Draw(&pic, true);
+    EXPECT_EQ(p->hRegion().box(), (platform::gdi::RegionBox{40, 40, 140, 100}));
+    EXPECT_EQ(p->FillMode(), 1);
+    EXPECT_TRUE(p->IsClosed);
+
+    // Moved, the next drawing replaces the region.
+    M2Ops::TransformMatrix m;
+    M2Ops::SetIdentity(m);
+    M2Ops::Translate(m, 10, 5);
+    p->AddTransformation(m);
+    p->Draw(&pic, true);
+    EXPECT_EQ(p->hRegion().box(), (platform::gdi::RegionBox{50, 45, 150, 105}));
+
+    // Two points: the box of the points.
+    auto line = path(TypeDraw::Polyline, {{10, 30, 6}, {60, 10, 2}});
+    line->Draw(&pic, true);
+    EXPECT_EQ(line->hRegion().box(), (platform::gdi::RegionBox{10, 10, 60, 30}));
+
+    // One point: nothing drawn, the old region kept.
+    pic.Cls();
+    auto dot = path(TypeDraw::Polyline, {{10, 10, 6}});
+    const platform::gdi::Region old = platform::gdi::Region::rect(1, 2, 3, 4);
+    dot->SethRegion(old);
+    dot->Draw(&pic, true);
+    EXPECT_EQ(dot->hRegion(), old);
+    EXPECT_EQ(inkBox(image(), image().rect()), QRect());
+}
+
+TEST_F(DrawTest, BadStylesFromAForeignFileDrawWithoutFailing)
+{
+    auto p = box(40, 40, 140, 100);
+    p->SetDrawStyle(9);
+    p->SetDrawWidth(-4);
+    p->SetFillMode(7);
+    p->SetFillStyle(0);
+    p->SetFillColor(kBlue);
+    EXPECT_NO_THROW(p->Draw(&pic, true));
+    EXPECT_EQ(at(90, 70), kBlue);
+    EXPECT_TRUE(p->hRegion().contains(90, 70));
+
+    // Dashes of a width of nothing or less.
+    for (short style = 0; style <= 5; ++style) {
+        for (short width : {short(0), short(-4)}) {
+            p->SetDrawStyle(style);
+            p->SetDrawWidth(width);
+            EXPECT_NO_THROW(p->Draw(&pic, true)) << style << " " << width;
+        }
+    }
+}
+
+TEST_F(DrawTest, LockedShapesAreDrawnButNotHandedToTheCncCollector)
+{
+    auto locked = box(40, 40, 140, 100);
+    locked->SetObjLock(true);
+    auto unlocked = box(160, 40, 200, 100);
+    ModZorvan::TheScene->SceneObjects.Add(locked);
+    ModZorvan::TheScene->SceneObjects.Add(unlocked);
+
+    Export_Txt::SetExportMode(true);
+    ModZorvan::TheScene->Draw(&pic, true);
+    const auto paths = Export_Txt::CollectedPaths();
+    Export_Txt::SetExportMode(false);
+
+    EXPECT_EQ(at(40, 70), kBlack);
+    EXPECT_EQ(at(160, 70), kBlack);
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0].X[0], 160.0f);
+}
+
+TEST_F(DrawTest, GroupPutsTheSurfacesMappingBack)
+{
+    ModZorvan::ViewXmax = kWidth / 2;
+    ModZorvan::ViewYmax = kHeight / 2;
+    platform::gdi::DeviceContext& dc = pic.hDC();
+    const QSize vp = dc.viewportExt(), win = dc.windowExt();
+    const int mode = dc.mapMode();
+    ModZorvan::TheScene->SceneObjects.Add(box(10, 10, 50, 50));
+    ModZorvan::TheScene->Draw(&pic, true);
+
+    // Drawn at twice its size ...
+    EXPECT_EQ(at(20, 60), kBlack);
+    EXPECT_EQ(at(10, 30), kWhite);
+    // ... and the surface is back in its own pixels.
+    EXPECT_EQ(dc.mapMode(), mode);
+    EXPECT_EQ(dc.viewportExt(), vp);
+    EXPECT_EQ(dc.windowExt(), win);
+    EXPECT_EQ(dc.toDevice(QPoint(30, 30)), QPoint(30, 30));
+}
+
+TEST_F(DrawTest, PickBackColorOffersTheSurfacesColourAndKeepsItOnCancel)
+{
+    struct Dialog : ColorDialogHooks {
+        bool cancel = false;
+        int offered = -1;
+        QWidget* owner = nullptr;
+        bool centredOnOwner = true;
+        bool ChooseColor(QWidget* o, bool centreOnOwner, int& colour) override
+        {
+            owner = o;
+            offered = colour;
+            centredOnOwner = centreOnOwner;
+            if (cancel) return false;
+            colour = 0x20C040;
+            return true;
+        }
+    } dialog;
+    ModZorvan::SetColorDialogHooks(&dialog);
+    pic.SetBackColor(0x102030);
+
+    dialog.cancel = true;
+    ModZorvan::PickBackColor(&pic);
+    EXPECT_EQ(pic.BackColor(), 0x102030);
+    EXPECT_EQ(dialog.offered, 0x102030);
+    EXPECT_EQ(dialog.owner, &pic);
+    EXPECT_FALSE(dialog.centredOnOwner);
+
+    dialog.cancel = false;
+    ModZorvan::PickBackColor(&pic);
+    EXPECT_EQ(pic.BackColor(), 0x20C040);
+    EXPECT_EQ(at(5, 5), 0x20C040);
+
+    // A system colour is offered as the colour it stands for.
+    pic.SetBackColor(int(0x8000000F)); // button face
+    ModZorvan::PickBackColor(&pic);
+    EXPECT_EQ(dialog.offered, 0xC8D0D4);
+    ModZorvan::PickBackColor(nullptr);
+}
+
+} // namespace
