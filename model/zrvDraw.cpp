@@ -230,12 +230,8 @@ QString zrvDraw::Info() const
 }
 
 // ---------------------------------------------------------------- drawing
-// Screen drawing is in PathDraw.cpp, marks and hit testing in PathSelect.cpp.
-
-void zrvDraw::DrawInMetafile(platform::DeviceContext&)
-{
-    // PLACEHOLDER: metafile output comes with the device context.
-}
+// Screen drawing is in PathDraw.cpp, marks and hit testing in PathSelect.cpp,
+// metafile output in PathMetafile.cpp.
 
 // ---------------------------------------------------------------- record text
 

@@ -167,6 +167,10 @@ public:
     void NewTrPoint(int, const Array1<float>&, const Array1<float>&, const Array1<unsigned char>&) override {}
     void DrawPoint() override {}
 
+    // One emission of the path into a metafile context with the pen and brush
+    // selected there. WithPath: the pass that also fills the outline.
+    void DrawObjectWMF(platform::DeviceContext& picwm, bool& WithPath);
+
 private:
     // The visible world window against the region of the last drawing.
     bool IsVisible() const;
@@ -180,6 +184,8 @@ private:
     // One emission of the path on the surface with the pen and brush selected
     // there. WithPath: the blended pass, which also fills the outline.
     void DrawPath(platform::Surface& Pic, bool WithPath);
+    // Replays the transformed points by point type, one call per segment.
+    void PolyDrawEmulated(platform::DeviceContext& dc);
 
     // Selection marks, in world units on the surface's context.
     void DrawCornerHandle(platform::Surface& Pic, float left, float top, float right, float bottom);

@@ -146,9 +146,21 @@ QVector<QPoint> thinned(const QVector<QPoint>& pts, int limit)
     return out;
 }
 
-// The nearest stock style of a user dash table.
-int stockStyleOf(const QVector<int>& dashes)
+// The nearest stock style of a user dash table: its shortest repeating
+// part, counted in dashes ({3,3,3,3} is the dotted {3,3}).
+int stockStyleOf(QVector<int> dashes)
 {
+    for (qsizetype period = 2; period < dashes.size(); period += 2) {
+        if (dashes.size() % period)
+            continue;
+        bool repeats = true;
+        for (qsizetype i = period; i < dashes.size() && repeats; ++i)
+            repeats = dashes[i] == dashes[i % period];
+        if (repeats) {
+            dashes.resize(period);
+            break;
+        }
+    }
     bool anyGap = false;
     int dashesOn = 0;
     for (int i = 0; i < dashes.size(); ++i) {
@@ -162,7 +174,7 @@ int stockStyleOf(const QVector<int>& dashes)
     if (!anyGap || dashesOn == 0)
         return dashesOn == 0 ? gdi::ps::Null : gdi::ps::Solid;
     if (dashesOn == 1) {
-        const int on = dashes[0], off = std::max(1, dashes.size() > 1 ? dashes[1] : 1);
+        const int on = dashes[0], off = std::max(1, dashes[1]);
         return on >= 2 * off ? gdi::ps::Dash : gdi::ps::Dot;
     }
     return dashesOn == 2 ? gdi::ps::DashDot : gdi::ps::DashDotDot;

@@ -427,7 +427,7 @@ TEST(MetafileWriter, UserStylePensBecomeTheNearestStockStyle)
     };
     const Case cases[] = {
         {{18, 6}, ps::Dash}, {{3, 3}, ps::Dot}, {{9, 6, 3, 6}, ps::DashDot}, {{9, 3, 3, 3, 3, 3}, ps::DashDotDot},
-        {{10, 0}, ps::Solid}, {{5}, ps::Dot}, {{0, 4}, ps::Null},
+        {{3, 3, 3, 3}, ps::Dot}, {{10, 0}, ps::Solid}, {{5}, ps::Dot}, {{0, 4}, ps::Null},
     };
     for (const Case& c : cases) {
         MetafileDC mf;
