@@ -873,13 +873,11 @@ bool MetafileDC::polyDraw(std::span<const QPoint> points, std::span<const unsign
     bool localNew = true;
     const bool inPath = pathOpen();
     FigureBuilder b{inPath ? &path_ : &local, inPath ? &newFigure_ : &localNew, QPointF(state_.position)};
-    QPointF figureStart = QPointF(state_.position);
     for (std::size_t i = 0; i < points.size(); ++i) {
         const unsigned char t = types[i] & ~pt::CloseFigure;
         bool close = types[i] & pt::CloseFigure;
         if (t == pt::MoveTo) {
             b.moveTo(QPointF(points[i]));
-            figureStart = QPointF(points[i]);
         } else if (t == pt::LineTo) {
             b.lineTo(QPointF(points[i]));
         } else {
@@ -888,10 +886,8 @@ bool MetafileDC::polyDraw(std::span<const QPoint> points, std::span<const unsign
             i += 2;
         }
         state_.position = points[i];
-        if (close) {
+        if (close)
             b.close();
-            b.cp = figureStart;
-        }
     }
     return inPath ? true : strokeOut(local);
 }

@@ -158,6 +158,21 @@ const std::vector<SceneCase>& sceneCases()
              dc.moveTo(QPoint(15, 100));
              dc.lineTo(QPoint(120, 100));
          }},
+        {"poly-draw figures", {200, 200},
+         [](DeviceContext& dc) {
+             const QPoint pts[] = {{20, 20}, {180, 30}, {150, 120}, {40, 60}, {30, 150}, {170, 160}, {100, 190}};
+             const unsigned char types[] = {pt::MoveTo, pt::LineTo, pt::LineTo, pt::LineTo | pt::CloseFigure,
+                                            pt::MoveTo, pt::LineTo, pt::LineTo};
+             // Solid: each figure becomes its own line record, where the
+             // dashes would start afresh instead of running on.
+             dc.select(Pen::create(ps::Solid, 1, 0x0000A0));
+             dc.polyDraw(pts, types);
+             dc.select(Pen::create(ps::Solid, 4, 0x00A000));
+             dc.moveTo(QPoint(10, 100));
+             const QPoint more[] = {{60, 90}, {60, 110}};
+             const unsigned char lines[] = {pt::LineTo, pt::LineTo | pt::CloseFigure};
+             dc.polyDraw(more, lines);
+         }},
         {"text", {200, 200},
          [](DeviceContext& dc) {
              dc.select(arial(-20));
