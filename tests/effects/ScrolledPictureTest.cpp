@@ -365,7 +365,7 @@ TEST(ScrolledPictureProperties, SavedPropertiesComeBackInOrder)
     source.SetHscroll(100);
     source.SetVscroll(200);
 
-    PropertyBag bag;
+    platform::PropertyBag bag;
     source.WriteProperties(bag);
     EXPECT_EQ(bag.Keys(), QStringList({"BackColor", "ForeColor", "Enabled", "Font", "BackStyle", "BorderStyle",
                                        "Hscroll", "Vscroll", "Picture"}));
@@ -401,7 +401,7 @@ TEST(ScrolledPictureProperties, MissingKeysReadAsDefaults)
     platform::text::StdFont ambient;
     ambient.SetName(QStringLiteral("Tahoma"));
 
-    PropertyBag empty;
+    platform::PropertyBag empty;
     view.ReadProperties(empty, ambient);
     EXPECT_EQ(view.BackColor(), 0);
     EXPECT_FALSE(view.Enabled());
