@@ -328,9 +328,11 @@ void CtlFill::LayOutPages()
 void CtlFill::OpenPatternFolder()
 {
     const QString folder = PatternFolder();
-    // A folder that cannot be made leaves the pattern list empty.
-    if (!ModOther::PathExists(folder))
-        QDir().mkpath(folder);
+    // A missing folder is made and given the standard patterns; a folder
+    // that exists is the user's and is left as it is. A folder that cannot
+    // be made leaves the pattern list empty.
+    if (!ModOther::PathExists(folder) && QDir().mkpath(folder))
+        WriteStandardPatterns(folder);
     File1->SetPath(folder);
 }
 

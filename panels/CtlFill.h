@@ -72,6 +72,9 @@ public:
     static constexpr int kDefaultBackColor = int(0x8000000F);
     // The folder of the pattern bitmaps, inside the program's folder.
     static QString PatternFolder();
+    // Writes the program's standard 8x8 pattern bitmaps into the folder;
+    // returns how many were written.
+    static int WriteStandardPatterns(const QString& folder);
 
     // The current pattern: pixels by column and row, and its distinct colours
     // in scan order at positions 1 to N (position 0 holds none).

@@ -65,6 +65,42 @@ QString FileListBox::List(int i) const
     return i >= 0 && i < m_Files.size() ? m_Files[i] : QString();
 }
 
+// ---- Standard patterns -----------------------------------------------------------
+
+namespace {
+
+struct StandardPattern {
+    const char* name;
+    unsigned char rows[8]; // top row first; the high bit is the left pixel
+};
+
+// Black on white; the first colour a scan meets is the top-left pixel's.
+constexpr StandardPattern kStandardPatterns[] = {
+    {"bricks.bmp", {0xFF, 0x80, 0x80, 0x80, 0xFF, 0x08, 0x08, 0x08}},
+    {"checker.bmp", {0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F}},
+    {"diamonds.bmp", {0x10, 0x28, 0x44, 0x82, 0x44, 0x28, 0x10, 0x00}},
+    {"dots.bmp", {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00}},
+    {"grid.bmp", {0xFF, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}},
+    {"weave.bmp", {0x88, 0x54, 0x22, 0x45, 0x88, 0x15, 0x22, 0x51}},
+    {"zigzag.bmp", {0x81, 0x42, 0x24, 0x18, 0x81, 0x42, 0x24, 0x18}},
+};
+
+}
+
+int CtlFill::WriteStandardPatterns(const QString& folder)
+{
+    int written = 0;
+    for (const StandardPattern& pattern : kStandardPatterns) {
+        QImage tile(8, 8, QImage::Format_RGB32);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                tile.setPixel(x, y, (pattern.rows[y] & (0x80 >> x)) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        if (platform::imaging::saveByExtension(tile, QDir(folder).filePath(QString::fromLatin1(pattern.name))))
+            ++written;
+    }
+    return written;
+}
+
 // ---- Pattern page ----------------------------------------------------------------
 
 void CtlFill::FillPatternList()

@@ -62,6 +62,8 @@ protected:
         previousProgram = qgetenv("QUORVEL_PROGRAM_DIR");
         qputenv("QUORVEL_PROGRAM_DIR", program.path().toLocal8Bit());
         ModZorvan::SetColorDialogHooks(&colours);
+        // Tests bring their own bitmaps; an existing folder gets none added.
+        QDir().mkpath(patternFolder());
     }
     void TearDown() override
     {

@@ -18,7 +18,6 @@ namespace {
 TEST_F(FillPanelTest, StartsWithItsListsAndAPatternFolder)
 {
     CtlFill& fill = make();
-    EXPECT_TRUE(QDir(patternFolder()).exists());
     // No bitmap to take colours from: white and black.
     EXPECT_EQ(fill.Color1(), 0xFFFFFF);
     EXPECT_EQ(fill.Color2(), 0);
@@ -39,6 +38,31 @@ TEST_F(FillPanelTest, StartsWithItsListsAndAPatternFolder)
     // All pages share one place.
     for (const char* page : {"Picture2", "Picture3", "Picture4"})
         EXPECT_EQ(surface(page)->geometry(), surface("Picture1")->geometry());
+}
+
+TEST_F(FillPanelTest, AMissingPatternFolderIsMadeWithTheStandardPatterns)
+{
+    ASSERT_TRUE(QDir(patternFolder()).removeRecursively());
+    CtlFill& fill = make();
+    const QStringList files = QDir(patternFolder()).entryList({"*.bmp"}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    auto* patterns = child<QComboBox>("List1");
+    EXPECT_EQ(patterns->count(), files.size());
+    EXPECT_EQ(patterns->currentIndex(), 0);
+    // Each is an 8x8 bitmap of two colours; the first one is loaded.
+    EXPECT_EQ(fill.PatternColors.size(), 3);
+    EXPECT_EQ(fill.Color1(), 0);
+    EXPECT_EQ(fill.Color2(), 0xFFFFFF);
+    for (const QString& f : files) {
+        const QImage img(patternFolder() + "/" + f);
+        EXPECT_EQ(img.size(), QSize(8, 8)) << f.toStdString();
+    }
+
+    // An emptied folder stays empty.
+    for (const QString& f : files)
+        QFile::remove(patternFolder() + "/" + f);
+    make();
+    EXPECT_EQ(child<QComboBox>("List1")->count(), 0);
 }
 
 TEST_F(FillPanelTest, BlendLetClampsAndTheSliderWritesTheLabel)
