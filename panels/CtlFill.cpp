@@ -508,7 +508,7 @@ void CtlFill::InitProperties()
     m_Blend = 0;
 }
 
-void CtlFill::ReadProperties(const PropertyBag& bag)
+void CtlFill::ReadProperties(const platform::PropertyBag& bag)
 {
     m_Color1 = bag.ReadProperty(QStringLiteral("Color1"), 0).toInt();
     m_Color2 = bag.ReadProperty(QStringLiteral("Color2"), 0).toInt();
@@ -534,7 +534,7 @@ void CtlFill::ReadProperties(const PropertyBag& bag)
     m_Blend = short(bag.ReadProperty(QStringLiteral("Blend"), 0).toInt());
 }
 
-void CtlFill::WriteProperties(PropertyBag& bag) const
+void CtlFill::WriteProperties(platform::PropertyBag& bag) const
 {
     bag.WriteProperty(QStringLiteral("Color1"), m_Color1, 0);
     bag.WriteProperty(QStringLiteral("Color2"), m_Color2, 0);

@@ -4,7 +4,7 @@
 // pages chosen by option buttons along the top, each with an "Apply" that
 // sets the panel's properties and raises Apply or ApplyImage; the host fills
 // the selected shapes. The panel never touches shapes itself.
-#include "panels/PropertyBag.h"
+#include "platform/ui/PropertyBag.h"
 
 #include "platform/gdi/Picture.h"
 
@@ -66,8 +66,8 @@ public:
 
     // A new instance on a container: the fields' defaults, nothing shown changes.
     void InitProperties();
-    void ReadProperties(const PropertyBag& bag);
-    void WriteProperties(PropertyBag& bag) const;
+    void ReadProperties(const platform::PropertyBag& bag);
+    void WriteProperties(platform::PropertyBag& bag) const;
 
     static constexpr int kDefaultBackColor = int(0x8000000F);
     // The folder of the pattern bitmaps, inside the program's folder.

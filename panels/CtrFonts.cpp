@@ -144,7 +144,7 @@ void CtrFonts::ReadProperties(const platform::PropertyBag& bag)
     const QVariant font = bag.ReadProperty(QStringLiteral("Font"), QVariant::fromValue(m_ambientFont));
     m_glyphFont = font.canConvert<platform::text::StdFont>() ? font.value<platform::text::StdFont>() : m_ambientFont;
     applyGlyphFont();
-    m_Symbol = bag.ReadProperty(QStringLiteral("Symbol"), QString());
+    m_Symbol = bag.ReadProperty<QString>(QStringLiteral("Symbol"), QString());
 
     // The file fonts, each under the full name it declares; files without
     // one are left out.

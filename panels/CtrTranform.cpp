@@ -230,14 +230,14 @@ void CtrTranform::InitProperties()
     m_TypeTransform = 0;
 }
 
-void CtrTranform::ReadProperties(const PropertyBag& bag)
+void CtrTranform::ReadProperties(const platform::PropertyBag& bag)
 {
     SetBackColor(bag.ReadProperty(QStringLiteral("BackColor"), kDefaultBackColor).toInt());
     m_TypeTransform = short(bag.ReadProperty(QStringLiteral("TypeTransform"), 0).toInt());
     InitializePict();
 }
 
-void CtrTranform::WriteProperties(PropertyBag& bag) const
+void CtrTranform::WriteProperties(platform::PropertyBag& bag) const
 {
     bag.WriteProperty(QStringLiteral("BackColor"), m_BackColor, kDefaultBackColor);
     bag.WriteProperty(QStringLiteral("TypeTransform"), m_TypeTransform, 0);

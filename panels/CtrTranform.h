@@ -3,7 +3,7 @@
 // a rotation, a scale, a skew or a mirror for the selected shapes. It never
 // touches shapes; each page's "Apply" raises one event with the page's values
 // and the host applies them.
-#include "panels/PropertyBag.h"
+#include "platform/ui/PropertyBag.h"
 
 #include <QWidget>
 #include <array>
@@ -36,8 +36,8 @@ public:
 
     // A new instance on a container: the defaults, without their effects.
     void InitProperties();
-    void ReadProperties(const PropertyBag& bag);
-    void WriteProperties(PropertyBag& bag) const;
+    void ReadProperties(const platform::PropertyBag& bag);
+    void WriteProperties(platform::PropertyBag& bag) const;
 
     // The visible page (0 to 4), or -1.
     int VisiblePage() const;

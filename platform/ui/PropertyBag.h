@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <type_traits>
 
 Q_DECLARE_METATYPE(platform::text::StdFont)
 Q_DECLARE_METATYPE(platform::gdi::Picture)
@@ -25,9 +26,10 @@ public:
         return i < 0 ? defaultValue : m_items[i].second;
     }
 
-    // The stored value as T, or def when the key is missing or holds another type.
+    // The stored value as T, or def when the key is missing or holds another
+    // type. T is always named (ReadProperty<int>(...)); a plain call reads a QVariant.
     template <class T>
-    T ReadProperty(const QString& name, const T& def) const
+    T ReadProperty(const QString& name, const std::type_identity_t<T>& def) const
     {
         const int i = indexOf(name);
         if (i < 0) return def;
@@ -38,7 +40,7 @@ public:
     void WriteProperty(const QString& name, const QVariant& value, const QVariant& defaultValue = QVariant())
     {
         const int i = indexOf(name);
-        if (defaultValue.isValid() && value == defaultValue) {
+        if (defaultValue.isValid() && sameValue(value, defaultValue)) {
             if (i >= 0) m_items.removeAt(i);
         } else if (i >= 0) {
             m_items[i].second = value;
@@ -63,11 +65,29 @@ public:
     }
 
 private:
+    // Names are matched without regard to case, as hosts store them.
     int indexOf(const QString& name) const
     {
         for (int i = 0; i < m_items.size(); ++i)
-            if (m_items[i].first == name) return i;
+            if (m_items[i].first.compare(name, Qt::CaseInsensitive) == 0) return i;
         return -1;
+    }
+
+    // Numbers of different widths compare by value: a short 0 is the same as an int 0 default.
+    static bool sameValue(const QVariant& a, const QVariant& b)
+    {
+        const auto numeric = [](const QVariant& v) {
+            switch (v.typeId()) {
+            case QMetaType::Short: case QMetaType::UShort: case QMetaType::Int: case QMetaType::UInt:
+            case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Bool:
+            case QMetaType::Float: case QMetaType::Double:
+                return true;
+            default:
+                return false;
+            }
+        };
+        if (numeric(a) && numeric(b)) return a.toDouble() == b.toDouble();
+        return a == b;
     }
 
     QList<QPair<QString, QVariant>> m_items;

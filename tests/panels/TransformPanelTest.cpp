@@ -205,14 +205,14 @@ TEST_F(TransformPanel, PagesFollowTheButtonsAndTypeTransform)
 
 TEST_F(TransformPanel, StoredPropertiesRoundTripWithDefaultsLeftOut)
 {
-    PropertyBag bag;
+    platform::PropertyBag bag;
     panel.WriteProperties(bag);
-    EXPECT_TRUE(bag.names().isEmpty());
+    EXPECT_TRUE(bag.Keys().isEmpty());
 
     panel.SetBackColor(0xF1E2DC);
     panel.SetTypeTransform(3);
     panel.WriteProperties(bag);
-    EXPECT_EQ(bag.names(), QStringList({"BackColor", "TypeTransform"}));
+    EXPECT_EQ(bag.Keys(), QStringList({"BackColor", "TypeTransform"}));
 
     CtrTranform other;
     QSignalSpy announced(&other, &CtrTranform::PropertyChanged);
@@ -225,7 +225,7 @@ TEST_F(TransformPanel, StoredPropertiesRoundTripWithDefaultsLeftOut)
     ASSERT_EQ(announced.count(), 1);
     EXPECT_EQ(announced.at(0).at(0).toString(), "BackColor");
 
-    PropertyBag empty;
+    platform::PropertyBag empty;
     CtrTranform fresh;
     fresh.ReadProperties(empty);
     EXPECT_EQ(fresh.BackColor(), CtrTranform::kDefaultBackColor);
