@@ -219,7 +219,7 @@ void MeForm::InitProperties()
     autoRedraw_ = false;
 }
 
-void MeForm::ReadProperties(const PropertyBag& bag)
+void MeForm::ReadProperties(const platform::PropertyBag& bag)
 {
     backColor_ = bag.readInt(QStringLiteral("BackColor"), int(0x8000000F));
     foreColor_ = bag.readInt(QStringLiteral("ForeColor"), int(0x80000009));
@@ -248,7 +248,7 @@ void MeForm::ReadProperties(const PropertyBag& bag)
     update();
 }
 
-void MeForm::WriteProperties(PropertyBag& bag) const
+void MeForm::WriteProperties(platform::PropertyBag& bag) const
 {
     bag.WriteProperty(QStringLiteral("BackColor"), backColor_, int(0x8000000F));
     bag.WriteProperty(QStringLiteral("ForeColor"), foreColor_, int(0x80000009));

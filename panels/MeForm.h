@@ -4,7 +4,7 @@
 // button. The host puts its own controls inside, below the title bar; the
 // user drags the window by its title bar or frame, and the close button
 // raises Hide for the host to act on.
-#include "panels/PropertyBag.h"
+#include "platform/ui/PropertyBag.h"
 #include "platform/gdi/Picture.h"
 #include "platform/text/Fonts.h"
 
@@ -63,11 +63,11 @@ public:
     bool MinButton() const { return minButton_; }
 
     // ---- Host ----------------------------------------------------------------
-    const AmbientProperties& Ambient() const { return ambient_; }
-    void SetAmbient(const AmbientProperties& ambient) { ambient_ = ambient; }
+    const platform::AmbientProperties& Ambient() const { return ambient_; }
+    void SetAmbient(const platform::AmbientProperties& ambient) { ambient_ = ambient; }
     void InitProperties();
-    void ReadProperties(const PropertyBag& bag);
-    void WriteProperties(PropertyBag& bag) const;
+    void ReadProperties(const platform::PropertyBag& bag);
+    void WriteProperties(platform::PropertyBag& bag) const;
 
     // ---- Children, for hosts and tests --------------------------------------
     platform::Surface* activeTitle() const { return ActiveTitle; }
@@ -133,7 +133,7 @@ private:
     platform::gdi::Picture icon_;
     QPointer<QWidget> objHwnd_;
     platform::text::StdFont font_;
-    AmbientProperties ambient_;
+    platform::AmbientProperties ambient_;
     bool afterDoubleClick_ = false;
 };
 

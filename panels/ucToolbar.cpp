@@ -119,7 +119,7 @@ void ucToolbar::InitProperties()
     CreateColors();
 }
 
-void ucToolbar::ReadProperties(const PropertyBag& bag)
+void ucToolbar::ReadProperties(const platform::PropertyBag& bag)
 {
     backColor_ = bag.readInt(QStringLiteral("BackColor"), int(0x8000000F));
     SetEnabled(bag.readBool(QStringLiteral("Enabled"), true));
@@ -128,7 +128,7 @@ void ucToolbar::ReadProperties(const PropertyBag& bag)
     CreateColors();
 }
 
-void ucToolbar::WriteProperties(PropertyBag& bag) const
+void ucToolbar::WriteProperties(platform::PropertyBag& bag) const
 {
     bag.WriteProperty(QStringLiteral("BackColor"), backColor_, int(0x8000000F));
     bag.WriteProperty(QStringLiteral("Enabled"), enabled_, true);

@@ -3,7 +3,7 @@
 // in a row or a column, drawn flat, raised under the pointer, sunken while
 // pressed and dithered while checked. Normal, check and option buttons;
 // option buttons form groups between separators.
-#include "panels/PropertyBag.h"
+#include "platform/ui/PropertyBag.h"
 #include "platform/gdi/Picture.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/WindowDecor.h"
@@ -67,8 +67,8 @@ public:
 
     // ---- Stored properties ---------------------------------------------------
     void InitProperties();
-    void ReadProperties(const PropertyBag& bag);
-    void WriteProperties(PropertyBag& bag) const;
+    void ReadProperties(const platform::PropertyBag& bag);
+    void WriteProperties(platform::PropertyBag& bag) const;
 
     // ---- State, read by tests and hosts ------------------------------------
     // Button k (1-based); nullptr outside the list.

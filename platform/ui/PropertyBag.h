@@ -1,17 +1,23 @@
 #pragma once
-// The stored design-time properties of a control: what its host saves and
-// hands back when the control is created again. Keys keep the order they were
-// first written in; a property written with a default equal to its value is
-// not stored, and reading a missing one gives the default.
+// Stored design-time properties of the controls: what a host keeps of each
+// control between sessions. A control reads its values with defaults when the
+// host loads it and writes them when the host saves; a value equal to its
+// default is not written, so a bag holds only what differs.
+//
+// Keys are matched without regard to case. The bag keeps one value per key,
+// in the order the keys were first written; writing a key again replaces its
+// value in place.
 #include "platform/gdi/Picture.h"
 #include "platform/text/Fonts.h"
 
-#include <QList>
-#include <QPair>
+#include <QMetaType>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 Q_DECLARE_METATYPE(platform::text::StdFont)
 Q_DECLARE_METATYPE(platform::gdi::Picture)
@@ -20,77 +26,55 @@ namespace platform {
 
 class PropertyBag {
 public:
-    QVariant ReadProperty(const QString& name, const QVariant& defaultValue = QVariant()) const
-    {
-        const int i = indexOf(name);
-        return i < 0 ? defaultValue : m_items[i].second;
-    }
+    // The stored value, or def when the key is absent. A stored value of a
+    // type that does not convert to def's type also gives def, so a damaged
+    // bag never hands a control a value of the wrong kind.
+    QVariant ReadProperty(const QString& name, const QVariant& def = QVariant()) const;
+    // Stores value unless it equals def. An invalid def means there is no
+    // default: the value is always stored (an invalid value never is).
+    void WriteProperty(const QString& name, const QVariant& value, const QVariant& def = QVariant());
 
-    // The stored value as T, or def when the key is missing or holds another
+    // The stored value as T, or def when the key is absent or holds another
     // type. T is always named (ReadProperty<int>(...)); a plain call reads a QVariant.
     template <class T>
     T ReadProperty(const QString& name, const std::type_identity_t<T>& def) const
     {
-        const int i = indexOf(name);
-        if (i < 0) return def;
-        const QVariant& v = m_items[i].second;
-        return v.canConvert<T>() ? v.value<T>() : def;
+        const QVariant v = ReadProperty(name);
+        return v.isValid() && v.canConvert<T>() ? v.value<T>() : def;
     }
-
-    void WriteProperty(const QString& name, const QVariant& value, const QVariant& defaultValue = QVariant())
-    {
-        const int i = indexOf(name);
-        if (defaultValue.isValid() && sameValue(value, defaultValue)) {
-            if (i >= 0) m_items.removeAt(i);
-        } else if (i >= 0) {
-            m_items[i].second = value;
-        } else {
-            m_items.append({name, value});
-        }
-    }
-
+    // Values of the program's own types (fonts, pictures).
     template <class T>
+        requires(!std::is_convertible_v<const T&, QVariant>)
     void WriteProperty(const QString& name, const T& value)
     {
         WriteProperty(name, QVariant::fromValue(value));
     }
 
-    bool Contains(const QString& name) const { return indexOf(name) >= 0; }
-    int Count() const { return int(m_items.size()); }
-    QStringList Keys() const
-    {
-        QStringList keys;
-        for (const auto& item : m_items) keys << item.first;
-        return keys;
-    }
+    // Typed reads for the common kinds.
+    int readInt(const QString& name, int def) const;
+    bool readBool(const QString& name, bool def) const;
+    QString readString(const QString& name, const QString& def) const;
+    platform::text::StdFont readFont(const QString& name, const platform::text::StdFont& def) const;
+    platform::gdi::Picture readPicture(const QString& name) const;
+
+    bool contains(const QString& name) const;
+    void remove(const QString& name);
+    // Keys in the order they were first written.
+    QStringList keys() const;
+    bool isEmpty() const { return entries_.empty(); }
+    int count() const { return int(entries_.size()); }
+    void clear() { entries_.clear(); }
 
 private:
-    // Names are matched without regard to case, as hosts store them.
-    int indexOf(const QString& name) const
-    {
-        for (int i = 0; i < m_items.size(); ++i)
-            if (m_items[i].first.compare(name, Qt::CaseInsensitive) == 0) return i;
-        return -1;
-    }
+    int indexOf(const QString& name) const;
+    std::vector<std::pair<QString, QVariant>> entries_;
+};
 
-    // Numbers of different widths compare by value: a short 0 is the same as an int 0 default.
-    static bool sameValue(const QVariant& a, const QVariant& b)
-    {
-        const auto numeric = [](const QVariant& v) {
-            switch (v.typeId()) {
-            case QMetaType::Short: case QMetaType::UShort: case QMetaType::Int: case QMetaType::UInt:
-            case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Bool:
-            case QMetaType::Float: case QMetaType::Double:
-                return true;
-            default:
-                return false;
-            }
-        };
-        if (numeric(a) && numeric(b)) return a.toDouble() == b.toDouble();
-        return a == b;
-    }
-
-    QList<QPair<QString, QVariant>> m_items;
+// What a control learns from its host: the host's font and whether the host
+// runs the program (user mode) or is being designed.
+struct AmbientProperties {
+    platform::text::StdFont Font;
+    bool UserMode = true;
 };
 
 }

@@ -367,7 +367,7 @@ TEST(ScrolledPictureProperties, SavedPropertiesComeBackInOrder)
 
     platform::PropertyBag bag;
     source.WriteProperties(bag);
-    EXPECT_EQ(bag.Keys(), QStringList({"BackColor", "ForeColor", "Enabled", "Font", "BackStyle", "BorderStyle",
+    EXPECT_EQ(bag.keys(), QStringList({"BackColor", "ForeColor", "Enabled", "Font", "BackStyle", "BorderStyle",
                                        "Hscroll", "Vscroll", "Picture"}));
 
     // A stored instance is laid out (bars with their ranges) before it reads

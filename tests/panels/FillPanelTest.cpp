@@ -329,7 +329,7 @@ TEST_F(FillPanelTest, StoredPropertiesKeepOnlyWhatLasts)
     fill.InitProperties();
     platform::PropertyBag bag;
     fill.WriteProperties(bag);
-    EXPECT_TRUE(bag.Keys().isEmpty());
+    EXPECT_TRUE(bag.keys().isEmpty());
 
     fill.SetColor1(0x111111);
     fill.SetColor2(0x222222);
@@ -339,7 +339,7 @@ TEST_F(FillPanelTest, StoredPropertiesKeepOnlyWhatLasts)
     fill.SetTypeGradient(7);
     fill.SetBlend(100);
     fill.WriteProperties(bag);
-    EXPECT_EQ(bag.Keys(), QStringList({"Color1", "Color2", "FillStyle", "NamePattern", "TypeFill", "BackColor",
+    EXPECT_EQ(bag.keys(), QStringList({"Color1", "Color2", "FillStyle", "NamePattern", "TypeFill", "BackColor",
                                         "TypeGradient", "Blend"}));
     EXPECT_EQ(bag.ReadProperty("TypeFill").toInt(), 3);
 

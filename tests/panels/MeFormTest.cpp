@@ -219,7 +219,7 @@ TEST(MeFormProperties, LetsAnnounceAndSimpleValuesRoundTrip)
     EXPECT_TRUE(f.label1()->alignment() & Qt::AlignLeft);
 
     // Design mode refuses a drag target.
-    panels::AmbientProperties design;
+    platform::AmbientProperties design;
     design.UserMode = false;
     f.SetAmbient(design);
     QWidget w;
@@ -234,14 +234,14 @@ TEST(MeFormProperties, LetsAnnounceAndSimpleValuesRoundTrip)
 
 TEST(MeFormProperties, StoredPropertiesWithDefaults)
 {
-    panels::AmbientProperties ambient;
+    platform::AmbientProperties ambient;
     ambient.Font.SetName("Arial");
 
     MeForm fresh;
     fresh.SetAmbient(ambient);
     fresh.InitProperties();
-    fresh.ReadProperties(panels::PropertyBag());
-    panels::PropertyBag none;
+    fresh.ReadProperties(platform::PropertyBag());
+    platform::PropertyBag none;
     fresh.WriteProperties(none);
     EXPECT_TRUE(none.isEmpty()) << none.keys().join(",").toStdString();
     EXPECT_EQ(fresh.Alignment(), 2);
@@ -261,7 +261,7 @@ TEST(MeFormProperties, StoredPropertiesWithDefaults)
     f.SetEnabled(false);
     f.SetAutoRedraw(true);
     f.SetIcon(icon());
-    panels::PropertyBag bag;
+    platform::PropertyBag bag;
     f.WriteProperties(bag);
     EXPECT_EQ(bag.keys(), (QStringList{"ForeColor", "Enabled", "Font", "Alignment", "AutoRedraw", "Icon"}));
 
@@ -279,7 +279,7 @@ TEST(MeFormProperties, StoredPropertiesWithDefaults)
     EXPECT_EQ(back.label1()->x(), 20); // a stored icon moves the text
 
     // Hand-edited bags: other cases of the keys, and values of the wrong kind.
-    panels::PropertyBag odd;
+    platform::PropertyBag odd;
     odd.WriteProperty("caption", "Pen");
     odd.WriteProperty("CLOSEBUTTON", "False");
     odd.WriteProperty("Font", 12);

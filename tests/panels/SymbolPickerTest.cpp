@@ -243,12 +243,12 @@ TEST_F(SymbolTest, StoredPropertiesRoundTrip)
     platform::PropertyBag empty;
     fresh.WriteProperties(empty);
     // No symbol yet: only the glyph box's own font differs from the container's.
-    EXPECT_FALSE(empty.Contains("Symbol"));
-    EXPECT_TRUE(empty.Contains("Font"));
+    EXPECT_FALSE(empty.contains("Symbol"));
+    EXPECT_TRUE(empty.contains("Font"));
     fresh.SetAmbientFont(fresh.Font());
     platform::PropertyBag none;
     fresh.WriteProperties(none);
-    EXPECT_EQ(none.Count(), 0);
+    EXPECT_EQ(none.count(), 0);
 
     QStringList announced;
     QObject::connect(&fresh, &CtrFonts::PropertyChanged, [&](const QString& n) { announced << n; });

@@ -265,12 +265,12 @@ TEST(ToolbarProperties, StoredPropertiesAndColours)
 
     ucToolbar fresh;
     fresh.InitProperties();
-    panels::PropertyBag empty;
+    platform::PropertyBag empty;
     fresh.WriteProperties(empty);
     EXPECT_TRUE(empty.isEmpty());
     EXPECT_EQ(fresh.lightColour(), 255 | 255 << 8 | 247 << 16);
 
-    panels::PropertyBag bag;
+    platform::PropertyBag bag;
     bag.WriteProperty("barorientation", 1);
     ucToolbar palette;
     palette.ReadProperties(bag);
@@ -282,7 +282,7 @@ TEST(ToolbarProperties, StoredPropertiesAndColours)
     t.SetBackColor(0x00C0FFEE & 0xFFFFFF);
     t.SetEnabled(false);
     t.SetBarEdge(true);
-    panels::PropertyBag out;
+    platform::PropertyBag out;
     t.WriteProperties(out);
     EXPECT_EQ(out.keys(), (QStringList{"BackColor", "Enabled", "BarEdge"}));
     ucToolbar back;

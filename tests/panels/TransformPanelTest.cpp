@@ -207,12 +207,12 @@ TEST_F(TransformPanel, StoredPropertiesRoundTripWithDefaultsLeftOut)
 {
     platform::PropertyBag bag;
     panel.WriteProperties(bag);
-    EXPECT_TRUE(bag.Keys().isEmpty());
+    EXPECT_TRUE(bag.keys().isEmpty());
 
     panel.SetBackColor(0xF1E2DC);
     panel.SetTypeTransform(3);
     panel.WriteProperties(bag);
-    EXPECT_EQ(bag.Keys(), QStringList({"BackColor", "TypeTransform"}));
+    EXPECT_EQ(bag.keys(), QStringList({"BackColor", "TypeTransform"}));
 
     CtrTranform other;
     QSignalSpy announced(&other, &CtrTranform::PropertyChanged);

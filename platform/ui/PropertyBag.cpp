@@ -1,6 +1,27 @@
-#include "panels/PropertyBag.h"
+#include "platform/ui/PropertyBag.h"
 
-namespace panels {
+namespace platform {
+
+namespace {
+
+// Numbers of different widths compare by value: a short 0 is the same as an int 0 default.
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    const auto numeric = [](const QVariant& v) {
+        switch (v.typeId()) {
+        case QMetaType::Short: case QMetaType::UShort: case QMetaType::Int: case QMetaType::UInt:
+        case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Bool:
+        case QMetaType::Float: case QMetaType::Double:
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (numeric(a) && numeric(b)) return a.toDouble() == b.toDouble();
+    return a == b;
+}
+
+}
 
 int PropertyBag::indexOf(const QString& name) const
 {
@@ -23,8 +44,12 @@ QVariant PropertyBag::ReadProperty(const QString& name, const QVariant& def) con
 void PropertyBag::WriteProperty(const QString& name, const QVariant& value, const QVariant& def)
 {
     if (!value.isValid()) return;
-    if (def.isValid() && value == def) return;
     const int i = indexOf(name);
+    if (def.isValid() && sameValue(value, def)) {
+        // Back to its default: nothing of it stays stored.
+        if (i >= 0) entries_.erase(entries_.begin() + i);
+        return;
+    }
     if (i >= 0)
         entries_[std::size_t(i)].second = value;
     else
