@@ -163,10 +163,6 @@ FrmPalette::FrmPalette(QWidget* parent) : QDialog(parent)
     });
     connect(cmdDefault_, &QPushButton::clicked, this, &FrmPalette::defaultClicked);
     connect(file1_, &QListWidget::currentRowChanged, this, [this](int) { fileSelected(); });
-    // A click on the entry already selected reads it again.
-    connect(file1_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        if (item && file1_->currentItem() == item && !file1_->signalsBlocked()) fileSelected();
-    });
 
     folder_ = PaletteFiles::PaletteFolder();
     refreshList();
