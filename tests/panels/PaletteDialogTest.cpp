@@ -71,7 +71,8 @@ TEST_F(PaletteDialog, ListsPalettesAndLaysOutTwelveSwatchesARow)
     EXPECT_NEAR(d->PictureColor(11)->pos().x() - s0.x(), 11 * d->Picture1()->innerSize().width() / 12.0, 1.0);
     EXPECT_EQ(d->PictureColor(7)->Point(2, 2), ramp(256)[7]);
 
-    d->File1()->setCurrentRow(1);
+    QListWidget* list = d->File1();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
     EXPECT_EQ(visibleSwatches(*d), 13); // one swatch on the second row
     EXPECT_EQ(d->PictureColor(12)->pos(), s0 + QPoint(0, 10));
     d->File1()->setCurrentRow(2);
