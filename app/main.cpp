@@ -2,6 +2,8 @@
 #include <QMainWindow>
 
 #include "platform/text/Fonts.h"
+#include "model/CommonDialogColorHooks.h"
+#include "model/ModZorvan.h"
 #include "shapes/ShapeFactory.h"
 
 int main(int argc, char** argv)
@@ -10,6 +12,8 @@ int main(int argc, char** argv)
     platform::text::installFonts();
     // Drawings, pastes and undo steps read their shapes through the factory.
     ShapeFactory::Install();
+    static CommonDialog::ColorDialogAdapter colourDialog;
+    ModZorvan::SetColorDialogHooks(&colourDialog);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Quorvel"));
     window.resize(1024, 768);

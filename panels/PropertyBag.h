@@ -1,24 +1,31 @@
 #pragma once
-// The stored design-time properties of a control: named values that a host
-// keeps for the control between runs. A value equal to its default is not
-// written, so a bag holds only what differs from a fresh control.
+// The stored design-time properties of a control: what its host saves and
+// hands back when the control is created again. A property equal to its
+// default is not written, and reading a missing one gives the default.
+#include "platform/text/Fonts.h"
+
+#include <QMap>
 #include <QString>
 #include <QVariant>
-#include <utility>
-#include <vector>
+
+Q_DECLARE_METATYPE(platform::text::StdFont)
 
 class PropertyBag {
 public:
-    // The stored value, or the default when the name was never written.
-    QVariant ReadProperty(const QString& name, const QVariant& defaultValue = QVariant()) const;
-    // Stores the value; one equal to the default removes the name instead.
-    void WriteProperty(const QString& name, const QVariant& value, const QVariant& defaultValue = QVariant());
-
-    bool contains(const QString& name) const;
-    // Names in the order they were first written.
-    std::vector<QString> names() const;
-    bool isEmpty() const { return values_.empty(); }
+    QVariant ReadProperty(const QString& name, const QVariant& defaultValue = QVariant()) const
+    {
+        return m_values.value(name, defaultValue);
+    }
+    void WriteProperty(const QString& name, const QVariant& value, const QVariant& defaultValue = QVariant())
+    {
+        if (defaultValue.isValid() && value == defaultValue)
+            m_values.remove(name);
+        else
+            m_values.insert(name, value);
+    }
+    bool Contains(const QString& name) const { return m_values.contains(name); }
+    int Count() const { return int(m_values.size()); }
 
 private:
-    std::vector<std::pair<QString, QVariant>> values_;
+    QMap<QString, QVariant> m_values;
 };

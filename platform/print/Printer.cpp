@@ -1,0 +1,188 @@
+#include "platform/print/Printer.h"
+
+#include "platform/rt/Conversions.h"
+#include "platform/rt/RuntimeError.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <algorithm>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+constexpr int kInvalidPropertyValue = 380;
+const char* const kSource = "Printer";
+
+std::optional<QStringList>& testNames()
+{
+    static std::optional<QStringList> names;
+    return names;
+}
+
+void refuse()
+{
+    throw RuntimeError(kInvalidPropertyValue, QString::fromLatin1(kSource));
+}
+
+QPageSize pageSizeOf(short code)
+{
+    return QPageSize(QPageSize::id(int(code)));
+}
+
+} // namespace
+
+Printer::Printer() : Printer(defaultDeviceName()) {}
+
+Printer::Printer(const QString& deviceName) : device_(deviceName)
+{
+    if (testNames() || !printers().contains(deviceName)) return;
+    // A real device starts from its own defaults where the system knows them.
+    const QPrinterInfo info = QPrinterInfo::printerInfo(deviceName);
+    if (info.isNull()) return;
+    const int paper = info.defaultPageSize().windowsId();
+    if (paper > 0 && paper <= 0x7FFF) paperSize_ = short(paper);
+    if (info.defaultColorMode() == QPrinter::GrayScale) colorMode_ = 1;
+    switch (info.defaultDuplexMode()) {
+    case QPrinter::DuplexLongSide: duplex_ = 2; break;
+    case QPrinter::DuplexShortSide: duplex_ = 3; break;
+    default: break;
+    }
+}
+
+void Printer::SetOrientation(short v)
+{
+    if (v != 1 && v != 2) refuse();
+    orientation_ = v;
+}
+
+void Printer::SetPaperSize(short v)
+{
+    if (v <= 0 || QPageSize::id(int(v)) == QPageSize::Custom) refuse();
+    paperSize_ = v;
+}
+
+void Printer::SetCopies(short v)
+{
+    if (v < 1) refuse();
+    copies_ = v;
+}
+
+void Printer::SetDuplex(short v)
+{
+    if (v < 1 || v > 3) refuse();
+    duplex_ = v;
+}
+
+void Printer::SetPrintQuality(short v)
+{
+    if (v == 0 || v < -4) refuse();
+    printQuality_ = v;
+}
+
+void Printer::SetColorMode(short v)
+{
+    if (v != 1 && v != 2) refuse();
+    colorMode_ = v;
+}
+
+void Printer::SetPaperBin(short v)
+{
+    if (v < 1) refuse();
+    paperBin_ = v;
+}
+
+int Printer::Width() const
+{
+    const QSizeF mm = pageSizeOf(paperSize_).size(QPageSize::Millimeter);
+    const double side = orientation_ == 2 ? mm.height() : mm.width();
+    return int(rt::roundHalfEven(side * 1440.0 / 25.4));
+}
+
+int Printer::Height() const
+{
+    const QSizeF mm = pageSizeOf(paperSize_).size(QPageSize::Millimeter);
+    const double side = orientation_ == 2 ? mm.width() : mm.height();
+    return int(rt::roundHalfEven(side * 1440.0 / 25.4));
+}
+
+void Printer::applyTo(QPrinter& printer) const
+{
+    if (!testNames() && QPrinterInfo::availablePrinterNames().contains(device_))
+        printer.setPrinterName(device_);
+    else
+        printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageOrientation(orientation_ == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageSize(pageSizeOf(paperSize_));
+    printer.setCopyCount(copies_);
+    printer.setDuplex(duplex_ == 2 ? QPrinter::DuplexLongSide
+                      : duplex_ == 3 ? QPrinter::DuplexShortSide
+                                     : QPrinter::DuplexNone);
+    printer.setColorMode(colorMode_ == 1 ? QPrinter::GrayScale : QPrinter::Color);
+}
+
+void Printer::takeFrom(const QPrinter& printer)
+{
+    if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty())
+        device_ = printer.printerName();
+    const QPageLayout layout = printer.pageLayout();
+    orientation_ = layout.orientation() == QPageLayout::Landscape ? 2 : 1;
+    const int paper = layout.pageSize().windowsId();
+    if (paper > 0 && paper <= 0x7FFF && QPageSize::id(paper) != QPageSize::Custom) paperSize_ = short(paper);
+    if (printer.copyCount() >= 1) copies_ = short(std::min(printer.copyCount(), 0x7FFF));
+    switch (printer.duplex()) {
+    case QPrinter::DuplexLongSide: duplex_ = 2; break;
+    case QPrinter::DuplexShortSide: duplex_ = 3; break;
+    case QPrinter::DuplexNone: duplex_ = 1; break;
+    default: break;
+    }
+    colorMode_ = printer.colorMode() == QPrinter::GrayScale ? 1 : 2;
+}
+
+QStringList Printer::printers()
+{
+    if (testNames()) return *testNames();
+    return QPrinterInfo::availablePrinterNames();
+}
+
+QString Printer::defaultDeviceName()
+{
+    if (testNames()) return testNames()->isEmpty() ? QStringLiteral("No printer") : testNames()->first();
+    const QString name = QPrinterInfo::defaultPrinterName();
+    if (!name.isEmpty()) return name;
+    const QStringList all = QPrinterInfo::availablePrinterNames();
+    return all.isEmpty() ? QStringLiteral("No printer") : all.first();
+}
+
+namespace {
+
+std::unique_ptr<Printer>& currentSlot()
+{
+    static std::unique_ptr<Printer> p;
+    return p;
+}
+
+} // namespace
+
+Printer& Printer::current()
+{
+    auto& p = currentSlot();
+    if (!p) p = std::make_unique<Printer>();
+    return *p;
+}
+
+void Printer::setCurrent(const QString& deviceName)
+{
+    currentSlot() = std::make_unique<Printer>(deviceName);
+}
+
+void Printer::setPrinterNamesForTests(std::optional<QStringList> names)
+{
+    testNames() = std::move(names);
+    currentSlot().reset();
+}
+
+}

@@ -1,0 +1,269 @@
+// The font-file reader: names and style bits from hand-made and real font
+// files, damaged files, and the registration of fonts the program lacks.
+#include "panels/CFontPreview.h"
+
+#include "FontPreviewFixture.h"
+#include "platform/Runtime.h"
+#include "platform/text/Fonts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace fontfixture;
+
+namespace {
+
+// The system language is taken when a reader is created.
+class LanguageGuard {
+public:
+    explicit LanguageGuard(int lcid) : saved_(platform::Locale::user())
+    {
+        platform::Locale l = saved_;
+        l.lcid = lcid;
+        platform::Locale::setForTests(l);
+    }
+    ~LanguageGuard() { platform::Locale::setForTests(saved_); }
+
+private:
+    platform::Locale saved_;
+};
+
+class FontPreviewTest : public ::testing::Test {
+protected:
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(writeFile(path, bytes));
+        return path;
+    }
+    QString namesOnly(const QString& file, const std::vector<Name>& names, std::uint16_t fsSelection = 0)
+    {
+        return write(file, buildSfnt({{"head", headTable()}, {"name", nameTable(names)}, {"OS/2", os2Table(fsSelection)}}));
+    }
+    QTemporaryDir dir;
+};
+
+struct NameCase {
+    const char* what;
+    int systemLanguage;
+    std::vector<Name> names;
+    const char* family;
+    const char* full;
+};
+
+TEST_F(FontPreviewTest, NamesFollowPlatformAndSystemLanguage)
+{
+    const NameCase cases[] = {
+        {"system language wins", 1031, {win(4, "Full En", 1033), win(4, "Full De", 1031), win(1, "Fam", 1033)}, "Fam", "Full De"},
+        {"first in system language", 1033, {win(4, "Full En", 1033), win(4, "Full De", 1031)}, "", "Full En"},
+        {"otherwise the last Windows name", 1033, {win(4, "Fr", 1036), win(4, "It", 1040)}, "", "It"},
+        {"Windows replaces Macintosh", 1033, {mac(1, "Mac Fam"), win(1, "Win Fam")}, "Win Fam", ""},
+        {"Macintosh alone", 1033, {mac(1, "Mac Fam"), mac(1, "Later Mac")}, "Mac Fam", ""},
+        {"Windows before Macintosh", 1033, {win(1, "Win Fam"), mac(1, "Mac Fam")}, "Win Fam", ""},
+        {"UTF-16 with an odd byte", 1033, {{3, 1, 1033, 4, QByteArray("\0A\0B\0", 5)}}, "", "AB"},
+        {"zero-length record", 1033, {{3, 1, 1033, 4, QByteArray()}, mac(1, "F")}, "F", ""},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        LanguageGuard lang(c.systemLanguage);
+        CFontPreview r;
+        r.SetFontFile(namesOnly("names.ttf", c.names));
+        EXPECT_TRUE(r.ValidTrueTypeFile());
+        EXPECT_EQ(r.FamilyName(), QString::fromUtf8(c.family));
+        EXPECT_EQ(r.FullName(), QString::fromUtf8(c.full));
+    }
+}
+
+TEST_F(FontPreviewTest, EveryNameGetterAndStyleBits)
+{
+    CFontPreview r;
+    r.SetFontFile(namesOnly("all.ttf",
+                            {win(0, "(c) Us"), win(1, "Fam"), win(2, "Sub"), win(3, "Uid"), win(4, "Full"),
+                             win(5, "Version 1"), win(6, "PsName"), win(7, "TM")},
+                            0x21));
+    EXPECT_EQ(r.Copyright(), "(c) Us");
+    EXPECT_EQ(r.FamilyName(), "Fam");
+    EXPECT_EQ(r.SubFamilyName(), "Sub");
+    EXPECT_EQ(r.UniqueIdentifier(), "Uid");
+    EXPECT_EQ(r.FullName(), "Full");
+    EXPECT_EQ(r.VersionString(), "Version 1");
+    EXPECT_EQ(r.PostscriptName(), "PsName");
+    EXPECT_EQ(r.Trademark(), "TM");
+    EXPECT_TRUE(r.Bold());
+    EXPECT_TRUE(r.Italic());
+    EXPECT_FALSE(r.Underlined());
+    EXPECT_FALSE(r.StrikeOut());
+
+    r.SetFontFile(namesOnly("under.ttf", {win(4, "U")}, 0x12));
+    EXPECT_FALSE(r.Bold());
+    EXPECT_FALSE(r.Italic());
+    EXPECT_TRUE(r.Underlined());
+    EXPECT_TRUE(r.StrikeOut());
+}
+
+TEST_F(FontPreviewTest, InvalidFilesGiveNoNames)
+{
+    const std::vector<Name> names{win(1, "Fam"), win(4, "Full")};
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty file", QByteArray()},
+        {"no head table", buildSfnt({{"name", nameTable(names)}})},
+        {"wrong magic", buildSfnt({{"head", headTable(0x12345678)}, {"name", nameTable(names)}})},
+        {"only the first head counts",
+         buildSfnt({{"head", headTable(0)}, {"head", headTable()}, {"name", nameTable(names)}})},
+        {"no tables", buildSfnt({})},
+        {"directory past the end", buildSfnt({{"head", headTable()}}).left(20)},
+    };
+    CFontPreview r;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A good file first, so that nothing of it may show through.
+        r.SetFontFile(namesOnly("good.ttf", names, 0x21));
+        ASSERT_EQ(r.FullName(), "Full");
+        const QString path = write("bad.ttf", c.bytes);
+        r.SetFontFile(path);
+        EXPECT_EQ(r.FontFile(), path);
+        EXPECT_FALSE(r.ValidTrueTypeFile());
+        EXPECT_EQ(r.FamilyName(), "");
+        EXPECT_EQ(r.FullName(), "");
+        EXPECT_FALSE(r.Bold());
+        EXPECT_EQ(r.FaceName(), "");
+    }
+}
+
+TEST_F(FontPreviewTest, DamagedNameTablesEndTheReadingWithoutHarm)
+{
+    QByteArray name = nameTable({win(1, "Fam"), win(4, "Full")});
+    auto set16 = [](QByteArray& b, int at, std::uint16_t v) {
+        b[at] = char(v >> 8);
+        b[at + 1] = char(v & 0xFF);
+    };
+    struct Case {
+        const char* what;
+        int at;
+        std::uint16_t value;
+    } cases[] = {
+        {"negative count", 2, 0x8000},
+        {"count beyond the file", 2, 0x7FFF},
+        {"string offset beyond the file", 4, 0x7FFF},
+        {"string offset before the file", 4, 0x8000},
+        {"record offset beyond the file", 6 + 12 + 10, 0x7FF0},
+        {"negative record length", 6 + 12 + 8, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bad = name;
+        set16(bad, c.at, c.value);
+        CFontPreview r;
+        r.SetFontFile(write("damaged.ttf", buildSfnt({{"head", headTable()}, {"name", bad}})));
+        EXPECT_TRUE(r.ValidTrueTypeFile());
+        EXPECT_EQ(r.FullName(), ""); // the second record's string is never reached
+    }
+
+    // A table offset pointing far outside the file.
+    QByteArray file = buildSfnt({{"head", headTable()}, {"OS/2", os2Table(1)}});
+    set16(file, 12 + 16 + 8, 0xFFFF);
+    CFontPreview r;
+    r.SetFontFile(write("far.ttf", file));
+    EXPECT_TRUE(r.ValidTrueTypeFile());
+    EXPECT_FALSE(r.Italic());
+}
+
+TEST_F(FontPreviewTest, TruncatedAndScrambledCopiesOfARealFontNeverCrash)
+{
+    QFile real(QString::fromLatin1(kRealFont));
+    ASSERT_TRUE(real.open(QIODevice::ReadOnly));
+    const QByteArray all = real.readAll();
+    CFontPreview whole;
+    whole.SetFontFile(write("whole.ttf", all));
+    ASSERT_EQ(whole.FamilyName(), "Liberation Sans");
+
+    // Cuts through the offset table, the directory, and the tables themselves.
+    for (qsizetype cut : {qsizetype(1), qsizetype(11), qsizetype(13), qsizetype(100), qsizetype(300),
+                          all.size() / 2, all.size() - 1}) {
+        CFontPreview r;
+        r.SetFontFile(write("cut.ttf", all.left(cut)));
+        EXPECT_TRUE(r.FullName().isEmpty() || r.FullName() == whole.FullName()) << cut;
+    }
+    // Every directory field overwritten with large values.
+    QByteArray scrambled = all;
+    for (int i = 12; i < 12 + 16 * 8 && i < scrambled.size(); i += 3) scrambled[i] = char(0xFF);
+    CFontPreview r;
+    r.SetFontFile(write("scrambled.ttf", scrambled));
+    SUCCEED();
+}
+
+TEST_F(FontPreviewTest, AFontTheSystemKnowsIsNeitherAddedNorRemoved)
+{
+    const QString copy = dir.filePath("known.ttf");
+    ASSERT_TRUE(QFile::copy(QString::fromLatin1(kRealFont), copy));
+    {
+        CFontPreview r;
+        r.SetFontFile(copy);
+        EXPECT_TRUE(r.Installed());
+        EXPECT_FALSE(r.Added());
+        EXPECT_EQ(r.FaceName(), "Liberation Sans");
+    }
+    EXPECT_TRUE(platform::text::hasFamily("Liberation Sans"));
+}
+
+TEST_F(FontPreviewTest, AnUnknownFontIsAddedWhileTheReaderHoldsIt)
+{
+    const QString path =
+        write("bee.ttf", renamedFont(kRealFont, {win(1, "Quorvel Bee"), win(2, "Regular"), win(4, "Bee Symbols")}));
+    ASSERT_FALSE(platform::text::hasFamily("Quorvel Bee"));
+    {
+        CFontPreview r;
+        r.SetFontFile(path);
+        EXPECT_FALSE(r.Installed());
+        EXPECT_TRUE(r.Added());
+        EXPECT_EQ(r.FaceName(), "Quorvel Bee");
+        EXPECT_TRUE(platform::text::hasFamily("Quorvel Bee"));
+    }
+    EXPECT_FALSE(platform::text::hasFamily("Quorvel Bee"));
+}
+
+TEST_F(FontPreviewTest, FamilyAndSubfamilyTogetherCanBeTheFace)
+{
+    // The family record is not in the system's language; the system knows the
+    // font only under its typographic family, which is family + subfamily.
+    const QString path = write(
+        "dee.ttf", renamedFont(kRealFont, {win(1, "Quorvel Dee", 1031), win(2, "Wide"), win(4, "Dee Full"),
+                                           win(16, "Quorvel Dee Wide")}));
+    CFontPreview r;
+    r.SetFontFile(path);
+    EXPECT_FALSE(r.Installed());
+    EXPECT_EQ(r.FaceName(), "Quorvel Dee Wide");
+}
+
+TEST_F(FontPreviewTest, AFolderReleasesTheAddedFontAndKeepsTheFile)
+{
+    const QString path = write("cee.ttf", renamedFont(kRealFont, {win(1, "Quorvel Cee"), win(4, "Cee Full")}));
+    CFontPreview r;
+    r.SetFontFile(path);
+    ASSERT_TRUE(platform::text::hasFamily("Quorvel Cee"));
+    r.SetFontFile(dir.path());
+    EXPECT_FALSE(platform::text::hasFamily("Quorvel Cee"));
+    EXPECT_EQ(r.FontFile(), path);
+    EXPECT_EQ(r.FaceName(), "");
+    EXPECT_FALSE(r.ValidTrueTypeFile());
+    r.SetFontFile(dir.filePath("missing.ttf"));
+    EXPECT_EQ(r.FontFile(), path);
+}
+
+TEST_F(FontPreviewTest, AFontWithoutAUsableNameIsAddedButHasNoFace)
+{
+    // Registered with Qt under its real family, but none of the names it
+    // declares matches that family.
+    const QString path = write("nameless.ttf", renamedFont(kRealFont, {win(4, "Nobody Knows Me")}));
+    CFontPreview r;
+    r.SetFontFile(path);
+    EXPECT_FALSE(r.Installed());
+    EXPECT_EQ(r.FaceName(), "");
+}
+
+}
