@@ -1,8 +1,10 @@
 #include "panels/FrmPalette.h"
 
 #include "panels/PaletteFiles.h"
+#include "services/CommonDialog.h"
 
 #include "platform/Runtime.h"
+#include "platform/dlg/Dialogs.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/sys/AppPaths.h"
 #include "platform/sys/Fs.h"
@@ -10,10 +12,8 @@
 #include "platform/ui/Cursors.h"
 #include "platform/ui/Surface.h"
 
-#include <QColorDialog>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,34 +33,6 @@ QRect twips(int left, int top, int width, int height)
     return QRect(left / kTwips, top / kTwips, width / kTwips, height / kTwips);
 }
 
-// The Qt colour and file dialogs, non-native so they behave the same on
-// every desktop.
-class QtCommonDialogs : public FrmPalette::CommonDialogs {
-public:
-    std::optional<int> ChooseColor(QWidget* owner, int initial) override
-    {
-        QColorDialog dlg(platform::sys::toQColor(initial), owner);
-        dlg.setOption(QColorDialog::DontUseNativeDialog);
-        if (dlg.exec() != QDialog::Accepted) return std::nullopt;
-        return platform::sys::fromQColor(dlg.selectedColor());
-    }
-
-    std::optional<QString> SavePaletteFile(QWidget* owner, const QString& folder, const QString& fileName) override
-    {
-        QFileDialog dlg(owner, QString(), folder);
-        dlg.setOption(QFileDialog::DontUseNativeDialog);
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setFileMode(QFileDialog::AnyFile);
-        dlg.setNameFilter(QStringLiteral("Palette (*.pal)"));
-        dlg.setDefaultSuffix(QStringLiteral("pal"));
-        dlg.selectFile(fileName);
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
-        return dlg.selectedFiles().first();
-    }
-};
-
-FrmPalette::CommonDialogs* g_dialogs = nullptr;
-
 // The pointer over the swatch area: an arrow with a small colour swatch.
 QImage swatchPointer()
 {
@@ -75,17 +47,6 @@ QImage swatchPointer()
     return img;
 }
 
-}
-
-FrmPalette::CommonDialogs& FrmPalette::CommonDialogs::instance()
-{
-    static QtCommonDialogs qtDialogs;
-    return g_dialogs ? *g_dialogs : qtDialogs;
-}
-
-void FrmPalette::CommonDialogs::install(CommonDialogs* dialogs)
-{
-    g_dialogs = dialogs;
 }
 
 FrmPalette::FrmPalette(QWidget* parent) : QDialog(parent)
@@ -295,10 +256,11 @@ void FrmPalette::swatchReleased(int i)
     // Without a colour behind it (nothing read yet) a swatch does nothing.
     if (i < 0 || i >= int(paletteColors_.size())) return;
     platform::HourglassGuard busy;
-    const std::optional<int> chosen = CommonDialogs::instance().ChooseColor(this, paletteColors_[size_t(i)]);
-    if (!chosen || *chosen < 0) return;
-    paletteColors_[size_t(i)] = *chosen;
-    pictureColor_[size_t(i)]->SetBackColor(*chosen);
+    CommonDialog::ColorDialogRecord.rgbResult = paletteColors_[size_t(i)];
+    const CommonDialog::ColorDialogResult chosen = CommonDialog::ShowColorDialog(this, false);
+    if (chosen.Cancelled || chosen.Color < 0) return;
+    paletteColors_[size_t(i)] = chosen.Color;
+    pictureColor_[size_t(i)]->SetBackColor(chosen.Color);
     cmdSavePalette_->setEnabled(true);
 }
 
@@ -340,12 +302,23 @@ void FrmPalette::SavePalette()
     }
     if (!stored) {
         QDir().mkpath(folder_);
-        const std::optional<QString> target =
-            CommonDialogs::instance().SavePaletteFile(this, folder_, QStringLiteral("NewPalette.pal"));
-        if (target && !target->isEmpty()) {
+        auto& r = CommonDialog::FileDialogRecord;
+        r.lpstrFilter = QStringLiteral("Palette (*.pal)") + QChar(0) + QStringLiteral("*.pal") + QChar(0);
+        r.lpstrInitialDir = folder_;
+        r.lpstrDefExt = QStringLiteral("pal");
+        r.lpstrFile = QStringLiteral("NewPalette.pal");
+        r.Flags = platform::ofn::Explorer | platform::ofn::LongNames | platform::ofn::OverwritePrompt
+            | platform::ofn::HideReadOnly;
+        const CommonDialog::FileDialogResult target = CommonDialog::ShowSaveDialog(this, true);
+        if (!target.Cancelled && !target.FileName.isEmpty()) {
             platform::HourglassGuard busy;
-            storePalette(*target, bytes);
+            storePalette(target.FileName, bytes);
         }
+        // The next caller of the shared settings starts from these cleared.
+        r.lpstrFileTitle.clear();
+        r.lpstrInitialDir.clear();
+        r.lpstrDefExt.clear();
+        r.Flags = 0;
     }
     refreshList();
 }

@@ -5,7 +5,6 @@
 // palette the colour strip's ("Default") and deletes a file with Delete.
 #include <QDialog>
 #include <QString>
-#include <optional>
 #include <vector>
 
 class QLabel;
@@ -19,21 +18,6 @@ class Surface;
 class FrmPalette : public QDialog {
     Q_OBJECT
 public:
-    // The colour and save dialogs the palette dialog asks through; tests
-    // install scripted ones.
-    class CommonDialogs {
-    public:
-        virtual ~CommonDialogs() = default;
-        // The chosen colour (0x00BBGGRR), or nothing when cancelled.
-        virtual std::optional<int> ChooseColor(QWidget* owner, int initial) = 0;
-        // The chosen path for a palette, or nothing when cancelled. The
-        // dialog asks before an existing file is replaced.
-        virtual std::optional<QString> SavePaletteFile(QWidget* owner, const QString& folder, const QString& fileName) = 0;
-
-        static CommonDialogs& instance();
-        static void install(CommonDialogs* dialogs); // nullptr restores the Qt dialogs
-    };
-
     static constexpr int kSwatches = 257;
 
     explicit FrmPalette(QWidget* parent = nullptr);

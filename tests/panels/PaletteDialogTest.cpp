@@ -43,10 +43,10 @@ TEST_F(PaletteDialog, AnEmptyFolderShowsNothingToWorkOn)
     EXPECT_TRUE(d->CmdSavePalette()->isEnabled());
     EXPECT_TRUE(d->PictureColor(0)->isVisible());
     release(*d, 0); // no colour dialog (the scripted one would fail)
-    EXPECT_TRUE(dialogs.colourRequests.empty());
+    EXPECT_TRUE(colourRequests().empty());
     // Nothing read: saving has nothing to store.
     QTest::mouseClick(d->CmdSavePalette(), Qt::LeftButton);
-    EXPECT_TRUE(dialogs.saveRequests.empty());
+    EXPECT_TRUE(saveRequests().isEmpty());
 }
 
 TEST_F(PaletteDialog, ListsPalettesAndLaysOutTwelveSwatchesARow)
@@ -88,7 +88,7 @@ TEST_F(PaletteDialog, ABadFileKeepsTheSwatchesButEnablesDefault)
     auto d = open();
     // Saving disables "Default": No to the question, then no name.
     prompter.answer(platform::mb::No);
-    dialogs.saves.push_back(std::nullopt);
+    dialogs.answerCancel();
     QTest::mouseClick(d->CmdSavePalette(), Qt::LeftButton);
     EXPECT_FALSE(d->CmdDefault()->isEnabled());
     EXPECT_EQ(d->File1()->count(), 2);
@@ -103,10 +103,11 @@ TEST_F(PaletteDialog, ASwatchTakesTheColourChosenForIt)
 {
     ASSERT_TRUE(PaletteFiles::WritePalette(inFolder("a.pal"), ramp(5)));
     auto d = open();
-    dialogs.colours = {rgb(1, 2, 3), std::nullopt};
+    dialogs.answerColour(rgb(1, 2, 3));
+    dialogs.answerColourCancel();
     release(*d, 2);
     release(*d, 3);
-    EXPECT_EQ(dialogs.colourRequests, (std::vector<int>{ramp(5)[2], ramp(5)[3]}));
+    EXPECT_EQ(colourRequests(), (std::vector<int>{ramp(5)[2], ramp(5)[3]}));
     std::vector<int> expect = ramp(5);
     expect[2] = rgb(1, 2, 3);
     EXPECT_EQ(d->PaletteColors(), expect);
@@ -116,7 +117,7 @@ TEST_F(PaletteDialog, ASwatchTakesTheColourChosenForIt)
     EXPECT_EQ(readFile(inFolder("a.pal")), PaletteFiles::FormatPalette(ramp(5)));
     // A hidden swatch has no colour to change.
     release(*d, 7);
-    EXPECT_EQ(dialogs.colourRequests.size(), 2u);
+    EXPECT_EQ(colourRequests().size(), 2u);
 }
 
 TEST_F(PaletteDialog, SavingReplacesTheSelectedFileOrAsksForAName)
@@ -124,7 +125,7 @@ TEST_F(PaletteDialog, SavingReplacesTheSelectedFileOrAsksForAName)
     const QString a = inFolder("a.pal");
     ASSERT_TRUE(PaletteFiles::WritePalette(a, ramp(5)));
     auto d = open();
-    dialogs.colours = {rgb(9, 8, 7)};
+    dialogs.answerColour(rgb(9, 8, 7));
     release(*d, 0);
     std::vector<int> changed = ramp(5);
     changed[0] = rgb(9, 8, 7);
@@ -135,24 +136,29 @@ TEST_F(PaletteDialog, SavingReplacesTheSelectedFileOrAsksForAName)
     EXPECT_EQ(prompter.requests[0].text, "Replace palette '" + a + "'?");
     EXPECT_EQ(prompter.requests[0].title, "Save Palette");
     EXPECT_EQ(prompter.requests[0].style, platform::mb::YesNo + platform::mb::Information);
-    EXPECT_TRUE(dialogs.saveRequests.empty());
+    EXPECT_TRUE(saveRequests().isEmpty());
     EXPECT_EQ(readFile(a), PaletteFiles::FormatPalette(changed));
     EXPECT_FALSE(d->CmdDefault()->isEnabled());
 
     // No: the save dialog in the palette folder, with the usual new name.
     prompter.answer(platform::mb::No);
-    dialogs.saves.push_back(inFolder("b.pal"));
+    dialogs.answerFiles({inFolder("b.pal")});
     QTest::mouseClick(d->CmdSavePalette(), Qt::LeftButton);
-    ASSERT_EQ(dialogs.saveRequests.size(), 1u);
-    EXPECT_EQ(dialogs.saveRequests[0].first, PaletteFiles::PaletteFolder());
-    EXPECT_EQ(dialogs.saveRequests[0].second, "NewPalette.pal");
+    ASSERT_EQ(saveRequests().size(), 1);
+    const platform::FileRequest req = saveRequests()[0];
+    EXPECT_EQ(req.initialDir, PaletteFiles::PaletteFolder());
+    EXPECT_EQ(req.fileName, "NewPalette.pal");
+    EXPECT_EQ(req.filter, QString("Palette (*.pal)") + QChar(0) + "*.pal" + QChar(0));
+    EXPECT_EQ(req.defaultExt, "pal");
+    EXPECT_TRUE(req.flags & platform::ofn::OverwritePrompt);
+    EXPECT_EQ(req.owner, d.get());
     EXPECT_EQ(readFile(inFolder("b.pal")), PaletteFiles::FormatPalette(changed));
     EXPECT_EQ(d->File1()->count(), 2);
     EXPECT_EQ(d->File1()->currentItem()->text(), "a.pal");
 
     // A cancelled save dialog writes nothing; no work file is left anywhere.
     prompter.answer(platform::mb::No);
-    dialogs.saves.push_back(std::nullopt);
+    dialogs.answerCancel();
     QTest::mouseClick(d->CmdSavePalette(), Qt::LeftButton);
     EXPECT_EQ(QDir(PaletteFiles::PaletteFolder()).entryList(QDir::Files), QStringList({"a.pal", "b.pal"}));
     EXPECT_FALSE(QFile::exists(platform::sys::AppPaths::path(platform::sys::AppPaths::programFolder(), "NewPalette.pal")));
@@ -165,7 +171,7 @@ TEST_F(PaletteDialog, WithNoSelectionSavingGoesStraightToTheSaveDialog)
     d->File1()->setCurrentRow(-1);
     // The folder went away meanwhile: it is made again for the new file.
     QDir(PaletteFiles::PaletteFolder()).removeRecursively();
-    dialogs.saves.push_back(inFolder("x.pal"));
+    dialogs.answerFiles({inFolder("x.pal")});
     QTest::mouseClick(d->CmdSavePalette(), Qt::LeftButton);
     EXPECT_TRUE(prompter.requests.isEmpty());
     EXPECT_EQ(readFile(inFolder("x.pal")), PaletteFiles::FormatPalette(ramp(3)));
@@ -179,7 +185,7 @@ TEST_F(PaletteDialog, DefaultCopiesTheStoredFile)
     ASSERT_TRUE(PaletteFiles::WritePalette(PaletteFiles::DefaultPalettePath(), ramp(2)));
     auto d = open();
     d->File1()->setCurrentRow(1);
-    dialogs.colours = {rgb(1, 1, 1)};
+    dialogs.answerColour(rgb(1, 1, 1));
     release(*d, 0); // an unsaved change
 
     prompter.answer(platform::mb::No);

@@ -3,6 +3,7 @@
 // starts with no "Default.pal" and an empty "Palette" folder.
 #include "panels/FrmPalette.h"
 #include "panels/PaletteFiles.h"
+#include "platform/testing/ScriptedDialogs.h"
 #include "platform/testing/ScriptedPrompter.h"
 
 #include <QDir>
@@ -10,8 +11,6 @@
 #include <QList>
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <optional>
 
 namespace palettetest {
 
@@ -55,42 +54,6 @@ inline QString inFolder(const QString& name)
     return PaletteFiles::PaletteFolder() + QLatin1Char('/') + name;
 }
 
-// The colour and save dialogs, answered from queues; every request is kept.
-class ScriptedDialogs : public FrmPalette::CommonDialogs {
-public:
-    ScriptedDialogs() { install(this); }
-    ~ScriptedDialogs() override { install(nullptr); }
-
-    std::optional<int> ChooseColor(QWidget*, int initial) override
-    {
-        colourRequests.push_back(initial);
-        if (colours.empty()) {
-            ADD_FAILURE() << "unexpected colour dialog";
-            return std::nullopt;
-        }
-        auto c = colours.front();
-        colours.pop_front();
-        return c;
-    }
-
-    std::optional<QString> SavePaletteFile(QWidget*, const QString& folder, const QString& fileName) override
-    {
-        saveRequests.push_back({folder, fileName});
-        if (saves.empty()) {
-            ADD_FAILURE() << "unexpected save dialog";
-            return std::nullopt;
-        }
-        auto s = saves.front();
-        saves.pop_front();
-        return s;
-    }
-
-    std::deque<std::optional<int>> colours;
-    std::deque<std::optional<QString>> saves;
-    std::vector<int> colourRequests;
-    std::vector<std::pair<QString, QString>> saveRequests;
-};
-
 class PaletteTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -102,7 +65,24 @@ protected:
     void TearDown() override { SetUp(); }
 
     platform::testing::ScriptedPrompter prompter;
-    ScriptedDialogs dialogs;
+    platform::testing::ScriptedDialogs dialogs;
+
+    using Kind = platform::testing::ScriptedDialogs::Kind;
+    // The colours the colour dialogs opened on, and the save dialogs asked for.
+    std::vector<int> colourRequests() const
+    {
+        std::vector<int> out;
+        for (const auto& r : dialogs.requests)
+            if (r.kind == Kind::Colour) out.push_back(r.colour);
+        return out;
+    }
+    QList<platform::FileRequest> saveRequests() const
+    {
+        QList<platform::FileRequest> out;
+        for (const auto& r : dialogs.requests)
+            if (r.kind == Kind::Save) out << r.file;
+        return out;
+    }
 };
 
 }
