@@ -116,7 +116,7 @@ void ColorPalette::InitProperties()
     fileNamePalette_.clear();
 }
 
-void ColorPalette::ReadProperties(const PropertyBag& bag)
+void ColorPalette::ReadProperties(const platform::PropertyBag& bag)
 {
     fileNamePalette_ = bag.ReadProperty(QStringLiteral("FileNamePalette"), QString()).toString();
     bool ok = false;
@@ -124,7 +124,7 @@ void ColorPalette::ReadProperties(const PropertyBag& bag)
     appearance_ = ok && (a == 0 || a == 1) ? short(a) : short(1);
 }
 
-void ColorPalette::WriteProperties(PropertyBag& bag) const
+void ColorPalette::WriteProperties(platform::PropertyBag& bag) const
 {
     bag.WriteProperty(QStringLiteral("FileNamePalette"), fileNamePalette_, QString());
     bag.WriteProperty(QStringLiteral("Appearance"), appearance_, short(1));

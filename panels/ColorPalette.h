@@ -4,7 +4,7 @@
 // cell picks its colour (cell 0 stands for no colour, -1); moving over a cell
 // reports the colour under the pointer. The strip reads its palette file
 // again at every layout and scroll step.
-#include "panels/PropertyBag.h"
+#include "platform/ui/PropertyBag.h"
 
 #include <QString>
 #include <QWidget>
@@ -38,8 +38,8 @@ public:
 
     // Stored design-time properties.
     void InitProperties();
-    void ReadProperties(const PropertyBag& bag);
-    void WriteProperties(PropertyBag& bag) const;
+    void ReadProperties(const platform::PropertyBag& bag);
+    void WriteProperties(platform::PropertyBag& bag) const;
 
     // State as the strip keeps it.
     const std::vector<int>& PaletteColors() const { return paletteColors_; }

@@ -208,10 +208,10 @@ TEST_F(PaletteStrip, AGivenFileIsRecordedAndStored)
     s->LoadPalette(none);
     EXPECT_EQ(s->ColorCount(), 4);
 
-    PropertyBag bag;
+    platform::PropertyBag bag;
     ColorPalette fresh;
     fresh.WriteProperties(bag);
-    EXPECT_TRUE(bag.Count() == 0); // defaults are not written
+    EXPECT_TRUE(bag.count() == 0); // defaults are not written
     s->SetAppearance(0);
     s->WriteProperties(bag);
     EXPECT_EQ(bag.ReadProperty("FileNamePalette").toString(), other);
@@ -221,7 +221,7 @@ TEST_F(PaletteStrip, AGivenFileIsRecordedAndStored)
     EXPECT_EQ(fresh.Appearance(), 0);
     s->SetAppearance(1);
     s->WriteProperties(bag);
-    EXPECT_FALSE(bag.Contains("Appearance"));
+    EXPECT_FALSE(bag.contains("Appearance"));
 }
 
 // Presses a button of the palette dialog once the open button has shown it.
