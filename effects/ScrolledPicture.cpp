@@ -50,30 +50,6 @@ bool shown(const QWidget* w)
 
 }
 
-// ---- PropertyBag --------------------------------------------------------------
-
-void PropertyBag::WriteProperty(const QString& name, std::any value)
-{
-    for (auto& item : m_items)
-        if (item.first == name) {
-            item.second = std::move(value);
-            return;
-        }
-    m_items.append({name, std::move(value)});
-}
-
-bool PropertyBag::Contains(const QString& name) const
-{
-    return std::any_of(m_items.begin(), m_items.end(), [&](const auto& item) { return item.first == name; });
-}
-
-QStringList PropertyBag::Keys() const
-{
-    QStringList keys;
-    for (const auto& item : m_items) keys << item.first;
-    return keys;
-}
-
 // ---- The content box ------------------------------------------------------------
 
 // Shows the picture at its own size and passes the mouse to the view, in
@@ -216,7 +192,7 @@ void ScrolledPicture::InitProperties(const platform::text::StdFont& ambientFont)
     m_BorderStyle = 0;
 }
 
-void ScrolledPicture::ReadProperties(const PropertyBag& bag, const platform::text::StdFont& ambientFont)
+void ScrolledPicture::ReadProperties(const platform::PropertyBag& bag, const platform::text::StdFont& ambientFont)
 {
     m_BackColor = bag.ReadProperty<int>(QStringLiteral("BackColor"), 0);
     m_ForeColor = bag.ReadProperty<int>(QStringLiteral("ForeColor"), 0);
@@ -229,7 +205,7 @@ void ScrolledPicture::ReadProperties(const PropertyBag& bag, const platform::tex
     SetPicture(bag.ReadProperty<platform::gdi::Picture>(QStringLiteral("Picture"), {}));
 }
 
-void ScrolledPicture::WriteProperties(PropertyBag& bag) const
+void ScrolledPicture::WriteProperties(platform::PropertyBag& bag) const
 {
     bag.WriteProperty(QStringLiteral("BackColor"), m_BackColor);
     bag.WriteProperty(QStringLiteral("ForeColor"), m_ForeColor);

@@ -12,6 +12,8 @@
 
 #include <QList>
 #include <QPair>
+#include "platform/ui/PropertyBag.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -20,31 +22,6 @@
 
 class QScrollBar;
 
-// The host's store of a control's saved properties: values by key, kept in
-// the order they were written.
-class PropertyBag {
-public:
-    void WriteProperty(const QString& name, std::any value);
-
-    // The stored value, or def when the key is missing or holds another type.
-    template <class T>
-    T ReadProperty(const QString& name, const T& def) const
-    {
-        for (const auto& [key, value] : m_items)
-            if (key == name) {
-                if (const T* v = std::any_cast<T>(&value)) return *v;
-                return def;
-            }
-        return def;
-    }
-
-    bool Contains(const QString& name) const;
-    // Keys in the order they were written.
-    QStringList Keys() const;
-
-private:
-    QList<QPair<QString, std::any>> m_items;
-};
 
 class ScrolledPicture : public QWidget {
     Q_OBJECT
@@ -100,8 +77,8 @@ public:
 
     // Persistence in the host's property store.
     void InitProperties(const platform::text::StdFont& ambientFont);
-    void ReadProperties(const PropertyBag& bag, const platform::text::StdFont& ambientFont);
-    void WriteProperties(PropertyBag& bag) const;
+    void ReadProperties(const platform::PropertyBag& bag, const platform::text::StdFont& ambientFont);
+    void WriteProperties(platform::PropertyBag& bag) const;
 
 signals:
     // After every change of either bar's value and while a thumb is dragged.

@@ -139,12 +139,12 @@ void CtrFonts::InitProperties()
     m_Symbol.clear();
 }
 
-void CtrFonts::ReadProperties(const PropertyBag& bag)
+void CtrFonts::ReadProperties(const platform::PropertyBag& bag)
 {
     const QVariant font = bag.ReadProperty(QStringLiteral("Font"), QVariant::fromValue(m_ambientFont));
     m_glyphFont = font.canConvert<platform::text::StdFont>() ? font.value<platform::text::StdFont>() : m_ambientFont;
     applyGlyphFont();
-    m_Symbol = bag.ReadProperty(QStringLiteral("Symbol"), QString()).toString();
+    m_Symbol = bag.ReadProperty<QString>(QStringLiteral("Symbol"), QString());
 
     // The file fonts, each under the full name it declares; files without
     // one are left out.
@@ -187,7 +187,7 @@ void CtrFonts::ReadProperties(const PropertyBag& bag)
     }
 }
 
-void CtrFonts::WriteProperties(PropertyBag& bag) const
+void CtrFonts::WriteProperties(platform::PropertyBag& bag) const
 {
     bag.WriteProperty(QStringLiteral("Font"), QVariant::fromValue(m_glyphFont), QVariant::fromValue(m_ambientFont));
     bag.WriteProperty(QStringLiteral("Symbol"), m_Symbol, QString());

@@ -4,7 +4,7 @@
 // large preview of the picked character, and the picked character's outline
 // as path points for the symbols window.
 #include "panels/CFontPreview.h"
-#include "panels/PropertyBag.h"
+#include "platform/ui/PropertyBag.h"
 #include "platform/text/Fonts.h"
 
 #include <QPoint>
@@ -54,8 +54,8 @@ public:
     void InitProperties();
     // Loads the stored properties, then the font list, the glyph box and the
     // first font choice.
-    void ReadProperties(const PropertyBag& bag);
-    void WriteProperties(PropertyBag& bag) const;
+    void ReadProperties(const platform::PropertyBag& bag);
+    void WriteProperties(platform::PropertyBag& bag) const;
     // The stored "Font" default: the container's font.
     void SetAmbientFont(const platform::text::StdFont& font) { m_ambientFont = font; }
 

@@ -2,7 +2,7 @@
 
 #include "model/ModZorvan.h"
 #include "panels/CtrFonts.h"
-#include "panels/PropertyBag.h"
+#include "platform/ui/PropertyBag.h"
 #include "panels/RecordInsertHooks.h"
 #include "services/ModOther.h"
 
@@ -47,7 +47,7 @@ FrmSymbols::FrmSymbols(QWidget* parent)
     font.SetName(QStringLiteral("Webdings"));
     font.SetSize(24);
     font.SetCharset(2);
-    PropertyBag bag;
+    platform::PropertyBag bag;
     bag.WriteProperty(QStringLiteral("Font"), QVariant::fromValue(font));
     m_CtrFonts1->ReadProperties(bag);
 

@@ -365,9 +365,9 @@ TEST(ScrolledPictureProperties, SavedPropertiesComeBackInOrder)
     source.SetHscroll(100);
     source.SetVscroll(200);
 
-    PropertyBag bag;
+    platform::PropertyBag bag;
     source.WriteProperties(bag);
-    EXPECT_EQ(bag.Keys(), QStringList({"BackColor", "ForeColor", "Enabled", "Font", "BackStyle", "BorderStyle",
+    EXPECT_EQ(bag.keys(), QStringList({"BackColor", "ForeColor", "Enabled", "Font", "BackStyle", "BorderStyle",
                                        "Hscroll", "Vscroll", "Picture"}));
 
     // A stored instance is laid out (bars with their ranges) before it reads
@@ -401,7 +401,7 @@ TEST(ScrolledPictureProperties, MissingKeysReadAsDefaults)
     platform::text::StdFont ambient;
     ambient.SetName(QStringLiteral("Tahoma"));
 
-    PropertyBag empty;
+    platform::PropertyBag empty;
     view.ReadProperties(empty, ambient);
     EXPECT_EQ(view.BackColor(), 0);
     EXPECT_FALSE(view.Enabled());

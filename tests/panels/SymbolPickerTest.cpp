@@ -49,7 +49,7 @@ protected:
         f.SetName("Webdings");
         f.SetSize(24);
         f.SetCharset(2);
-        PropertyBag bag;
+        platform::PropertyBag bag;
         bag.WriteProperty("Font", QVariant::fromValue(f));
         c.ReadProperties(bag);
     }
@@ -240,15 +240,15 @@ TEST_F(SymbolTest, StoredPropertiesRoundTrip)
 {
     CtrFonts fresh;
     fresh.InitProperties();
-    PropertyBag empty;
+    platform::PropertyBag empty;
     fresh.WriteProperties(empty);
     // No symbol yet: only the glyph box's own font differs from the container's.
-    EXPECT_FALSE(empty.Contains("Symbol"));
-    EXPECT_TRUE(empty.Contains("Font"));
+    EXPECT_FALSE(empty.contains("Symbol"));
+    EXPECT_TRUE(empty.contains("Font"));
     fresh.SetAmbientFont(fresh.Font());
-    PropertyBag none;
+    platform::PropertyBag none;
     fresh.WriteProperties(none);
-    EXPECT_EQ(none.Count(), 0);
+    EXPECT_EQ(none.count(), 0);
 
     QStringList announced;
     QObject::connect(&fresh, &CtrFonts::PropertyChanged, [&](const QString& n) { announced << n; });
@@ -258,7 +258,7 @@ TEST_F(SymbolTest, StoredPropertiesRoundTrip)
     f.SetSize(30);
     fresh.SetFont(f);
     EXPECT_EQ(announced, QStringList({"Symbol", "Font"}));
-    PropertyBag bag;
+    platform::PropertyBag bag;
     fresh.WriteProperties(bag);
     EXPECT_EQ(bag.ReadProperty("Symbol").toString(), "J");
 
