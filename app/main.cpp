@@ -5,6 +5,8 @@
 #include "platform/wmf/Player.h"
 #include "model/CommonDialogColorHooks.h"
 #include "model/ModZorvan.h"
+#include "panels/CtlFillDialog.h"
+#include "services/CommonDialog.h"
 #include "shapes/ShapeFactory.h"
 
 int main(int argc, char** argv)
@@ -16,6 +18,14 @@ int main(int argc, char** argv)
     ShapeFactory::Install();
     static CommonDialog::ColorDialogAdapter colourDialog;
     ModZorvan::SetColorDialogHooks(&colourDialog);
+    // The fill panel picks its image files with the common open dialog.
+    CtlFillDialog::SetOpenDialog([](QWidget* owner, bool centreOnOwner, const CtlFillDialog::Request& request) {
+        CommonDialog::FileDialogRecord.lpstrFilter = request.Filter;
+        CommonDialog::FileDialogRecord.Flags = request.Flags;
+        CommonDialog::FileDialogRecord.lpstrInitialDir = request.InitialDir;
+        const CommonDialog::FileDialogResult r = CommonDialog::ShowOpenDialog(owner, centreOnOwner);
+        return CtlFillDialog::Result{r.Count, r.FileName, r.Path, r.Cancelled};
+    });
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Quorvel"));
     window.resize(1024, 768);
