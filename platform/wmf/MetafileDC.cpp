@@ -1,5 +1,7 @@
 #include "platform/wmf/MetafileDC.h"
 
+#include "platform/gdi/FigureBuilder.h"
+
 #include "platform/rt/Cp1252.h"
 #include "platform/wmf/Bytes.h"
 #include "platform/wmf/Dib.h"
@@ -21,6 +23,7 @@ using gdi::Brush;
 using gdi::LogFont;
 using gdi::Pen;
 namespace pt = gdi::pt;
+using gdi::FigureBuilder;
 
 namespace {
 
@@ -39,82 +42,6 @@ QPoint roundPoint(QPointF p)
     return {roundToInt(p.x()), roundToInt(p.y())};
 }
 
-// Builds figures the way a path records them: a figure starts lazily at the
-// current position; closing marks the last point.
-struct FigureBuilder {
-    QVector<gdi::DeviceContext::PathPoint>* out;
-    bool* newFigure;
-    QPointF cp;
-
-    void push(QPointF p, unsigned char t) { out->append({p, t}); }
-    void ensure()
-    {
-        if (*newFigure) {
-            push(cp, pt::MoveTo);
-            *newFigure = false;
-        }
-    }
-    void moveTo(QPointF p)
-    {
-        cp = p;
-        *newFigure = true;
-    }
-    void lineTo(QPointF p)
-    {
-        ensure();
-        push(p, pt::LineTo);
-        cp = p;
-    }
-    void bezierTo(QPointF c1, QPointF c2, QPointF e)
-    {
-        ensure();
-        push(c1, pt::BezierTo);
-        push(c2, pt::BezierTo);
-        push(e, pt::BezierTo);
-        cp = e;
-    }
-    void close()
-    {
-        if (!*newFigure && !out->isEmpty())
-            out->last().type |= pt::CloseFigure;
-        *newFigure = true;
-    }
-    // Qt outlines: a contour that ends on its start is closed there.
-    void painterPath(const QPainterPath& pp)
-    {
-        int start = -1;
-        auto finish = [&] {
-            if (start >= 0 && out->size() - 1 > start && out->last().p == (*out)[start].p)
-                out->last().type |= pt::CloseFigure;
-            start = -1;
-            *newFigure = true;
-        };
-        const int n = pp.elementCount();
-        for (int i = 0; i < n; ++i) {
-            const QPainterPath::Element e = pp.elementAt(i);
-            switch (e.type) {
-            case QPainterPath::MoveToElement:
-                finish();
-                moveTo(e);
-                ensure();
-                start = int(out->size()) - 1;
-                break;
-            case QPainterPath::LineToElement:
-                lineTo(e);
-                break;
-            case QPainterPath::CurveToElement:
-                if (i + 2 < n) {
-                    bezierTo(e, pp.elementAt(i + 1), pp.elementAt(i + 2));
-                    i += 2;
-                }
-                break;
-            case QPainterPath::CurveToDataElement:
-                break;
-            }
-        }
-        finish();
-    }
-};
 
 void appendDistinct(QVector<QPoint>& v, QPoint p)
 {
