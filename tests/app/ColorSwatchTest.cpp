@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QSignalSpy>
+#include <algorithm>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,15 +35,6 @@ int inkIn(const QImage& img, int x0, int y0, int x1, int y1)
         for (int x = x0; x < x1; ++x)
             if (colourAt(img, x, y) != background()) ++n;
     return n;
-}
-
-QImage drawn(int fill, int border)
-{
-    CtrColor c;
-    c.SetColorFill(fill);
-    c.SetColorBorder(border);
-    c.Redraw();
-    return c.Image().image();
 }
 
 }
@@ -92,9 +85,23 @@ TEST(ColorSwatch, CaptionsUseTheSmallArialFont)
     CtrColor c;
     EXPECT_EQ(c.Canvas()->Font().Name(), QStringLiteral("Arial"));
     EXPECT_DOUBLE_EQ(c.Canvas()->Font().Size(), 6.75);
-    // 9 px type: "Border" fits over its box and stays clear of the box top.
-    const QImage img = drawn(kWhite, kWhite);
-    EXPECT_EQ(inkIn(img, 80, 0, 130, 12), inkIn(drawn(kBlack, kBlack), 80, 0, 130, 12));
+
+    // 9-pixel type: the letters stay well clear of the boxes' top edge, and
+    // "Border" ends about 27 pixels after its start (the usual 8.25 point
+    // type would need 33).
+    c.Redraw();
+    const QImage img = c.Image().image();
+    int bottom = -1, right = -1;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 80; x < 130; ++x)
+            if (colourAt(img, x, y) != background()) {
+                bottom = std::max(bottom, y);
+                right = std::max(right, x);
+            }
+    EXPECT_GE(bottom, 4);
+    EXPECT_LE(bottom, 8);
+    EXPECT_GE(right, 100);
+    EXPECT_LE(right, 108);
 }
 
 TEST(ColorSwatch, SettingAColourRecordsItButLeavesTheImageUntilRedraw)
@@ -238,4 +245,21 @@ TEST(ColorSwatch, HiddenInstanceDrawsItsImage)
     EXPECT_FALSE(c->isVisible());
     EXPECT_EQ(colourAt(c->Image().image(), 30, 20), kWhite);
     EXPECT_EQ(colourAt(c->Image().image(), 95, 20), kBlack);
+}
+
+TEST(ColorSwatch, OddColourValuesStillDrawFramedBoxes)
+{
+    // -1 (the strip's "no colour"), a system colour and values that are no
+    // colour at all: the swatch draws something and keeps its frames.
+    const int values[] = {-1, int(0x8000000F), 0x12345678, std::numeric_limits<int>::min()};
+    for (int v : values) {
+        CtrColor c;
+        c.SetColorFill(v);
+        c.SetColorBorder(v);
+        ASSERT_NO_THROW(c.Redraw()) << v;
+        const QImage img = c.Image().image();
+        EXPECT_EQ(colourAt(img, 5, 12), kBlack) << v;
+        EXPECT_EQ(colourAt(img, 125, 30), kBlack) << v;
+        EXPECT_EQ(c.ColorFill(), v);
+    }
 }
