@@ -7,6 +7,7 @@
 #include "platform/testing/ScriptedPrompter.h"
 #include "platform/ui/Surface.h"
 
+#include <QDate>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
