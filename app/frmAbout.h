@@ -50,7 +50,7 @@ public:
     QString CreditsText() const;
     bool Running() const { return running_; }
     bool sView() const { return sView_; }
-    // Completed passes since the credits started (for the host's curiosity).
+    // Passes of the credits completed so far.
     int Passes() const { return passes_; }
 
     QLabel* lblTitle = nullptr;
