@@ -1,0 +1,134 @@
+#include "app/frmAbout1.h"
+
+#include "app/frmAbout.h"
+#include "platform/sys/Time.h"
+#include "platform/text/Fonts.h"
+#include "platform/ui/Surface.h"
+#include "platform/ui/WindowDecor.h"
+#include "services/ModOther.h"
+#include "services/cDIBSection.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+namespace {
+
+constexpr int kPx = platform::sys::kTwipsPerPixel;
+
+QFont fontOf(double points, bool bold, bool italic)
+{
+    platform::text::StdFont f;
+    f.SetName(QStringLiteral("Arial"));
+    f.SetSize(points);
+    f.SetBold(bold);
+    f.SetItalic(italic);
+    return f.toQFont();
+}
+
+}
+
+QImage frmAbout1::SplashPicture()
+{
+    QImage img(7260 / kPx, 5445 / kPx, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    // No antialiasing: the outline must be exact pixels, with pure black only outside.
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QLinearGradient sky(0, 0, 0, img.height());
+    sky.setColorAt(0.0, QColor(190, 215, 255));
+    sky.setColorAt(1.0, QColor(255, 255, 255));
+    p.setPen(QPen(QColor(0, 0, 128), 3));
+    p.setBrush(sky);
+    p.drawRoundedRect(QRect(6, 6, img.width() - 13, img.height() - 13), 36, 36);
+    // A few strokes of a drawing, for the look.
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0, 120, 215), 4));
+    p.drawEllipse(QRect(60, 120, 140, 110));
+    p.setPen(QPen(QColor(230, 120, 20), 4));
+    p.drawRect(QRect(230, 130, 150, 90));
+    return img;
+}
+
+frmAbout1::frmAbout1(QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("frmAbout1"));
+    setFixedSize(7260 / kPx, 5445 / kPx);
+
+    Picture1 = new platform::Surface(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->hide();
+    Picture1->SetAutoRedraw(true);
+    Picture1->SetPicture(platform::gdi::Picture::fromImage(SplashPicture()));
+    Picture1->resize(Picture1->Picture().pixelSize());
+
+    lblTitle = new QLabel(QStringLiteral("Quorvel"), this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setFont(fontOf(24, true, true));
+    QPalette blue = lblTitle->palette();
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    lblTitle->setPalette(blue);
+    lblTitle->setAlignment(Qt::AlignCenter);
+    lblTitle->setGeometry(0, 40, width(), 56);
+
+    lblVersion = new QLabel(this);
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    lblVersion->setFont(fontOf(12, true, false));
+    lblVersion->move(40, 270);
+
+    lblDescription = new QLabel(this);
+    lblDescription->setObjectName(QStringLiteral("lblDescription"));
+    lblDescription->setFont(fontOf(8.25, true, false));
+    lblDescription->move(40, 300);
+
+    for (QLabel* l : {lblTitle, lblVersion, lblDescription}) l->setAttribute(Qt::WA_TranslucentBackground);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+
+    Form_Load();
+}
+
+frmAbout1::~frmAbout1() = default;
+
+void frmAbout1::Form_Load()
+{
+    ModOther::SetWindowTopMost(*this, -1);
+    lblVersion->setText(AppInfo::VersionText());
+    lblVersion->adjustSize();
+    lblDescription->setText(AppInfo::LegalCopyright());
+    lblDescription->adjustSize();
+
+    // Every black pixel of the picture is cut out of the window.
+    cDIBSection dib;
+    dib.CreateFromPicture(Picture1->Picture());
+    region_.Create(dib, 0);
+    region_.SetApplied(this, true);
+
+    picture_ = Picture1->Picture();
+    show();
+    repaint();
+}
+
+void frmAbout1::paintEvent(QPaintEvent*)
+{
+    if (picture_.isNull()) return;
+    QPainter p(this);
+    p.drawImage(0, 0, picture_.image());
+}
+
+void frmAbout1::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void frmAbout1::mouseMoveEvent(QMouseEvent* event)
+{
+    // The left button alone drags the window, from wherever it was pressed.
+    if (event->buttons() != Qt::LeftButton) return;
+    platform::startCaptionDrag(this, event->globalPosition());
+}
