@@ -250,6 +250,8 @@ TEST_F(PrintPreviewTest, PrintsThePictureWhereThePreviewPlacesIt)
 
     ASSERT_EQ(dialogs.requests.size(), 1);
     EXPECT_EQ(dialogs.requests[0].orientation, 1);
+    EXPECT_EQ(dialogs.requests[0].owner, &form);
+    EXPECT_EQ(dialogs.requests[0].placement, platform::Placement::OnScreen);
     Printer& printer = Printer::current();
     EXPECT_EQ(printer.Orientation(), 1);
     const auto& out = printer.outputs();
