@@ -3,7 +3,11 @@
 #include "platform/rt/Conversions.h"
 #include "platform/rt/RuntimeError.h"
 
+#include "platform/gdi/Picture.h"
+
 #include <QPageLayout>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -140,6 +144,117 @@ void Printer::takeFrom(const QPrinter& printer)
     default: break;
     }
     colorMode_ = printer.colorMode() == QPrinter::GrayScale ? 1 : 2;
+}
+
+// --- Output ---------------------------------------------------------------
+
+namespace {
+
+constexpr int kPrinterError = 482;
+constexpr int kInvalidPicture = 481;
+
+QString& pdfPath()
+{
+    static QString path;
+    return path;
+}
+
+int toTwips(double points)
+{
+    return int(rt::roundHalfEven(points * 20.0));
+}
+
+} // namespace
+
+struct Printer::Document {
+    QPrinter printer{QPrinter::HighResolution};
+    QPainter painter;
+    double textY = 0; // device pixels below the top of the drawable area
+};
+
+int Printer::ScaleWidth() const
+{
+    QPrinter qp(QPrinter::HighResolution);
+    applyTo(qp);
+    return toTwips(qp.pageLayout().paintRect(QPageLayout::Point).width());
+}
+
+int Printer::ScaleHeight() const
+{
+    QPrinter qp(QPrinter::HighResolution);
+    applyTo(qp);
+    return toTwips(qp.pageLayout().paintRect(QPageLayout::Point).height());
+}
+
+Printer::Document& Printer::document()
+{
+    if (doc_) return *doc_;
+    auto doc = std::make_shared<Document>();
+    applyTo(doc->printer);
+    if (doc->printer.outputFormat() == QPrinter::PdfFormat) {
+        if (pdfPath().isEmpty()) throw RuntimeError(kPrinterError, QString::fromLatin1(kSource), QStringLiteral("Printer error"));
+        doc->printer.setOutputFileName(pdfPath());
+    }
+    if (!doc->painter.begin(&doc->printer))
+        throw RuntimeError(kPrinterError, QString::fromLatin1(kSource), QStringLiteral("Printer error"));
+    outputs_.clear();
+    doc_ = std::move(doc);
+    return *doc_;
+}
+
+void Printer::paintPicture(const gdi::Picture& picture, float x, float y, float width, float height)
+{
+    if (picture.Type() != gdi::Picture::BitmapType)
+        throw RuntimeError(kInvalidPicture, QString::fromLatin1(kSource), QStringLiteral("Invalid picture"));
+    Document& d = document();
+    const double k = d.printer.resolution() / 1440.0;
+    d.painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    d.painter.drawImage(QRectF(x * k, y * k, width * k, height * k), picture.image());
+    outputs_.push_back({Output::Kind::Picture, QString(), QRectF(x, y, width, height)});
+}
+
+void Printer::print(const QString& text)
+{
+    Document& d = document();
+    const QFontMetricsF fm(d.painter.font(), &d.printer);
+    d.painter.drawText(QPointF(0, d.textY + fm.ascent()), text);
+    d.textY += fm.height();
+    outputs_.push_back({Output::Kind::Text, text, {}});
+}
+
+void Printer::newPage()
+{
+    Document& d = document();
+    d.printer.newPage();
+    d.textY = 0;
+    outputs_.push_back({Output::Kind::NewPage, QString(), {}});
+}
+
+void Printer::endDoc()
+{
+    if (!doc_) return;
+    doc_->painter.end();
+    doc_.reset();
+    outputs_.push_back({Output::Kind::EndDoc, QString(), {}});
+}
+
+void Printer::killDoc()
+{
+    if (!doc_) return;
+    doc_->printer.abort();
+    doc_->painter.end();
+    doc_.reset();
+    outputs_.push_back({Output::Kind::KillDoc, QString(), {}});
+}
+
+void Printer::setPdfOutput(const QString& path)
+{
+    pdfPath() = path;
+}
+
+QString Printer::pdfOutput()
+{
+    return pdfPath();
 }
 
 QStringList Printer::printers()

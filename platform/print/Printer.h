@@ -3,11 +3,18 @@
 // set-up dialogs hand over (orientation, paper, copies, duplex, quality,
 // colour mode, bin), with the old printer settings' codes. Setting a value
 // the printer cannot take raises run-time error 380 and keeps the old one.
+#include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QPrinter;
+
+namespace platform::gdi {
+class Picture;
+}
 
 namespace platform {
 
@@ -52,6 +59,35 @@ public:
     void applyTo(QPrinter& printer) const;
     void takeFrom(const QPrinter& printer);
 
+    // The area the printer can draw on, in twips: its scale width and height.
+    // Output coordinates start at that area's top-left corner.
+    int ScaleWidth() const;
+    int ScaleHeight() const;
+
+    // Output. The first output starts the document with the current settings;
+    // endDoc sends it, killDoc throws it away. Without a known device the
+    // document goes to the PDF file set by setPdfOutput; when that cannot be
+    // written, error 482 is raised.
+    void paintPicture(const gdi::Picture& picture, float x, float y, float width, float height);
+    void print(const QString& text);
+    void newPage();
+    void endDoc();
+    void killDoc();
+    bool printing() const { return doc_ != nullptr; }
+
+    // What the last document received, in order (kept after endDoc).
+    struct Output {
+        enum class Kind { Text, Picture, NewPage, EndDoc, KillDoc };
+        Kind kind = Kind::Text;
+        QString text;
+        QRectF rect; // Picture: x, y, width, height in twips
+    };
+    const std::vector<Output>& outputs() const { return outputs_; }
+
+    // Where documents go when no printer device is known (PDF).
+    static void setPdfOutput(const QString& path);
+    static QString pdfOutput();
+
     // The device names of the installed printers.
     static QStringList printers();
     // The system's default printer's name; "No printer" when there is none.
@@ -72,6 +108,11 @@ private:
     short printQuality_ = -4;
     short colorMode_ = 2;
     short paperBin_ = 7;
+
+    struct Document;
+    std::shared_ptr<Document> doc_;
+    std::vector<Output> outputs_;
+    Document& document();
 };
 
 }
