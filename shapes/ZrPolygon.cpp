@@ -72,11 +72,11 @@ void ZrPolygon::MouseDown(short, short, float X, float Y)
     DrawLine();
 }
 
-void ZrPolygon::MouseMove(short, short Shift, float X, float Y)
+// Erases the line and the preview, takes the new drag point and draws both
+// again. Only a preview that is on the surface is drawn again to remove it:
+// the press showed the line alone.
+void ZrPolygon::MovePreview(short Shift, float X, float Y)
 {
-    if (!m_DrawingStarted) return;
-    // Only a preview that is on the surface is drawn again to remove it: the
-    // press showed the line alone.
     DrawLine();
     if (m_PreviewShown) DrawPreview();
     TakeDragPoint(Shift, X, Y);
@@ -85,16 +85,17 @@ void ZrPolygon::MouseMove(short, short Shift, float X, float Y)
     m_PreviewShown = true;
 }
 
+void ZrPolygon::MouseMove(short, short Shift, float X, float Y)
+{
+    if (!m_DrawingStarted) return;
+    MovePreview(Shift, X, Y);
+}
+
 void ZrPolygon::MouseUp(short, short Shift, float X, float Y)
 {
     if (!m_DrawingStarted) return;
-    DrawLine();
-    if (m_PreviewShown) DrawPreview();
-    TakeDragPoint(Shift, X, Y);
-    // These stay until the drawing is repainted after the commit.
-    DrawLine();
-    DrawPreview();
-    m_PreviewShown = true;
+    // The line and preview stay until the drawing is repainted after the commit.
+    MovePreview(Shift, X, Y);
     m_Vertices = 6;
     m_DrawingStarted = false;
     Commit();

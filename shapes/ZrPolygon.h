@@ -39,6 +39,7 @@ private:
     void Commit();
     void DrawLine();
     void TakeDragPoint(short Shift, float X, float Y);
+    void MovePreview(short Shift, float X, float Y);
 
     float m_cx = 0, m_cy = 0; // centre
     float m_px = 0, m_py = 0; // first vertex as dragged

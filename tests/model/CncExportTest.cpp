@@ -1,7 +1,6 @@
 // CNC coordinate text: paths collected while a redraw runs in export mode,
 // flattened into unit steps with tool flags, written in the page unit.
-#include "DocumentFixture.h"
-#include "model/zrvDraw.h"
+#include "DrawFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,15 +12,7 @@ namespace {
 
 std::shared_ptr<zrvDraw> pathOf(std::initializer_list<std::tuple<int, int, int>> pts, bool locked = false)
 {
-    auto p = std::make_shared<zrvDraw>();
-    p->SetNumPoints(static_cast<int>(pts.size()));
-    int i = 1;
-    for (auto [x, y, t] : pts) {
-        p->SetX(i, static_cast<float>(x));
-        p->SetY(i, static_cast<float>(y));
-        p->SetTypePoint(i, static_cast<short>(t));
-        ++i;
-    }
+    auto p = drawtest::path(TypeDraw::Polyline, pts);
     p->SetObjLock(locked);
     return p;
 }
