@@ -140,6 +140,15 @@ void Surface::SetMousePointer(short code)
 void Surface::SetMouseIcon(const gdi::Picture& picture, QPoint hotspot)
 {
     mouseIcon_ = picture;
+    mouseIconImage_ = picture.isNull() ? QImage() : picture.image();
+    mouseIconHotspot_ = hotspot;
+    applyCursor();
+}
+
+void Surface::SetMouseIcon(const QImage& icon, QPoint hotspot)
+{
+    mouseIcon_ = gdi::Picture::fromImage(icon);
+    mouseIconImage_ = icon.isNull() ? QImage() : icon.convertToFormat(QImage::Format_ARGB32);
     mouseIconHotspot_ = hotspot;
     applyCursor();
 }
@@ -149,7 +158,7 @@ void Surface::applyCursor()
     if (mousePointer_ == pointer::Default)
         unsetCursor();
     else if (mousePointer_ == pointer::Custom)
-        setCursor(customCursor(mouseIcon_.isNull() ? QImage() : mouseIcon_.image(), mouseIconHotspot_));
+        setCursor(customCursor(mouseIconImage_, mouseIconHotspot_));
     else
         setCursor(QCursor(cursorShape(mousePointer_)));
 }

@@ -53,8 +53,15 @@ public:
     short MousePointer() const { return mousePointer_; }
     void SetMousePointer(short code);
     const gdi::Picture& MouseIcon() const { return mouseIcon_; }
-    // A null hotspot means the picture's centre.
+    // A null hotspot means the picture's centre. A picture is opaque, so its
+    // pointer is a solid square.
     void SetMouseIcon(const gdi::Picture& picture, QPoint hotspot = QPoint(-1, -1));
+    // An icon that keeps its transparency, for pointers shaped by their
+    // outline; MouseIcon() then holds an opaque copy of it.
+    void SetMouseIcon(const QImage& icon, QPoint hotspot = QPoint(-1, -1));
+    // The image the custom pointer (99) is made from, as last set by either
+    // SetMouseIcon.
+    const QImage& MouseIconImage() const { return mouseIconImage_; }
 
     // Outer size in twips (15 per pixel), as containers measure it.
     int Width() const;
@@ -243,6 +250,7 @@ private:
     short borderStyle_ = 0;
     short mousePointer_ = 0;
     gdi::Picture mouseIcon_;
+    QImage mouseIconImage_;
     QPoint mouseIconHotspot_{-1, -1};
     gdi::Picture picture_;
 

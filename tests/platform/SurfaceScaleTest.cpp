@@ -154,6 +154,33 @@ TEST(SurfaceScale, PointerCodes)
     EXPECT_EQ(s.MousePointer(), 99);
 }
 
+TEST(SurfaceScale, MouseIconImageKeepsTransparency)
+{
+    Surface s;
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    icon.setPixel(5, 6, qRgb(0, 0, 0));
+    s.SetMouseIcon(icon, QPoint(5, 6));
+    s.SetMousePointer(99);
+    EXPECT_EQ(s.MouseIconImage(), icon);
+    EXPECT_EQ(s.cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(s.cursor().hotSpot(), QPoint(5, 6));
+    const QImage shown = s.cursor().pixmap().toImage();
+    EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(shown.pixel(5, 6)), 255);
+    EXPECT_FALSE(s.MouseIcon().isNull());
+
+    // The picture overload still gives the solid square it always gave.
+    s.SetMouseIcon(gdi::Picture::fromImage(icon), QPoint(1, 1));
+    EXPECT_EQ(qAlpha(s.MouseIconImage().pixel(0, 0)), 255);
+    EXPECT_EQ(qAlpha(s.cursor().pixmap().toImage().pixel(0, 0)), 255);
+
+    // A null icon falls back to the arrow rather than an empty pointer.
+    s.SetMouseIcon(QImage(), QPoint(0, 0));
+    EXPECT_TRUE(s.MouseIconImage().isNull());
+    EXPECT_EQ(s.cursor().shape(), Qt::ArrowCursor);
+}
+
 TEST(SurfaceScale, PaintOnlyWithoutAutoRedraw)
 {
     Surface s;
