@@ -519,9 +519,13 @@ void Surface::drawn()
 
 namespace {
 
+// System colours have the sign bit set, so only -1 itself (and a value no
+// table knows) means the fore colour.
 int lineColour(int colour, int fallback)
 {
-    const int c = resolveColour(colour < 0 ? fallback : colour);
+    int c = colour == -1 ? -1 : resolveColour(colour);
+    if (c < 0)
+        c = resolveColour(fallback);
     return c < 0 ? 0 : c;
 }
 

@@ -135,6 +135,17 @@ TEST(SurfaceDrawing, BoxesAndLines)
     EXPECT_EQ(f.px(40, 80), kRed);
     EXPECT_FLOAT_EQ(s.CurrentX(), 50);
     EXPECT_FLOAT_EQ(s.CurrentY(), 80);
+
+    // A system colour is a colour of its own, not a request for ForeColor;
+    // only -1 and colours no table knows fall back to it.
+    constexpr int kButtonFace = int(0x8000000F);
+    constexpr int kButtonFaceRgb = 0xC8D0D4;
+    s.Line(100, 60, 140, 90, kButtonFace, Surface::LineBox::BF);
+    EXPECT_EQ(f.px(120, 75), kButtonFaceRgb);
+    s.PSet(150, 60, kButtonFace);
+    EXPECT_EQ(f.px(150, 60), kButtonFaceRgb);
+    s.Line(160, 60, 190, 60, int(0x80000040));
+    EXPECT_EQ(f.px(170, 60), kBlack);
 }
 
 TEST(SurfaceDrawing, CircleAspect)
