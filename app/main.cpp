@@ -4,6 +4,7 @@
 #include "platform/text/Fonts.h"
 #include "platform/wmf/Player.h"
 #include "model/CommonDialogColorHooks.h"
+#include "canvas/DrawControl.h"
 #include "model/ModZorvan.h"
 #include "panels/CtlFillDialog.h"
 #include "services/CommonDialog.h"
@@ -28,6 +29,14 @@ int main(int argc, char** argv)
     });
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Quorvel"));
+    // The drawing canvas, as the main window keeps it: only its page-size
+    // display differs from the defaults.
+    auto* canvas = new DrawControl(&window);
+    canvas->setObjectName(QStringLiteral("DrawControl1"));
+    platform::PropertyBag stored;
+    stored.WriteProperty(QStringLiteral("ShowCanvasSize"), true, false);
+    canvas->ReadProperties(stored);
+    window.setCentralWidget(canvas);
     window.resize(1024, 768);
     window.show();
     return app.exec();

@@ -214,6 +214,9 @@ FrmCanvas::FrmCanvas(QWidget* parent)
 
 bool FrmCanvas::ShowForm(float& cWidth, float& cHeight, QString& cImage, int& cColor)
 {
+    // Loading the dialog picks A4 in millimetres; the stored unit must not
+    // follow unless the user asks for another one.
+    const short storedUnit = ModZorvan::UnitScaleMode;
     FrmCanvas form;
     form.PicColor->SetBackColor(cColor);
 
@@ -222,7 +225,7 @@ bool FrmCanvas::ShowForm(float& cWidth, float& cHeight, QString& cImage, int& cC
     form.WriteBox(form.TxtHeight, BoxText(cHeight, unit, false));
     form.WriteBox(form.TxtWidth, BoxText(cWidth, unit, false));
 
-    switch (ModZorvan::UnitScaleMode) {
+    switch (storedUnit) {
     case 3: form.SelectUnit(Pixels); break;
     case 5: form.SelectUnit(Inches); break;
     case 6: form.SelectUnit(Millimetres); break;
@@ -241,6 +244,11 @@ bool FrmCanvas::ShowForm(float& cWidth, float& cHeight, QString& cImage, int& cC
     cHeight = form.PageHeight;
     cColor = form.PicColor->BackColor();
     cImage.clear();
+    if (!form.Cancelled && form.ChosenUnit != 0 && form.ChosenUnit != storedUnit) {
+        ModZorvan::UnitScaleMode = form.ChosenUnit;
+        platform::sys::Settings::save(QStringLiteral("Main"), QStringLiteral("ScaleMode"),
+                                      QString::number(ModZorvan::UnitScaleMode));
+    }
     return form.Cancelled;
 }
 
@@ -275,9 +283,7 @@ void FrmCanvas::OptionType_Click(int index)
     WriteBox(TxtWidth, BoxText(PageWidth, index, true));
     WriteBox(TxtHeight, BoxText(PageHeight, index, true));
     const short modes[3] = {3, 5, 6};
-    ModZorvan::UnitScaleMode = modes[index];
-    platform::sys::Settings::save(QStringLiteral("Main"), QStringLiteral("ScaleMode"),
-                                  QString::number(ModZorvan::UnitScaleMode));
+    ChosenUnit = modes[index];
 }
 
 void FrmCanvas::optOrien_Click(int index)

@@ -1,8 +1,10 @@
 #pragma once
 // The modal "Page Size" dialog of a new drawing: a paper preset, the
-// orientation, the unit the size is shown in and the page colour. The unit and
-// the orientation it picks are stored at once (ModZorvan::UnitScaleMode, saved
-// as "Main"/"ScaleMode", and ModZorvan::PrinterOrientation), Cancel or not.
+// orientation, the unit the size is shown in and the page colour. The
+// orientation it picks is stored at once (ModZorvan::PrinterOrientation),
+// Cancel or not; the unit becomes the page unit (ModZorvan::UnitScaleMode,
+// saved as "Main"/"ScaleMode") only when the user picked another one and
+// pressed "Ok".
 #include <QDialog>
 #include <QPixmap>
 #include <QString>
@@ -41,6 +43,9 @@ public:
     float PortraitHeight = 0;
     // How the dialog was left. Any way out other than "Ok" counts as a cancel.
     bool Cancelled = true;
+    // The page unit of the unit option last chosen (3 pixels, 5 inches,
+    // 6 millimetres), 0 before any.
+    short ChosenUnit = 0;
 
     // Which page picture the orientation frame shows: 0 upright, 1 lying.
     int PageShown() const { return m_PageShown; }

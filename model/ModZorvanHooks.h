@@ -28,8 +28,6 @@ struct CanvasHooks {
     virtual void NewDraw(bool SelectPage) = 0;
     // A new UndoList holding one snapshot of the drawing as it is.
     virtual void PrepareToEdit() = 0;
-    // Writes the drawing as a Windows metafile.
-    virtual void FileExport(const QString& fileName) = 0;
 };
 
 // The main window (frmZorvan).

@@ -67,7 +67,7 @@ ColorPalette::ColorPalette(QWidget* parent) : QWidget(parent)
     picturePalette_->SetAutoRedraw(true);
     picturePalette_->SetBackColor(platform::sys::syscolor::WindowBackground);
     picturePalette_->SetForeColor(platform::sys::syscolor::WindowText);
-    picturePalette_->SetMouseIcon(platform::gdi::Picture::fromImage(pickerPointer()), QPoint(8, 8));
+    picturePalette_->SetMouseIcon(pickerPointer(), QPoint(8, 8));
     picturePalette_->SetMousePointer(platform::pointer::Custom);
     picturePalette_->SetToolTipText(QStringLiteral("Left click Fill color - Right click Border color"));
 

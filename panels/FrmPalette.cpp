@@ -77,7 +77,7 @@ FrmPalette::FrmPalette(QWidget* parent) : QDialog(parent)
     picture1_->SetScaleMode(3);
     picture1_->SetAutoRedraw(true);
     picture1_->SetBackColor(int(0x80000013));
-    picture1_->SetMouseIcon(platform::gdi::Picture::fromImage(swatchPointer()), QPoint(0, 0));
+    picture1_->SetMouseIcon(swatchPointer(), QPoint(0, 0));
     picture1_->SetMousePointer(platform::pointer::Custom);
 
     // Swatch 0 is there from the start; the others come with the dialog.

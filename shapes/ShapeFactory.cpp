@@ -11,8 +11,16 @@ namespace ShapeFactory {
 
 zrvScene::ShapePtr CreateShape(QStringView name)
 {
-    // A regular polygon comes back as a zrvLine around its kind-3 path.
-    if (name == u"Polygon" || name == u"RectAngle" || name == u"Picture") return std::make_shared<zrvLine>();
+    // Rectangles, pictures and regular polygons come back as a zrvLine. It
+    // writes the name it was read under again, so that a drawing saved,
+    // opened and saved again is the same text.
+    if (name == u"Polygon" || name == u"RectAngle" || name == u"Picture") {
+        auto line = std::make_shared<zrvLine>();
+        line->m_TypeDraw = name == u"RectAngle" ? TypeDraw::RectAngle
+                           : name == u"Polygon" ? TypeDraw::Polygon
+                                                : TypeDraw::Polyline;
+        return line;
+    }
     if (name == u"FreePolygon" || name == u"Polyline" || name == u"PolyDraw" || name == u"Curve")
         return std::make_shared<zrvPolygon>();
     if (name == u"Scribble") return std::make_shared<zrvScribble>();

@@ -17,6 +17,8 @@ QString zrvLine::Serialization() const
 {
     switch (m_TypeDraw) {
     case TypeDraw::RectAngle: return WrapperRecord(QLatin1StringView("RectAngle("));
+    // A regular polygon read back keeps the name it was written under.
+    case TypeDraw::Polygon: return WrapperRecord(QLatin1StringView("Polygon ("));
     case TypeDraw::Polyline:
     case TypeDraw::Picture: return WrapperRecord(QLatin1StringView("Picture("));
     default: return QString();

@@ -15,8 +15,9 @@ public:
     bool m_DrawingStarted = false; // a box is being dragged
     bool m_DrawingEdit = false;    // the corner-edit stage
 
-    // "RectAngle(" for kind 4, "Picture(" for kinds 0 and 10 (what a shape
-    // read from a record has), else an empty text.
+    // By m_TypeDraw: "RectAngle(" for 4, "Polygon (" for 3 (a regular
+    // polygon read back), "Picture(" for 0 and 10, else an empty text. The
+    // shape factory sets the kind of the name a shape was read under.
     QString Serialization() const override;
     void SetSerialization(const QString& text) override;
     // Enters the corner-edit stage on the surface the tool holds; nothing

@@ -160,8 +160,10 @@ TEST_F(PageSizeTest, OpensOnA4InMillimetresWithTheNamedControls)
     EXPECT_EQ(checkedUnit(&form), 2);
     EXPECT_FLOAT_EQ(form.PageWidth, 793.7f);
     EXPECT_FLOAT_EQ(form.PageHeight, 1122.52f);
-    EXPECT_EQ(ModZorvan::UnitScaleMode, 6);
-    EXPECT_EQ(storedUnit(), "6");
+    EXPECT_EQ(form.ChosenUnit, 6);
+    // Loading alone stores no page unit.
+    EXPECT_EQ(ModZorvan::UnitScaleMode, 3);
+    EXPECT_EQ(storedUnit(), "");
     EXPECT_TRUE(child<QRadioButton>(&form, "optOrien0")->isChecked());
     EXPECT_EQ(form.PageShown(), 0);
     EXPECT_EQ(child<platform::Surface>(&form, "PicColor")->BackColor(), 0xFFFFFF);
@@ -187,8 +189,7 @@ TEST_F(PageSizeTest, LetterShowsInchesInTheUsersDecimalSeparator)
         EXPECT_EQ(checkedUnit(&form), 1);
         EXPECT_FLOAT_EQ(form.PageWidth, 816.f);
         EXPECT_FLOAT_EQ(form.PageHeight, 1056.f);
-        EXPECT_EQ(ModZorvan::UnitScaleMode, 5);
-        EXPECT_EQ(storedUnit(), "5");
+        EXPECT_EQ(form.ChosenUnit, 5);
     }
 }
 
@@ -205,7 +206,7 @@ TEST_F(PageSizeTest, OrientationTurnsThePortraitSizeAndUnitsRewriteTheBoxes)
     EXPECT_EQ(boxes(&form), QStringList({"1123", "794"}));
     EXPECT_FLOAT_EQ(form.PageWidth, 1123.f);
     EXPECT_FLOAT_EQ(form.PageHeight, 794.f);
-    EXPECT_EQ(storedUnit(), "3");
+    EXPECT_EQ(form.ChosenUnit, 3);
 
     // Back to portrait, pixels show the portrait size as it is held.
     click(&form, "optOrien0");
@@ -246,6 +247,7 @@ TEST_F(PageSizeTest, ColourButtonOffersTheSwatchAndKeepsItOnCancel)
 
 TEST_F(PageSizeTest, OkReturnsTheCallersPageThroughMillimetres)
 {
+    ModZorvan::UnitScaleMode = 6;
     float w = 794, h = 1124;
     int colour = 0x00FF00;
     const bool cancelled = runDialog(w, h, colour, [](FrmCanvas* form) {
@@ -275,7 +277,7 @@ TEST_F(PageSizeTest, OpeningTakesTheCallersSizeAndTheStoredOrientation)
                           Case{2, {"297", "210"}, 1122.52f, 793.7f, 1},
                           Case{0, {"297", "210"}, 1122.52f, 793.7f, 1}}) {
         ModZorvan::PrinterOrientation = c.orientation;
-        ModZorvan::UnitScaleMode = 5;
+        ModZorvan::UnitScaleMode = 6;
         float w = w100, h = h200;
         int colour = 0;
         const bool cancelled = runDialog(w, h, colour, [&c](FrmCanvas* form) {
@@ -287,14 +289,30 @@ TEST_F(PageSizeTest, OpeningTakesTheCallersSizeAndTheStoredOrientation)
         EXPECT_FALSE(cancelled);
         EXPECT_FLOAT_EQ(w, c.width) << c.orientation;
         EXPECT_FLOAT_EQ(h, c.height) << c.orientation;
-        // Opening always leaves millimetres stored.
+        // The unit shown was the stored one, so nothing is stored again.
         EXPECT_EQ(ModZorvan::UnitScaleMode, 6);
-        EXPECT_EQ(storedUnit(), "6");
+        EXPECT_EQ(storedUnit(), "");
         EXPECT_EQ(ModZorvan::PrinterOrientation, c.orientation == 1 ? 1 : 2);
     }
 }
 
-TEST_F(PageSizeTest, CancelKeepsTheUnitChosenMeanwhile)
+TEST_F(PageSizeTest, OpeningShowsTheStoredUnitAndKeepsIt)
+{
+    // Pixels stored: the caller's page shows in whole pixels and stays pixels.
+    float w = 794, h = 1124;
+    int colour = 0;
+    EXPECT_FALSE(runDialog(w, h, colour, [](FrmCanvas* form) {
+        EXPECT_EQ(checkedUnit(form), 0);
+        EXPECT_EQ(boxes(form), QStringList({"794", "1123"}));
+        click(form, "ComOk");
+    }));
+    EXPECT_FLOAT_EQ(w, 794.f);
+    EXPECT_FLOAT_EQ(h, 1123.f);
+    EXPECT_EQ(ModZorvan::UnitScaleMode, 3);
+    EXPECT_EQ(storedUnit(), "");
+}
+
+TEST_F(PageSizeTest, OnlyOkStoresAnotherUnit)
 {
     float w = 500, h = 600;
     int colour = 0xFFFFFF;
@@ -305,10 +323,17 @@ TEST_F(PageSizeTest, CancelKeepsTheUnitChosenMeanwhile)
         click(form, "CmdCancel");
     });
     EXPECT_TRUE(cancelled);
-    EXPECT_EQ(ModZorvan::UnitScaleMode, 5);
-    EXPECT_EQ(storedUnit(), "5");
+    EXPECT_EQ(ModZorvan::UnitScaleMode, 3);
+    EXPECT_EQ(storedUnit(), "");
     // The values still come back; the caller ignores them after a cancel.
     EXPECT_EQ(colour, 0x0000FF);
+
+    EXPECT_FALSE(runDialog(w, h, colour, [](FrmCanvas* form) {
+        click(form, "OptionType1");
+        click(form, "ComOk");
+    }));
+    EXPECT_EQ(ModZorvan::UnitScaleMode, 5);
+    EXPECT_EQ(storedUnit(), "5");
 
     // Escape counts as a cancel too.
     w = 500;

@@ -32,7 +32,6 @@ struct HookLog : CanvasHooks, MainWindowHooks {
     void Redraw() override { note("Redraw"); }
     void NewDraw(bool) override { note("NewDraw"); }
     void PrepareToEdit() override { note("PrepareToEdit"); }
-    void FileExport(const QString&) override { note("FileExport"); }
 
     void DrawControl1_EnableMenusForSelection() override { note("EnableMenusForSelection"); }
     void SelectArrowTool() override { note("SelectArrowTool"); }

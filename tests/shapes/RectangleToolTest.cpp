@@ -202,7 +202,7 @@ TEST_F(RectangleTool, PictureThatCannotBeLoadedIsReportedAndNotAdded)
     EXPECT_EQ(prompter.requests[0].text, "Error loading picture /nonexistent/missing.png");
 }
 
-TEST_F(RectangleTool, ReadBackIsWrittenAsPictureAndThenStable)
+TEST_F(RectangleTool, ReadBackIsWrittenUnderItsOwnName)
 {
     canvas.SelectTool(8);
     drag({{10, 20}, {60, 50}});
@@ -215,20 +215,20 @@ TEST_F(RectangleTool, ReadBackIsWrittenAsPictureAndThenStable)
     ASSERT_EQ(scene.SceneObjects.Count(), 1);
     auto line = std::dynamic_pointer_cast<zrvLine>(scene.SceneObjects.Item(1));
     ASSERT_TRUE(line);
-    EXPECT_EQ(line->m_TypeDraw, 0);
+    EXPECT_EQ(line->m_TypeDraw, 4);
     EXPECT_EQ(line->TypeDraw(), 4);
-    const QString second = line->Serialization();
-    // The same record under the wrapper name "Picture(".
-    EXPECT_EQ(second, "Picture(" + first.mid(QStringLiteral("RectAngle(").size()));
+    EXPECT_EQ(line->Serialization(), first);
 
-    scene.SetSerialization(second);
-    EXPECT_EQ(scene.SceneObjects.Item(1)->Serialization(), second);
+    // A picture record stays a picture record.
+    const QString picture = "Picture(" + first.mid(QStringLiteral("RectAngle(").size());
+    scene.SetSerialization(picture);
+    EXPECT_EQ(scene.SceneObjects.Item(1)->Serialization(), picture);
 }
 
 TEST_F(RectangleTool, KindsWithoutARecordNameWriteNothing)
 {
     zrvLine line;
-    for (int kind : {1, 3, 5, 9, 12}) {
+    for (int kind : {1, 5, 9, 12}) {
         line.m_TypeDraw = kind;
         EXPECT_EQ(line.Serialization(), QString()) << kind;
     }

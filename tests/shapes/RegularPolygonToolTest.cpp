@@ -130,9 +130,6 @@ TEST_F(RegularPolygonTool, ReadBackIsALineAroundTheHexagon)
     EXPECT_EQ(line->TypeDraw(), 3);
     EXPECT_TRUE(line->IsBox);
     EXPECT_EQ(pointsText(*line), pointsText(*lastShape()));
-    const QString second = line->Serialization();
-    EXPECT_EQ(second, "Picture(" + first.mid(QStringLiteral("Polygon (").size()));
-
-    scene.SetSerialization(second);
-    EXPECT_EQ(scene.SceneObjects.Item(1)->Serialization(), second);
+    // Written back under the name it was read under.
+    EXPECT_EQ(line->Serialization(), first);
 }

@@ -141,14 +141,9 @@ TEST_F(SceneReader, DrawingMadeWithTheToolsReadsBackAndSettles)
         EXPECT_EQ(pointsText(*second.SceneObjects.Item(i)), pointsText(*ModZorvan::TheScene->SceneObjects.Item(i)));
         EXPECT_EQ(second.SceneObjects.Item(i)->TypeDraw(), ModZorvan::TheScene->SceneObjects.Item(i)->TypeDraw());
     }
-    // The rectangle and the hexagon come back as "Picture(" wrappers; the rest as written.
+    // Every shape is written back as it was read.
     const QString written = second.Serialization();
-    QString expected = first;
-    expected.replace(QStringLiteral("RectAngle(  IsBox("), QStringLiteral("Picture(  IsBox("));
-    expected.replace(QStringLiteral("Polygon (  IsBox("), QStringLiteral("Picture(  IsBox("));
-    EXPECT_EQ(written, expected);
-
-    // From the second writing on the text no longer changes.
+    EXPECT_EQ(written, first);
     zrvScene third;
     third.SetSerialization(content(written));
     EXPECT_EQ(third.Serialization(), written);

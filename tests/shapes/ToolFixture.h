@@ -46,7 +46,6 @@ public:
     void SetPattern(const QString& v) override { pattern = v; }
     void NewDraw(bool) override {}
     void PrepareToEdit() override {}
-    void FileExport(const QString&) override {}
 
     void Redraw() override
     {

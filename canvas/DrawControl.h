@@ -1,0 +1,364 @@
+#pragma once
+// The drawing canvas: the page of the current drawing on a grey desk, with
+// rulers, cross-hairs and scroll bars, the interaction modes (tools, zoom
+// window, pan) and the hand-over of each drawing tool to the drawing surface,
+// the view (fitting, zoom, scroll), and new, open and save of drawing files.
+// The main window drives it through the public members below and hears back
+// through its signals.
+//
+// The canvas keeps no drawing of its own: the drawing, the selection, the
+// tool object, the view window and the undo history are ModZorvan's. This
+// header is the canvas's public face; the work lives in collaborators named
+// for what they do (ViewFitting, DrawingFile, Rulers, CanvasCursors, ...)
+// and in the DrawControl*.cpp files that group the members by subject.
+#include "canvas/ViewFitting.h"
+#include "model/Array1.h"
+#include "model/ModZorvan.h"
+#include "model/ModZorvanHooks.h"
+#include "platform/gdi/Picture.h"
+#include "platform/ui/PropertyBag.h"
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class QPushButton;
+class QScrollBar;
+
+namespace platform {
+class Surface;
+class KeyPreview;
+namespace gdi {
+class MemoryDC;
+}
+}
+
+namespace canvas {
+class CrossHairLine;
+}
+
+class DrawControl : public QWidget, public CanvasHooks {
+    Q_OBJECT
+public:
+    explicit DrawControl(QWidget* parent = nullptr);
+    ~DrawControl() override;
+
+    // ---- Public fields --------------------------------------------------------
+
+    // The current shape: the one last picked by the select tool or the node
+    // editor, or none. New and Open clear it.
+    ModZorvan::ShapePtr Obj;
+    // The current shape's box in page units (left, top, right, bottom); 0 when cleared.
+    float XminBox = 0;
+    float YminBox = 0;
+    float XmaxBox = 0;
+    float YmaxBox = 0;
+    // The interaction mode: the tool key of the active tool, or 16 while a
+    // zoom rectangle is dragged, 20 and 21 while a dropper is armed.
+    short DrawingMode = 0;
+
+    // ---- Public members, in the order the host knows them ---------------------
+
+    // A memory device context made on the first call and kept for the
+    // control's life.
+    platform::gdi::MemoryDC& AddPicture();
+    short BorderStyle() const { return m_BorderStyle; }
+    void SetBorderStyle(short New_BorderStyle);
+    // The drawing surface's persistent image; the set only keeps a stored picture.
+    platform::gdi::Picture Image() const;
+    void SetImage(const platform::gdi::Picture& New_Image);
+    // The page size in page units. The lets only store: the page shows its
+    // new size once the extents are recomputed (a new drawing does so).
+    int CanvasWidth() const { return m_CanvasWidth; }
+    void SetCanvasWidth(int New_CanvasWidth);
+    int CanvasHeight() const { return m_CanvasHeight; }
+    void SetCanvasHeight(int New_CanvasHeight);
+    bool ShowCanvasSize() const { return m_ShowCanvasSize; }
+    void SetShowCanvasSize(bool New_ShowCanvasSize);
+    // Paints the desk, the page, the drawing and the rulers now.
+    void Redraw() override;
+
+    // The current pen and fill: later shapes take them, and each let pushes
+    // the value to every selected or point-edited shape (no repaint, no undo
+    // step; the drawing counts as modified when a shape changed).
+    int ForeColor() const { return m_ForeColor; }
+    void SetForeColor(int New_ForeColor);
+    short DrawWidth() const { return m_DrawWidth; }
+    void SetDrawWidth(short New_DrawWidth);
+    short DrawStyle() const { return m_DrawStyle; }
+    void SetDrawStyle(short New_DrawStyle);
+    short FillStyle() const { return m_FillStyle; }
+    void SetFillStyle(short New_FillStyle);
+    int FillColor() const { return m_FillColor; }
+    void SetFillColor(int new_FillColor);
+
+    // Switches the tool: 1 select, 2 edit points, 3 polyline, 4 free
+    // polygon, 5 free-hand line, 6 brush stroke, 7 curve, 8 rectangle,
+    // 9 regular polygon, 10 ellipse, 11 text, 12 Pen window, 13 Fill window,
+    // 15 picture, 18 pan, 19 zoom window, 20 dropper cursor.
+    void SelectTool(short Key) override;
+    // ColorSelected for the fill colour, then for the pen colour.
+    void ChoiceColorForControl();
+    // Stacking order of the selection: 0 front, 1 back, 2 forward, 3 backward.
+    void SetObjectOrder(int mOrder);
+    void SelectAllObject();
+    void UnSelectAllObject();
+    // A new, empty drawing; with SelectPage the page-size dialog first, whose
+    // Cancel keeps the current drawing.
+    void NewDraw(bool SelectPage) override;
+    // A new undo history holding the drawing as it is, the whole page in view.
+    void PrepareToEdit() override;
+    // Writes the drawing file; False (after a message) when it could not.
+    bool SaveDraw(const QString& File_name, const QString& file_title);
+    // Reads a drawing file; False (after a message) when it is not a drawing
+    // or cannot be read, and then nothing of the open drawing has changed.
+    bool OpenDraw(const QString& File_name, const QString& file_title);
+    QString Filename() const { return m_Filename; }
+    void SetFilename(const QString& New_FileName);
+    QString FileTitle() const { return m_FileTitle; }
+    void SetFileTitle(const QString& New_FileTitle);
+    // Every shape leaves the selection and point editing; the box is cleared.
+    void DeselectAll();
+    // The tool windows' requested visibility.
+    bool ShowPenProperty() const { return m_ShowPenProperty; }
+    void SetShowPenProperty(bool New_ShowPenProperty);
+    bool ShowFillProperty() const { return m_ShowFillProperty; }
+    void SetShowFillProperty(bool New_ShowFillProperty);
+    bool ShowTranformProperty() const { return m_ShowTranformProperty; }
+    void SetShowTranformProperty(bool New_ShowTranformProperty);
+    // Deletes the selected shapes.
+    void DelObject();
+    // Tells the host that the drawing changed: SetDirty, then EnableMenusForSelection.
+    void Set_Dirty();
+    int FillColor2() const { return m_FillColor2; }
+    void SetFillColor2(int New_FillColor2);
+    // The fill pattern's file name, or the picture the picture tool places next.
+    QString Pattern() const override { return m_Pattern; }
+    void SetPattern(const QString& New_Pattern) override;
+    short Gradient() const { return m_Gradient; }
+    void SetGradient(short New_TypeGradient);
+    QWidget* hwnd() { return this; }
+    short Blend() const { return m_Blend; }
+    void SetBlend(short New_Blend);
+    // The current shape's lock as last applied or read.
+    bool LockObject() const { return m_LockObject; }
+    void SetLockObject(bool New_LockObject);
+    int hDC() const { return m_hDC; }
+    void SethDC(int New_hDC);
+    // EnableMenuBitMap, then EnableMenuText, for the current shape.
+    void ChangeMenu();
+    bool EditPoint() const { return m_EditPoint; }
+    void SetEditPoint(bool New_EditPoint);
+    // Zooms onto the current shape's box.
+    void SetScaleObject();
+    // Divides the view window by `fact` about its centre.
+    void SetScaleFactor(float fact);
+    // The whole page extents in view; repainted when RefreshScreen.
+    void SetScaleFull(bool RefreshScreen = true);
+    bool CrossMouse() const { return m_CrossMouse; }
+    void SetCrossMouse(bool New_CrossMouse);
+    // Moves the cross-hair lines through the point (page units).
+    void RedrawCross(float X, float Y);
+    bool DrawRuler() const { return m_DrawRuler; }
+    void SetDrawRuler(bool New_DrawRuler);
+    // The page colour; the let only stores (the next repaint shows it).
+    int BackColor() const { return m_BackColor; }
+    void SetBackColor(int New_BackColor);
+    bool ShowObjectPoint() const { return m_ShowObjectPoint; }
+    void SetShowObjectPoint(bool New_ShowObjectPoint);
+
+    // ---- Operations on the selection ------------------------------------------
+
+    // Moves every selected unlocked shape by (dx, dy); SetDirty and a repaint
+    // when one moved.
+    void MoveSelection(float dx, float dy);
+
+    // ---- Stored design-time properties -----------------------------------------
+
+    void InitProperties();
+    void ReadProperties(const platform::PropertyBag& bag);
+    void WriteProperties(platform::PropertyBag& bag) const;
+
+    // ---- For the host's and tests' eyes -----------------------------------------
+
+    platform::Surface* PicCanvas() override { return m_PicCanvas; }
+    QScrollBar* HScroll1() const { return m_HScroll1; }
+    QScrollBar* VScroll1() const { return m_VScroll1; }
+    QPushButton* ComCorner() const { return m_ComCorner; }
+    QWidget* LineX() const;
+    QWidget* LineY() const;
+    const canvas::ViewFitting& View() const { return m_View; }
+    // The ImageMouse element the drawing surface's pointer shows.
+    int CursorImage() const { return m_CursorImage; }
+    // The node editor's working list (1-based), loaded when point editing starts.
+    int NodeCount() const { return m_NodeCount; }
+    // True while the print command renders the page; painting and layout wait.
+    bool PrintingPage() const { return m_PrintingPage; }
+
+signals:
+    // Declared for hosts; the canvas never raises them.
+    void Click();
+    void DblClick();
+    void KeyDown(short& KeyCode, short Shift);
+    void KeyPress(short& KeyAscii);
+    void KeyUp(short& KeyCode, short Shift);
+    // Every mouse event of the drawing surface, in page units, first.
+    void MouseDown(short Button, short Shift, float X, float Y);
+    void MouseMove(short Button, short Shift, float X, float Y);
+    void MouseUp(short Button, short Shift, float X, float Y);
+    // The drawing changed; the host marks it modified and takes an undo step.
+    void SetDirty();
+    void EnableMenusForSelection();
+    // tColor 1 the fill colour, 2 the pen colour.
+    void ColorSelected(short tColor, int cColor);
+    // A status-bar text.
+    void MsgControl(const QString& txt);
+    void EnableMenuText(bool MenuOn);
+    void EnableMenuBitMap(bool MenuOn);
+    void ZoomChange();
+    // The page size, at the end of every view fitting.
+    void SizeCanvas(float Width, float Height);
+    // A stored property changed; the host saves its design-time copy.
+    void PropertyChanged(const QString& name);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // ---- Surface events (DrawControlInput.cpp) ----
+    void PicCanvas_MouseDown(short Button, short Shift, float X, float Y);
+    void PicCanvas_MouseMove(short Button, short Shift, float X, float Y);
+    void PicCanvas_MouseUp(short Button, short Shift, float X, float Y);
+    void PicCanvas_KeyUp(short& KeyCode, short Shift);
+    void UserControl_KeyUp(short& KeyCode, short Shift);
+    void WheelZoom(short direction);
+    void NodeToolTip(float X, float Y);
+    void DrawZoomRectangle();
+    void EndZoomRectangle(float X, float Y);
+    void EndPan();
+    // Back to the mode before a pan or a zoom rectangle.
+    void ReturnToPreviousMode();
+
+    // ---- Tools (DrawControlTools.cpp) ----
+    void SetToolCursor(short code);
+    // Starts point editing of Obj (tool key 2); false when the shape refuses it.
+    bool StartPointEditing();
+    // Drops a half-drawn shape and arms the same tool afresh.
+    void RestartTool();
+
+    // ---- Painting (DrawControlPaint.cpp) ----
+    void DrawPageBackground();
+    void PaintRuler(short orientation);
+
+    // ---- View (DrawControlView.cpp) ----
+    void ComputePageExtents();
+    void FitViewWindow();
+    void ScrollHorizontal();
+    void ScrollVertical();
+    void HScroll1_Change();
+    void VScroll1_Change();
+    void ComCorner_Click();
+    void UpdateSelectionBox();
+    void ApplyScrollBar(QScrollBar* bar, const canvas::ScrollBarSettings& s);
+
+    // ---- Document (DrawControlDocument.cpp) ----
+    void DeleteSelection();
+    void ClearSelectionBox();
+    void ApplyLock(bool lock);
+    // Forgets the current shape when it has left the drawing.
+    void ForgetRemovedObj();
+    // Before another drawing takes over: no selection, current shape, node
+    // list or half-drawn shape of the old one is left.
+    void ForgetInteraction();
+    // Marks the drawing modified without an undo step (style and lock
+    // changes of shapes).
+    void MarkModified();
+    void Announce(const QString& name) { emit PropertyChanged(name); }
+
+    void LayOut();
+
+    // Repaints asked for while a batch is open wait for its end and happen
+    // once, so one user step never paints the page twice.
+    class RedrawBatch {
+    public:
+        explicit RedrawBatch(DrawControl& c) : c_(c) { ++c_.m_RedrawBatch; }
+        ~RedrawBatch()
+        {
+            if (--c_.m_RedrawBatch == 0 && c_.m_RedrawPending) c_.Redraw();
+        }
+        RedrawBatch(const RedrawBatch&) = delete;
+        RedrawBatch& operator=(const RedrawBatch&) = delete;
+
+    private:
+        DrawControl& c_;
+    };
+    int m_RedrawBatch = 0;
+    bool m_RedrawPending = false;
+
+    // Children.
+    platform::Surface* m_PicCanvas = nullptr;
+    platform::Surface* m_PicHidden = nullptr;
+    QScrollBar* m_VScroll1 = nullptr;
+    QScrollBar* m_HScroll1 = nullptr;
+    QPushButton* m_ComCorner = nullptr;
+    canvas::CrossHairLine* m_LineX = nullptr;
+    canvas::CrossHairLine* m_LineY = nullptr;
+    std::unique_ptr<platform::KeyPreview> m_KeyPreview;
+    std::unique_ptr<platform::gdi::MemoryDC> m_MemoryDC;
+    bool m_WheelHooked = false;
+
+    // View.
+    canvas::ViewFitting m_View;
+    bool m_FittingView = false;
+    float m_ViewAspect = 1;
+
+    // Interaction state.
+    bool m_PrintingPage = false;
+    short m_PreviousMode = 0;
+    int m_LastPointerX = 0;
+    int m_LastPointerY = 0;
+    float m_AnchorX = 0, m_AnchorY = 0, m_DragX = 0, m_DragY = 0;
+    short m_SavedDrawMode = 13;
+    short m_SavedDrawStyle = 0;
+    int m_CursorImage = -1;
+    // The tool key that armed the current tool object (3 and 4 share a mode).
+    short m_ToolKey = 0;
+
+    // The node editor's working list.
+    int m_NodeCount = 0;
+    Array1<float> m_NodeX, m_NodeY;
+    Array1<unsigned char> m_NodeType;
+    Array1<QPoint> m_NodeList;
+
+    // Stored properties.
+    short m_BorderStyle = 1;
+    platform::gdi::Picture m_Image;
+    int m_CanvasWidth = 794;
+    int m_CanvasHeight = 1124;
+    bool m_ShowCanvasSize = false;
+    int m_ForeColor = 0;
+    short m_DrawWidth = 1;
+    short m_DrawStyle = 0;
+    short m_FillStyle = 0;
+    int m_FillColor = 0;
+    QString m_Filename;
+    QString m_FileTitle;
+    bool m_ShowPenProperty = false;
+    bool m_ShowFillProperty = false;
+    bool m_ShowTranformProperty = false;
+    int m_FillColor2 = 0;
+    QString m_Pattern;
+    short m_Gradient = 0;
+    short m_Blend = 0;
+    QString m_BackImage;
+    bool m_LockObject = false;
+    int m_hDC = 0;
+    platform::gdi::Picture m_ObjPicture;
+    bool m_EditPoint = false;
+    bool m_CrossMouse = false;
+    bool m_DrawRuler = false;
+    int m_BackColor = 0xFFFFFF;
+    bool m_ShowObjectPoint = false;
+};

@@ -1,0 +1,245 @@
+// The document commands: new, open and save of drawing files, the undo
+// history's fresh start, the selection commands, stacking order, deleting,
+// moving, locking, and the change notice to the host.
+#include "canvas/DrawControl.h"
+
+#include "canvas/DrawingFile.h"
+#include "canvas/FrmCanvas.h"
+#include "model/M2Ops.h"
+#include "model/zrvScene.h"
+#include "platform/dlg/Prompter.h"
+#include "platform/rt/RuntimeError.h"
+#include "platform/ui/Surface.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+// "Error <n> <doing> file <name>." and the error's own text, as a critical box.
+void ReportFileError(const QString& doing, const QString& name, const platform::RuntimeError& e)
+{
+    platform::Prompter::instance().msgBox(QStringLiteral("Error %1 %2 file %3.\r\n%4")
+                                              .arg(QString::number(e.number), doing, name, e.description),
+                                          platform::mb::OKOnly + platform::mb::Critical);
+}
+
+// A page size from the page-size dialog, as a whole number of pixels.
+int PageSizeOf(float v)
+{
+    const int n = canvas::Nearest(v);
+    return std::clamp(n, DrawingFile::MinPageSize, DrawingFile::MaxPageSize);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- change notice, selection
+
+void DrawControl::Set_Dirty()
+{
+    emit SetDirty();
+    emit EnableMenusForSelection();
+}
+
+void DrawControl::DeselectAll()
+{
+    ModZorvan::DeselectAll();
+    ClearSelectionBox();
+}
+
+void DrawControl::ClearSelectionBox()
+{
+    XminBox = YminBox = XmaxBox = YmaxBox = 0;
+}
+
+void DrawControl::ForgetRemovedObj()
+{
+    if (Obj && !(ModZorvan::TheScene && ModZorvan::TheScene->SceneObjects.Contains(Obj))) {
+        Obj = nullptr;
+        ClearSelectionBox();
+    }
+}
+
+void DrawControl::ForgetInteraction()
+{
+    // Nothing of the previous drawing stays selected, current, point-edited
+    // or half drawn; a drawing tool stays armed, afresh.
+    if (ModZorvan::ToolObject) RestartTool();
+    Obj = nullptr;
+    DeselectAll();
+    m_NodeCount = 0;
+    m_NodeX = {};
+    m_NodeY = {};
+    m_NodeType = {};
+    m_NodeList = {};
+}
+
+void DrawControl::ChangeMenu()
+{
+    emit EnableMenuBitMap(Obj && Obj->TypeDraw() == 10);
+    emit EnableMenuText(Obj && Obj->TypeDraw() == 6);
+}
+
+void DrawControl::SelectAllObject()
+{
+    if (!ModZorvan::TheScene) return;
+    ModZorvan::TheScene->SelectAllObject();
+    Redraw();
+}
+
+void DrawControl::UnSelectAllObject()
+{
+    if (!ModZorvan::TheScene) return;
+    ModZorvan::TheScene->DeselectAllObject();
+    Redraw();
+}
+
+void DrawControl::ChoiceColorForControl()
+{
+    emit ColorSelected(1, m_FillColor);
+    emit ColorSelected(2, m_ForeColor);
+}
+
+void DrawControl::SetObjectOrder(int mOrder)
+{
+    // Nothing selected, nothing moves, and nothing counts as a change.
+    if (!ModZorvan::TheScene || ModZorvan::Selection.IsEmpty()) return;
+    const ModZorvan::ShapeCollection targets = ModZorvan::Selection;
+    switch (mOrder) {
+    case 0: ModZorvan::TheScene->MoveToFront(targets); break;
+    case 1: ModZorvan::TheScene->MoveToBack(targets); break;
+    case 2: ModZorvan::TheScene->MoveToFoward(targets); break;
+    case 3: ModZorvan::TheScene->MoveToBackward(targets); break;
+    default: break;
+    }
+    Set_Dirty();
+    Redraw();
+}
+
+void DrawControl::DelObject()
+{
+    DeleteSelection();
+}
+
+void DrawControl::DeleteSelection()
+{
+    // An empty selection deletes nothing and is no change of the drawing.
+    if (ModZorvan::Selection.IsEmpty()) return;
+    ModZorvan::RemoveSelected();
+    ForgetRemovedObj();
+    Set_Dirty();
+    Redraw();
+}
+
+void DrawControl::MoveSelection(float dx, float dy)
+{
+    M2Ops::TransformMatrix m;
+    M2Ops::Translate(m, dx, dy);
+    bool changed = false;
+    const ModZorvan::ShapeCollection targets = ModZorvan::Selection;
+    for (const ModZorvan::ShapePtr& s : targets) {
+        if (!s || !s->Selected() || s->ObjLock()) continue;
+        s->AddTransformation(m);
+        s->MakeTransformation();
+        changed = true;
+    }
+    if (!changed) return;
+    Set_Dirty();
+    Redraw();
+}
+
+// ---------------------------------------------------------------- new, open, save
+
+void DrawControl::NewDraw(bool SelectPage)
+{
+    float w = float(m_CanvasWidth), h = float(m_CanvasHeight);
+    QString image;
+    int colour = m_BackColor;
+    // The page is chosen first, so that Cancel keeps the drawing there is.
+    if (SelectPage && FrmCanvas::ShowForm(w, h, image, colour)) return;
+
+    RedrawBatch batch(*this);
+    ForgetInteraction();
+    ModZorvan::TheScene = std::make_shared<zrvScene>();
+    ModZorvan::Selection = ModZorvan::ShapeCollection();
+    PrepareToEdit();
+    if (SelectPage) {
+        SetCanvasHeight(PageSizeOf(h));
+        SetCanvasWidth(PageSizeOf(w));
+        SetLockObject(false);
+        SetBackColor(colour);
+        ComputePageExtents();
+        SetScaleFactor(1);
+        emit ZoomChange();
+    }
+    SetFilename(QString());
+}
+
+void DrawControl::PrepareToEdit()
+{
+    if (m_PicCanvas->ScaleMode() != 3) {
+        m_PicCanvas->SetScaleMode(3);
+        SetScaleFull(true);
+    }
+    ModZorvan::UndoList = std::make_shared<Collection<QString>>();
+    ModZorvan::UndoIndex = 0;
+    ModZorvan::SaveUndoState();
+    emit EnableMenusForSelection();
+}
+
+bool DrawControl::SaveDraw(const QString& File_name, const QString& file_title)
+{
+    try {
+        const QString scene = ModZorvan::TheScene ? ModZorvan::TheScene->Serialization() : QStringLiteral("Scene(\r\n  )");
+        DrawingFile::Write(File_name, DrawingFile::Compose(m_CanvasWidth, m_CanvasHeight, m_BackColor, scene));
+    } catch (const platform::RuntimeError& e) {
+        ReportFileError(QStringLiteral("saving"), File_name, e);
+        return false;
+    } catch (const std::bad_alloc&) {
+        ReportFileError(QStringLiteral("saving"), File_name, platform::RuntimeError(platform::err::OutOfMemory));
+        return false;
+    }
+    m_Filename = File_name;
+    m_FileTitle = file_title;
+    ModZorvan::IsDirty = false;
+    return true;
+}
+
+bool DrawControl::OpenDraw(const QString& File_name, const QString& file_title)
+{
+    // Everything is read and checked before the open drawing changes, so a
+    // file that fails leaves the drawing, its page, its name and its undo
+    // history as they were.
+    DrawingFile::Contents contents;
+    std::shared_ptr<zrvScene> scene;
+    try {
+        if (!DrawingFile::Parse(DrawingFile::Read(File_name), contents)) {
+            platform::Prompter::instance().msgBox(QStringLiteral("Error loading file %1.\r\nThis is not a Zorvan file.")
+                                                      .arg(File_name),
+                                                  platform::mb::OKOnly);
+            return false;
+        }
+        scene = std::make_shared<zrvScene>();
+        scene->SetSerialization(contents.SceneValue);
+    } catch (const platform::RuntimeError& e) {
+        ReportFileError(QStringLiteral("loading"), File_name, e);
+        return false;
+    } catch (const std::bad_alloc&) {
+        ReportFileError(QStringLiteral("loading"), File_name, platform::RuntimeError(platform::err::OutOfMemory));
+        return false;
+    }
+
+    RedrawBatch batch(*this);
+    ForgetInteraction();
+    if (contents.BackColor) SetBackColor(*contents.BackColor);
+    if (contents.Width) SetCanvasWidth(*contents.Width);
+    if (contents.Height) SetCanvasHeight(*contents.Height);
+    ModZorvan::TheScene = scene;
+    ModZorvan::IsDirty = false;
+    m_Filename = File_name;
+    m_FileTitle = file_title;
+    PrepareToEdit();
+    ComputePageExtents();
+    SetScaleFull(true);
+    return true;
+}

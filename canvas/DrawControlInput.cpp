@@ -1,0 +1,240 @@
+// The drawing surface's mouse and key events: passed on to the host first,
+// then handled by interaction mode (zoom rectangle, pan, wheel zoom,
+// cross-hairs, the node tool tip, arrow keys and the Delete key).
+#include "canvas/DrawControl.h"
+
+#include "platform/rt/Conversions.h"
+#include "platform/ui/Surface.h"
+#include "services/MouseScroll.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr short kLeft = 1;
+constexpr short kDeleteKey = 46;
+
+// The left button alone, without Shift, Ctrl or Alt.
+bool leftAlone(short button, short shift)
+{
+    return button == kLeft && shift == 0;
+}
+
+double roundTo(double v, int decimals)
+{
+    const double f = std::pow(10.0, decimals);
+    return platform::rt::roundHalfEven(v * f) / f;
+}
+
+// True while the keyboard is in a box the user types into, where Delete
+// edits the text and must not delete shapes.
+bool typingInTextBox()
+{
+    QWidget* w = QApplication::focusWidget();
+    if (!w) return false;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return !e->isReadOnly();
+    if (auto* e = qobject_cast<QTextEdit*>(w)) return !e->isReadOnly();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return !e->isReadOnly();
+    if (auto* e = qobject_cast<QAbstractSpinBox*>(w)) return !e->isReadOnly();
+    if (auto* e = qobject_cast<QComboBox*>(w)) return e->isEditable();
+    return false;
+}
+
+} // namespace
+
+void DrawControl::PicCanvas_MouseDown(short Button, short Shift, float X, float Y)
+{
+    emit MouseDown(Button, Shift, X, Y);
+    switch (DrawingMode) {
+    case 18:
+        if (leftAlone(Button, Shift)) {
+            m_AnchorX = X;
+            m_AnchorY = Y;
+            m_DragX = m_DragY = 0;
+            SetToolCursor(22);
+        }
+        break;
+    case 19:
+        DrawingMode = 16;
+        m_SavedDrawMode = m_PicCanvas->DrawMode();
+        m_SavedDrawStyle = m_PicCanvas->DrawStyle();
+        m_PicCanvas->SetDrawMode(6);
+        m_PicCanvas->SetDrawStyle(2);
+        m_AnchorX = m_DragX = X;
+        m_AnchorY = m_DragY = Y;
+        DrawZoomRectangle();
+        break;
+    default: break;
+    }
+}
+
+void DrawControl::PicCanvas_MouseMove(short Button, short Shift, float X, float Y)
+{
+    if (m_CrossMouse) RedrawCross(X, Y);
+    emit MouseMove(Button, Shift, X, Y);
+    const short wheel = MouseScroll::ReadWheel(m_PicCanvas);
+    m_LastPointerX = canvas::Nearest(X);
+    m_LastPointerY = canvas::Nearest(Y);
+    if (wheel != 0) WheelZoom(wheel);
+    emit ZoomChange();
+
+    if (!leftAlone(Button, Shift)) {
+        if (DrawingMode == 2)
+            NodeToolTip(X, Y);
+        else if (DrawingMode != 1)
+            m_PicCanvas->SetToolTipText(QString());
+        return;
+    }
+    switch (DrawingMode) {
+    case 16:
+        DrawZoomRectangle();
+        m_DragX = X;
+        m_DragY = Y;
+        DrawZoomRectangle();
+        break;
+    case 18:
+        // The view stays put while the pan is dragged; the release moves it.
+        m_DragX = X - m_AnchorX;
+        m_DragY = Y - m_AnchorY;
+        break;
+    default: break;
+    }
+}
+
+void DrawControl::PicCanvas_MouseUp(short Button, short Shift, float X, float Y)
+{
+    emit MouseUp(Button, Shift, X, Y);
+    if (!leftAlone(Button, Shift)) return;
+    switch (DrawingMode) {
+    case 16: EndZoomRectangle(X, Y); break;
+    case 18: EndPan(); break;
+    default: break;
+    }
+}
+
+void DrawControl::WheelZoom(short direction)
+{
+    // Each step is half a zoom step about the middle of the page extents,
+    // wherever the pointer is.
+    const double z = roundTo(ModZorvan::ZoomFactor, 2);
+    const float f = direction > 0 ? float(std::min(10.0, z + 0.5)) : float(std::max(0.1, z - 0.5));
+    SetScaleFull(false);
+    SetScaleFactor(f);
+}
+
+void DrawControl::NodeToolTip(float X, float Y)
+{
+    double q = 6.0 / (ModZorvan::ZoomFactor != 0 ? ModZorvan::ZoomFactor : 1.0);
+    int t = canvas::Nearest(q);
+    if (!(q > 0)) t = 3;
+    m_PicCanvas->SetToolTipText(QString());
+    for (int i = 1; i <= m_NodeCount && i <= m_NodeList.Count(); ++i) {
+        const QPoint p = m_NodeList(i);
+        if (p.x() - t <= X && X <= p.x() + t && p.y() - t <= Y && Y <= p.y() + t) {
+            const QString tip = QStringLiteral("Select Point:") + platform::rt::str(i);
+            m_PicCanvas->SetToolTipText(tip);
+            emit MsgControl(tip);
+            return;
+        }
+    }
+}
+
+void DrawControl::DrawZoomRectangle()
+{
+    const short fill = m_PicCanvas->FillStyle();
+    m_PicCanvas->SetFillStyle(1);
+    m_PicCanvas->Line(m_AnchorX, m_AnchorY, m_DragX, m_DragY, -1, platform::Surface::LineBox::B);
+    m_PicCanvas->SetFillStyle(fill);
+}
+
+void DrawControl::EndZoomRectangle(float X, float Y)
+{
+    DrawZoomRectangle();
+    m_DragX = X;
+    m_DragY = Y;
+    m_PicCanvas->SetDrawMode(m_SavedDrawMode);
+    m_PicCanvas->SetDrawStyle(m_SavedDrawStyle);
+    m_PicCanvas->SetMousePointer(0);
+    {
+        RedrawBatch batch(*this);
+        // Dragged either way; a rectangle smaller than 10 x 10 zooms nothing.
+        if (std::fabs(m_DragX - m_AnchorX) >= 10 && std::fabs(m_DragY - m_AnchorY) >= 10) {
+            ModZorvan::ViewXmin = canvas::Nearest(std::min(m_AnchorX, m_DragX));
+            ModZorvan::ViewXmax = canvas::Nearest(std::max(m_AnchorX, m_DragX));
+            ModZorvan::ViewYmin = canvas::Nearest(std::min(m_AnchorY, m_DragY));
+            ModZorvan::ViewYmax = canvas::Nearest(std::max(m_AnchorY, m_DragY));
+            FitViewWindow();
+            emit ZoomChange();
+            Redraw();
+        }
+        if (m_PreviousMode != 2) ReturnToPreviousMode();
+    }
+    if (m_PreviousMode == 2) ReturnToPreviousMode();
+}
+
+void DrawControl::EndPan()
+{
+    {
+        // The bars' change handlers move the view; one repaint at the end.
+        RedrawBatch batch(*this);
+        const int m = m_View.ScrollScale;
+        if (!m_VScroll1->isHidden()) {
+            const double v = double(m_VScroll1->value()) - double(m_DragY) * m;
+            if (v < m_VScroll1->minimum())
+                m_VScroll1->setValue(m_VScroll1->minimum());
+            else if (v > m_VScroll1->maximum())
+                m_VScroll1->setValue(m_VScroll1->maximum());
+            else
+                m_VScroll1->setValue(canvas::Nearest(v));
+        }
+        if (!m_HScroll1->isHidden()) {
+            const double v = double(m_HScroll1->value()) - double(m_DragX) * m;
+            if (v < m_HScroll1->minimum())
+                m_HScroll1->setValue(m_HScroll1->minimum());
+            else if (v > m_HScroll1->maximum())
+                m_HScroll1->setValue(m_HScroll1->maximum());
+            else
+                m_HScroll1->setValue(canvas::Nearest(v));
+        }
+        FitViewWindow();
+        Redraw();
+        if (m_PreviousMode != 2) ReturnToPreviousMode();
+    }
+    // Point editing draws its overlay over the repainted page.
+    if (m_PreviousMode == 2) ReturnToPreviousMode();
+    m_DragX = m_DragY = 0;
+}
+
+void DrawControl::ReturnToPreviousMode()
+{
+    const short mode = m_PreviousMode == 0 ? short(1) : m_PreviousMode;
+    DrawingMode = mode;
+    SetToolCursor(mode);
+    // A drawing tool comes back armed afresh; its key decides the kind.
+    SelectTool(mode == 3 || mode == 5 ? m_ToolKey : mode);
+}
+
+void DrawControl::PicCanvas_KeyUp(short& KeyCode, short)
+{
+    if (!Obj) return;
+    switch (KeyCode) {
+    case 37: MoveSelection(-1, 0); break;
+    case 38: MoveSelection(0, -1); break;
+    case 39: MoveSelection(1, 0); break;
+    case 40: MoveSelection(0, 1); break;
+    default: break;
+    }
+}
+
+void DrawControl::UserControl_KeyUp(short& KeyCode, short)
+{
+    if (KeyCode == kDeleteKey && !typingInTextBox()) DeleteSelection();
+}

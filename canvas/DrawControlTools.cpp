@@ -1,0 +1,214 @@
+// Tool selection: which shape tool a key arms, with which presets, pointer
+// and status text, and the start of point editing.
+#include "canvas/CanvasCursors.h"
+#include "canvas/DrawControl.h"
+#include "platform/rt/Conversions.h"
+#include "platform/ui/Surface.h"
+#include "shapes/ZrPolygon.h"
+#include "shapes/ZrText.h"
+#include "shapes/zrvEllipse.h"
+#include "shapes/zrvLine.h"
+#include "shapes/zrvPolygon.h"
+#include "shapes/zrvScribble.h"
+
+namespace {
+
+constexpr int kWhite = 0xFFFFFF;
+
+// The status text each key shows.
+QString ToolHint(short key)
+{
+    switch (key) {
+    case 1: return QStringLiteral("Select object");
+    case 3: return QStringLiteral("Draw Line or Polyline");
+    case 4: return QStringLiteral("Draw free Polygon");
+    case 5: return QStringLiteral("Draw free line");
+    case 6: return QStringLiteral("Draw free line close");
+    case 7: return QStringLiteral("Select 2 point to draw curve");
+    case 8: return QStringLiteral("Press and Hold ''Ctrl'' Button to make a Cube");
+    case 9: return QStringLiteral("Press and Hold ''Ctrl'' Button to make a Polygon");
+    case 10: return QStringLiteral("Press and Hold ''Ctrl'' Button to make a Circle");
+    case 11: return QStringLiteral("Select position for text");
+    case 18: return QStringLiteral("Draw mouse on the windows ");
+    case 19: return QStringLiteral("Select windows for zoom");
+    case 20: return QStringLiteral("Select object");
+    default: return QString();
+    }
+}
+
+// The shape object a drawing key arms, with the presets every new shape
+// starts with; nullptr for keys that arm no tool.
+std::shared_ptr<ShapeWrapper> NewTool(short key)
+{
+    std::shared_ptr<ShapeWrapper> tool;
+    switch (key) {
+    case 3:
+    case 4:
+    case 7: {
+        auto p = std::make_shared<zrvPolygon>();
+        p->IsClosed = key == 4;
+        p->m_TypeDraw = key == 3 ? 0 : key == 4 ? 2 : 12;
+        tool = p;
+        break;
+    }
+    case 5:
+    case 6: {
+        auto s = std::make_shared<zrvScribble>();
+        s->IsClosed = false;
+        s->m_TypeDraw = key == 5 ? 1 : 13;
+        tool = s;
+        break;
+    }
+    case 8:
+    case 15:
+        tool = std::make_shared<zrvLine>();
+        tool->IsBox = true;
+        tool->m_TypeDraw = key == 8 ? 4 : 10;
+        break;
+    case 9:
+        tool = std::make_shared<ZrPolygon>();
+        tool->IsBox = true;
+        tool->m_TypeDraw = 3;
+        break;
+    case 10:
+        tool = std::make_shared<zrvEllipse>();
+        tool->m_TypeDraw = 5;
+        break;
+    case 11:
+        tool = std::make_shared<ZrText>();
+        tool->IsBox = true;
+        tool->m_TypeDraw = 6;
+        break;
+    default: return nullptr;
+    }
+    tool->m_DrawStyle = 0;
+    tool->m_DrawWidth = 1;
+    tool->m_FillColor = kWhite;
+    tool->m_FillStyle = 1;
+    tool->m_ForeColor = 0;
+    tool->m_Shade = false;
+    return tool;
+}
+
+} // namespace
+
+void DrawControl::SelectTool(short Key)
+{
+    // A shape half drawn is dropped without being committed.
+    ModZorvan::ToolObject = nullptr;
+    if (Key != 1 && Key != 2) DeselectAll();
+
+    std::shared_ptr<ShapeWrapper> tool;
+    switch (Key) {
+    case 1:
+        DrawingMode = 1;
+        SetToolCursor(1);
+        if (Obj) {
+            Obj->SetEditPoint(false);
+            ModZorvan::SelectObject(Obj);
+            Redraw();
+        }
+        m_NodeCount = 0;
+        m_NodeX = {};
+        m_NodeY = {};
+        m_NodeType = {};
+        m_NodeList = {};
+        break;
+    case 2:
+        // Refused silently: the mode, pointer and status text stay.
+        if (!StartPointEditing()) return;
+        break;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 15:
+        tool = NewTool(Key);
+        if (Key == 6) {
+            // The brush stroke takes the current colours and blends them.
+            tool->m_FillColor = m_FillColor;
+            tool->m_ForeColor = m_ForeColor;
+            tool->m_FillMode = 2;
+            tool->m_Blend = 127;
+            tool->m_FillStyle = 0;
+        } else if (Key == 15) {
+            // The picture tool places the file the import command chose.
+            tool->m_DrawStyle = 5;
+            tool->m_FillColor = 0;
+            tool->m_FillStyle = 0;
+            tool->m_FillMode = 0;
+            tool->m_Pattern = m_Pattern;
+            m_Pattern.clear();
+        }
+        DrawingMode = Key == 4 ? 3 : Key == 6 ? 5 : Key;
+        m_ToolKey = Key;
+        ModZorvan::ToolObject = tool;
+        SetToolCursor(Key);
+        break;
+    case 12: SetShowPenProperty(true); break;
+    case 13: SetShowFillProperty(true); break;
+    case 18:
+    case 19:
+        m_PreviousMode = DrawingMode;
+        DrawingMode = Key;
+        SetToolCursor(Key);
+        break;
+    case 20: SetToolCursor(20); break;
+    default: break;
+    }
+    if (tool) tool->SetCanvas(m_PicCanvas);
+    emit MsgControl(ToolHint(Key));
+}
+
+bool DrawControl::StartPointEditing()
+{
+    // Locked shapes, pictures and ellipses have no nodes to edit.
+    if (Obj && (Obj->ObjLock() || Obj->TypeDraw() == 10 || Obj->TypeDraw() == 5)) return false;
+    DrawingMode = 2;
+    SetToolCursor(2);
+    ModZorvan::SaveUndoState();
+    if (Obj) {
+        Obj->SetSelected(false);
+        Obj->SetEditPoint(true);
+        // The transformation is baked into the points, so the shape looks the
+        // same while its nodes are edited directly.
+        Obj->ReadTrPoint(m_NodeCount, m_NodeX, m_NodeY, m_NodeType);
+        if (m_NodeCount > 0) Obj->NewPoint(m_NodeCount, m_NodeX, m_NodeY, m_NodeType);
+        m_NodeList = Array1<QPoint>(m_NodeCount);
+        for (int i = 1; i <= m_NodeCount; ++i)
+            m_NodeList(i) = QPoint(canvas::Nearest(m_NodeX(i)), canvas::Nearest(m_NodeY(i)));
+        Redraw();
+    }
+    return true;
+}
+
+void DrawControl::RestartTool()
+{
+    const auto tool = std::dynamic_pointer_cast<ShapeWrapper>(ModZorvan::ToolObject);
+    if (!tool) return;
+    // The picture tool's file was taken from Pattern when it was armed.
+    if (m_ToolKey == 15) m_Pattern = tool->m_Pattern;
+    SelectTool(m_ToolKey);
+}
+
+void DrawControl::SetToolCursor(short code)
+{
+    static constexpr struct {
+        short code;
+        int element;
+    } table[] = {{1, 0},  {2, 21}, {3, 1},  {4, 3},  {5, 2},  {6, 2},   {7, 6},   {8, 5},
+                 {9, 4},  {10, 6}, {11, 7}, {15, 5}, {18, 8}, {19, 20}, {20, 11}, {22, 22}};
+    for (const auto& row : table) {
+        if (row.code != code) continue;
+        m_CursorImage = row.element;
+        m_PicCanvas->SetMouseIcon(CanvasCursors::ImageMouse(row.element), CanvasCursors::Hotspot(row.element));
+        break;
+    }
+    // A code outside the table keeps the icon it had.
+    m_PicCanvas->SetMousePointer(99);
+}

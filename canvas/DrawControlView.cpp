@@ -1,0 +1,143 @@
+// The view: the page extents, fitting the view window, zooming, scrolling
+// by the bars and the corner button, and the current shape's box.
+#include "canvas/DrawControl.h"
+
+#include "platform/gdi/Region.h"
+#include "platform/ui/Surface.h"
+
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+namespace {
+
+canvas::ViewWindow CurrentView()
+{
+    return canvas::ViewWindow{ModZorvan::ViewXmin, ModZorvan::ViewXmax, ModZorvan::ViewYmin, ModZorvan::ViewYmax};
+}
+
+void SetView(const canvas::ViewWindow& v)
+{
+    ModZorvan::ViewXmin = v.Xmin;
+    ModZorvan::ViewXmax = v.Xmax;
+    ModZorvan::ViewYmin = v.Ymin;
+    ModZorvan::ViewYmax = v.Ymax;
+}
+
+} // namespace
+
+void DrawControl::ComputePageExtents()
+{
+    m_View.ComputePageExtents(m_CanvasWidth, m_CanvasHeight);
+}
+
+void DrawControl::FitViewWindow()
+{
+    canvas::ViewWindow v = CurrentView();
+    m_View.Fit(v);
+    SetView(v);
+    m_PicCanvas->Scale(float(v.Xmin), float(v.Ymin), float(v.Xmax), float(v.Ymax));
+    m_PicCanvas->Refresh();
+    ModZorvan::ZoomFactor = m_View.ZoomFactorOf(v);
+
+    // Setting a bar's range or value raises its change, which must not
+    // scroll while the view is being fitted.
+    const bool wasFitting = m_FittingView;
+    m_FittingView = true;
+    canvas::ScrollBarSettings h, vert;
+    m_View.ScrollBars(v, h, vert);
+    m_HScroll1->setVisible(h.Visible);
+    m_VScroll1->setVisible(vert.Visible);
+    if (vert.Visible) ApplyScrollBar(m_VScroll1, vert);
+    if (h.Visible) ApplyScrollBar(m_HScroll1, h);
+    m_ComCorner->setVisible(h.Visible || vert.Visible);
+    emit SizeCanvas(float(m_CanvasWidth), float(m_CanvasHeight));
+    m_FittingView = wasFitting;
+}
+
+void DrawControl::ApplyScrollBar(QScrollBar* bar, const canvas::ScrollBarSettings& s)
+{
+    bar->setRange(s.Min, s.Max);
+    bar->setSingleStep(s.SmallChange);
+    bar->setPageStep(s.LargeChange);
+    bar->setValue(s.Value);
+}
+
+void DrawControl::SetScaleFull(bool RefreshScreen)
+{
+    SetView(m_View.Whole());
+    FitViewWindow();
+    if (RefreshScreen) Redraw();
+}
+
+void DrawControl::SetScaleFactor(float fact)
+{
+    // Only a positive factor zooms; nothing else has a meaning.
+    if (!(fact > 0)) return;
+    SetView(m_View.Zoomed(CurrentView(), fact));
+    FitViewWindow();
+    Redraw();
+}
+
+void DrawControl::SetScaleObject()
+{
+    if (!Obj) return;
+    ModZorvan::ViewXmin = canvas::Nearest(XminBox - 20);
+    ModZorvan::ViewXmax = canvas::Nearest(XmaxBox + 20);
+    ModZorvan::ViewYmin = canvas::Nearest(YminBox - 20);
+    ModZorvan::ViewYmax = canvas::Nearest(YmaxBox + 20);
+    FitViewWindow();
+    Redraw();
+}
+
+void DrawControl::ScrollHorizontal()
+{
+    SetView(m_View.ScrolledHorizontally(CurrentView(), m_HScroll1->value()));
+    m_FittingView = true;
+    FitViewWindow();
+    m_FittingView = false;
+    Redraw();
+}
+
+void DrawControl::ScrollVertical()
+{
+    SetView(m_View.ScrolledVertically(CurrentView(), m_VScroll1->value()));
+    m_FittingView = true;
+    FitViewWindow();
+    m_FittingView = false;
+    Redraw();
+}
+
+void DrawControl::HScroll1_Change()
+{
+    if (!m_FittingView) ScrollHorizontal();
+}
+
+void DrawControl::VScroll1_Change()
+{
+    if (!m_FittingView) ScrollVertical();
+}
+
+void DrawControl::ComCorner_Click()
+{
+    // Both halves, whether or not their bar shows; differences are formed
+    // in 64 bits and halved toward zero.
+    {
+        const long long t = (static_cast<long long>(m_HScroll1->minimum()) - m_HScroll1->maximum()) / 2;
+        if (m_HScroll1->minimum() <= t && t <= m_HScroll1->maximum()) m_HScroll1->setValue(int(t));
+    }
+    {
+        const long long t = (static_cast<long long>(m_VScroll1->maximum()) - m_VScroll1->minimum()) / 2;
+        if (m_VScroll1->minimum() <= t && t < m_VScroll1->maximum()) m_VScroll1->setValue(int(t));
+    }
+}
+
+void DrawControl::UpdateSelectionBox()
+{
+    if (!Obj) return;
+    const platform::gdi::RegionBox box = Obj->hRegion().box();
+    XminBox = float(box.left);
+    YminBox = float(box.top);
+    XmaxBox = float(box.right);
+    YmaxBox = float(box.bottom);
+}

@@ -1,0 +1,188 @@
+#pragma once
+// The real canvas control in a window, as the main window holds it, with a
+// host that records the canvas's events in order, answers the model's calls
+// (arrow tool after a commit, modified mark, undo step on SetDirty), and a
+// user's hand that presses, moves and releases at page points.
+//
+// The page is 500 x 200 and the control's inner area 700 x 400, so the whole
+// page extents (-100..600 x -100..300) fill the surface one page unit per
+// pixel: page point (x, y) is surface pixel (x + 100, y + 100).
+#include "canvas/DrawControl.h"
+#include "model/ModZorvan.h"
+#include "model/zrvScene.h"
+#include "platform/testing/ScriptedPrompter.h"
+#include "platform/ui/Surface.h"
+#include "shapes/ShapeFactory.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace canvastest {
+
+inline constexpr int kPageW = 500;
+inline constexpr int kPageH = 200;
+inline constexpr int kClientW = 700;
+inline constexpr int kClientH = 400;
+
+// The main window's side: what the model asks of it, and the canvas's
+// events as a list of texts.
+class Host : public QObject, public MainWindowHooks {
+public:
+    DrawControl* canvas = nullptr;
+    QStringList events;
+    int modified = 0;
+    int menus = 0;
+
+    void DrawControl1_EnableMenusForSelection() override { ++menus; }
+    void SelectArrowTool() override { canvas->SelectTool(1); }
+    void MarkModified() override { ++modified; }
+
+    void attach(DrawControl* c)
+    {
+        canvas = c;
+        auto num = [](float v) { return QString::number(double(v)); };
+        connect(c, &DrawControl::MouseDown, this, [this, num](short b, short s, float x, float y) {
+            events << QStringLiteral("MouseDown %1 %2 %3 %4").arg(b).arg(s).arg(num(x), num(y));
+        });
+        connect(c, &DrawControl::MouseMove, this, [this, num](short b, short s, float x, float y) {
+            events << QStringLiteral("MouseMove %1 %2 %3 %4").arg(b).arg(s).arg(num(x), num(y));
+        });
+        connect(c, &DrawControl::MouseUp, this, [this, num](short b, short s, float x, float y) {
+            events << QStringLiteral("MouseUp %1 %2 %3 %4").arg(b).arg(s).arg(num(x), num(y));
+        });
+        connect(c, &DrawControl::SetDirty, this, [this] {
+            events << QStringLiteral("SetDirty");
+            // As the main window does: the drawing is modified, one undo step.
+            ModZorvan::IsDirty = true;
+            ModZorvan::SaveUndoState();
+        });
+        connect(c, &DrawControl::EnableMenusForSelection, this, [this] { events << QStringLiteral("EnableMenusForSelection"); });
+        connect(c, &DrawControl::ColorSelected, this, [this](short t, int colour) {
+            events << QStringLiteral("ColorSelected %1 %2").arg(t).arg(colour);
+        });
+        connect(c, &DrawControl::MsgControl, this, [this](const QString& t) { events << QStringLiteral("MsgControl ") + t; });
+        connect(c, &DrawControl::EnableMenuText, this, [this](bool on) { events << QStringLiteral("EnableMenuText %1").arg(on); });
+        connect(c, &DrawControl::EnableMenuBitMap, this, [this](bool on) { events << QStringLiteral("EnableMenuBitMap %1").arg(on); });
+        connect(c, &DrawControl::ZoomChange, this, [this] { events << QStringLiteral("ZoomChange"); });
+        connect(c, &DrawControl::SizeCanvas, this, [this](float w, float h) {
+            events << QStringLiteral("SizeCanvas %1 %2").arg(double(w)).arg(double(h));
+        });
+    }
+    // The events of one kind, in order.
+    QStringList only(const QString& prefix) const { return events.filter(QRegularExpression(QStringLiteral("^") + prefix)); }
+};
+
+class CanvasFixture : public ::testing::Test {
+protected:
+    QWidget window;
+    DrawControl* canvas = nullptr;
+    Host host;
+    std::unique_ptr<platform::testing::ScriptedPrompter> prompter;
+    QTemporaryDir dir;
+
+    void SetUp() override
+    {
+        ShapeFactory::Install();
+        prompter = std::make_unique<platform::testing::ScriptedPrompter>();
+        ModZorvan::UnitScaleMode = 3;
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        canvas = new DrawControl;
+        canvas->setObjectName(QStringLiteral("DrawControl1"));
+        // Two pixels of border on each side around the inner area.
+        canvas->setFixedSize(kClientW + 4, kClientH + 4);
+        layout->addWidget(canvas);
+        host.attach(canvas);
+        ModZorvan::SetMainWindowHooks(&host);
+        platform::PropertyBag bag;
+        bag.WriteProperty(QStringLiteral("CanvasWidth"), kPageW, 794);
+        bag.WriteProperty(QStringLiteral("CanvasHeight"), kPageH, 1124);
+        canvas->ReadProperties(bag);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        surface()->setFocus(Qt::OtherFocusReason);
+        host.events.clear();
+    }
+
+    void TearDown() override
+    {
+        ModZorvan::SetMainWindowHooks(nullptr);
+        ModZorvan::ToolObject = nullptr;
+        ModZorvan::Selection = ModZorvan::ShapeCollection();
+        ModZorvan::TheScene = nullptr;
+        ModZorvan::UndoList = nullptr;
+        ModZorvan::UndoIndex = 0;
+        ModZorvan::IsDirty = false;
+        zrvScene::SetShapeFactory(nullptr);
+    }
+
+    platform::Surface* surface() const { return canvas->PicCanvas(); }
+
+    // ---- the user's hand, at page points ----
+
+    QPoint pixel(float x, float y) const { return surface()->toPixel(x, y); }
+    void press(float x, float y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
+    {
+        m_buttons |= b;
+        m_time += 1000;
+        send(QEvent::MouseButtonPress, pixel(x, y), b, m);
+    }
+    void move(float x, float y, Qt::KeyboardModifiers m = {}) { send(QEvent::MouseMove, pixel(x, y), Qt::NoButton, m); }
+    void release(float x, float y, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
+    {
+        m_buttons &= ~b;
+        send(QEvent::MouseButtonRelease, pixel(x, y), b, m);
+    }
+    void click(float x, float y, Qt::MouseButton b = Qt::LeftButton)
+    {
+        move(x, y);
+        press(x, y, b);
+        release(x, y, b);
+    }
+    void drag(std::initializer_list<QPointF> path, Qt::MouseButton b = Qt::LeftButton)
+    {
+        const QPointF* p = path.begin();
+        move(float(p->x()), float(p->y()));
+        press(float(p->x()), float(p->y()), b);
+        for (++p; p != path.end(); ++p) move(float(p->x()), float(p->y()));
+        const QPointF last = *(path.end() - 1);
+        release(float(last.x()), float(last.y()), b);
+    }
+    // One wheel notch over the surface: +1 away from the user, -1 toward.
+    void wheel(int direction, float x = 0, float y = 0)
+    {
+        const QPoint p = pixel(x, y);
+        QWheelEvent e(QPointF(p), surface()->mapToGlobal(QPointF(p)), QPoint(), QPoint(0, 120 * direction), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(surface(), &e);
+    }
+
+    // ---- what there is ----
+
+    int shapeCount() const { return ModZorvan::TheScene ? ModZorvan::TheScene->SceneObjects.Count() : 0; }
+    QString sceneText() const { return ModZorvan::TheScene ? ModZorvan::TheScene->Serialization() : QString(); }
+    // The surface's pixel at a page point, 0x00RRGGBB.
+    QRgb at(float x, float y) const { return surface()->image().pixel(pixel(x, y)) & 0xFFFFFF; }
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+private:
+    void send(QEvent::Type type, QPoint pos, Qt::MouseButton b, Qt::KeyboardModifiers m)
+    {
+        QMouseEvent e(type, QPointF(pos), surface()->mapToGlobal(QPointF(pos)), b, m_buttons, m);
+        e.setTimestamp(m_time);
+        QApplication::sendEvent(surface(), &e);
+    }
+
+    Qt::MouseButtons m_buttons;
+    quint64 m_time = 1000;
+};
+
+}

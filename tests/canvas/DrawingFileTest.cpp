@@ -1,0 +1,113 @@
+// The drawing file's text: the page line, splitting off the scene record,
+// what counts as a drawing file, and reading and writing the bytes.
+#include "canvas/DrawingFile.h"
+
+#include "platform/Runtime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+int errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const platform::RuntimeError& e) {
+        return e.number;
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(DrawingFile, ComposesThePageLineAndTheSceneRecord)
+{
+    EXPECT_EQ(DrawingFile::Compose(794, 1124, 16777215, "Scene(\r\n  )"),
+              "Page (W(794)  H(1124) C(16777215))\r\nScene(\r\n  )\r\n");
+    // A system colour is written as the negative number it is.
+    EXPECT_EQ(DrawingFile::PageLine(10, 20, int(0x8000000F)), "Page (W(10)  H(20) C(-2147483633))");
+}
+
+TEST(DrawingFile, SplitsWhatAFileHolds)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        bool drawing;
+        std::optional<int> colour, width, height;
+        const char* scene;
+    };
+    const Case cases[] = {
+        {"page line and scene", "Page (W(794)  H(1124) C(255))\r\nScene(\r\n  Polyline(X(1))\r\n  )\r\n", true, 255, 794,
+         1124, "Polyline(X(1))"},
+        {"C first, then W", "Page (C(255) W(300))\r\nScene( )", true, 255, 300, std::nullopt, ""},
+        {"another name ends the page line", "Page (X(1) C(255))\r\nScene( )", true, std::nullopt, std::nullopt,
+         std::nullopt, ""},
+        {"sizes that are no page sizes are left out", "Page (W(0)  H(-5) C(1))\r\nScene( )", true, 1, std::nullopt,
+         std::nullopt, ""},
+        {"size not a number", "Page (W(wide)  H(1e12) C(1))\r\nScene( )", true, 1, std::nullopt, std::nullopt, ""},
+        {"half sizes round to even", "Page (W(100.5)  H(7,5))\r\nScene( )", true, std::nullopt, 100, 8, ""},
+        {"scene alone", "Scene(\r\n  Text(TextDraw(Page))\r\n  )", true, std::nullopt, std::nullopt, std::nullopt,
+         "\r\n  Text(TextDraw(Page))\r\n"},
+        {"an empty line before the page line", "\r\nPage (C(65280))\r\nScene( )", true, 65280, std::nullopt,
+         std::nullopt, ""},
+        {"empty", "", false, std::nullopt, std::nullopt, std::nullopt, ""},
+        {"a page line alone", "Page (C(255))\r\n", false, std::nullopt, std::nullopt, std::nullopt, ""},
+        {"no scene after the page line", "Page (C(255))\r\nGroup( )", false, std::nullopt, std::nullopt, std::nullopt,
+         ""},
+        {"foreign text", "Hello, world. (This is not it)", false, std::nullopt, std::nullopt, std::nullopt, ""},
+        {"scene in other letter case", "scene( )", false, std::nullopt, std::nullopt, std::nullopt, ""},
+        {"cut short", "Page (W(794)  H(11", false, std::nullopt, std::nullopt, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawingFile::Contents got;
+        EXPECT_EQ(DrawingFile::Parse(QString::fromLatin1(c.text), got), c.drawing);
+        EXPECT_EQ(got.BackColor, c.colour);
+        EXPECT_EQ(got.Width, c.width);
+        EXPECT_EQ(got.Height, c.height);
+        EXPECT_EQ(got.SceneValue, QString::fromLatin1(c.scene));
+    }
+    // A page colour that is no number is an error of its own.
+    DrawingFile::Contents got;
+    EXPECT_EQ(errorOf([&] { DrawingFile::Parse("Page (C(red))\r\nScene( )", got); }), 13);
+    EXPECT_EQ(errorOf([&] { DrawingFile::Parse("Page (C(99999999999))\r\nScene( )", got); }), 6);
+}
+
+TEST(DrawingFile, WritesAndReadsWindows1252AndReplacesOnlyWholeFiles)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("a.qrvl");
+    const QString text = QStringLiteral("Scene(\r\n  Text(TextDraw(Caf\u00E9 \u20AC))\r\n  )\r\n");
+    DrawingFile::Write(file, text);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("Scene(\r\n  Text(TextDraw(Caf\xE9 \x80))\r\n  )\r\n"));
+    f.close();
+    EXPECT_EQ(DrawingFile::Read(file), text);
+    // No work file is left beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.qrvl"});
+
+    EXPECT_EQ(errorOf([&] { DrawingFile::Read(dir.filePath("missing.qrvl")); }), 53);
+    EXPECT_EQ(errorOf([&] { DrawingFile::Read(dir.filePath("no/such.qrvl")); }), 76);
+    EXPECT_EQ(errorOf([&] { DrawingFile::Read(dir.path()); }), 75);
+    EXPECT_EQ(errorOf([&] { DrawingFile::Write(dir.filePath("no/such.qrvl"), text); }), 76);
+    EXPECT_EQ(errorOf([&] { DrawingFile::Write(dir.path(), text); }), 75);
+    // The failed saves left the written file as it was.
+    EXPECT_EQ(DrawingFile::Read(file), text);
+}
+
+TEST(DrawingFile, RefusesAHugeFileBeforeReadingIt)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("huge.qrvl");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    // Sparse: no disk space is used.
+    ASSERT_TRUE(f.resize(DrawingFile::MaxFileBytes + 1));
+    f.close();
+    EXPECT_EQ(errorOf([&] { DrawingFile::Read(file); }), 7);
+}
