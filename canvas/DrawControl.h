@@ -194,6 +194,8 @@ public:
     int NodeCount() const { return m_NodeCount; }
     // True while the print command renders the page; painting and layout wait.
     bool PrintingPage() const { return m_PrintingPage; }
+    // How many times the page has been painted: one user step paints once.
+    int RedrawCount() const { return m_RedrawCount; }
 
 signals:
     // Declared for hosts; the canvas never raises them.
@@ -296,6 +298,7 @@ private:
     };
     int m_RedrawBatch = 0;
     bool m_RedrawPending = false;
+    int m_RedrawCount = 0;
 
     // Children.
     platform::Surface* m_PicCanvas = nullptr;

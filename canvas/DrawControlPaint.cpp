@@ -26,6 +26,7 @@ void DrawControl::Redraw()
     }
     m_RedrawPending = false;
     if (m_PrintingPage || !ModZorvan::TheScene) return;
+    ++m_RedrawCount;
     m_PicCanvas->SetCurrentX(0);
     m_PicCanvas->SetCurrentY(0);
     m_PicCanvas->SetDrawStyle(0);

@@ -14,6 +14,8 @@
 #include "shapes/zrvScribble.h"
 
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
 
 using namespace canvastest;
 
@@ -291,10 +293,13 @@ TEST_F(CanvasControl, PanMovesTheViewWithThePointerWithinTheScrollRange)
     move(230, 120);
     // Nothing moves while the pan is dragged.
     EXPECT_EQ(ModZorvan::ViewYmin, top);
+    const int painted = canvas->RedrawCount();
     release(230, 120);
     EXPECT_EQ(ModZorvan::ViewXmin, left - 30);
     EXPECT_EQ(ModZorvan::ViewYmin, top - 20);
     EXPECT_EQ(canvas->DrawingMode, 1);
+    // Both bars moved and the mode went back: still one repaint.
+    EXPECT_EQ(canvas->RedrawCount(), painted + 1);
 
     // Far beyond the range it stops at the extents.
     canvas->SelectTool(18);
@@ -303,10 +308,62 @@ TEST_F(CanvasControl, PanMovesTheViewWithThePointerWithinTheScrollRange)
     EXPECT_EQ(ModZorvan::ViewYmin, -100);
 }
 
+TEST_F(CanvasControl, ScrollBarsMoveTheViewByTheirSteps)
+{
+    canvas->SetScaleFactor(2); // 350 x 200 of 700 x 400
+    QScrollBar* v = canvas->VScroll1();
+    QScrollBar* h = canvas->HScroll1();
+    ASSERT_FALSE(v->isHidden());
+    ASSERT_FALSE(h->isHidden());
+    EXPECT_FALSE(canvas->ComCorner()->isHidden());
+    EXPECT_EQ(v->value(), 10 * ModZorvan::ViewYmax);
+    EXPECT_EQ(h->value(), 10 * ModZorvan::ViewXmin);
+    const int top = ModZorvan::ViewYmin;
+    // An arrow click moves a tenth of the window, a trough click nine tenths.
+    v->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(ModZorvan::ViewYmin, top + 20);
+    h->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(ModZorvan::ViewXmin, -100); // 315 to the left stops at the extents
+    EXPECT_EQ(h->value(), h->minimum());
+    EXPECT_EQ(ModZorvan::ViewXmax - ModZorvan::ViewXmin, 350);
+
+    // The corner button: the vertical bar (1000..3000) to (Max - Min) / 2;
+    // the horizontal one's (Min - Max) / 2 = -1750 lies below its Min.
+    canvas->ComCorner()->click();
+    EXPECT_EQ(v->value(), 1000);
+    EXPECT_EQ(ModZorvan::ViewYmax, 100);
+    EXPECT_EQ(h->value(), h->minimum());
+
+    // The whole extents in view: no bars, no corner.
+    canvas->SetScaleFull();
+    EXPECT_TRUE(v->isHidden());
+    EXPECT_TRUE(h->isHidden());
+    EXPECT_TRUE(canvas->ComCorner()->isHidden());
+}
+
+TEST_F(CanvasControl, ZoomToTheCurrentShape)
+{
+    canvas->SetScaleObject(); // no current shape: nothing
+    EXPECT_FLOAT_EQ(ModZorvan::ZoomFactor, 1);
+    canvas->Obj = addRectangle(100, 100, 160, 130);
+    canvas->XminBox = 100;
+    canvas->YminBox = 100;
+    canvas->XmaxBox = 160;
+    canvas->YmaxBox = 130;
+    canvas->SetScaleObject();
+    // 100 x 70 around the box, grown to the control's shape.
+    EXPECT_EQ(ModZorvan::ViewYmin, 80);
+    EXPECT_EQ(ModZorvan::ViewYmax, 150);
+    EXPECT_EQ(ModZorvan::ViewXmin, 69);
+    EXPECT_EQ(ModZorvan::ViewXmax, 191);
+}
+
 TEST_F(CanvasControl, WheelStepsZoomAboutThePageExtentsWithinTheLimits)
 {
     host.events.clear();
+    const int painted = canvas->RedrawCount();
     wheel(+1, 400, 250);
+    EXPECT_EQ(canvas->RedrawCount(), painted + 1);
     EXPECT_NEAR(ModZorvan::ZoomFactor, 1.5, 0.01);
     // The extents' middle stays in the middle, wherever the pointer was.
     EXPECT_EQ((ModZorvan::ViewYmin + ModZorvan::ViewYmax) / 2, 100);
