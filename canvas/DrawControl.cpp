@@ -330,7 +330,7 @@ void DrawControl::ApplyLock(bool lock)
 void DrawControl::MarkModified()
 {
     ModZorvan::IsDirty = true;
-    if (MainWindowHooks* host = ModZorvan::frmZorvan()) host->MarkModified();
+    if (MainWindowHooks* host = ModZorvan::frmZorvan()) host->ShowModified();
 }
 
 // ---------------------------------------------------------------- cross-hairs and rulers

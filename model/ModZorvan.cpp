@@ -114,7 +114,7 @@ void AddObject(const ShapePtr& shape)
     if (g_canvas) g_canvas->Redraw();
     // A new shape is a change the user must not lose on close.
     IsDirty = true;
-    if (g_mainWindow) g_mainWindow->MarkModified();
+    if (g_mainWindow) g_mainWindow->ShowModified();
 }
 
 void RemoveSelected()

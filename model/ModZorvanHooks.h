@@ -40,7 +40,7 @@ struct MainWindowHooks {
     virtual void SelectArrowTool() = 0;
     // Marks the drawing modified (IsDirty and the caption) without taking an
     // undo snapshot of its own.
-    virtual void MarkModified() = 0;
+    virtual void ShowModified() = 0;
 };
 
 // The system colour dialog.

@@ -42,7 +42,7 @@ public:
 
     void DrawControl1_EnableMenusForSelection() override { ++menus; }
     void SelectArrowTool() override { canvas->SelectTool(1); }
-    void MarkModified() override { ++modified; }
+    void ShowModified() override { ++modified; }
 
     void attach(DrawControl* c)
     {

@@ -35,7 +35,7 @@ struct HookLog : CanvasHooks, MainWindowHooks {
 
     void DrawControl1_EnableMenusForSelection() override { note("EnableMenusForSelection"); }
     void SelectArrowTool() override { note("SelectArrowTool"); }
-    void MarkModified() override { note("MarkModified"); }
+    void ShowModified() override { note("ShowModified"); }
 };
 
 std::shared_ptr<FakeShape> fake(const char* label)
@@ -117,7 +117,7 @@ TEST_F(DocumentTest, AddObjectCommitsInOrderAndMarksTheDrawingModified)
                              "EnableMenusForSelection sel=0 undo=1 dirty=0",
                              "SelectArrowTool sel=0 undo=1 dirty=0",
                              "Redraw sel=0 undo=2 dirty=0",
-                             "MarkModified sel=0 undo=2 dirty=1",
+                             "ShowModified sel=0 undo=2 dirty=1",
                          }));
     EXPECT_EQ(ModZorvan::ToolObject, nullptr);
     EXPECT_FALSE(old->selected);

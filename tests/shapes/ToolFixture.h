@@ -122,7 +122,7 @@ public:
     int modified = 0;
     void DrawControl1_EnableMenusForSelection() override {}
     void SelectArrowTool() override { canvas->SelectTool(1); }
-    void MarkModified() override { ++modified; }
+    void ShowModified() override { ++modified; }
 };
 
 class ToolFixture : public ::testing::Test {
