@@ -167,6 +167,9 @@ public:
     bool ShowObjectPoint() const { return m_ShowObjectPoint; }
     void SetShowObjectPoint(bool New_ShowObjectPoint);
 
+    // True when there is a current shape.
+    bool IsSelectObject() const { return Obj != nullptr; }
+
     // ---- Operations on the selection ------------------------------------------
 
     // Moves every selected unlocked shape by (dx, dy); SetDirty and a repaint
@@ -194,6 +197,9 @@ public:
     int NodeCount() const { return m_NodeCount; }
     // True while the print command renders the page; painting and layout wait.
     bool PrintingPage() const { return m_PrintingPage; }
+    // The record text the canvas last put on the clipboard, so that the
+    // program leaves a clipboard alone that holds anything else.
+    QString OwnClipboardText() const { return m_OwnClipboardText; }
     // How many times the page has been painted: one user step paints once.
     int RedrawCount() const { return m_RedrawCount; }
 
@@ -334,6 +340,8 @@ private:
     Array1<float> m_NodeX, m_NodeY;
     Array1<unsigned char> m_NodeType;
     Array1<QPoint> m_NodeList;
+
+    QString m_OwnClipboardText;
 
     // Stored properties.
     short m_BorderStyle = 1;

@@ -106,11 +106,10 @@ void AddObject(const ShapePtr& shape)
     TheScene->SceneObjects.Add(shape);
     ToolObject = nullptr;
     DeselectAll();
-    if (g_mainWindow) {
-        g_mainWindow->DrawControl1_EnableMenusForSelection();
-        g_mainWindow->SelectArrowTool();
-    }
+    if (g_mainWindow) g_mainWindow->SelectArrowTool();
     SaveUndoState();
+    // After the snapshot, so that Undo is offered for the new shape at once.
+    if (g_mainWindow) g_mainWindow->DrawControl1_EnableMenusForSelection();
     if (g_canvas) g_canvas->Redraw();
     // A new shape is a change the user must not lose on close.
     IsDirty = true;

@@ -75,9 +75,9 @@ void ForgetRemovedShapes();
 // ---- Commit, undo and selection styles ----
 
 // Commits a finished shape: appended on top of TheScene, ToolObject cleared,
-// selection emptied, the main window's menus refreshed and its arrow tool
-// selected, an undo snapshot pushed, the canvas redrawn, and the drawing
-// marked modified.
+// selection emptied, the main window's arrow tool selected, an undo snapshot
+// pushed, the main window's menus refreshed, the canvas redrawn, and the
+// drawing marked modified.
 void AddObject(const ShapePtr& shape);
 // Takes the shapes of Selection out of TheScene and empties Selection, so that
 // nothing refers to a shape that left the drawing.

@@ -390,8 +390,12 @@ void ucToolbar::DrawButtonImage(int k)
     const int x = r.left + offset, y = r.top + offset;
     ensureCanvas();
     QPainter p(&canvas_);
-    imageList_->draw(p, k - 1, x, y);
-    if (!b.ButtonEnabled) imageList_->drawDisabled(p, k - 1, x, y, light_, dark_, true);
+    // A disabled button shows only the embossed shape of its image: colour
+    // showing through would make it look as if it could be pressed.
+    if (b.ButtonEnabled)
+        imageList_->draw(p, k - 1, x, y);
+    else
+        imageList_->drawDisabled(p, k - 1, x, y, light_, dark_, false);
 }
 
 void ucToolbar::RedrawButtons(int k)

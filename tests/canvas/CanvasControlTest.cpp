@@ -148,8 +148,12 @@ TEST_F(CanvasControl, SelectToolArmsEachToolWithItsPresetsHintAndPointer)
         EXPECT_EQ(tool->m_Blend, brush ? 127 : 0);
         EXPECT_EQ(tool->m_FillMode, brush ? 2 : 0);
         EXPECT_FALSE(tool->m_Shade);
-        if (auto p = std::dynamic_pointer_cast<zrvPolygon>(tool)) EXPECT_EQ(p->IsClosed, c.key == 4);
-        if (c.key >= 8 && c.key != 10) EXPECT_TRUE(tool->IsBox);
+        if (auto p = std::dynamic_pointer_cast<zrvPolygon>(tool)) {
+            EXPECT_EQ(p->IsClosed, c.key == 4);
+        }
+        if (c.key >= 8 && c.key != 10) {
+            EXPECT_TRUE(tool->IsBox);
+        }
     }
     // The Pen and Fill keys only ask for their windows.
     EXPECT_TRUE(canvas->ShowPenProperty());

@@ -114,8 +114,8 @@ TEST_F(DocumentTest, AddObjectCommitsInOrderAndMarksTheDrawingModified)
     ModZorvan::AddObject(tool);
 
     EXPECT_EQ(log.calls, (QStringList{
-                             "EnableMenusForSelection sel=0 undo=1 dirty=0",
                              "SelectArrowTool sel=0 undo=1 dirty=0",
+                             "EnableMenusForSelection sel=0 undo=2 dirty=0",
                              "Redraw sel=0 undo=2 dirty=0",
                              "ShowModified sel=0 undo=2 dirty=1",
                          }));

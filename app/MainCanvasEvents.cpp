@@ -1,0 +1,236 @@
+// What the main window does with the canvas's events, the colour strip and
+// the zoom box: the status bar's panels, the colour swatch, the canvas's
+// current pen and fill, and which menus and buttons are on.
+#include "app/frmZorvan.h"
+
+#include "app/CtrColor.h"
+#include "canvas/DrawControl.h"
+#include "model/ModZorvan.h"
+#include "panels/ucToolbar.h"
+#include "platform/rt/Conversions.h"
+#include "platform/rt/Locale.h"
+#include "platform/sys/Clipboard.h"
+#include "platform/sys/Time.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/Surface.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <algorithm>
+
+namespace {
+
+QString plain(double v)
+{
+    return platform::rt::str(v);
+}
+
+// Plain number text without its leading blank.
+QString bare(double v)
+{
+    return platform::rt::str(v).trimmed();
+}
+
+double roundTo(double v, int decimals)
+{
+    const double f = decimals == 2 ? 100.0 : 1.0;
+    return platform::rt::roundHalfEven(v * f) / f;
+}
+
+// The zoom factor a text asks for: its leading number in percent, 10 to 400.
+float RequestedZoom(const QString& text)
+{
+    return std::clamp(float(platform::rt::val(text) / 100.0), 0.1f, 4.0f);
+}
+
+} // namespace
+
+QString frmZorvan::ScalePage(short mode)
+{
+    switch (mode) {
+    case 3: return QStringLiteral("(Pix)");
+    case 5: return QStringLiteral("(In)");
+    case 6: return QStringLiteral("(mm)");
+    default: return QString();
+    }
+}
+
+double frmZorvan::ToPageUnit(double pixels)
+{
+    switch (ModZorvan::UnitScaleMode) {
+    case 5: return pixels / platform::sys::kDpi;
+    case 6: return pixels / platform::sys::kDpi * 25.4;
+    default: return pixels;
+    }
+}
+
+// ---------------------------------------------------------------- colour strip
+
+void frmZorvan::ColorPalette1_ColorSelected(short& Button, int& cm_Color)
+{
+    if (cm_Color == -1) {
+        // The no-colour cell: no fill, or no outline.
+        if (Button == 1)
+            DrawControl1->SetFillStyle(1);
+        else if (Button == 2)
+            DrawControl1->SetDrawStyle(5);
+    } else {
+        // A fill click changes fills only, a border click pens only.
+        if (Button == 1) {
+            CtrColor1->SetColorFill(cm_Color);
+            DrawControl1->SetFillStyle(0);
+            DrawControl1->SetFillColor(CtrColor1->ColorFill());
+        } else if (Button == 2) {
+            CtrColor1->SetColorBorder(cm_Color);
+            DrawControl1->SetDrawStyle(0);
+            DrawControl1->SetForeColor(CtrColor1->ColorBorder());
+        } else {
+            DrawControl1->SetForeColor(CtrColor1->ColorBorder());
+            DrawControl1->SetFillColor(CtrColor1->ColorFill());
+        }
+        CtrColor1->Redraw();
+        StatusBar1->SetPanelPicture(4, CtrColor1->Image().image());
+    }
+    DrawControl1->Redraw();
+}
+
+void frmZorvan::ColorPalette1_ColorOver(int& cm_Color)
+{
+    const int c = cm_Color & 0xFFFFFF;
+    StatusBar1->SetPanelText(3, QStringLiteral("R:") + plain(c & 0xFF) + QStringLiteral(" - G:") + plain((c >> 8) & 0xFF) +
+                                    QStringLiteral(" - B:") + plain((c >> 16) & 0xFF));
+}
+
+// ---------------------------------------------------------------- zoom box
+
+void frmZorvan::ComboZoom_Click(int index)
+{
+    if (index < 0) return;
+    const float z = RequestedZoom(ComboZoom->itemText(index));
+    DrawControl1->SetScaleFull();
+    DrawControl1->SetScaleFactor(z);
+    StatusBar1->SetPanelText(1, QStringLiteral("Zoom (") + bare(platform::rt::roundHalfEven(double(z) * 100)) +
+                                    QStringLiteral("%)"));
+    DrawControl1->PicCanvas()->setFocus();
+}
+
+void frmZorvan::ComboZoom_KeyUp(short KeyCode)
+{
+    if (KeyCode != 13) return;
+    const float z = RequestedZoom(ComboZoom->currentText());
+    const QString n = bare(platform::rt::roundHalfEven(double(z) * 100));
+    ComboZoom->setEditText(n + QStringLiteral(" %"));
+    StatusBar1->SetPanelText(1, QStringLiteral("Zoom (") + n + QStringLiteral("%)"));
+    DrawControl1->SetScaleFull(false);
+    DrawControl1->SetScaleFactor(z);
+    DrawControl1->PicCanvas()->setFocus();
+}
+
+void frmZorvan::ShowZoom()
+{
+    const QString n = bare(platform::rt::roundHalfEven(double(ModZorvan::ZoomFactor) * 100));
+    ComboZoom->setEditText(n + QStringLiteral(" %"));
+    StatusBar1->SetPanelText(1, QStringLiteral("Zoom (") + n + QStringLiteral("%)"));
+}
+
+// ---------------------------------------------------------------- canvas events
+
+void frmZorvan::DrawControl1_MouseMove(short, short, float X, float Y)
+{
+    const QString u = QStringLiteral(" ") + ScalePage(ModZorvan::UnitScaleMode);
+    const platform::Locale& loc = platform::Locale::user();
+    const QString two = QStringLiteral("0.00");
+    StatusBar1->SetPanelText(2, QStringLiteral("X:") + platform::rt::format(roundTo(ToPageUnit(X), 2), two, loc) +
+                                    QStringLiteral(" - Y:") + platform::rt::format(roundTo(ToPageUnit(Y), 2), two, loc) + u);
+    const DrawControl& c = *DrawControl1;
+    const double w = double(c.XmaxBox) - c.XminBox, h = double(c.YmaxBox) - c.YminBox;
+    if (w == 0 && h == 0) {
+        StatusBar1->SetPanelText(3, QString());
+        return;
+    }
+    StatusBar1->SetPanelText(3, QStringLiteral("X:") + plain(roundTo(ToPageUnit(c.XminBox), 2)) + QStringLiteral(" - Y:") +
+                                    plain(roundTo(ToPageUnit(c.YminBox), 2)) + QStringLiteral(" - W:") +
+                                    plain(roundTo(ToPageUnit(w), 2)) + QStringLiteral(" - H:") +
+                                    plain(roundTo(ToPageUnit(h), 2)) + u);
+}
+
+void frmZorvan::DrawControl1_SetDirty()
+{
+    MarkModified();
+    ModZorvan::IsDirty = true;
+}
+
+void frmZorvan::DrawControl1_ColorSelected(short tColor, int cColor)
+{
+    if (tColor == 1)
+        CtrColor1->SetColorFill(cColor);
+    else if (tColor == 2)
+        CtrColor1->SetColorBorder(cColor);
+    CtrColor1->Redraw();
+    StatusBar1->SetPanelPicture(4, CtrColor1->Image().image());
+}
+
+void frmZorvan::DrawControl1_MsgControl(const QString& txt)
+{
+    StatusBar1->SetPanelText(1, txt);
+}
+
+void frmZorvan::DrawControl1_EnableMenuText(bool MenuOn)
+{
+    m_Items.value(QStringLiteral("mnuText"))->setEnabled(MenuOn);
+}
+
+void frmZorvan::DrawControl1_EnableMenuBitMap(bool MenuOn)
+{
+    m_Items.value(QStringLiteral("mnuBitMap"))->setEnabled(MenuOn);
+}
+
+void frmZorvan::DrawControl1_ZoomChange()
+{
+    ShowZoom();
+}
+
+void frmZorvan::DrawControl1_SizeCanvas(float Width, float Height)
+{
+    if (ModZorvan::UnitScaleMode == 0) ModZorvan::UnitScaleMode = 3;
+    const double w = platform::rt::roundHalfEven(ToPageUnit(Width));
+    const double h = platform::rt::roundHalfEven(ToPageUnit(Height));
+    StatusBar1->SetPanelText(5, bare(w) + QStringLiteral(" x ") + bare(h) + QStringLiteral(" ") +
+                                    ScalePage(ModZorvan::UnitScaleMode));
+    StatusBar1->SetPanelToolTip(5, QStringLiteral("Page"));
+}
+
+// ---------------------------------------------------------------- enabling
+
+void frmZorvan::DrawControl1_EnableMenusForSelection()
+{
+    const bool any = !ModZorvan::Selection.IsEmpty();
+    for (const char* name : {"mnuArrangeSendToFront", "mnuArrangeSendToBack", "mnuArrangeSendToForward",
+                             "mnuArrangeSendToBackward", "mnuTransformClear", "mnuTransformRotate",
+                             "mnuTransformScale", "mnuskew", "mnuReflect", "mnuMove"})
+        EnableItem(QString::fromLatin1(name), any);
+    for (short i : {3, 4, 5, 6}) drawToolbar2->EnableButton(i, any);
+    drawToolbar2->CheckButton(7, DrawControl1->LockObject());
+
+    const int count = ModZorvan::UndoList ? ModZorvan::UndoList->Count() : 0;
+    EnableItem(QStringLiteral("mnuEditUndo"), ModZorvan::UndoIndex > 1);
+    EnableItem(QStringLiteral("mnuEditRedo"), ModZorvan::UndoIndex < count);
+    drawToolbar1->EnableButton(9, m_Items.value(QStringLiteral("mnuEditUndo"))->isEnabled());
+    drawToolbar1->EnableButton(10, m_Items.value(QStringLiteral("mnuEditRedo"))->isEnabled());
+    mnuedit_Click();
+}
+
+void frmZorvan::mnuedit_Click()
+{
+    const bool s = DrawControl1->IsSelectObject();
+    const bool c = ModZorvan::IsDrawingText(platform::sys::Clipboard::text());
+    EnableItem(QStringLiteral("mnuCut"), s);
+    EnableItem(QStringLiteral("MnuCopy"), s);
+    EnableItem(QStringLiteral("mnuDelete"), s);
+    EnableItem(QStringLiteral("mnupaste"), c);
+    EnableItem(QStringLiteral("mnuclear"), c);
+    drawToolbar1->EnableButton(6, m_Items.value(QStringLiteral("mnuCut"))->isEnabled());
+    drawToolbar1->EnableButton(7, m_Items.value(QStringLiteral("MnuCopy"))->isEnabled());
+    drawToolbar1->EnableButton(8, m_Items.value(QStringLiteral("mnupaste"))->isEnabled());
+    drawToolbar1->EnableButton(11, m_Items.value(QStringLiteral("mnuDelete"))->isEnabled());
+}

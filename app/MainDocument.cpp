@@ -1,0 +1,250 @@
+// The document as the user sees it: new, open, save and save as, the save
+// question, the window caption and its change mark, the recent files, and
+// undo and redo over the drawing's snapshots.
+#include "app/frmZorvan.h"
+
+#include "canvas/DrawControl.h"
+#include "model/ModZorvan.h"
+#include "model/zrvScene.h"
+#include "model/zrvStuff.h"
+#include "platform/dlg/Prompter.h"
+#include "platform/sys/AppPaths.h"
+#include "platform/sys/Settings.h"
+#include "platform/ui/Cursors.h"
+#include "services/CommonDialog.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+
+namespace {
+
+constexpr int kMaxRecentFiles = 4;
+// The open dialog's flags; the save dialog also asks before replacing a file.
+constexpr int kHideReadOnly = 0x4;
+constexpr int kOverwritePrompt = 0x2;
+
+} // namespace
+
+// ---------------------------------------------------------------- save question, caption
+
+bool frmZorvan::QuerySaveChanges()
+{
+    if (!ModZorvan::IsDirty) return true;
+    switch (platform::Prompter::instance().msgBox(
+        QStringLiteral("The data has been modified. Do you want to save the changes?"),
+        platform::mb::YesNoCancel + platform::mb::Information)) {
+    case platform::mb::Yes:
+        mnuFileSave_Click();
+        return !ModZorvan::IsDirty;
+    case platform::mb::No: return true;
+    default: return false;
+    }
+}
+
+void frmZorvan::SetCaption(bool changed)
+{
+    setWindowTitle(QStringLiteral("Quorvel") + (changed ? QStringLiteral("*[") : QStringLiteral(" [")) +
+                   DrawControl1->FileTitle() + QStringLiteral("]"));
+}
+
+void frmZorvan::SetDocumentName(const QString& name, const QString& title)
+{
+    DrawControl1->SetFilename(name);
+    DrawControl1->SetFileTitle(title);
+    m_Items.value(QStringLiteral("mnuFileSave"))->setEnabled(!DrawControl1->FileTitle().isEmpty());
+    SetCaption(false);
+    if (!DrawControl1->Filename().isEmpty()) AddRecentFile(DrawControl1->Filename());
+}
+
+void frmZorvan::MarkModified()
+{
+    if (!ModZorvan::IsDirty) SetCaption(true);
+    ModZorvan::SaveUndoState();
+    ModZorvan::IsDirty = true;
+}
+
+void frmZorvan::ShowModified()
+{
+    // A committed shape has taken its own snapshot already.
+    if (!ModZorvan::IsDirty) SetCaption(true);
+    ModZorvan::IsDirty = true;
+}
+
+// ---------------------------------------------------------------- file commands
+
+void frmZorvan::PrepareDrawingDialog()
+{
+    CommonDialog::OPENFILENAME& r = CommonDialog::FileDialogRecord;
+    r.lpstrFilter = QStringLiteral("Quorvel Files (*.qrvl)") + QChar(0) + QStringLiteral("*.qrvl") + QChar(0);
+    r.nFilterIndex = 1;
+    r.lpstrInitialDir = platform::sys::AppPaths::path(platform::sys::AppPaths::programFolder(), QStringLiteral("Samples"));
+    r.lpstrDefExt.clear();
+    r.lpstrFile.clear();
+    r.lpstrFileTitle.clear();
+}
+
+void frmZorvan::mnuFileNew_Click()
+{
+    if (!QuerySaveChanges()) return;
+    const auto sceneBefore = ModZorvan::TheScene;
+    DrawControl1->NewDraw(true);
+    // Cancel in the page-size dialog keeps the drawing there is, and its name.
+    if (ModZorvan::TheScene == sceneBefore) return;
+    SetDocumentName(QString(), QString());
+    ModZorvan::IsDirty = false;
+    DrawControl1->SetScaleFull();
+    DrawControl1->PrepareToEdit();
+    DrawControl1_EnableMenusForSelection();
+}
+
+void frmZorvan::mnuFileOpen_Click()
+{
+    // The drawing there is goes only after the user has been asked.
+    if (!QuerySaveChanges()) return;
+    PrepareDrawingDialog();
+    CommonDialog::FileDialogRecord.Flags = kHideReadOnly;
+    const CommonDialog::FileDialogResult r = CommonDialog::ShowOpenDialog(this, true);
+    if (r.Cancelled || r.FileName.isEmpty()) return;
+    platform::HourglassGuard busy;
+    QString folder = r.Path;
+    if (!folder.isEmpty() && !folder.endsWith(u'/')) folder += u'/';
+    OpenDraw(folder + r.FileName, r.FileName);
+}
+
+void frmZorvan::OpenDraw(const QString& name, const QString& title)
+{
+    platform::HourglassGuard busy;
+    if (DrawControl1->OpenDraw(name, title)) {
+        SetDocumentName(name, title);
+        DrawControl1_EnableMenusForSelection();
+    }
+}
+
+void frmZorvan::mnuFileSave_Click()
+{
+    if (DrawControl1->Filename().isEmpty()) {
+        mnuFileSaveAs_Click();
+        return;
+    }
+    platform::HourglassGuard busy;
+    if (DrawControl1->SaveDraw(DrawControl1->Filename(), DrawControl1->FileTitle()))
+        SetDocumentName(DrawControl1->Filename(), DrawControl1->FileTitle());
+}
+
+void frmZorvan::mnuFileSaveAs_Click()
+{
+    PrepareDrawingDialog();
+    CommonDialog::FileDialogRecord.lpstrDefExt = QStringLiteral("qrvl");
+    // Replacing a file that is there is asked about first.
+    CommonDialog::FileDialogRecord.Flags = kHideReadOnly | kOverwritePrompt;
+    const CommonDialog::FileDialogResult r = CommonDialog::ShowSaveDialog(this, true);
+    if (r.Cancelled || r.FileName.isEmpty()) return;
+    platform::HourglassGuard busy;
+    const QString path = r.FileName;
+    if (DrawControl1->SaveDraw(path, path)) SetDocumentName(DrawControl1->Filename(), DrawControl1->FileTitle());
+}
+
+void frmZorvan::mnuFileMRU_Click(int index)
+{
+    if (index < 1 || index > RecentFiles.size()) return;
+    if (!QuerySaveChanges()) return;
+    platform::HourglassGuard busy;
+    const QString path = RecentFiles.at(index - 1);
+    QString title = path;
+    const int slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    if (slash >= 0) title = path.mid(slash + 1);
+    OpenDraw(path, title);
+    DrawControl1->Redraw();
+}
+
+// ---------------------------------------------------------------- recent files
+
+void frmZorvan::AddRecentFile(const QString& path)
+{
+    for (int i = RecentFiles.size() - 1; i >= 0; --i)
+        if (RecentFiles.at(i) == path) RecentFiles.removeAt(i);
+    RecentFiles.prepend(path);
+    while (RecentFiles.size() > kMaxRecentFiles) RecentFiles.removeAt(kMaxRecentFiles);
+    for (int i = 1; i <= kMaxRecentFiles; ++i)
+        platform::sys::Settings::save(QStringLiteral("MRU"), QString::number(i),
+                                      i <= RecentFiles.size() ? RecentFiles.at(i - 1) : QString());
+    ShowRecentFiles();
+}
+
+void frmZorvan::ShowRecentFiles()
+{
+    m_Items.value(QStringLiteral("mnuFileMRU0"))->setVisible(!RecentFiles.isEmpty());
+    QMenu* file = m_Menus.value(QStringLiteral("mnuFile"));
+    for (int i = 1; i <= RecentFiles.size(); ++i) {
+        const QString name = QStringLiteral("mnuFileMRU%1").arg(i);
+        QAction* item = m_Items.value(name);
+        if (!item) {
+            item = file->addAction(QString());
+            item->setObjectName(name);
+            connect(item, &QAction::triggered, this, [this, i] { mnuFileMRU_Click(i); });
+            m_Items.insert(name, item);
+        }
+        // "&&" keeps an ampersand in a path from becoming an access key.
+        item->setText(QStringLiteral("&%1 ").arg(i) + QString(RecentFiles.at(i - 1)).replace(u'&', QStringLiteral("&&")));
+        item->setVisible(true);
+    }
+}
+
+void frmZorvan::LoadRecentFiles()
+{
+    RecentFiles.clear();
+    for (int i = 1; i <= kMaxRecentFiles; ++i) {
+        const QString v = platform::sys::Settings::get(QStringLiteral("MRU"), QString::number(i));
+        if (!v.isEmpty()) RecentFiles.append(v);
+    }
+    ShowRecentFiles();
+}
+
+// ---------------------------------------------------------------- undo and redo
+
+namespace {
+
+// Rebuilds the drawing from snapshot `index`.
+void RestoreSnapshot(DrawControl* canvas, int index)
+{
+    platform::HourglassGuard busy;
+    QString text = ModZorvan::UndoList->Item(index);
+    QString name, value;
+    zrvStuff::ParseToken(text, name, value);
+    // The shapes of the old drawing are gone: nothing may stay selected,
+    // current or half drawn.
+    ModZorvan::ToolObject = nullptr;
+    canvas->Obj = nullptr;
+    canvas->DeselectAll();
+    ModZorvan::TheScene->SetSerialization(value);
+}
+
+} // namespace
+
+void frmZorvan::UndoStep()
+{
+    if (!ModZorvan::UndoList || ModZorvan::UndoIndex <= 1) return;
+    --ModZorvan::UndoIndex;
+    RestoreSnapshot(DrawControl1, ModZorvan::UndoIndex);
+    // The drawing differs from what was saved: the user must be asked on close.
+    ShowModified();
+    DrawControl1_EnableMenusForSelection();
+    DrawControl1->Redraw();
+}
+
+void frmZorvan::RedoStep()
+{
+    if (!ModZorvan::UndoList || ModZorvan::UndoIndex >= ModZorvan::UndoList->Count()) return;
+    ++ModZorvan::UndoIndex;
+    RestoreSnapshot(DrawControl1, ModZorvan::UndoIndex);
+    ShowModified();
+    DrawControl1_EnableMenusForSelection();
+    DrawControl1->Redraw();
+}
+
+void frmZorvan::CancelObject()
+{
+    ModZorvan::ToolObject = nullptr;
+    SelectArrowTool();
+}

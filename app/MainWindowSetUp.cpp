@@ -1,0 +1,368 @@
+// The main window's controls, its one-time set-up, the start counter, the
+// layout on resize, the zoom keys and closing.
+#include "app/frmZorvan.h"
+
+#include "app/CtrColor.h"
+#include "app/ToolbarImages.h"
+#include "app/frmAbout1.h"
+#include "app/WebAddresses.h"
+#include "canvas/DrawControl.h"
+#include "model/ModZorvan.h"
+#include "panels/ColorPalette.h"
+#include "panels/FrmSymbols.h"
+#include "panels/ucToolbar.h"
+#include "platform/dlg/Prompter.h"
+#include "platform/gdi/Picture.h"
+#include "platform/print/Printer.h"
+#include "platform/rt/Conversions.h"
+#include "platform/sys/AppPaths.h"
+#include "platform/sys/Clipboard.h"
+#include "platform/sys/Settings.h"
+#include "platform/sys/Time.h"
+#include "platform/ui/KeyPreview.h"
+#include "platform/ui/StatusBar.h"
+#include "services/ModOther.h"
+#include "services/Module1.h"
+#include "services/clsExtReg.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+
+namespace {
+
+constexpr int kTwips = platform::sys::kTwipsPerPixel;
+// Design heights and widths of the docked controls, in twips.
+constexpr int kCoolBarHeight = 810;
+constexpr int kPaletteWidth = 405;
+constexpr int kColourStripHeight = 555;
+constexpr int kStatusBarHeight = 585;
+// The canvas never gets smaller than this, in twips.
+constexpr int kSmallestCanvas = 3000;
+
+int px(int twips)
+{
+    return twips / kTwips;
+}
+
+// A stored setting as a Boolean text; anything else counts as False.
+bool storedFlag(const QString& section, const QString& key)
+{
+    return platform::sys::Settings::get(section, key, QStringLiteral("False")).trimmed().compare(
+               QStringLiteral("True"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+frmZorvan::frmZorvan(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmZorvan"));
+    setWindowTitle(QStringLiteral("Quorvel "));
+    setWindowIcon(ToolbarImages::ProgramIcon());
+    resize(px(10875), px(8520));
+    BuildControls();
+    BuildMenus();
+    ModZorvan::SetMainWindowHooks(this);
+    // The window sees every key before the control that has the focus.
+    m_KeyPreview = std::make_unique<platform::KeyPreview>(this);
+    connect(m_KeyPreview.get(), &platform::KeyPreview::KeyUp, this, &frmZorvan::Form_KeyUp);
+}
+
+frmZorvan::~frmZorvan()
+{
+    if (ModZorvan::frmZorvan() == this) ModZorvan::SetMainWindowHooks(nullptr);
+    if (m_Symbols) delete m_Symbols.data();
+}
+
+void frmZorvan::BuildControls()
+{
+    m_Central = new QWidget(this);
+    m_Central->setObjectName(QStringLiteral("frmZorvanClient"));
+    setCentralWidget(m_Central);
+    m_Central->installEventFilter(this);
+
+    CoolBar1 = new QWidget(m_Central);
+    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
+    drawToolbar1 = new ucToolbar(CoolBar1);
+    drawToolbar1->setObjectName(QStringLiteral("drawToolbar1"));
+    drawToolbar3 = new ucToolbar(CoolBar1);
+    drawToolbar3->setObjectName(QStringLiteral("drawToolbar3"));
+    drawToolbar2 = new ucToolbar(CoolBar1);
+    drawToolbar2->setObjectName(QStringLiteral("drawToolbar2"));
+    drawToolbar = new ucToolbar(m_Central);
+    drawToolbar->setObjectName(QStringLiteral("drawToolbar"));
+
+    ComboZoom = new QComboBox(drawToolbar3);
+    ComboZoom->setObjectName(QStringLiteral("ComboZoom"));
+    ComboZoom->setEditable(true);
+    ComboZoom->setInsertPolicy(QComboBox::NoInsert);
+    ComboZoom->setEditText(QStringLiteral("ComboZoom"));
+    ComboZoom->lineEdit()->installEventFilter(this);
+
+    DrawControl1 = new DrawControl(m_Central);
+    DrawControl1->setObjectName(QStringLiteral("DrawControl1"));
+    platform::PropertyBag stored;
+    stored.WriteProperty(QStringLiteral("ShowCanvasSize"), true, false);
+    DrawControl1->ReadProperties(stored);
+
+    ColorPalette1 = new ColorPalette(m_Central);
+    ColorPalette1->setObjectName(QStringLiteral("ColorPalette1"));
+
+    StatusBar1 = new platform::StatusBar(m_Central);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->AddPanel(5700);
+    StatusBar1->AddPanel(2000);
+    StatusBar1->SetPanelToolTip(2, QStringLiteral("Mouse Position"));
+    StatusBar1->AddPanel(2000);
+    StatusBar1->SetPanelToolTip(3, QStringLiteral("Object measurement"));
+    StatusBar1->AddPanel(2000);
+    StatusBar1->AddPanel(1440);
+    StatusBar1->AddPanel(1000, platform::StatusBar::Style::Time);
+
+    CtrColor1 = new CtrColor(m_Central);
+    CtrColor1->setObjectName(QStringLiteral("CtrColor1"));
+    CtrColor1->InitProperties();
+    CtrColor1->SetColorFill(0xFFFFFF);
+    CtrColor1->SetColorBorder(0);
+    CtrColor1->hide();
+
+    // The canvas's events.
+    connect(DrawControl1, &DrawControl::MouseMove, this, &frmZorvan::DrawControl1_MouseMove);
+    connect(DrawControl1, &DrawControl::SetDirty, this, &frmZorvan::DrawControl1_SetDirty);
+    connect(DrawControl1, &DrawControl::EnableMenusForSelection, this, &frmZorvan::DrawControl1_EnableMenusForSelection);
+    connect(DrawControl1, &DrawControl::ColorSelected, this, &frmZorvan::DrawControl1_ColorSelected);
+    connect(DrawControl1, &DrawControl::MsgControl, this, &frmZorvan::DrawControl1_MsgControl);
+    connect(DrawControl1, &DrawControl::EnableMenuText, this, &frmZorvan::DrawControl1_EnableMenuText);
+    connect(DrawControl1, &DrawControl::EnableMenuBitMap, this, &frmZorvan::DrawControl1_EnableMenuBitMap);
+    connect(DrawControl1, &DrawControl::ZoomChange, this, &frmZorvan::DrawControl1_ZoomChange);
+    connect(DrawControl1, &DrawControl::SizeCanvas, this, &frmZorvan::DrawControl1_SizeCanvas);
+    connect(ColorPalette1, &ColorPalette::ColorSelected, this, &frmZorvan::ColorPalette1_ColorSelected);
+    connect(ColorPalette1, &ColorPalette::ColorOver, this, &frmZorvan::ColorPalette1_ColorOver);
+    connect(ComboZoom, qOverload<int>(&QComboBox::activated), this, &frmZorvan::ComboZoom_Click);
+    connect(drawToolbar, &ucToolbar::ButtonClick, this, [this](int i, short, int, int) { drawToolbar_ButtonClick(i); });
+    connect(drawToolbar1, &ucToolbar::ButtonClick, this, [this](int i, short, int, int) { drawToolbar1_ButtonClick(i); });
+    connect(drawToolbar2, &ucToolbar::ButtonClick, this, [this](int i, short, int, int) { drawToolbar2_ButtonClick(i); });
+    connect(drawToolbar3, &ucToolbar::ButtonClick, this, [this](int i, short, int, int) { drawToolbar3_ButtonClick(i); });
+}
+
+// ---------------------------------------------------------------- load
+
+void frmZorvan::Form_Load(const QString& commandLine)
+{
+    SetupMainWindow();
+    // The whole command line names the drawing; a path in quotation marks
+    // (as the desktop passes it) is taken without them.
+    QString path = commandLine.trimmed();
+    if (path.size() >= 2 && path.startsWith(u'"') && path.endsWith(u'"')) path = path.mid(1, path.size() - 2);
+    if (!path.isEmpty() && ModOther::FileExists(path)) OpenDraw(path, QFileInfo(path).fileName());
+    showMaximized();
+    ModOther::Delay(1000);
+    LaunchCounter();
+}
+
+void frmZorvan::SetupMainWindow()
+{
+    // A stored unit the program does not offer counts as pixels.
+    bool ok = false;
+    const int unit = platform::sys::Settings::get(QStringLiteral("Main"), QStringLiteral("ScaleMode"), QStringLiteral("3"))
+                         .trimmed()
+                         .toInt(&ok);
+    ModZorvan::UnitScaleMode = short(ok && (unit == 3 || unit == 5 || unit == 6) ? unit : 3);
+
+    ComboZoom->clear();
+    for (const char* z : {"10 %", "25 %", "50 %", "100 %", "150 %", "200 %", "400 %"})
+        ComboZoom->addItem(QString::fromLatin1(z));
+
+    short button = 1;
+    int colour = 0xFFFFFF;
+    ColorPalette1_ColorSelected(button, colour);
+    button = 2;
+    colour = 0;
+    ColorPalette1_ColorSelected(button, colour);
+
+    // The strips' background is the toolbars' transparent colour.
+    const int mask = ToolbarImages::Background;
+    using platform::gdi::Picture;
+    drawToolbar->SetBarOrientation(1);
+    drawToolbar->BuildToolbar(Picture::fromImage(ToolbarImages::PicTools()), mask, 16, QStringLiteral("OOOOOOOOOOOOO"));
+    drawToolbar->SetTooltips(QStringLiteral(
+        "Arrow|Point|Polyline|FreePolygon|Free Line|Calligraphy|Curve|RectAngle|Polygon|Ellipse|Text Art|Pen|Fill"));
+    drawToolbar->CheckButton(1, true);
+
+    drawToolbar2->SetBarOrientation(0);
+    drawToolbar2->BuildToolbar(Picture::fromImage(ToolbarImages::PicTollBar2()), mask, 16, QStringLiteral("NN|NNNN|C|NN"));
+    drawToolbar2->SetTooltips(QStringLiteral(
+        "Select all|UnselectAll|Bring to front|Send to back|Bring Forward|Send Backward|Lock|Group|Ungroup"));
+    for (short i : {3, 4, 5, 6, 8}) drawToolbar2->EnableButton(i, false);
+
+    drawToolbar1->SetBarOrientation(0);
+    drawToolbar1->BuildToolbar(Picture::fromImage(ToolbarImages::PicTollBar1()), mask, 16,
+                               QStringLiteral("NNNNN|NNN|NN|N|NNNN"));
+    drawToolbar1->SetTooltips(QStringLiteral("New draw|Open draw|Save draw|Export draw|Print|Cut|Copy|Paste|Undo|Redo|"
+                                             "Delete|Symbol|Pen|Fill|Transforming"));
+    for (short i = 6; i <= 11; ++i) drawToolbar1->EnableButton(i, false);
+
+    drawToolbar3->SetBarOrientation(0);
+    drawToolbar3->BuildToolbar(Picture::fromImage(ToolbarImages::PicTollBar3()), mask, 16, QStringLiteral("NNNNNNNNN"));
+    drawToolbar3->SetTooltips(QStringLiteral("Zoom Windows|Zoom All|Zoom (-)|Zoom (+)|Zoom object (Ctl+F1)||||Pan"));
+    drawToolbar2->EnableButton(8, false);
+    drawToolbar2->EnableButton(9, false);
+    // Buttons of commands the program does not have yet: export, print,
+    // symbols and the tool windows; point editing and the Pen and Fill windows.
+    for (short i : {4, 5, 12, 13, 14, 15}) drawToolbar1->EnableButton(i, false);
+    for (short i : {2, 12, 13}) drawToolbar->EnableButton(i, false);
+    // Buttons whose commands the program does not have yet stay off.
+    DrawControl1_EnableMenusForSelection();
+
+    CheckFileAssociation();
+
+    m_Items.value(QStringLiteral("mnuText"))->setEnabled(false);
+    m_Items.value(QStringLiteral("mnuBitMap"))->setEnabled(false);
+
+    LoadRecentFiles();
+    // No printer: portrait.
+    const short orientation = platform::Printer::current().Orientation();
+    ModZorvan::PrinterOrientation = orientation == 2 ? short(2) : short(1);
+
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const int w = std::max(px(kSmallestCanvas), area.width() - px(1000));
+        const int h = std::max(px(kSmallestCanvas), area.height() - px(1000));
+        resize(w, h);
+        move(area.left() + (area.width() - w) / 2, area.top() + (area.height() - h) / 2);
+    }
+
+    DrawControl1->SetCrossMouse(storedFlag(QStringLiteral("MOUSE"), QStringLiteral("CROSS")));
+    m_Items.value(QStringLiteral("mnuCrossHairs"))->setChecked(DrawControl1->CrossMouse());
+    DrawControl1->SetDrawRuler(storedFlag(QStringLiteral("DRAWCONTROL"), QStringLiteral("DrawRuler")));
+    m_Items.value(QStringLiteral("mnuRuler"))->setChecked(DrawControl1->DrawRuler());
+
+    // The canvas starts with the arrow tool, as the pressed palette button shows.
+    DrawControl1->SelectTool(1);
+    m_SetUp = true;
+    LayOut();
+}
+
+void frmZorvan::CheckFileAssociation()
+{
+    clsExtReg reg;
+    QString key = QStringLiteral("HKEY_CLASSES_ROOT\\.qrvl");
+    QString entry;
+    const QString program = QCoreApplication::applicationFilePath();
+    if (program.isEmpty() || !QFileInfo(program).isFile()) return;
+    if (reg.GetBinaryValue(key, entry) != QFileInfo(program).fileName())
+        reg.Register(QStringLiteral(".qrvl"), QStringLiteral("Quorvel"), program, true, program);
+}
+
+void frmZorvan::LaunchCounter()
+{
+    const QString file = platform::sys::AppPaths::path(platform::sys::AppPaths::programFolder(), QStringLiteral("sat.txt"));
+    QFile in(file);
+    // No counter file (or one that cannot be read): nothing is asked or written.
+    if (!in.open(QIODevice::ReadOnly)) return;
+    const QByteArray all = in.read(4096);
+    in.close();
+    if (all.isEmpty()) return;
+    QByteArray line = all;
+    const int end = line.indexOf('\n');
+    if (end >= 0) line.truncate(end);
+    if (line.endsWith('\r')) line.chop(1);
+
+    QByteArray next;
+    if (line == " 9 ") {
+        // The splash window must not stand over the question.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* splash = qobject_cast<frmAbout1*>(top)) splash->close();
+        const int answer = platform::Prompter::instance().msgBox(
+            QStringLiteral("Check for Update?"), platform::mb::YesNo + platform::mb::Question, QStringLiteral("Update"));
+        if (answer == platform::mb::Yes) Module1::OpenURL(WebAddresses::ProductPage());
+        next = "1";
+    } else {
+        // A first line that is no number starts counting again.
+        const double n = platform::rt::val(QString::fromLatin1(line));
+        next = (QStringLiteral(" %1 ").arg(qint64(std::clamp(n, 0.0, 1e9)) + 1)).toLatin1();
+    }
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(next + "\r\n");
+}
+
+// ---------------------------------------------------------------- layout, keys, closing
+
+bool frmZorvan::eventFilter(QObject* watched, QEvent* event)
+{
+    // Children send events while they are being made, before the window is complete.
+    if (!StatusBar1) return QMainWindow::eventFilter(watched, event);
+    if (watched == m_Central && event->type() == QEvent::Resize) {
+        LayOut();
+    } else if (watched == ComboZoom->lineEdit() && event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) ComboZoom_KeyUp(13);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmZorvan::LayOut()
+{
+    const int W = m_Central->width(), H = m_Central->height();
+    const int cool = px(kCoolBarHeight), palette = px(kPaletteWidth);
+    const int strip = px(kColourStripHeight), status = px(kStatusBarHeight);
+
+    CoolBar1->setGeometry(0, 0, W, cool);
+    // Band 1 on the first row, bands 2 and 3 side by side on the second.
+    const int row = cool / 2;
+    drawToolbar1->move(8, (row - drawToolbar1->height()) / 2);
+    drawToolbar3->move(8, row + (row - drawToolbar3->height()) / 2);
+    drawToolbar2->move(8 + std::max(px(3195), drawToolbar3->width()) + 12, row + (row - drawToolbar2->height()) / 2);
+    ComboZoom->setGeometry(px(1755), px(15), px(960), px(315));
+    ComboZoom->raise();
+
+    drawToolbar->move(1, cool + 2);
+    StatusBar1->setGeometry(0, H - status, W, status);
+
+    const int w = std::max(W - palette, px(kSmallestCanvas));
+    const int h = std::max(H - status - cool, px(kSmallestCanvas));
+    ColorPalette1->setGeometry(palette, cool + h - strip, w, strip);
+    DrawControl1->setGeometry(palette, cool, w, h - strip);
+}
+
+void frmZorvan::Form_KeyUp(short& KeyCode, short Shift)
+{
+    if (KeyCode == 107)
+        drawToolbar3_ButtonClick(4);
+    else if (KeyCode == 109)
+        drawToolbar3_ButtonClick(3);
+    else if (KeyCode == 112 && (Shift & 2))
+        drawToolbar3_ButtonClick(5);
+}
+
+void frmZorvan::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !ModZorvan::SymbolsShown || !m_Symbols) return;
+    // The symbols window goes with the main window and comes back with it.
+    if (isMinimized())
+        m_Symbols->hide();
+    else
+        m_Symbols->show();
+}
+
+void frmZorvan::closeEvent(QCloseEvent* event)
+{
+    const bool go = QuerySaveChanges();
+    if (ModZorvan::SymbolsShown && m_Symbols) m_Symbols->close();
+    if (!go) {
+        event->ignore();
+        return;
+    }
+    // Only our own shapes leave the clipboard; what the user copied elsewhere stays.
+    const QString own = DrawControl1->OwnClipboardText();
+    if (!own.isEmpty() && platform::sys::Clipboard::text() == own) platform::sys::Clipboard::clear();
+    event->accept();
+}

@@ -1,0 +1,60 @@
+#include "app/ProgramStart.h"
+
+#include "app/frmAbout1.h"
+#include "app/frmZorvan.h"
+#include "model/CommonDialogColorHooks.h"
+#include "model/ModZorvan.h"
+#include "panels/CtlFillDialog.h"
+#include "platform/text/Fonts.h"
+#include "platform/wmf/Player.h"
+#include "services/CommonDialog.h"
+#include "shapes/ShapeFactory.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+
+namespace ModZorvan {
+
+void InstallServices()
+{
+    platform::text::installFonts();
+    platform::wmf::installVectorCodec();
+    // Drawings, pastes and undo steps read their shapes through the factory.
+    ShapeFactory::Install();
+    static CommonDialog::ColorDialogAdapter colourDialog;
+    SetColorDialogHooks(&colourDialog);
+    // The fill panel picks its image files with the common open dialog.
+    CtlFillDialog::SetOpenDialog([](QWidget* owner, bool centreOnOwner, const CtlFillDialog::Request& request) {
+        CommonDialog::FileDialogRecord.lpstrFilter = request.Filter;
+        CommonDialog::FileDialogRecord.Flags = request.Flags;
+        CommonDialog::FileDialogRecord.lpstrInitialDir = request.InitialDir;
+        const CommonDialog::FileDialogResult r = CommonDialog::ShowOpenDialog(owner, centreOnOwner);
+        return CtlFillDialog::Result{r.Count, r.FileName, r.Path, r.Cancelled};
+    });
+}
+
+QString CommandLine(int argc, char** argv)
+{
+    QStringList parts;
+    for (int i = 1; i < argc; ++i) parts << QString::fromLocal8Bit(argv[i]);
+    return parts.join(u' ');
+}
+
+int Main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    InstallServices();
+    QPointer<frmAbout1> splash = new frmAbout1;
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    QApplication::processEvents();
+    ::frmZorvan window;
+    window.Form_Load(CommandLine(argc, argv));
+    // The launch counter may have closed it already, before its question.
+    if (splash) splash->close();
+    return app.exec();
+}
+
+}

@@ -1,0 +1,164 @@
+#pragma once
+// The main window: the drawing canvas with the cool bar of three toolbars
+// (file and edit, zoom with the zoom box, arrange) above it, the tool palette
+// on its left, the colour strip and the status bar below it, and the menu
+// bar. It owns the drawing's identity as the user sees it (file name, title,
+// change mark, recent files), the save question, undo and redo, and turns
+// menus, toolbar buttons and keys into commands on the canvas.
+//
+// The work is grouped by subject: MainWindowSetUp.cpp (building the window,
+// the one-time set-up, layout, keys, closing), MainDocument.cpp (documents,
+// recent files, undo and redo), MainCanvasEvents.cpp (the canvas's events,
+// status bar, colour strip, zoom box, enabling), MainMenus.cpp (the menu
+// tree and the toolbar buttons).
+#include "model/ModZorvanHooks.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class ColorPalette;
+class CtrColor;
+class DrawControl;
+class FrmSymbols;
+class QAction;
+class QComboBox;
+class QMenu;
+
+namespace panels {
+class ucToolbar;
+}
+using panels::ucToolbar;
+
+namespace platform {
+class KeyPreview;
+class StatusBar;
+}
+
+class frmZorvan : public QMainWindow, public MainWindowHooks {
+    Q_OBJECT
+public:
+    // Builds the window and its controls (the canvas starts its empty drawing).
+    explicit frmZorvan(QWidget* parent = nullptr);
+    ~frmZorvan() override;
+
+    // The window's load: the set-up, the drawing named on the command line,
+    // showing the window, a second's live wait, then the launch counter.
+    void Form_Load(const QString& commandLine);
+    // The one-time set-up of the load (settings, zoom list, colours,
+    // toolbars, file association, recent files, size, view switches).
+    void SetupMainWindow();
+    // Counts the starts in "sat.txt" and asks about an update every ninth.
+    void LaunchCounter();
+
+    // ---- Controls ------------------------------------------------------------
+    DrawControl* DrawControl1 = nullptr;
+    QWidget* CoolBar1 = nullptr;
+    ucToolbar* drawToolbar = nullptr;  // tool palette
+    ucToolbar* drawToolbar1 = nullptr; // file and edit
+    ucToolbar* drawToolbar2 = nullptr; // arrange
+    ucToolbar* drawToolbar3 = nullptr; // zoom
+    QComboBox* ComboZoom = nullptr;
+    ColorPalette* ColorPalette1 = nullptr;
+    platform::StatusBar* StatusBar1 = nullptr;
+    CtrColor* CtrColor1 = nullptr;
+
+    // The menu item or menu of that name ("mnuFileNew", "mnu_Edges3"), or nullptr.
+    QAction* MenuItem(const QString& name) const;
+
+    // The recent files, newest first, at most four.
+    QStringList RecentFiles;
+
+    // ---- Public members --------------------------------------------------------
+
+    // Presses the palette's arrow button and selects the canvas's select tool.
+    void SelectArrowTool() override;
+    // The canvas's tool of that key (12 the Pen window, 13 the Fill window).
+    void Open_Form(short index);
+    // "(Pix)", "(In)" or "(mm)" for the page units 3, 5 and 6; else "".
+    static QString ScalePage(short mode);
+    // Opens a drawing file and, when it could be read, makes it the document.
+    void OpenDraw(const QString& name, const QString& title);
+    // Drops the shape being drawn and returns to the arrow tool.
+    void CancelObject();
+    // Menus and buttons for the selection, the undo list and the clipboard.
+    void DrawControl1_EnableMenusForSelection() override;
+    // The change mark without an undo step (a committed shape took its own).
+    void ShowModified() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // ---- Building (MainWindowSetUp.cpp) ----
+    void BuildControls();
+    void LayOut();
+    void Form_KeyUp(short& KeyCode, short Shift);
+    void CheckFileAssociation();
+
+    // ---- Documents (MainDocument.cpp) ----
+    bool QuerySaveChanges();
+    void SetDocumentName(const QString& name, const QString& title);
+    void MarkModified();
+    void AddRecentFile(const QString& path);
+    void ShowRecentFiles();
+    void LoadRecentFiles();
+    void UndoStep();
+    void RedoStep();
+    void mnuFileNew_Click();
+    void mnuFileOpen_Click();
+    void mnuFileSave_Click();
+    void mnuFileSaveAs_Click();
+    void mnuFileMRU_Click(int index);
+    // Fills the shared file-dialog settings for drawing files.
+    void PrepareDrawingDialog();
+    // The caption: "Quorvel" and the title in brackets, with "*" when changed.
+    void SetCaption(bool changed);
+
+    // ---- Canvas events, status bar, colour strip, zoom box (MainCanvasEvents.cpp) ----
+    void ColorPalette1_ColorSelected(short& Button, int& cm_Color);
+    void ColorPalette1_ColorOver(int& cm_Color);
+    void ComboZoom_Click(int index);
+    void ComboZoom_KeyUp(short KeyCode);
+    void DrawControl1_MouseMove(short Button, short Shift, float X, float Y);
+    void DrawControl1_SetDirty();
+    void DrawControl1_ColorSelected(short tColor, int cColor);
+    void DrawControl1_MsgControl(const QString& txt);
+    void DrawControl1_EnableMenuText(bool MenuOn);
+    void DrawControl1_EnableMenuBitMap(bool MenuOn);
+    void DrawControl1_ZoomChange();
+    void DrawControl1_SizeCanvas(float Width, float Height);
+    void mnuedit_Click();
+    // The zoom box and status panel 1 from the zoom factor.
+    void ShowZoom();
+    // Pixels in the page unit.
+    static double ToPageUnit(double pixels);
+
+    // ---- Menus and toolbars (MainMenus.cpp) ----
+    void BuildMenus();
+    void drawToolbar_ButtonClick(int Index);
+    void drawToolbar1_ButtonClick(int Index);
+    void drawToolbar2_ButtonClick(int Index);
+    void drawToolbar3_ButtonClick(int Index);
+    void mnuSymbol_Click();
+    void mnuabout_Click();
+    void SetWireframe(bool on);
+    // Runs a canvas command with the hourglass pointer.
+    void Busy(const std::function<void()>& command);
+    // Enables a menu item unless its command is not in the program yet.
+    void EnableItem(const QString& name, bool on);
+
+    QHash<QString, QAction*> m_Items;
+    QHash<QString, std::function<void()>> m_Commands;
+    QHash<QString, QMenu*> m_Menus;
+    std::unique_ptr<platform::KeyPreview> m_KeyPreview;
+    QPointer<FrmSymbols> m_Symbols;
+    QWidget* m_Central = nullptr;
+    bool m_SetUp = false;
+};

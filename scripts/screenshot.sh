@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Takes the README's picture of the main window from the program itself: builds
+# the editor, starts it on a virtual screen with a fresh settings and data
+# folder, draws a few shapes with the mouse as a user would, and saves the
+# screen as docs/screenshot.png.
+#   bash scripts/screenshot.sh [output.png]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-docs/screenshot.png}
+
+packages=(xvfb xdotool imagemagick)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF >/dev/null
+cmake --build build/release --target quorvel >/dev/null
+
+home=$(mktemp -d)
+trap 'kill $app $xvfb 2>/dev/null || true; rm -rf "$home"' EXIT
+export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_RUNTIME_DIR=$home/run QUORVEL_PROGRAM_DIR=$home/program
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x900x24 >/dev/null 2>&1 & xvfb=$!
+export DISPLAY=$display
+sleep 1
+build/release/app/quorvel >/dev/null 2>&1 & app=$!
+sleep 3
+
+# The tool palette runs down the left edge; the page sits in the middle.
+tool() { xdotool mousemove 46 $((120 + 23 * ($1 - 1))) click 1; sleep 0.3; }
+drag() { xdotool mousemove "$1" "$2" mousedown 1; sleep 0.1; xdotool mousemove $(( ($1 + $3) / 2 )) $(( ($2 + $4) / 2 )); sleep 0.1; xdotool mousemove "$3" "$4"; sleep 0.1; xdotool mouseup 1; sleep 0.3; }
+strip() { xdotool mousemove "$1" 799 click "$2"; sleep 0.3; }
+
+strip 195 1                     # yellow fill
+tool 8;  drag 530 260 700 400; xdotool mousemove 900 700 click 1; sleep 0.3   # rectangle
+strip 249 1                     # blue fill
+tool 10; drag 560 450 760 600   # ellipse
+strip 141 2                     # red pen
+tool 9;  drag 640 330 700 360   # regular polygon
+xdotool mousemove 700 640; sleep 0.5
+import -window root "$out"
+echo "saved $out"
