@@ -203,11 +203,9 @@ const MenuLine kMenuTree[] = {
 bool NotYetBuilt(const QString& name)
 {
     static const QSet<QString> names = [] {
-        QSet<QString> s{"mnuImport",     "mnuFileSaveBitmap", "mnuFileSaveMetafile", "mnuprintersetup", "mnuprint",
-                        "mnuCut",        "MnuCopy",           "mnupaste",            "mnuclear",        "mnuSymbol",
-                        "mnupenform",    "mnufillform",       "mnutransformform",    "mnuedittext",     "mnuFilter",
-                        "mnuMove",       "mnuTransformRotate", "mnuTransformScale",  "mnuskew",         "mnuReflect",
-                        "mnuTransformClear"};
+        QSet<QString> s{"mnuImport",   "mnuFileSaveBitmap", "mnuFileSaveMetafile", "mnuprintersetup", "mnuprint",
+                        "mnupenform",  "mnufillform",       "mnutransformform",    "mnuedittext",     "mnuFilter",
+                        "mnuMove",     "mnuTransformRotate", "mnuTransformScale",  "mnuskew",         "mnuReflect"};
         for (const MenuLine& m : kMenuTree) {
             const QString n = QString::fromLatin1(m.name);
             if (n.startsWith(QLatin1String("mnu_"))) s.insert(n);
@@ -283,6 +281,10 @@ void frmZorvan::BuildMenus()
     on("mnuFileExit", [this] { close(); });
     on("mnuEditUndo", [this] { UndoStep(); });
     on("mnuEditRedo", [this] { RedoStep(); });
+    on("mnuCut", [this] { Busy([this] { DrawControl1->CutObject(); }); });
+    on("MnuCopy", [this] { Busy([this] { DrawControl1->CopyObject(); }); });
+    on("mnupaste", [this] { Busy([this] { DrawControl1->PasteObject(); }); });
+    on("mnuclear", [this] { Busy([this] { DrawControl1->ClearObject(); }); });
     on("mnuDelete", [this] { Busy([this] { DrawControl1->DelObject(); }); });
     connect(m_Menus.value(QStringLiteral("mnuedit")), &QMenu::aboutToShow, this, &frmZorvan::mnuedit_Click);
 
@@ -301,6 +303,7 @@ void frmZorvan::BuildMenus()
     on("mnufillform", [this] { Open_Form(13); });
     on("mnuObjectPoint", [this] { DrawControl1->SetShowObjectPoint(true); });
 
+    on("mnuTransformClear", [this] { DrawControl1->ClearTransform(); });
     // The arrange toolbar's first two buttons do the same.
     on("mnuselectall", [this] { DrawControl1->SelectAllObject(); });
     on("mnuunselectall", [this] { DrawControl1->UnSelectAllObject(); });

@@ -86,13 +86,17 @@ DrawControl::DrawControl(QWidget* parent) : QWidget(parent)
     setMinimumSize(1, 1);
     SetBorderStyle(m_BorderStyle);
     // The program has one canvas; the model's calls go to it.
-    if (!ModZorvan::DrawControl1()) ModZorvan::SetCanvasHooks(this);
+    if (!ModZorvan::DrawControl1()) {
+        ModZorvan::SetCanvasHooks(this);
+        RecordInsert::SetHooks(this);
+    }
 }
 
 DrawControl::~DrawControl()
 {
     if (m_WheelHooked) MouseScroll::UnhookWheel(m_PicCanvas);
     if (ModZorvan::DrawControl1() == this) ModZorvan::SetCanvasHooks(nullptr);
+    if (RecordInsert::Hooks() == this) RecordInsert::SetHooks(nullptr);
     // A tool still holding the surface lets go of it before the surface goes.
     if (ModZorvan::ToolObject && ModZorvan::ToolObject->Canvas() == m_PicCanvas) ModZorvan::ToolObject = nullptr;
 }

@@ -15,15 +15,23 @@
 #include "model/Array1.h"
 #include "model/ModZorvan.h"
 #include "model/ModZorvanHooks.h"
+#include "panels/RecordInsertHooks.h"
 #include "platform/gdi/Picture.h"
 #include "platform/ui/PropertyBag.h"
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
+class CtrTranform;
 class QPushButton;
 class QScrollBar;
+class RectAngle;
+
+namespace M2Ops {
+struct TransformMatrix;
+}
 
 namespace platform {
 class Surface;
@@ -37,7 +45,7 @@ namespace canvas {
 class CrossHairLine;
 }
 
-class DrawControl : public QWidget, public CanvasHooks {
+class DrawControl : public QWidget, public CanvasHooks, public RecordInsertHooks {
     Q_OBJECT
 public:
     explicit DrawControl(QWidget* parent = nullptr);
@@ -170,11 +178,43 @@ public:
     // True when there is a current shape.
     bool IsSelectObject() const { return Obj != nullptr; }
 
-    // ---- Operations on the selection ------------------------------------------
+    // ---- Edit commands ----------------------------------------------------------
 
-    // Moves every selected unlocked shape by (dx, dy); SetDirty and a repaint
-    // when one moved.
+    // The current shape's record onto the clipboard, then the selected shapes
+    // out of the drawing.
+    void CutObject();
+    // The current shape's record onto the clipboard; the drawing is unchanged.
+    void CopyObject();
+    // The clipboard's shape records added on top of the drawing.
+    void PasteObject();
+    // Empties the clipboard.
+    void ClearObject();
+    // Resets the matrix and angle of every selected shape, locked ones too.
+    void ClearTransform();
+    // Adds the shapes of a record text on top of the drawing, as Paste does,
+    // without the clipboard (symbol insertion, conversion to a curve).
+    void InsertRecordText(const QString& recordText) override;
+    // The picture of the current shape when it is a picture shape; the set
+    // replaces it and counts as a change.
+    platform::gdi::Picture ObjPicture() const;
+    void SetObjPicture(const platform::gdi::Picture& New_ObjPicture);
+
+    // ---- Transformations of the selection ----------------------------------------
+    // Each acts on every selected shape that is not locked and, when one
+    // changed, raises SetDirty and repaints.
+
     void MoveSelection(float dx, float dy);
+    // By `angle` degrees, clockwise on the screen, about the box's centre.
+    void RotateSelection(float angle, float xmin, float ymin, float xmax, float ymax);
+    // Percentages (100 leaves an axis alone), anchored by the active handle;
+    // both are divided by 100 in place.
+    void ScaleSelection(float& px, float& py);
+    void SkewSelection(float& px, float& py);
+    // A flag above 0: upside down (first), left to right (second), about the
+    // centre of the current shape.
+    void MirrorSelection(short& fx, short& fy);
+    // Routes the transform panel's requests to the operations above.
+    void ConnectTransformPanel(CtrTranform* panel);
 
     // ---- Stored design-time properties -----------------------------------------
 
@@ -248,6 +288,26 @@ private:
     void EndPan();
     // Back to the mode before a pan or a zoom rectangle.
     void ReturnToPreviousMode();
+
+    // ---- Select tool (DrawControlSelect.cpp) ----
+    void SelectMouseDown(short Button, short Shift, float X, float Y);
+    void SelectMouseMove(short Button, short Shift, float X, float Y);
+    void SelectMouseUp(short Button, short Shift, float X, float Y);
+    void HoverMarks(float X, float Y);
+    void DragFeedback(float X, float Y);
+    void DrawDragOutline();
+    void DrawOutline(const RectAngle& outline);
+    void DrawRotateFeedback(float x, float y);
+    void DrawSkewFeedback(float& px, float& py);
+    void ClearDragFlags();
+    void SetCursorPicture(int element);
+
+    // ---- Transformations and edit commands (DrawControlTransform.cpp, DrawControlEdit.cpp) ----
+    // The matrix onto every selected unlocked shape (`before` runs first on
+    // each); SetDirty and a repaint when one changed.
+    bool ApplyToSelection(const M2Ops::TransformMatrix& M, const std::function<void(zrvObject&)>& before = {});
+    void CtrTranform1_TransformRotate(float angle);
+    void PutOnClipboard(const QString& record);
 
     // ---- Tools (DrawControlTools.cpp) ----
     void SetToolCursor(short code);
@@ -334,6 +394,13 @@ private:
     int m_CursorImage = -1;
     // The tool key that armed the current tool object (3 and 4 share a mode).
     short m_ToolKey = 0;
+
+    // The select tool's drag: the press, the last feedback position, the
+    // box edges relative to the press, what a drag does, and the handle.
+    float m_DragStartX = 0, m_DragStartY = 0, m_DragLastX = 0, m_DragLastY = 0;
+    float m_BoxOffsetXmin = 0, m_BoxOffsetYmin = 0, m_BoxOffsetXmax = 0, m_BoxOffsetYmax = 0;
+    bool m_MoveArmed = false, m_RotateArmed = false, m_ScaleArmed = false, m_SkewArmed = false;
+    short m_ActiveHandle = 0;
 
     // The node editor's working list.
     int m_NodeCount = 0;

@@ -131,23 +131,6 @@ void DrawControl::DeleteSelection()
     Redraw();
 }
 
-void DrawControl::MoveSelection(float dx, float dy)
-{
-    M2Ops::TransformMatrix m;
-    M2Ops::Translate(m, dx, dy);
-    bool changed = false;
-    const ModZorvan::ShapeCollection targets = ModZorvan::Selection;
-    for (const ModZorvan::ShapePtr& s : targets) {
-        if (!s || !s->Selected() || s->ObjLock()) continue;
-        s->AddTransformation(m);
-        s->MakeTransformation();
-        changed = true;
-    }
-    if (!changed) return;
-    Set_Dirty();
-    Redraw();
-}
-
 // ---------------------------------------------------------------- new, open, save
 
 void DrawControl::NewDraw(bool SelectPage)

@@ -54,6 +54,7 @@ void DrawControl::PicCanvas_MouseDown(short Button, short Shift, float X, float 
 {
     emit MouseDown(Button, Shift, X, Y);
     switch (DrawingMode) {
+    case 1: SelectMouseDown(Button, Shift, X, Y); break;
     case 18:
         if (leftAlone(Button, Shift)) {
             m_AnchorX = X;
@@ -87,13 +88,16 @@ void DrawControl::PicCanvas_MouseMove(short Button, short Shift, float X, float 
     emit ZoomChange();
 
     if (!leftAlone(Button, Shift)) {
-        if (DrawingMode == 2)
+        if (DrawingMode == 1)
+            SelectMouseMove(Button, Shift, X, Y);
+        else if (DrawingMode == 2)
             NodeToolTip(X, Y);
-        else if (DrawingMode != 1)
+        else
             m_PicCanvas->SetToolTipText(QString());
         return;
     }
     switch (DrawingMode) {
+    case 1: SelectMouseMove(Button, Shift, X, Y); break;
     case 16:
         DrawZoomRectangle();
         m_DragX = X;
@@ -114,6 +118,7 @@ void DrawControl::PicCanvas_MouseUp(short Button, short Shift, float X, float Y)
     emit MouseUp(Button, Shift, X, Y);
     if (!leftAlone(Button, Shift)) return;
     switch (DrawingMode) {
+    case 1: SelectMouseUp(Button, Shift, X, Y); break;
     case 16: EndZoomRectangle(X, Y); break;
     case 18: EndPan(); break;
     default: break;

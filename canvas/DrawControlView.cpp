@@ -2,6 +2,7 @@
 // by the bars and the corner button, and the current shape's box.
 #include "canvas/DrawControl.h"
 
+#include "model/DrawUtil.h"
 #include "platform/gdi/Region.h"
 #include "platform/ui/Surface.h"
 
@@ -135,9 +136,7 @@ void DrawControl::ComCorner_Click()
 void DrawControl::UpdateSelectionBox()
 {
     if (!Obj) return;
-    const platform::gdi::RegionBox box = Obj->hRegion().box();
-    XminBox = float(box.left);
-    YminBox = float(box.top);
-    XmaxBox = float(box.right);
-    YmaxBox = float(box.bottom);
+    zrvStuff::BoundFromRegion(*Obj, XminBox, YminBox, XmaxBox, YmaxBox);
+    // A shape not drawn yet has no region: its points give the box.
+    if (XminBox == XmaxBox && YminBox == YmaxBox) Obj->Bound(XminBox, YminBox, XmaxBox, YmaxBox);
 }

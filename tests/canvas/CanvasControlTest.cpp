@@ -19,26 +19,6 @@
 
 using namespace canvastest;
 
-namespace {
-
-// A rectangle shape from 10,10 to 60,40 (page units), as the tool commits it.
-ModZorvan::ShapePtr addRectangle(int x1 = 10, int y1 = 10, int x2 = 60, int y2 = 40)
-{
-    auto s = std::make_shared<zrvLine>();
-    s->SetSerialization(QStringLiteral("IsBox(True) RectAngle( DrawWidth(1) ForeColor(0) FillStyle(1) TypeDraw(4) "
-                                       "IsClosed(True) NumPoints(5) X(%1) Y(%2) P(6) X(%3) Y(%2) P(2) X(%3) Y(%4) P(2) "
-                                       "X(%1) Y(%4) P(2) X(%1) Y(%2) P(3))")
-                            .arg(x1)
-                            .arg(y1)
-                            .arg(x2)
-                            .arg(y2));
-    s->MakeTransformation();
-    ModZorvan::TheScene->SceneObjects.Add(s);
-    return s;
-}
-
-} // namespace
-
 class CanvasControl : public CanvasFixture {};
 
 TEST_F(CanvasControl, PaintsDeskShadowPageAndBorderOneUnitPerPixel)

@@ -13,6 +13,7 @@
 #include "platform/testing/ScriptedPrompter.h"
 #include "platform/ui/Surface.h"
 #include "shapes/ShapeFactory.h"
+#include "shapes/zrvLine.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -78,6 +79,31 @@ public:
     // The events of one kind, in order.
     QStringList only(const QString& prefix) const { return events.filter(QRegularExpression(QStringLiteral("^") + prefix)); }
 };
+
+// A rectangle shape on top of the drawing, as the rectangle tool commits it.
+inline ModZorvan::ShapePtr addRectangle(int x1 = 10, int y1 = 10, int x2 = 60, int y2 = 40)
+{
+    auto s = std::make_shared<zrvLine>();
+    s->m_TypeDraw = 4;
+    s->SetSerialization(QStringLiteral("IsBox(True) RectAngle( DrawWidth(1) ForeColor(0) FillStyle(1) TypeDraw(4) "
+                                       "IsClosed(True) NumPoints(5) X(%1) Y(%2) P(6) X(%3) Y(%2) P(2) X(%3) Y(%4) P(2) "
+                                       "X(%1) Y(%4) P(2) X(%1) Y(%2) P(3))")
+                            .arg(x1)
+                            .arg(y1)
+                            .arg(x2)
+                            .arg(y2));
+    s->MakeTransformation();
+    ModZorvan::TheScene->SceneObjects.Add(s);
+    return s;
+}
+
+// The bounding box of a shape's transformed points.
+inline QRectF boundOf(zrvObject& s)
+{
+    float l = 0, t = 0, r = 0, b = 0;
+    s.Bound(l, t, r, b);
+    return QRectF(QPointF(l, t), QPointF(r, b));
+}
 
 class CanvasFixture : public ::testing::Test {
 protected:
