@@ -203,9 +203,8 @@ const MenuLine kMenuTree[] = {
 bool NotYetBuilt(const QString& name)
 {
     static const QSet<QString> names = [] {
-        QSet<QString> s{"mnuImport",   "mnuFileSaveBitmap", "mnuFileSaveMetafile", "mnuprintersetup", "mnuprint",
-                        "mnupenform",  "mnufillform",       "mnutransformform",    "mnuedittext",     "mnuFilter",
-                        "mnuMove",     "mnuTransformRotate", "mnuTransformScale",  "mnuskew",         "mnuReflect"};
+        QSet<QString> s{"mnuImport", "mnuFileSaveBitmap", "mnuFileSaveMetafile", "mnuprintersetup", "mnuprint",
+                        "mnuFilter"};
         for (const MenuLine& m : kMenuTree) {
             const QString n = QString::fromLatin1(m.name);
             if (n.startsWith(QLatin1String("mnu_"))) s.insert(n);
@@ -301,6 +300,13 @@ void frmZorvan::BuildMenus()
     });
     on("mnupenform", [this] { Open_Form(12); });
     on("mnufillform", [this] { Open_Form(13); });
+    on("mnutransformform", [this] { DrawControl1->ViewTransform(0); });
+    on("mnuMove", [this] { DrawControl1->ViewTransform(0); });
+    on("mnuTransformRotate", [this] { DrawControl1->ViewTransform(1); });
+    on("mnuTransformScale", [this] { DrawControl1->ViewTransform(2); });
+    on("mnuskew", [this] { DrawControl1->ViewTransform(3); });
+    on("mnuReflect", [this] { DrawControl1->ViewTransform(4); });
+    on("mnuedittext", [this] { DrawControl1->EditText(); });
     on("mnuObjectPoint", [this] { DrawControl1->SetShowObjectPoint(true); });
 
     on("mnuTransformClear", [this] { DrawControl1->ClearTransform(); });

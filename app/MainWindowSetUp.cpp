@@ -214,10 +214,10 @@ void frmZorvan::SetupMainWindow()
     drawToolbar3->SetTooltips(QStringLiteral("Zoom Windows|Zoom All|Zoom (-)|Zoom (+)|Zoom object (Ctl+F1)||||Pan"));
     drawToolbar2->EnableButton(8, false);
     drawToolbar2->EnableButton(9, false);
-    // Buttons of commands the program does not have yet: export, print and
-    // the tool windows; point editing and the Pen and Fill windows.
-    for (short i : {4, 5, 13, 14, 15}) drawToolbar1->EnableButton(i, false);
-    for (short i : {2, 12, 13}) drawToolbar->EnableButton(i, false);
+    // Buttons of commands the program does not have yet: export and print;
+    // point editing.
+    for (short i : {4, 5}) drawToolbar1->EnableButton(i, false);
+    drawToolbar->EnableButton(2, false);
     // Buttons whose commands the program does not have yet stay off.
     DrawControl1_EnableMenusForSelection();
 

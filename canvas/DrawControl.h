@@ -42,6 +42,7 @@ class MemoryDC;
 }
 
 namespace canvas {
+class CanvasToolWindows;
 class CrossHairLine;
 }
 
@@ -127,7 +128,8 @@ public:
     void SetFileTitle(const QString& New_FileTitle);
     // Every shape leaves the selection and point editing; the box is cleared.
     void DeselectAll();
-    // The tool windows' requested visibility.
+    // The tool windows' visibility: a let docks its window at the canvas's
+    // right edge the first time, then shows or hides it.
     bool ShowPenProperty() const { return m_ShowPenProperty; }
     void SetShowPenProperty(bool New_ShowPenProperty);
     bool ShowFillProperty() const { return m_ShowFillProperty; }
@@ -215,6 +217,17 @@ public:
     void MirrorSelection(short& fx, short& fy);
     // Routes the transform panel's requests to the operations above.
     void ConnectTransformPanel(CtrTranform* panel);
+
+    // ---- Tool windows and text editing -----------------------------------------
+
+    // Shows the Transform window on a page: 0 position, 1 rotation, 2 scale,
+    // 3 skew, 4 mirror.
+    void ViewTransform(short TypeTrans);
+    // Edits the current text shape in the text dialog, or asks a regular
+    // polygon's number of corners.
+    void EditText();
+    // The four tool windows and their controls.
+    const canvas::CanvasToolWindows& ToolWindows() const;
 
     // ---- Stored design-time properties -----------------------------------------
 
@@ -309,6 +322,24 @@ private:
     void CtrTranform1_TransformRotate(float angle);
     void PutOnClipboard(const QString& record);
 
+    // ---- Tool windows (DrawControlToolWindows.cpp) ----
+    void SetUpToolWindows();
+    void ConnectToolWindows();
+    void DockWindow(QWidget* window, bool& docked, int top);
+    void CommandPen_Click();
+    void CtlFill1_Apply(short& nTypeFill, short& nFillStyle, int& nColor1, int& nColor2, QString& nPattern,
+                        short& nTypeGradient, short& mBlend);
+    void CtlFill1_ApplyImage(short& nTypeFill, short& nFillStyle, QString& nPattern, platform::gdi::Picture& nPicture,
+                             short& mBlend);
+    void ArmDropper(short mode);
+    void ComDropperFill_Click();
+    void DropperPick(float X, float Y);
+    // Refills the Object Point window's list from the node list.
+    void RefreshObjectPointList();
+    void List1_Click();
+    void Command1_Click();
+    void EditPolygonPoints();
+
     // ---- Tools (DrawControlTools.cpp) ----
     void SetToolCursor(short code);
     // Starts point editing of Obj (tool key 2); false when the shape refuses it.
@@ -374,6 +405,8 @@ private:
     QPushButton* m_ComCorner = nullptr;
     canvas::CrossHairLine* m_LineX = nullptr;
     canvas::CrossHairLine* m_LineY = nullptr;
+    std::unique_ptr<canvas::CanvasToolWindows> m_Windows;
+    bool m_PenDocked = false, m_FillDocked = false, m_TransformDocked = false, m_ObjectPointDocked = false;
     std::unique_ptr<platform::KeyPreview> m_KeyPreview;
     std::unique_ptr<platform::gdi::MemoryDC> m_MemoryDC;
     bool m_WheelHooked = false;

@@ -55,6 +55,8 @@ void DrawControl::PicCanvas_MouseDown(short Button, short Shift, float X, float 
     emit MouseDown(Button, Shift, X, Y);
     switch (DrawingMode) {
     case 1: SelectMouseDown(Button, Shift, X, Y); break;
+    case 20:
+    case 21: DropperPick(X, Y); break;
     case 18:
         if (leftAlone(Button, Shift)) {
             m_AnchorX = X;

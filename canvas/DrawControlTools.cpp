@@ -183,6 +183,7 @@ bool DrawControl::StartPointEditing()
         for (int i = 1; i <= m_NodeCount; ++i)
             m_NodeList(i) = QPoint(canvas::Nearest(m_NodeX(i)), canvas::Nearest(m_NodeY(i)));
         Redraw();
+        RefreshObjectPointList();
     }
     return true;
 }
