@@ -229,6 +229,19 @@ public:
     // The four tool windows and their controls.
     const canvas::CanvasToolWindows& ToolWindows() const;
 
+    // ---- The object menu's commands on the current shape ------------------------
+
+    // The fill rule: 1 alternate, 2 winding.
+    void SetObjFillMode(int mode);
+    // The shape's box, points and fill in a message box.
+    void ShowObjProperties();
+    // Turns a polyline, free polygon, rectangle or ellipse into a general
+    // path in the same place, with the same pen and fill; the path becomes
+    // the current, selected shape.
+    void MakeCurve();
+    // The record text of that path for a shape ("" for a shape without points).
+    static QString CurveRecord(zrvObject& shape);
+
     // ---- Stored design-time properties -----------------------------------------
 
     void InitProperties();
