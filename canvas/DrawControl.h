@@ -44,6 +44,9 @@ class MemoryDC;
 namespace canvas {
 class CanvasToolWindows;
 class CrossHairLine;
+namespace NodeList {
+struct Path;
+}
 }
 
 class DrawControl : public QWidget, public CanvasHooks, public RecordInsertHooks {
@@ -242,6 +245,23 @@ public:
     // The record text of that path for a shape ("" for a shape without points).
     static QString CurveRecord(zrvObject& shape);
 
+    // ---- Node editing -------------------------------------------------------------
+
+    // The node commands of the node menu. Each works on the working node list
+    // of the shape in point editing, at the node last picked, and leaves the
+    // list as it was when the command does not apply; the menu writes the
+    // list back into the shape.
+    void mDeleteNode();
+    void mtoLine();
+    // mSelectPoint: the node that starts the segment, 0 for the picked node;
+    // after a change it holds the segment's end point.
+    void mtoCurve(int& mSelectPoint);
+    void mCloseNode();
+    void mOpenNode();
+    void mBreakNode();
+    // The node picked by the last press in point editing; 0 for none.
+    int CurrentNode() const { return m_CurrentNode; }
+
     // ---- Stored design-time properties -----------------------------------------
 
     void InitProperties();
@@ -347,7 +367,8 @@ private:
     void ArmDropper(short mode);
     void ComDropperFill_Click();
     void DropperPick(float X, float Y);
-    // Refills the Object Point window's list from the node list.
+    // The Object Point window's node list follows the overlay: emptied, and
+    // refilled one line a node while ShowObjectPoint is set.
     void RefreshObjectPointList();
     void List1_Click();
     void Command1_Click();
@@ -359,6 +380,35 @@ private:
     bool StartPointEditing();
     // Drops a half-drawn shape and arms the same tool afresh.
     void RestartTool();
+
+    // ---- Node editing (DrawControlNodes.cpp) ----
+    void NodeMouseDown(short Button, short Shift, float X, float Y);
+    void NodeMouseMove(short Button, short Shift, float X, float Y);
+    void NodeMouseUp(short Button, short Shift, float X, float Y);
+    // Makes the shape's transformed points its own and loads them as the node list.
+    void LoadNodes(const ModZorvan::ShapePtr& shape);
+    // Empties the node list; a node drag ends with it.
+    void ForgetNodes();
+    // True when the node list holds the nodes of this shape.
+    bool NodesBelongTo(const ModZorvan::ShapePtr& shape) const;
+    // The node list into the shape (its matrix becomes the identity) and back.
+    void WriteBackNodes();
+    // The overlay of the node list on the surface, in its current draw mode.
+    void DrawEditPoints();
+    void SetNodePoint(int i, float x, float y);
+    void InsertNodeAt(float x, float y, QPoint& point);
+    void SyncEditArrays();
+    // Places the dragged node at the pointer (the rectangle and regular
+    // polygon rules included).
+    void PlaceDraggedNode(float X, float Y);
+    // Ends a drag that no release ended; true when there was one.
+    bool EndPendingNodeDrag();
+    // Shows the node menu for the picked node; the chosen command code, 0 when dismissed.
+    int ShowNodeMenu();
+    // Runs the chosen command on the node list; true when the list changed.
+    bool RunNodeCommand(int code, float X, float Y);
+    // Applies an edit of the node list; true when it changed the list.
+    bool EditNodeList(const std::function<bool(canvas::NodeList::Path&)>& edit);
 
     // ---- Painting (DrawControlPaint.cpp) ----
     void DrawPageBackground();
@@ -453,6 +503,16 @@ private:
     Array1<float> m_NodeX, m_NodeY;
     Array1<unsigned char> m_NodeType;
     Array1<QPoint> m_NodeList;
+    // The shape the node list was loaded from.
+    std::weak_ptr<zrvObject> m_NodeShape;
+    // How many leading nodes carry marks and can be picked; the picked node.
+    int m_PickableNodes = 0;
+    int m_CurrentNode = 0;
+    bool m_NodeDragging = false;
+    // The node drag's position; a regular polygon's ring is rebuilt about
+    // the centre kept here instead.
+    bool m_RingDrag = false;
+    float m_NodeDragX = 0, m_NodeDragY = 0;
 
     QString m_OwnClipboardText;
 

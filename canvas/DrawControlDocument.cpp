@@ -68,11 +68,7 @@ void DrawControl::ForgetInteraction()
     if (ModZorvan::ToolObject) RestartTool();
     Obj = nullptr;
     DeselectAll();
-    m_NodeCount = 0;
-    m_NodeX = {};
-    m_NodeY = {};
-    m_NodeType = {};
-    m_NodeList = {};
+    ForgetNodes();
 }
 
 void DrawControl::ChangeMenu()

@@ -3,6 +3,7 @@
 // the droppers, and editing a text or a regular polygon again.
 #include "canvas/CanvasToolWindows.h"
 #include "canvas/DrawControl.h"
+#include "canvas/NodeList.h"
 #include "model/M2Ops.h"
 #include "model/zrvDraw.h"
 #include "panels/CtlFill.h"
@@ -231,11 +232,11 @@ void DrawControl::DropperPick(float X, float Y)
 
 void DrawControl::RefreshObjectPointList()
 {
-    if (!m_ShowObjectPoint) return;
     QListWidget* list = m_Windows->List1;
     list->clear();
+    if (!m_ShowObjectPoint) return;
     for (int i = 1; i <= m_NodeCount && i <= m_NodeList.Count(); ++i)
-        list->addItem(QStringLiteral("%1.%2-%3").arg(i).arg(m_NodeList(i).x()).arg(m_NodeList(i).y()));
+        list->addItem(canvas::NodeList::ObjectPointLine(i, m_NodeList(i)));
 }
 
 void DrawControl::List1_Click()

@@ -151,7 +151,7 @@ TEST_F(ToolWindows, ObjectPointShowsAndWritesOneNode)
     canvas->SelectTool(2);
     QListWidget* list = w().List1;
     ASSERT_EQ(list->count(), 5);
-    EXPECT_EQ(list->item(2)->text(), "3.60-40");
+    EXPECT_EQ(list->item(2)->text(), "3. 60- 40");
     auto pick = [list](int row) {
         list->setCurrentRow(row);
         emit list->itemClicked(list->item(row));
