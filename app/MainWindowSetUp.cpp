@@ -214,10 +214,8 @@ void frmZorvan::SetupMainWindow()
     drawToolbar3->SetTooltips(QStringLiteral("Zoom Windows|Zoom All|Zoom (-)|Zoom (+)|Zoom object (Ctl+F1)||||Pan"));
     drawToolbar2->EnableButton(8, false);
     drawToolbar2->EnableButton(9, false);
-    // Buttons of commands the program does not have yet: export and print;
-    // point editing.
+    // Buttons of commands the program does not have yet: export and print.
     for (short i : {4, 5}) drawToolbar1->EnableButton(i, false);
-    drawToolbar->EnableButton(2, false);
     // Buttons whose commands the program does not have yet stay off.
     DrawControl1_EnableMenusForSelection();
 

@@ -234,6 +234,9 @@ public:
 
     // ---- The object menu's commands on the current shape ------------------------
 
+    // Pops up the object menu for the current shape at the pointer.
+    void ViewMenu();
+
     // The fill rule: 1 alternate, 2 winding.
     void SetObjFillMode(int mode);
     // The shape's box, points and fill in a message box.

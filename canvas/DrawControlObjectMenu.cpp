@@ -7,6 +7,7 @@
 #include "model/zrvStuff.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/rt/Conversions.h"
+#include "platform/ui/PopupMenu.h"
 
 namespace {
 
@@ -21,7 +22,61 @@ QString Bool(bool v)
     return v ? QStringLiteral("True") : QStringLiteral("False");
 }
 
+// The object menu's items.
+enum ObjectMenuItem {
+    kClearTransform = 1,
+    kMakeCurve,
+    kAlternate,
+    kWinding,
+    kLock,
+    kUnlock,
+    kEditPoints,
+    kProperty,
+};
+
 } // namespace
+
+void DrawControl::ViewMenu()
+{
+    if (!Obj) return;
+    const int kind = Obj->TypeDraw();
+    // Text frames have no curve to become.
+    const bool curve = kind == 5 || kind == 2 || kind == 0 || kind == 4;
+    const bool locked = Obj->ObjLock();
+    platform::PopupMenu fillMode;
+    fillMode.addItem(kAlternate, QStringLiteral("Alternate"), {false, Obj->FillMode() == 1});
+    fillMode.addItem(kWinding, QStringLiteral("Winding"), {false, Obj->FillMode() == 2});
+    platform::PopupMenu menu;
+    menu.addItem(kClearTransform, QStringLiteral("Clear Transform"));
+    if (curve) {
+        menu.addSeparator();
+        menu.addItem(kMakeCurve, QStringLiteral("Make Curve"));
+    }
+    menu.addSubmenu(QStringLiteral("FillMode"), fillMode, {curve || kind == 11, false});
+    menu.addSeparator();
+    menu.addItem(kLock, QStringLiteral("Lock"), {locked, false});
+    menu.addItem(kUnlock, QStringLiteral("UnLock"), {!locked, false});
+    if (kind == 3) {
+        menu.addSeparator();
+        menu.addItem(kEditPoints, QStringLiteral("Edit points"));
+    }
+    menu.addSeparator();
+    menu.addItem(kProperty, QStringLiteral("Property"));
+    switch (menu.exec(this)) {
+    case kClearTransform: ClearTransform(); break;
+    case kMakeCurve: MakeCurve(); break;
+    case kAlternate: SetObjFillMode(1); break;
+    case kWinding: SetObjFillMode(2); break;
+    case kLock: ApplyLock(true); break;
+    case kUnlock: ApplyLock(false); break;
+    case kEditPoints:
+        EditPolygonPoints();
+        Redraw();
+        break;
+    case kProperty: ShowObjProperties(); break;
+    default: break;
+    }
+}
 
 void DrawControl::SetObjFillMode(int mode)
 {

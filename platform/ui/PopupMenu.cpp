@@ -18,32 +18,47 @@ PopupMenu::Chooser& chooser()
 
 void PopupMenu::addItem(int id, const QString& text, State state)
 {
-    items_.append(Item{id, text, false, state.grayed, state.checked});
+    items_.append(Item{id, text, false, state.grayed, state.checked, {}});
 }
 
 void PopupMenu::addSeparator()
 {
-    items_.append(Item{0, QString(), true, false, false});
+    items_.append(Item{0, QString(), true, false, false, {}});
 }
 
-bool PopupMenu::choosable(int id) const
+void PopupMenu::addSubmenu(const QString& text, const PopupMenu& sub, State state)
 {
-    if (id == 0) return false;
-    for (const Item& item : items_)
-        if (!item.separator && !item.grayed && item.id == id) return true;
+    Item item{0, text, false, state.grayed, state.checked, {}};
+    item.children = sub.items_;
+    items_.append(item);
+}
+
+namespace {
+
+bool choosableIn(const QList<PopupMenu::Item>& items, int id)
+{
+    for (const PopupMenu::Item& item : items) {
+        if (item.separator || item.grayed) continue;
+        if (!item.children.isEmpty()) {
+            if (choosableIn(item.children, id)) return true;
+        } else if (item.id == id) {
+            return true;
+        }
+    }
     return false;
 }
 
-int PopupMenu::exec(QWidget* owner, std::optional<QPoint> pos) const
+void fill(QMenu& menu, const QList<PopupMenu::Item>& items)
 {
-    if (const Chooser& c = chooser()) {
-        const int id = c(items_);
-        return choosable(id) ? id : 0;
-    }
-    QMenu menu(owner);
-    for (const Item& item : items_) {
+    for (const PopupMenu::Item& item : items) {
         if (item.separator) {
             menu.addSeparator();
+            continue;
+        }
+        if (!item.children.isEmpty()) {
+            QMenu* sub = menu.addMenu(item.text);
+            sub->setEnabled(!item.grayed);
+            fill(*sub, item.children);
             continue;
         }
         // QMenu shows the text after a tab in the shortcut column.
@@ -55,6 +70,23 @@ int PopupMenu::exec(QWidget* owner, std::optional<QPoint> pos) const
             a->setChecked(true);
         }
     }
+}
+
+} // namespace
+
+bool PopupMenu::choosable(int id) const
+{
+    return id != 0 && choosableIn(items_, id);
+}
+
+int PopupMenu::exec(QWidget* owner, std::optional<QPoint> pos) const
+{
+    if (const Chooser& c = chooser()) {
+        const int id = c(items_);
+        return choosable(id) ? id : 0;
+    }
+    QMenu menu(owner);
+    fill(menu, items_);
     QAction* chosen = menu.exec(pos ? *pos : QCursor::pos());
     const int id = chosen ? chosen->data().toInt() : 0;
     return choosable(id) ? id : 0;

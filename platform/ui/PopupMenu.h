@@ -25,6 +25,8 @@ public:
         bool separator = false;
         bool grayed = false;
         bool checked = false;
+        // The items of a submenu; an item with children is not chosen itself.
+        QList<Item> children;
     };
     // Sees the items in order and returns the id the user would choose, or 0
     // for a menu dismissed.
@@ -33,6 +35,9 @@ public:
     // A tab in the text starts the shortcut column.
     void addItem(int id, const QString& text, State state = State{false, false});
     void addSeparator();
+    // A submenu holding the items of `sub`; its ids share one numbering with
+    // this menu's.
+    void addSubmenu(const QString& text, const PopupMenu& sub, State state = State{false, false});
     const QList<Item>& items() const { return items_; }
 
     // Shows the menu with its top-left corner at `pos` (screen coordinates,

@@ -3,6 +3,7 @@
 #include "CanvasFixture.h"
 
 #include "platform/sys/Clipboard.h"
+#include "platform/ui/PopupMenu.h"
 #include "shapes/zrvPolygon.h"
 
 using namespace canvastest;
@@ -88,4 +89,44 @@ TEST_F(ObjectMenu, FillRuleAndPropertyBox)
     EXPECT_EQ(lines[6], "FillMode: 2");
     EXPECT_EQ(lines[10], "Pattern:");
     EXPECT_EQ(prompter->requests.last().style, platform::mb::OKOnly + platform::mb::Information);
+}
+
+TEST_F(ObjectMenu, ARightPressOffersWhatTheShapeCanDo)
+{
+    const auto rect = addRectangle(10, 10, 60, 40);
+    canvas->SelectTool(9);
+    drag({{200, 100}, {230, 100}});
+    const auto polygon = ModZorvan::TheScene->SceneObjects.Item(2);
+    canvas->SelectTool(1);
+
+    QStringList shown;
+    int answer = 0;
+    const auto previous = platform::PopupMenu::installChooser([&](const QList<platform::PopupMenu::Item>& items) {
+        shown.clear();
+        for (const auto& item : items) {
+            if (item.separator) continue;
+            shown << item.text + (item.grayed ? QStringLiteral(" (grey)") : QString());
+        }
+        return answer;
+    });
+    click(10, 25, Qt::RightButton);
+    EXPECT_EQ(canvas->Obj, rect);
+    EXPECT_FALSE(rect->Selected()); // the right button picks without selecting
+    EXPECT_EQ(shown, QStringList({"Clear Transform", "Make Curve", "FillMode (grey)", "Lock", "UnLock (grey)", "Property"}));
+
+    click(230, 100, Qt::RightButton);
+    EXPECT_EQ(canvas->Obj, polygon);
+    EXPECT_EQ(shown, QStringList({"Clear Transform", "FillMode", "Lock", "UnLock (grey)", "Edit points", "Property"}));
+
+    // Lock from the menu, then UnLock.
+    answer = 5;
+    click(230, 100, Qt::RightButton);
+    EXPECT_TRUE(polygon->ObjLock());
+    EXPECT_TRUE(canvas->LockObject());
+    answer = 6;
+    click(230, 100, Qt::RightButton);
+    EXPECT_TRUE(shown.contains("Lock (grey)"));
+    EXPECT_FALSE(polygon->ObjLock());
+    EXPECT_FALSE(canvas->LockObject());
+    platform::PopupMenu::installChooser(previous);
 }

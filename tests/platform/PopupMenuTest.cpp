@@ -76,3 +76,28 @@ TEST(PopupMenu, ChooserSeesTheItemsAndCannotPickAGreyedOne)
     }
     PopupMenu::installChooser(before);
 }
+
+TEST(PopupMenu, SubmenuItemsAreChosenLikeTheOthers)
+{
+    platform::PopupMenu sub;
+    sub.addItem(3, QStringLiteral("Alternate"), {false, true});
+    sub.addItem(4, QStringLiteral("Winding"));
+    platform::PopupMenu menu;
+    menu.addItem(1, QStringLiteral("Clear"));
+    menu.addSubmenu(QStringLiteral("FillMode"), sub);
+    QList<platform::PopupMenu::Item> seen;
+    const auto previous = platform::PopupMenu::installChooser([&seen](const QList<platform::PopupMenu::Item>& items) {
+        seen = items;
+        return 4;
+    });
+    EXPECT_EQ(menu.exec(nullptr), 4);
+    ASSERT_EQ(seen.size(), 2);
+    ASSERT_EQ(seen[1].children.size(), 2);
+    EXPECT_TRUE(seen[1].children[0].checked);
+
+    // A greyed submenu offers none of its items.
+    platform::PopupMenu greyed;
+    greyed.addSubmenu(QStringLiteral("FillMode"), sub, {true, false});
+    EXPECT_EQ(greyed.exec(nullptr), 0);
+    platform::PopupMenu::installChooser(previous);
+}
