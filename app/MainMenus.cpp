@@ -203,13 +203,8 @@ const MenuLine kMenuTree[] = {
 bool NotYetBuilt(const QString& name)
 {
     static const QSet<QString> names = [] {
-        QSet<QString> s{"mnuImport",   "mnuFileSaveBitmap", "mnuFileSaveMetafile", "mnuprintersetup", "mnuprint",
-                        "mnupenform",  "mnufillform",       "mnutransformform",    "mnuedittext",     "mnuFilter",
-                        "mnuMove",     "mnuTransformRotate", "mnuTransformScale",  "mnuskew",         "mnuReflect"};
-        for (const MenuLine& m : kMenuTree) {
-            const QString n = QString::fromLatin1(m.name);
-            if (n.startsWith(QLatin1String("mnu_"))) s.insert(n);
-        }
+        QSet<QString> s{"mnupenform", "mnufillform",        "mnutransformform",  "mnuedittext", "mnuMove",
+                        "mnuTransformRotate", "mnuTransformScale", "mnuskew", "mnuReflect"};
         return s;
     }();
     return names.contains(name);
@@ -272,7 +267,10 @@ void frmZorvan::BuildMenus()
     auto on = [this](const char* name, std::function<void()> handler) {
         const QString key = QString::fromLatin1(name);
         m_Commands.insert(key, handler);
-        connect(m_Items.value(key), &QAction::triggered, this, [handler] { handler(); });
+        // While an effect runs, nothing else may touch the drawing.
+        connect(m_Items.value(key), &QAction::triggered, this, [this, handler] {
+            if (!m_EffectRunning) handler();
+        });
     };
     on("mnuFileNew", [this] { mnuFileNew_Click(); });
     on("mnuFileOpen", [this] { mnuFileOpen_Click(); });
@@ -319,6 +317,8 @@ void frmZorvan::BuildMenus()
     }
     on("mnuabout", [this] { mnuabout_Click(); });
     on("gfd", [] { Module1::OpenURL(WebAddresses::MakerSite()); });
+    BuildBitmapCommands();
+    BuildExportCommands();
 }
 
 // ---------------------------------------------------------------- view commands
@@ -377,7 +377,7 @@ void frmZorvan::drawToolbar1_ButtonClick(int Index)
                                         "mnupenform", "mnufillform", "mnutransformform"};
     if (Index < 1 || Index > int(std::size(items))) return;
     const QString name = QString::fromLatin1(items[Index - 1]);
-    if (NotYetBuilt(name)) return;
+    if (NotYetBuilt(name) || m_EffectRunning) return;
     // The button runs the item's command even while the item itself is off
     // (Save on a drawing without a name runs Save As).
     if (const auto command = m_Commands.value(name)) command();
