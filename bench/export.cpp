@@ -85,7 +85,9 @@ int main(int argc, char** argv)
     platform::testing::ScriptedPrompter prompter;
     prompter.strict = false; // the exports' "Saved OK!" boxes
     DrawControl canvas;
-    canvas.resize(1000, 800);
+    // Large enough to show the whole page at about one pixel a page unit, as
+    // the export renders it.
+    canvas.resize(1100, 1500);
     platform::PropertyBag bag;
     bag.WriteProperty(QStringLiteral("CanvasWidth"), kPageWidth, 794);
     bag.WriteProperty(QStringLiteral("CanvasHeight"), kPageHeight, 1124);
