@@ -77,6 +77,9 @@ frmZorvan::frmZorvan(QWidget* parent) : QMainWindow(parent)
 
 frmZorvan::~frmZorvan()
 {
+    // The zoom box reports a choice when it loses the focus as the window
+    // goes, after this window is no longer whole.
+    if (ComboZoom) ComboZoom->disconnect(this);
     if (ModZorvan::frmZorvan() == this) ModZorvan::SetMainWindowHooks(nullptr);
     if (m_Symbols) delete m_Symbols.data();
 }
@@ -214,8 +217,6 @@ void frmZorvan::SetupMainWindow()
     drawToolbar3->SetTooltips(QStringLiteral("Zoom Windows|Zoom All|Zoom (-)|Zoom (+)|Zoom object (Ctl+F1)||||Pan"));
     drawToolbar2->EnableButton(8, false);
     drawToolbar2->EnableButton(9, false);
-    // Buttons of commands the program does not have yet: export and print.
-    for (short i : {4, 5}) drawToolbar1->EnableButton(i, false);
     // Buttons whose commands the program does not have yet stay off.
     DrawControl1_EnableMenusForSelection();
 

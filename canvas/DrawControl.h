@@ -265,6 +265,22 @@ public:
     // The node picked by the last press in point editing; 0 for none.
     int CurrentNode() const { return m_CurrentNode; }
 
+    // ---- Export, import and printing (DrawControlExport.cpp) --------------------
+    // Each reports its result to the user itself; the returned value says
+    // whether the whole file was written (or the preview shown).
+
+    // Writes the page (origin 0, extent the page size) as a Windows metafile.
+    bool FileExport(const QString& Filename);
+    // Renders the page, without selection marks, and saves it as an image in
+    // the format the name's ending picks (.bmp .gif .tif .png .jpg).
+    bool FileExportBitmap(const QString& Filename);
+    // Renders the page and opens the print preview; "No printer" when there
+    // is neither a printer nor a PDF file to print into.
+    bool PrintDraw();
+    // Arms the picture tool with the file: the next rectangle dragged on the
+    // page becomes a picture shape of it. The selected shapes keep their fill.
+    void ImportPicture(const QString& Filename);
+
     // ---- Stored design-time properties -----------------------------------------
 
     void InitProperties();
@@ -441,6 +457,13 @@ private:
     // changes of shapes).
     void MarkModified();
     void Announce(const QString& name) { emit PropertyChanged(name); }
+
+    // ---- Export and printing (DrawControlExport.cpp) ----
+    // Sizes the hidden surface to the page, clears it to white and draws the
+    // drawing on it; false when a page that large cannot be held.
+    bool RenderPageOnHidden(bool SetWsc);
+    // Leaves no selection marks for a render; repaints only when one was shown.
+    void DeselectForRender();
 
     void LayOut();
 

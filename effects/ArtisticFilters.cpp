@@ -136,7 +136,11 @@ void Snow(Run& r, int p)
             const int v = r.Source(c + 1, x, y);
             // The first row and column have no upper-left neighbour: they keep their value.
             const int n = x > 1 && y > 1 ? r.Source(c + 1, x - 1, y - 1) : v;
-            const long long sum = v + static_cast<long long>(p) * (v - n);
+            // Both steps are 32-bit: a product that overflows fails the
+            // statement even where the sum would have come back into range.
+            const long long product = static_cast<long long>(p) * (v - n);
+            if (product < INT_MIN || product > INT_MAX) continue;
+            const long long sum = v + product;
             if (sum >= INT_MIN && sum <= INT_MAX) s[c] = static_cast<int>(sum);
         }
         for (int c = 0; c < 3; ++c) r.Work(c + 1, x, y) = static_cast<unsigned char>(std::min<long long>(std::llabs(s[c]), 255));

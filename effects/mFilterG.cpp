@@ -20,6 +20,7 @@ namespace mFilterG {
 
 bool FilterBusy = false;
 bool FilterCancel = false;
+bool LastRunFailed = false;
 std::array<int, 766> LevelTable{};
 
 namespace {
@@ -87,15 +88,43 @@ private:
     unsigned char* data_ = nullptr;
 };
 
+// The layout the routines work on: four bytes a pixel, blue, green, red and a
+// fourth byte that they leave alone. The two 32-bit layouts are taken as they
+// are; any other picture is converted, to ARGB32 when it has an alpha channel
+// so that its alpha rides through the effect in the fourth byte.
+QImage::Format WorkFormat(const QImage& picture)
+{
+    const QImage::Format f = picture.format();
+    if (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32) return f;
+    return picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+}
+
+// The format the result goes back in: the picture's own, except for palette
+// formats, whose few colours cannot hold what an effect makes of them.
+QImage::Format ResultFormat(QImage::Format original, QImage::Format work)
+{
+    switch (original) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8: return work;
+    default: return original;
+    }
+}
+
 // Writes the processed pixels into the picture. The picture may have been
 // replaced while the routine yielded; then it receives a fresh image.
-void WriteBack(QImage& picture, const unsigned char* work, int w, int h)
+void WriteBack(QImage& picture, const unsigned char* work, int w, int h, QImage::Format workFormat,
+               QImage::Format resultFormat)
 {
     const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
-    if (picture.format() != QImage::Format_RGB32 || picture.width() != w || picture.height() != h) {
-        QImage out(w, h, QImage::Format_RGB32);
+    if (picture.format() != workFormat || picture.width() != w || picture.height() != h) {
+        QImage out(w, h, workFormat);
         if (out.isNull()) throw detail::FilterFailure{};
         for (int y = 0; y < h; ++y) std::memcpy(out.scanLine(y), work + rowBytes * y, rowBytes);
+        if (resultFormat != workFormat) {
+            out = out.convertToFormat(resultFormat);
+            if (out.isNull()) throw detail::FilterFailure{};
+        }
         picture = std::move(out);
         return;
     }
@@ -115,7 +144,9 @@ void Process(int id, QImage& picture, int param, int& progress)
     // The routines read the picture's own pixels as the source copy: this shared
     // handle keeps them as they are even when the picture is changed or replaced
     // during a yield, since the picture then detaches from it.
-    QImage source = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    const QImage::Format workFormat = WorkFormat(picture);
+    const QImage::Format resultFormat = ResultFormat(picture.format(), workFormat);
+    QImage source = picture.format() == workFormat ? picture : picture.convertToFormat(workFormat);
     if (source.isNull()) throw detail::FilterFailure{};
     const int w = source.width();
     const int h = source.height();
@@ -144,7 +175,7 @@ void Process(int id, QImage& picture, int param, int& progress)
     }
     // Dropping the shared handle first lets an unshared picture take the result in place.
     source = QImage();
-    WriteBack(picture, work.data(), w, h);
+    WriteBack(picture, work.data(), w, h, workFormat, resultFormat);
 }
 
 }
@@ -154,6 +185,7 @@ bool ApplyFilter(int id, QImage& picture, int param, int& progress)
     if (FilterBusy) return false;
     FilterBusy = true;
     FilterCancel = false;
+    LastRunFailed = false;
     // Whatever happens below, the next run must be able to start.
     struct BusyReset {
         ~BusyReset() { FilterBusy = false; }
@@ -168,6 +200,7 @@ bool ApplyFilter(int id, QImage& picture, int param, int& progress)
         failed = true;
     }
     if (failed) {
+        LastRunFailed = true;
         platform::Prompter::instance().msgBox(QStringLiteral("Filter Error"), platform::mb::OKOnly, platform::appTitle());
         return false;
     }

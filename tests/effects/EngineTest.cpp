@@ -162,15 +162,49 @@ TEST_F(FilterEngine, NullPictureFails)
     EXPECT_TRUE(pic.isNull());
 }
 
-TEST_F(FilterEngine, OtherFormatsAreFilteredAsRgb32)
+TEST_F(FilterEngine, PicturesKeepTheirFormatAndFourthByte)
 {
-    QImage pic(2, 1, QImage::Format_RGB888);
-    pic.setPixel(0, 0, qRgb(10, 20, 30));
-    pic.setPixel(1, 0, qRgb(200, 150, 100));
-    EXPECT_FALSE(Apply(2, pic, 0));
-    EXPECT_EQ(pic.format(), QImage::Format_RGB32);
-    EXPECT_EQ(pic.pixel(0, 0) & 0xFFFFFF, qRgb(245, 235, 225) & 0xFFFFFF);
-    EXPECT_EQ(pic.pixel(1, 0) & 0xFFFFFF, qRgb(55, 105, 155) & 0xFFFFFF);
+    // Negative of (10, 20, 30) and (200, 150, 100), with two alpha values.
+    struct Case {
+        QImage::Format format;
+        bool alpha;
+    };
+    for (const Case c : {Case{QImage::Format_RGB888, false}, Case{QImage::Format_RGB32, false},
+                         Case{QImage::Format_ARGB32, true}, Case{QImage::Format_RGBA8888, true}}) {
+        SCOPED_TRACE(int(c.format));
+        QImage pic(2, 1, c.format);
+        pic.setPixel(0, 0, qRgba(10, 20, 30, c.alpha ? 0x40 : 0xFF));
+        pic.setPixel(1, 0, qRgba(200, 150, 100, c.alpha ? 0xC0 : 0xFF));
+        EXPECT_FALSE(Apply(2, pic, 0));
+        EXPECT_EQ(pic.format(), c.format);
+        EXPECT_EQ(pic.pixel(0, 0), qRgba(245, 235, 225, c.alpha ? 0x40 : 0xFF));
+        EXPECT_EQ(pic.pixel(1, 0), qRgba(55, 105, 155, c.alpha ? 0xC0 : 0xFF));
+
+        // An id that runs nothing gives the picture back as it was, alpha and all.
+        const QImage before = pic.copy();
+        EXPECT_FALSE(Apply(99, pic, 0));
+        EXPECT_EQ(pic.format(), c.format);
+        EXPECT_EQ(pic, before);
+    }
+
+    // Premultiplied pixels are filtered as the colours they stand for.
+    QImage pre(1, 1, QImage::Format_ARGB32_Premultiplied);
+    pre.setPixel(0, 0, qPremultiply(qRgba(200, 100, 0, 0x80)));
+    EXPECT_FALSE(Apply(2, pre, 0));
+    EXPECT_EQ(pre.format(), QImage::Format_ARGB32_Premultiplied);
+    const QRgb back = qUnpremultiply(pre.pixel(0, 0));
+    EXPECT_EQ(qAlpha(back), 0x80);
+    EXPECT_NEAR(qRed(back), 55, 2);
+    EXPECT_NEAR(qGreen(back), 155, 2);
+    EXPECT_NEAR(qBlue(back), 255, 2);
+
+    // A palette cannot hold the new colours: the result comes back in 32 bits.
+    QImage palette(1, 1, QImage::Format_Indexed8);
+    palette.setColorTable({qRgb(10, 20, 30)});
+    palette.fill(0);
+    EXPECT_FALSE(Apply(2, palette, 0));
+    EXPECT_EQ(palette.format(), QImage::Format_RGB32);
+    EXPECT_EQ(palette.pixel(0, 0), qRgb(245, 235, 225));
 
     // A failed run leaves even the format alone.
     QImage indexed(3, 2, QImage::Format_Indexed8);
