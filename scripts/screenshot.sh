@@ -49,5 +49,7 @@ xdotool mousemove 560 505 click 1; sleep 0.3; strip 249 1; strip 141 3          
 tool 3; for p in "520 640" "600 620" "680 660" "760 630"; do xdotool mousemove $p click 1; sleep 0.2; done
 xdotool click 3; sleep 0.3                                                      # a polyline
 xdotool mousemove 700 720; sleep 0.5
-import -window root "$out"
+# The main window alone (the virtual screen has no window manager to frame it).
+window=$(xdotool search --onlyvisible --name '^Quorvel' | head -1)
+import -window "${window:-root}" "$out"
 echo "saved $out"
