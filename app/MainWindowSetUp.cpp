@@ -107,7 +107,10 @@ void frmZorvan::BuildControls()
     ComboZoom->setEditable(true);
     ComboZoom->setInsertPolicy(QComboBox::NoInsert);
     ComboZoom->setEditText(QStringLiteral("ComboZoom"));
-    ComboZoom->lineEdit()->installEventFilter(this);
+    // A typed value is taken as typed: "5" must not become "50 %".
+    ComboZoom->setCompleter(nullptr);
+    // The box, not its text field, has the keyboard focus and gets the keys.
+    ComboZoom->installEventFilter(this);
 
     DrawControl1 = new DrawControl(m_Central);
     DrawControl1->setObjectName(QStringLiteral("DrawControl1"));
@@ -300,7 +303,7 @@ bool frmZorvan::eventFilter(QObject* watched, QEvent* event)
     if (!StatusBar1) return QMainWindow::eventFilter(watched, event);
     if (watched == m_Central && event->type() == QEvent::Resize) {
         LayOut();
-    } else if (watched == ComboZoom->lineEdit() && event->type() == QEvent::KeyRelease) {
+    } else if (watched == ComboZoom && event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) ComboZoom_KeyUp(13);
     }
