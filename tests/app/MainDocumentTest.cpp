@@ -191,7 +191,9 @@ TEST_F(MainDocument, SaveQuestionBeforeEveryCommandThatReplacesOrClosesTheDrawin
         EXPECT_EQ(dialogs->pending(), 0);
         EXPECT_EQ(rectanglesIn(doc), c.named && c.answer == mb::Yes ? 2 : 1);
         EXPECT_EQ(QFile::exists(saved), c.saveAsAnswered);
-        if (c.saveAsAnswered) EXPECT_EQ(rectanglesIn(saved), 1);
+        if (c.saveAsAnswered) {
+            EXPECT_EQ(rectanglesIn(saved), 1);
+        }
 
         if (!goesOn) {
             EXPECT_TRUE(w->isVisible());
@@ -214,7 +216,9 @@ TEST_F(MainDocument, SaveQuestionBeforeEveryCommandThatReplacesOrClosesTheDrawin
             break;
         case Close: EXPECT_FALSE(w->isVisible()); break;
         }
-        if (c.command != Close) EXPECT_FALSE(ModZorvan::IsDirty);
+        if (c.command != Close) {
+            EXPECT_FALSE(ModZorvan::IsDirty);
+        }
     }
 }
 

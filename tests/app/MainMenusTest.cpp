@@ -41,9 +41,9 @@ void walk(const QList<QAction*>& actions, int depth, std::vector<MenuRow>& out)
     }
 }
 
-// Items of an array: name + index, with their captions; all disabled when `off`.
+// Items of an array: name + index, with their captions and one state.
 void array(std::vector<MenuRow>& rows, int depth, const char* name, const QStringList& captions,
-           const QStringList& shortcuts = {}, const QString& state = QStringLiteral("D"))
+           const QStringList& shortcuts = {}, const QString& state = QString())
 {
     for (int i = 0; i < captions.size(); ++i)
         rows.push_back({depth, QString::fromLatin1(name) + QString::number(i + 1), captions[i],
@@ -51,9 +51,8 @@ void array(std::vector<MenuRow>& rows, int depth, const char* name, const QStrin
 }
 
 // The menu tree in menu order, with the states a fresh drawing shows after
-// the set-up: commands not in the program yet are off, and so are the
-// commands that need a selection, an undo step or drawing records on the
-// clipboard. "&Bring To Front" has no shortcut: Ctrl+F1 zooms to the shape.
+// the set-up: the commands that need a selection, an undo step or drawing
+// records on the clipboard are off, and so are the Text and Bitmap menus. "&Bring To Front" has no shortcut: Ctrl+F1 zooms to the shape.
 std::vector<MenuRow> expectedTree()
 {
     std::vector<MenuRow> r = {
@@ -64,12 +63,12 @@ std::vector<MenuRow> expectedTree()
         {1, "mnuFileSave", "&Save", "Ctrl+S", "D"},
         {1, "mnuFileSaveAs", "Save &As...", "Ctrl+A", ""},
         {1, "mnuFileSaveBitmapSep", "-", "", ""},
-        {1, "mnuImport", "Import ...", "Ctrl+I", "D"},
-        {1, "mnuFileSaveBitmap", "Export ...", "Ctrl+E", "D"},
+        {1, "mnuImport", "Import ...", "Ctrl+I", ""},
+        {1, "mnuFileSaveBitmap", "Export ...", "Ctrl+E", ""},
         {1, "mnuFileSaveMetafile", "Export &Metafile...", "Ctrl+M", "HD"},
         {1, "mnuFilePrintSep", "-", "", ""},
-        {1, "mnuprintersetup", "Printer setup", "", "D"},
-        {1, "mnuprint", "Print", "Ctrl+P", "D"},
+        {1, "mnuprintersetup", "Printer setup", "", ""},
+        {1, "mnuprint", "Print", "Ctrl+P", ""},
         {1, "mnuFileExitSep", "-", "", ""},
         {1, "mnuFileExit", "E&xit", "", ""},
         // A hidden action counts as disabled.
@@ -91,13 +90,13 @@ std::vector<MenuRow> expectedTree()
         {1, "mnufullscreenpreview", "-", "", ""},
         {1, "mnufullscreen", "Full screen preview", "", "D"},
         {1, "mnusepSymbol", "-", "", ""},
-        {1, "mnuSymbol", "Symbol", "", "D"},
+        {1, "mnuSymbol", "Symbol", "", ""},
         {1, "mnusepform", "-", "", ""},
         {1, "mnuCrossHairs", "Cross Hairs", "", ""},
         {1, "mnuRuler", "Rulers", "", ""},
-        {1, "mnupenform", "Pen form", "", "D"},
-        {1, "mnufillform", "Fill form", "", "D"},
-        {1, "mnutransformform", "Transform form", "", "D"},
+        {1, "mnupenform", "Pen form", "", ""},
+        {1, "mnufillform", "Fill form", "", ""},
+        {1, "mnutransformform", "Transform form", "", ""},
         {1, "mnuObjectPoint", "Object Point", "", "HD"},
         {0, "mnuTools", "T&ools", "", "HD"},
     };
@@ -106,7 +105,7 @@ std::vector<MenuRow> expectedTree()
           QString());
     const std::vector<MenuRow> text = {
         {0, "mnuText", "&Text", "", "D"},
-        {1, "mnuedittext", "Edit text", "", "D"},
+        {1, "mnuedittext", "Edit text", "", ""},
         {1, "mnuexptudetext", "Extrude text", "", "D"},
         {1, "sepparag", "-", "", ""},
         {1, "mnuConvertparagraph", "Convert paragraph", "", "D"},
@@ -115,7 +114,7 @@ std::vector<MenuRow> expectedTree()
         {1, "mnufitPath", "Fit Text To Path", "", "D"},
         {1, "mnufitframe", "Fit Text to Frame", "", "D"},
         {0, "mnuBitMap", "&Bitmap", "", "D"},
-        {1, "mnuFilter", "Filter", "Ctrl+F", "D"},
+        {1, "mnuFilter", "Filter", "Ctrl+F", ""},
         {1, "sepbitmap", "-", "", ""},
         {1, "mnuDefinition", "Definition", "", ""},
     };
@@ -127,16 +126,16 @@ std::vector<MenuRow> expectedTree()
           {"Emboss", "Emboss More", "Engrave", "Engrave More", "Relief", "Edge Enhance", "Contour",
            "Connected Contour", "Neon", "Art", "Wave", "Crease", "Stranges"});
     r.push_back({1, "mnuColors", "Colors", "", ""});
-    r.push_back({2, "mnu_Colors1", "GreyScale", "", "D"});
-    r.push_back({2, "mnu_Colors2", "Black && White", "", "D"});
+    r.push_back({2, "mnu_Colors1", "GreyScale", "", ""});
+    r.push_back({2, "mnu_Colors2", "Black && White", "", ""});
     array(r, 3, "mnu_Colors2",
           {"Nearest Color", "Enhanced Diffusion", "Ordered Dither", "Floyd-Steinberg", "Burke", "Stucki"});
-    r.push_back({2, "mnu_Colors3", "Negative", "", "D"});
-    r.push_back({2, "mnu_Colors4", "Swap Colors", "", "D"});
+    r.push_back({2, "mnu_Colors3", "Negative", "", ""});
+    r.push_back({2, "mnu_Colors4", "Swap Colors", "", ""});
     array(r, 3, "mnu_Colors4", {"RGB -> BRG", "RGB -> GBR", "RGB -> RBG", "RGB -> BGR", "RGB -> GRB"});
     const char* const lastColours[] = {"Aqua", "Add Noise", "Gamma Correction", "Sepia", "Ice", "Comic"};
     for (int i = 0; i < 6; ++i)
-        r.push_back({2, QStringLiteral("mnu_Colors%1").arg(i + 5), QString::fromLatin1(lastColours[i]), "", "D"});
+        r.push_back({2, QStringLiteral("mnu_Colors%1").arg(i + 5), QString::fromLatin1(lastColours[i]), "", ""});
     r.push_back({1, "mnuIntensity", "Intensity", "", ""});
     array(r, 2, "mnu_Intensity",
           {"Brighter", "Darker", "Increase Contrast", "Decrease Contrast", "Dilate", "Erode", "Contrast Stretch",
@@ -364,15 +363,20 @@ TEST_F(MainMenus, EachPaletteButtonSelectsItsToolAndARightClickDoesNotPressIt)
     EXPECT_TRUE(w->drawToolbar->IsButtonChecked(1));
     EXPECT_FALSE(w->drawToolbar->IsButtonChecked(10));
 
-    // Point editing and the Pen and Fill windows are not in the program yet.
+    // Point editing takes the current shape's nodes.
     canvas()->SelectTool(1);
-    for (int k : {2, 12, 13}) {
-        EXPECT_FALSE(w->drawToolbar->IsButtonEnabled(k)) << k;
+    clickButton(w->drawToolbar, 2);
+    EXPECT_EQ(canvas()->DrawingMode, 2);
+    EXPECT_TRUE(w->drawToolbar->IsButtonChecked(2));
+
+    // The Pen and Fill buttons show their windows and leave the arrow pressed.
+    for (int k : {12, 13}) {
         clickButton(w->drawToolbar, k);
         EXPECT_EQ(canvas()->DrawingMode, 1) << k;
-        EXPECT_FALSE(canvas()->ShowPenProperty());
-        EXPECT_FALSE(canvas()->ShowFillProperty());
+        EXPECT_TRUE(w->drawToolbar->IsButtonChecked(1)) << k;
     }
+    EXPECT_TRUE(canvas()->ShowPenProperty());
+    EXPECT_TRUE(canvas()->ShowFillProperty());
 }
 
 TEST_F(MainMenus, ACommittedShapeReturnsToTheArrowButton)
@@ -477,11 +481,15 @@ TEST_F(MainMenus, EnablingFollowsDrawingSelectingUndoAndRedo)
         for (int b : {3, 4, 5, 6}) EXPECT_EQ(w->drawToolbar2->IsButtonEnabled(b), e.stacking) << e.when << ' ' << b;
         EXPECT_EQ(enabled("mnuDelete"), e.del) << e.when;
         EXPECT_EQ(w->drawToolbar1->IsButtonEnabled(11), e.del) << e.when;
-        // Not in the program yet, whatever is selected.
-        for (const char* n : {"mnuCut", "MnuCopy", "mnupaste", "mnuclear", "mnuTransformClear", "mnuTransformRotate",
-                              "mnuTransformScale", "mnuskew", "mnuReflect", "mnuMove"})
-            EXPECT_FALSE(enabled(n)) << e.when << ' ' << n;
-        for (int b : {6, 7, 8}) EXPECT_FALSE(w->drawToolbar1->IsButtonEnabled(b)) << e.when << ' ' << b;
+        // Cut and copy need a current shape, the transformations a selection;
+        // nothing is on the clipboard here, so nothing is offered to paste.
+        for (const char* n : {"mnuCut", "MnuCopy"}) EXPECT_EQ(enabled(n), e.del) << e.when << ' ' << n;
+        for (int b : {6, 7}) EXPECT_EQ(w->drawToolbar1->IsButtonEnabled(b), e.del) << e.when << ' ' << b;
+        for (const char* n : {"mnuTransformClear", "mnuTransformRotate", "mnuTransformScale", "mnuskew", "mnuReflect",
+                              "mnuMove"})
+            EXPECT_EQ(enabled(n), e.stacking) << e.when << ' ' << n;
+        for (const char* n : {"mnupaste", "mnuclear"}) EXPECT_FALSE(enabled(n)) << e.when << ' ' << n;
+        EXPECT_FALSE(w->drawToolbar1->IsButtonEnabled(8)) << e.when;
     };
 
     check({"fresh drawing", false, false, false, false});

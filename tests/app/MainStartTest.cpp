@@ -87,8 +87,12 @@ TEST_F(MainStart, LaunchCounterCountsAndAsksEveryNinthStart)
         } else {
             EXPECT_TRUE(prompter->requests.isEmpty());
         }
-        if (c.after) EXPECT_EQ(readAll(sat()), *c.after);
-        if (!c.before) EXPECT_FALSE(QFile::exists(sat()));
+        if (c.after) {
+            EXPECT_EQ(readAll(sat()), *c.after);
+        }
+        if (!c.before) {
+            EXPECT_FALSE(QFile::exists(sat()));
+        }
         EXPECT_EQ(opened, c.pageOpened ? QList<QUrl>{QUrl(WebAddresses::ProductPage())} : QList<QUrl>{});
     }
 

@@ -245,9 +245,8 @@ TEST_F(MainStatus, CanvasMessagesAndTheTextAndBitmapMenus)
     emit canvas()->EnableMenuText(true);
     EXPECT_TRUE(enabled("mnuBitMap"));
     EXPECT_TRUE(enabled("mnuText"));
-    // Not in the program yet: the items inside stay off.
-    EXPECT_FALSE(enabled("mnuFilter"));
-    EXPECT_FALSE(enabled("mnuedittext"));
+    EXPECT_TRUE(enabled("mnuFilter"));
+    EXPECT_TRUE(enabled("mnuedittext"));
     canvas()->Obj = nullptr;
     canvas()->ChangeMenu();
     EXPECT_FALSE(enabled("mnuBitMap"));
