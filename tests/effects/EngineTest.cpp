@@ -280,6 +280,55 @@ TEST_F(FilterEngine, ExtremeParametersFailCleanly)
     }
 }
 
+TEST_F(FilterEngine, FailureAfterTheFirstRowsPutsThePictureBack)
+{
+    // The routine works on the picture's own pixels: rows it finished before
+    // failing must not stay changed.
+    struct Case {
+        const char* name;
+        int id;
+        int p;
+        std::vector<Px> in; // one column
+    };
+    const Case cases[] = {
+        // Channels one off their grey are pushed to 0 and 255; 170 off overflows the saturated value.
+        {"saturation", 30, 2000000000, {{91, 90, 89}, {91, 90, 89}, {255, 0, 0}}},
+        // Mean 127: the first row goes black; the second row's blue hands on more than green can hold.
+        {"contrast", 17, 1200000000, {{86, 84, 85}, {255, 255, 0}}},
+    };
+    for (const Case& c : cases) {
+        QImage pic = Picture(1, static_cast<int>(c.in.size()), c.in);
+        const QImage shared = pic;
+        prompter.answer(platform::mb::OK);
+        yields.clear();
+        EXPECT_FALSE(Apply(c.id, pic, c.p)) << c.name;
+        EXPECT_FALSE(yields.empty()) << c.name; // it did get past its first rows
+        EXPECT_EQ(prompter.requests.size(), 1) << c.name;
+        prompter.requests.clear();
+        EXPECT_EQ(Pixels(pic), c.in) << c.name;
+        EXPECT_TRUE(FourthBytesKept(pic)) << c.name;
+        EXPECT_EQ(Pixels(shared), c.in) << c.name;
+    }
+}
+
+TEST_F(FilterEngine, EveryEffectEitherFinishesOrLeavesThePictureAlone)
+{
+    prompter.strict = false;
+    std::vector<Px> in;
+    for (int i = 0; i < 20; ++i) in.push_back({(i * 53) % 256, (i * 29 + 7) % 256, (i * 101 + 3) % 256});
+    for (int id = 1; id <= 47; ++id)
+        for (int p : {INT_MIN, -1000000000, -100, -1, 0, 1, 40, 1 << 30, INT_MAX}) {
+            QImage pic = Picture(5, 4, in);
+            prompter.requests.clear();
+            EXPECT_FALSE(Apply(id, pic, p)) << id << " " << p;
+            EXPECT_TRUE(FourthBytesKept(pic)) << id << " " << p;
+            if (!prompter.requests.isEmpty()) {
+                EXPECT_EQ(Pixels(pic), in) << id << " " << p;
+            }
+            EXPECT_FALSE(mFilterG::FilterBusy);
+        }
+}
+
 TEST(FilterSplitRGB, ChannelsOfAColour)
 {
     struct Case {
