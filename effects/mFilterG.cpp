@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 
 #include <bit>
-
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
