@@ -17,6 +17,7 @@
 
 #include <QRect>
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
@@ -37,23 +38,53 @@ struct zrvDraw::RedrawCache {
     gdi::Brush patternBrush;
     QString pictureFile;
     gdi::Brush pictureBrush;
-    // A gradient by the shape's box on the device, the surface size and its
-    // colours and kind.
-    bool gradientValid = false;
-    QRect gradientBox;
-    QSize gradientSurface;
-    int gradientColour1 = 0, gradientColour2 = 0;
-    short gradientKind = 0;
-    gdi::Brush gradientBrush;
-    QPoint gradientOrigin;
     // The hit-test region by the transformed points and the fill rule.
     bool regionValid = false;
     std::vector<QPoint> regionPoints;
     int regionFillMode = 0;
     platform::Region region;
-    // The covered pixels of the fill and the outline (the device context
-    // keys them).
-    gdi::CoverageCache fill, outline;
+
+    // What depends on the device, for the two contexts that drew the path
+    // last: the canvas and the page of an export or a print each keep their
+    // own, so that one does not throw away the other's.
+    struct Device {
+        const gdi::DeviceContext* dc = nullptr;
+        std::uint64_t lastUse = 0;
+        // A gradient by the shape's box on the device, the surface size and
+        // its colours and kind.
+        bool gradientValid = false;
+        QRect gradientBox;
+        QSize gradientSurface;
+        int gradientColour1 = 0, gradientColour2 = 0;
+        short gradientKind = 0;
+        gdi::Brush gradientBrush;
+        QPoint gradientOrigin;
+        // The covered pixels of the fill and the outline (the device context
+        // keys them).
+        gdi::CoverageCache fill, outline;
+    };
+    Device devices[2];
+
+    Device& device(const gdi::DeviceContext& dc)
+    {
+        // Only the drawing thread draws shapes; the count just orders uses.
+        static std::uint64_t uses = 0;
+        ++uses;
+        Device* pick = &devices[0];
+        for (Device& d : devices) {
+            if (d.dc == &dc) {
+                d.lastUse = uses;
+                return d;
+            }
+            if (d.lastUse < pick->lastUse) pick = &d;
+        }
+        // A context seen at the address of one gone is told apart by the
+        // keys; a new one takes the slot used least recently.
+        *pick = Device{};
+        pick->dc = &dc;
+        pick->lastUse = uses;
+        return *pick;
+    }
 };
 
 zrvDraw::RedrawCacheHolder::RedrawCacheHolder() = default;
@@ -130,7 +161,7 @@ gdi::Brush gradientBrush(gdi::DeviceContext& dc, const QRect& box, int colour1, 
     return gdi::Brush::pattern(bitmap);
 }
 
-gdi::Brush cachedGradientBrush(zrvDraw::RedrawCache& c, gdi::DeviceContext& dc, const QRect& box, int colour1,
+gdi::Brush cachedGradientBrush(zrvDraw::RedrawCache::Device& c, gdi::DeviceContext& dc, const QRect& box, int colour1,
                                int colour2, short kind, QPoint& origin)
 {
     if (c.gradientValid && c.gradientBox == box && c.gradientSurface == dc.deviceSize() &&
@@ -180,7 +211,7 @@ Fill makeFill(zrvDraw& path, gdi::DeviceContext& dc, zrvDraw::RedrawCache& cache
     }
     case FillStyle::GradientFill:
         fill.brush =
-            cachedGradientBrush(cache, dc, box, path.m_FillColor, path.m_FillColor2, path.m_Gradient, fill.origin);
+            cachedGradientBrush(cache.device(dc), dc, box, path.m_FillColor, path.m_FillColor2, path.m_Gradient, fill.origin);
         break;
     case FillStyle::PictureFill: {
         if (!cache.pictureFile.isEmpty() && cache.pictureFile == path.m_Pattern) {
@@ -374,7 +405,7 @@ void zrvDraw::DrawPath(platform::Surface& Pic, bool WithPath)
     const std::span<const QPoint> points(m_TrPoints->data(), std::size_t(m_NumPoints));
     const std::span<const unsigned char> types(m_Types.data(), std::size_t(m_NumPoints));
     // The fill and the outline keep their covered pixels for the next redraw.
-    RedrawCache& cache = cacheOf(m_Redraw);
+    RedrawCache::Device& cache = cacheOf(m_Redraw).device(dc);
     if (WithPath) {
         // This outline is drawn again, unblended, by the pass that follows; in
         // the copy-pen mode that second one covers it pixel for pixel, so it
