@@ -85,8 +85,9 @@ int main(int argc, char** argv)
     platform::testing::ScriptedPrompter prompter;
     prompter.strict = false; // the exports' "Saved OK!" boxes
     DrawControl canvas;
-    // Large enough to show the whole page at about one pixel a page unit, as
-    // the export renders it.
+    // The whole page in view: it fits at zoom 0.48 (about a quarter of the
+    // pixels the export renders at one pixel a page unit), so pens of two and
+    // three units are one pixel on the canvas and wide on the page.
     canvas.resize(1100, 1500);
     platform::PropertyBag bag;
     bag.WriteProperty(QStringLiteral("CanvasWidth"), kPageWidth, 794);

@@ -15,6 +15,9 @@
 // core, so their time counts.
 //
 // Goals: at most 100 ms a redraw, and at most 1.5 times the raw drawing.
+// Each round also times a redraw right after the view moved by one page unit
+// (scrolled), which finds nothing kept that applies: the cost of drawing
+// anew, set beside the raw drawing of the same round.
 //
 // Usage: bench_redraw [--rounds N] [--shapes N] [--zoom Z] [--only ours|raw]
 // --only times one side (for a profiler); --zoom draws the page at Z device
@@ -265,7 +268,16 @@ int main(int argc, char** argv)
     if (runRaw) plain();
     const QImage rawImage = pic.image().copy();
 
-    std::vector<double> tOurs, tRaw, ratio;
+    // A redraw after the view moved by one page unit: nothing device-bound
+    // that the shapes keep applies, so this is the cost of drawing anew.
+    auto scrolled = [&](int r) {
+        const int step = r % 2 ? -1 : 1;
+        ModZorvan::ViewXmin += step;
+        ModZorvan::ViewXmax += step;
+        pic.Cls();
+        return timeMs(ours);
+    };
+    std::vector<double> tOurs, tRaw, ratio, tScrolled, scrolledRatio;
     for (int r = 0; r < rounds; ++r) {
         double a = 0, b = 0;
         for (int k = 0; k < 2; ++k) {
@@ -277,6 +289,11 @@ int main(int argc, char** argv)
         if (runOurs) tOurs.push_back(a);
         if (runRaw) tRaw.push_back(b);
         if (runOurs && runRaw && b > 0) ratio.push_back(a / b);
+        if (runOurs && runRaw) {
+            const double c = scrolled(r);
+            tScrolled.push_back(c);
+            if (b > 0) scrolledRatio.push_back(c / b);
+        }
     }
 
     std::printf("redraw: %d shapes on a %d x %d surface (zoom %.2f), %d paired rounds, wall-clock ms\n", shapes, width,
@@ -290,6 +307,9 @@ int main(int argc, char** argv)
     if (runRaw) row("raw QPainter, same primitives", sr);
     if (runOurs && runRaw) {
         std::printf("%-28s %10.2f %10.2f %10.2f\n", "ratio ours / raw", sq.median, sq.low, sq.high);
+        const Stats ss = stats(tScrolled), ssq = stats(scrolledRatio);
+        row("after a one-unit scroll", ss);
+        std::printf("%-28s %10.2f %10.2f %10.2f\n", "ratio scrolled / raw", ssq.median, ssq.low, ssq.high);
         std::printf("pixels differing by more than 2 levels: %.1f %% (dash phases, hatch and gradient kinds, blends)\n",
                     100 * differingShare(oursImage, rawImage));
         std::printf("goal: at most 100 ms: %s (%.1f ms)\n", so.median <= 100 ? "meets" : "MISSES", so.median);
