@@ -1106,6 +1106,9 @@ bool DeviceContext::paintStroke(const Coverage& cov)
     const int rop = state_.rop2;
     const bool direct = isDirect32(*s);
     const std::size_t end = gaps ? cov.runs.size() : cov.inkRuns;
+    // One detach check for all the rows.
+    uchar* bits = direct ? s->bits() : nullptr;
+    const qsizetype stride = s->bytesPerLine();
     for (std::size_t k = 0; k < end; ++k) {
         const Coverage::Run& run = cov.runs[k];
         if (run.y < 0 || run.y >= s->height())
@@ -1113,7 +1116,7 @@ bool DeviceContext::paintStroke(const Coverage& cov)
         const int a = std::max(run.x0, 0), b = std::min(run.x1, s->width());
         const std::uint32_t src = k < cov.inkRuns ? ink : gap;
         if (direct) {
-            auto* row = reinterpret_cast<std::uint32_t*>(s->scanLine(run.y));
+            auto* row = reinterpret_cast<std::uint32_t*>(bits + run.y * stride);
             if (rop == r2::CopyPen) {
                 std::fill(row + std::max(a, 0), row + std::max(a, b), 0xFF000000u | src);
             } else {
@@ -1180,6 +1183,8 @@ bool DeviceContext::paintFill(const Coverage& cov, const Brush& brush)
     const bool copy = direct && rop == r2::CopyPen;
     std::vector<std::uint32_t> tileLine;
     const int surfaceWidth = s->width(), surfaceHeight = s->height();
+    uchar* bits = direct ? s->bits() : nullptr;
+    const qsizetype stride = s->bytesPerLine();
 
     int currentY = INT_MIN;
     std::uint32_t* row = nullptr;
@@ -1195,7 +1200,7 @@ bool DeviceContext::paintFill(const Coverage& cov, const Brush& brush)
             continue;
         if (dy != currentY) {
             currentY = dy;
-            row = direct ? reinterpret_cast<std::uint32_t*>(s->scanLine(dy)) : nullptr;
+            row = direct ? reinterpret_cast<std::uint32_t*>(bits + dy * stride) : nullptr;
             // Tiles sit on the device grid from the brush origin: the tile row
             // is fixed for the line, the column steps along each run.
             if (style == bs::Hatched)
