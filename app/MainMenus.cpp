@@ -356,8 +356,18 @@ void frmZorvan::SelectArrowTool()
 
 // ---------------------------------------------------------------- toolbars
 
+void frmZorvan::CommitHeldShape(short pressedTool)
+{
+    // The commit returns to the arrow; a tool button the click has pressed
+    // stays pressed.
+    const bool pressed = pressedTool > 0 && drawToolbar->IsButtonChecked(pressedTool);
+    DrawControl1->FinishToolShape();
+    if (pressed) drawToolbar->CheckButton(pressedTool, true);
+}
+
 void frmZorvan::drawToolbar_ButtonClick(int Index)
 {
+    CommitHeldShape(short(Index));
     DrawControl1->SelectTool(short(Index));
     const QString tip = drawToolbar->GetTooltip(short(Index));
     if (tip == QLatin1String("Pen") || tip == QLatin1String("Fill")) SelectArrowTool();
@@ -372,6 +382,7 @@ void frmZorvan::drawToolbar1_ButtonClick(int Index)
     if (Index < 1 || Index > int(std::size(items))) return;
     const QString name = QString::fromLatin1(items[Index - 1]);
     if (m_EffectRunning) return;
+    CommitHeldShape();
     // The button runs the item's command even while the item itself is off
     // (Save on a drawing without a name runs Save As).
     if (const auto command = m_Commands.value(name)) command();
@@ -379,6 +390,7 @@ void frmZorvan::drawToolbar1_ButtonClick(int Index)
 
 void frmZorvan::drawToolbar2_ButtonClick(int Index)
 {
+    CommitHeldShape();
     switch (Index) {
     case 1: DrawControl1->SelectAllObject(); break;
     case 2: DrawControl1->UnSelectAllObject(); break;
@@ -393,6 +405,7 @@ void frmZorvan::drawToolbar2_ButtonClick(int Index)
 
 void frmZorvan::drawToolbar3_ButtonClick(int Index)
 {
+    CommitHeldShape();
     switch (Index) {
     case 1: DrawControl1->SelectTool(19); break;
     case 2: DrawControl1->SetScaleFull(); break;

@@ -158,6 +158,9 @@ private:
 
     // ---- Menus and toolbars (MainMenus.cpp) ----
     void BuildMenus();
+    // A click on any toolbar first commits the shape a drawing tool still
+    // holds for editing, as the drawing's loss of the focus would.
+    void CommitHeldShape(short pressedTool = 0);
     void drawToolbar_ButtonClick(int Index);
     void drawToolbar1_ButtonClick(int Index);
     void drawToolbar2_ButtonClick(int Index);

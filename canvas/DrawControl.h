@@ -109,6 +109,10 @@ public:
     // 9 regular polygon, 10 ellipse, 11 text, 12 Pen window, 13 Fill window,
     // 15 picture, 18 pan, 19 zoom window, 20 dropper cursor.
     void SelectTool(short Key) override;
+    // The active tool's shape, when it holds one for editing, goes into the
+    // drawing (and the arrow tool is chosen), as when the drawing loses the
+    // focus; a tool with nothing drawn ends.
+    void FinishToolShape();
     // ColorSelected for the fill colour, then for the pen colour.
     void ChoiceColorForControl();
     // Stacking order of the selection: 0 front, 1 back, 2 forward, 3 backward.

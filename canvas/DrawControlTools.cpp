@@ -181,6 +181,12 @@ bool DrawControl::StartPointEditing()
     return true;
 }
 
+void DrawControl::FinishToolShape()
+{
+    const auto tool = std::dynamic_pointer_cast<ShapeWrapper>(ModZorvan::ToolObject);
+    if (tool && tool->Canvas() == m_PicCanvas) tool->FinishAsOnFocusLoss();
+}
+
 void DrawControl::RestartTool()
 {
     const auto tool = std::dynamic_pointer_cast<ShapeWrapper>(ModZorvan::ToolObject);

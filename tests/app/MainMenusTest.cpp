@@ -388,6 +388,27 @@ TEST_F(MainMenus, ACommittedShapeReturnsToTheArrowButton)
     EXPECT_FALSE(w->drawToolbar->IsButtonChecked(8));
 }
 
+TEST_F(MainMenus, AToolbarClickCommitsTheShapeStillHeldForEditing)
+{
+    // The rectangle waits for its corners to be edited; choosing another
+    // tool, the arrow or a toolbar command must not lose it.
+    for (int next : {10, 1, 0}) {
+        const int before = shapeCount();
+        clickButton(w->drawToolbar, 8);
+        drag({100, 100}, {300, 250});
+        EXPECT_EQ(shapeCount(), before) << next;
+        if (next > 0) {
+            clickButton(w->drawToolbar, next);
+            EXPECT_EQ(canvas()->DrawingMode, next) << next;
+            EXPECT_TRUE(w->drawToolbar->IsButtonChecked(next)) << next;
+        } else {
+            clickButton(w->drawToolbar3, 4);
+            EXPECT_TRUE(w->drawToolbar->IsButtonChecked(1));
+        }
+        EXPECT_EQ(shapeCount(), before + 1) << next;
+    }
+}
+
 // ---------------------------------------------------------------- zoom toolbar and keys
 
 TEST_F(MainMenus, ZoomButtonsZoomAndShowTheFactor)

@@ -287,6 +287,8 @@ protected:
     {
         m_buttons |= b;
         m_time += 1000;
+        // A press on the drawing takes the keyboard focus, as a real one does.
+        surface()->setFocus(Qt::MouseFocusReason);
         send(QEvent::MouseButtonPress, pixel(x, y), b);
     }
     void move(float x, float y) { send(QEvent::MouseMove, pixel(x, y), Qt::NoButton); }
