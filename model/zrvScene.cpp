@@ -312,7 +312,7 @@ void zrvScene::SetSerialization(const QString& text)
     if (!errors.isEmpty()) reportSkipped(errors);
 }
 
-void zrvScene::ReadRecord(QStringView text, QList<platform::RuntimeError>& errors)
+void zrvScene::ReadRecord(QStringView text, QList<platform::RuntimeError>& errors, int depth)
 {
     SceneObjects = ShapeCollection();
     QStringView rest = text, name, value;
@@ -320,8 +320,12 @@ void zrvScene::ReadRecord(QStringView text, QList<platform::RuntimeError>& error
         zrvStuff::ParseToken(rest, name, value);
         try {
             if (name == u"Scene") {
+                // Each level costs stack and a scan of what it holds: a file of
+                // nothing but "Scene(" must not take either without end.
+                if (depth >= MaxGroupDepth)
+                    throw platform::RuntimeError(28, QString(), QStringLiteral("Out of stack space"));
                 auto group = std::make_shared<zrvScene>();
-                group->ReadRecord(value, errors);
+                group->ReadRecord(value, errors, depth + 1);
                 group->MakeTransformation();
                 SceneObjects.Add(group);
             } else if (const ShapeFactory& factory = registeredFactory()) {

@@ -23,6 +23,10 @@ public:
     // returns nullptr to skip the record. The shape classes register theirs;
     // "Scene" records always make groups.
     using ShapeFactory = std::function<ShapePtr(QStringView name)>;
+
+    // Groups nest at most this deep in a record; a deeper group is one shape
+    // that cannot be read (error 28), and the rest of the drawing is read.
+    static constexpr int MaxGroupDepth = 256;
     static void SetShapeFactory(ShapeFactory factory);
 
     // The children in drawing order; 1-based.
@@ -156,8 +160,9 @@ public:
     void DrawPoint() override {}
 
 private:
-    // Reads the inner text into SceneObjects; skipped shapes are added to `errors`.
-    void ReadRecord(QStringView text, QList<platform::RuntimeError>& errors);
+    // Reads the inner text into SceneObjects; skipped shapes are added to
+    // `errors`. `depth` counts the groups around this one.
+    void ReadRecord(QStringView text, QList<platform::RuntimeError>& errors, int depth = 0);
     // The targets that are children, each once, in collection order.
     std::vector<ShapePtr> ChildTargets(const ShapeCollection& targets) const;
     // Takes the moving children out and puts them back as one block, in
