@@ -204,6 +204,19 @@ bool isDirect32(const QImage& image)
 DeviceContext::DeviceContext() = default;
 DeviceContext::~DeviceContext() = default;
 
+bool DeviceContext::spendPaint(const QRect& area)
+{
+    if (paintBudget_ < 0 || area.isEmpty())
+        return true;
+    const std::int64_t pixels = std::int64_t(area.width()) * area.height();
+    if (pixels > paintBudget_) {
+        paintBudget_ = 0;
+        return false;
+    }
+    paintBudget_ -= pixels;
+    return true;
+}
+
 QSize DeviceContext::deviceSize() const
 {
     const QImage* s = surface();
@@ -846,6 +859,8 @@ bool DeviceContext::strokeFigures(const QVector<PathPoint>& figures)
         raster::Mask mask = raster::Mask::over(QRectF(QPointF(l, t), QPointF(r, b)), 1, target.rect());
         if (mask.isNull())
             return true;
+        if (!spendPaint(mask.rect))
+            return false;
         walk(mask.rect, [&](int x, int y, bool on) {
             if (on)
                 mask.set(x, y, raster::kInk);
@@ -885,6 +900,8 @@ bool DeviceContext::strokeFigures(const QVector<PathPoint>& figures)
     raster::Mask mask = raster::Mask::over(qp.boundingRect(), int(std::ceil(reach)) + 2, target.rect());
     if (mask.isNull())
         return true;
+    if (!spendPaint(mask.rect))
+        return false;
     {
         QPainter p(&mask.img);
         p.setRenderHint(QPainter::Antialiasing, false);
@@ -913,6 +930,8 @@ bool DeviceContext::applyFill(const QPainterPath& qp, const Brush& brush, const 
     const QRect area = fillArea(bounds, target.rect());
     if (area.isEmpty())
         return true;
+    if (!spendPaint(area))
+        return false;
     // The covered pixels, painted by Qt as a mask over the area. Up to a
     // million pixels the mask is 32-bit: Qt paints an opaque colour into such
     // an image with a plain fill, whereas it hands the spans of an 8-bit image
@@ -1190,6 +1209,8 @@ bool DeviceContext::drawText(QPoint reference, const QString& text)
     raster::Mask mask = raster::Mask::over(frame.mapRect(cell), int(margin), target.rect());
     if (mask.isNull())
         return true;
+    if (!spendPaint(mask.rect))
+        return false;
     // Text is copied in its colours: the draw mode applies to pens and brushes only.
     if (state_.bkMode == bk::Opaque) {
         raster::Mask back = mask;

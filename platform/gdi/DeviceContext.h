@@ -17,6 +17,8 @@
 #include <QPointF>
 #include <QSize>
 #include <QString>
+
+#include <cstdint>
 #include <QVector>
 #include <span>
 #include <utility>
@@ -109,6 +111,17 @@ public:
     const QImage* surface() const { return const_cast<DeviceContext*>(this)->surface(); }
     // Size of the drawing surface in device pixels.
     virtual QSize deviceSize() const;
+
+    // Pictures from outside draw on a budget of painted pixels: each raster
+    // call spends the area it covers on the surface, and once the budget is
+    // spent the calls paint nothing more and return false, so a small file
+    // of many large fills cannot keep the program busy. Negative (the
+    // default): no budget. Saving and restoring the state leave it alone.
+    void setPaintBudget(std::int64_t pixels) { paintBudget_ = pixels; }
+    std::int64_t paintBudget() const { return paintBudget_; }
+    // Takes the area from the budget; false when the budget cannot pay for it
+    // (it is then spent).
+    bool spendPaint(const QRect& area);
 
     // ---- Selected objects (each returns the one it replaces) ----------------
     virtual Pen select(const Pen& pen);
@@ -280,6 +293,7 @@ private:
         bool newFigure;
     };
     QVector<Saved> saved_;
+    std::int64_t paintBudget_ = -1;
 
     void adjustIsotropic();
     void consumePath();

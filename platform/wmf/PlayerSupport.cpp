@@ -200,25 +200,44 @@ void drawRoundRect(gdi::DeviceContext& dc, Box box, QSize corner)
     drawFigure(dc, f, true);
 }
 
-void drawDib(gdi::DeviceContext& dc, QRect dest, QRect source, const Dib& dib, bool fromDc, std::uint32_t rop)
+namespace {
+
+// A record field for the context's int arguments: the context clamps what
+// it computes from them, so only the conversion itself must stay in range.
+int field(std::int64_t v)
+{
+    return int(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
+}
+
+}
+
+void drawDib(gdi::DeviceContext& dc, const BlitRect& dest, const BlitRect& source, const Dib& dib, bool fromDc,
+             std::uint32_t rop)
 {
     if (dib.image.isNull())
         return;
-    int sx = source.x(), sy = source.y();
-    const int sw = source.width(), sh = source.height();
+    std::int64_t sx = source.x, sy = source.y;
+    const std::int64_t sw = source.w, sh = source.h;
     bool bottomUp = dib.bottomUp;
     if (fromDc) {
         // The bitmap stands for the source context's pixels from the top; a
         // recorder that kept only the part it needed stores it from (0, 0).
         bottomUp = false;
-        if (std::int64_t(sx) + sw > dib.image.width() || std::int64_t(sy) + sh > dib.image.height() || sx < 0 || sy < 0)
+        if (sx + sw > dib.image.width() || sy + sh > dib.image.height() || sx < 0 || sy < 0)
             sx = sy = 0;
     }
     if (auto* recorder = dynamic_cast<MetafileDC*>(&dc)) {
-        recorder->stretchDIBits(dest.x(), dest.y(), dest.width(), dest.height(), sx, sy, sw, sh, dib.image, bottomUp, rop);
+        recorder->stretchDIBits(field(dest.x), field(dest.y), field(dest.w), field(dest.h), field(sx), field(sy), field(sw),
+                                field(sh), dib.image, bottomUp, rop);
         return;
     }
-    gdi::stretchDIBits(dc, dest.x(), dest.y(), dest.width(), dest.height(), sx, sy, sw, sh, dib.image, bottomUp, rop);
+    gdi::stretchDIBits(dc, field(dest.x), field(dest.y), field(dest.w), field(dest.h), field(sx), field(sy), field(sw),
+                       field(sh), dib.image, bottomUp, rop);
+}
+
+void patBlt(gdi::DeviceContext& dc, const BlitRect& dest, std::uint32_t rop)
+{
+    gdi::patBlt(dc, field(dest.x), field(dest.y), field(dest.w), field(dest.h), rop);
 }
 
 }
