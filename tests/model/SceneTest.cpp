@@ -284,6 +284,29 @@ TEST_F(SceneTest, GroupsNestedTooDeepAreOneBadShapeAndTheRestReads)
     EXPECT_EQ(openings.ReadErrors().size(), 1);
 }
 
+TEST_F(SceneTest, ATextOfTinyRecordsMakesNoMoreShapesThanItsSizeAllows)
+{
+    platform::testing::ScriptedPrompter prompter;
+    prompter.strict = false;
+    const QString tiny = QStringLiteral("PolyDraw(PolyDraw())");
+    const int records = 20000;
+    zrvScene g;
+    g.SetSerialization(tiny.repeated(records));
+    const int allowed = records * int(tiny.size()) / zrvScene::ShapeTextMin + zrvScene::MinShapeAllowance;
+    EXPECT_EQ(g.SceneObjects.Count(), allowed);
+    ASSERT_EQ(g.ReadErrors().size(), records - allowed);
+    EXPECT_EQ(g.ReadErrors().first().number, 7);
+    EXPECT_EQ(prompter.requests.size(), 1);
+
+    // What the program writes always reads whole: its records are long.
+    zrvScene many;
+    for (int i = 0; i < 6000; ++i) many.SceneObjects.Add(generalPath({{i, 1}, {2, i}}));
+    zrvScene back;
+    back.SetSerialization(sceneContent(many.Serialization()));
+    EXPECT_TRUE(back.ReadErrors().isEmpty());
+    EXPECT_EQ(back.SceneObjects.Count(), 6000);
+}
+
 TEST_F(SceneTest, RegisteredFactoryMakesTheShapesAndABadPictureIsLeftOut)
 {
     zrvScene::SetShapeFactory([](QStringView name) -> ShapePtr {
