@@ -204,11 +204,14 @@ bool isDirect32(const QImage& image)
 DeviceContext::DeviceContext() = default;
 DeviceContext::~DeviceContext() = default;
 
-bool DeviceContext::spendPaint(const QRect& area)
+bool DeviceContext::spendPaint(const QRect& area, std::int64_t extra)
 {
     if (paintBudget_ < 0 || area.isEmpty())
         return true;
-    const std::int64_t pixels = std::int64_t(area.width()) * area.height();
+    // A call costs something whatever it covers (a glyph run, a mask): a
+    // fixed share keeps a file of countless tiny drawings bounded too.
+    constexpr std::int64_t kPerCall = 256;
+    const std::int64_t pixels = std::int64_t(area.width()) * area.height() + kPerCall + extra;
     if (pixels > paintBudget_) {
         paintBudget_ = 0;
         return false;
@@ -1209,7 +1212,9 @@ bool DeviceContext::drawText(QPoint reference, const QString& text)
     raster::Mask mask = raster::Mask::over(frame.mapRect(cell), int(margin), target.rect());
     if (mask.isNull())
         return true;
-    if (!spendPaint(mask.rect))
+    // Laying out and painting glyphs costs far more than their pixels.
+    constexpr std::int64_t kTextCall = 4096;
+    if (!spendPaint(mask.rect, kTextCall))
         return false;
     // Text is copied in its colours: the draw mode applies to pens and brushes only.
     if (state_.bkMode == bk::Opaque) {

@@ -113,15 +113,16 @@ public:
     virtual QSize deviceSize() const;
 
     // Pictures from outside draw on a budget of painted pixels: each raster
-    // call spends the area it covers on the surface, and once the budget is
+    // call spends the area it covers on the surface (and 256 for the call
+    // itself), and once the budget is
     // spent the calls paint nothing more and return false, so a small file
     // of many large fills cannot keep the program busy. Negative (the
     // default): no budget. Saving and restoring the state leave it alone.
     void setPaintBudget(std::int64_t pixels) { paintBudget_ = pixels; }
     std::int64_t paintBudget() const { return paintBudget_; }
-    // Takes the area from the budget; false when the budget cannot pay for it
-    // (it is then spent).
-    bool spendPaint(const QRect& area);
+    // Takes the area (and `extra`) from the budget; false when the budget
+    // cannot pay for it (it is then spent).
+    bool spendPaint(const QRect& area, std::int64_t extra = 0);
 
     // ---- Selected objects (each returns the one it replaces) ----------------
     virtual Pen select(const Pen& pen);

@@ -62,7 +62,7 @@ std::optional<QImage> decodeRaster(const QByteArray& bytes)
     QImageReader reader(&buffer);
     // The readers refuse on their own what would need more than the cap,
     // also where the header gives no size.
-    reader.setAllocationLimit(int(kMaxPicturePixels * 4 >> 20));
+    reader.setAllocationLimit(int((kMaxPicturePixels * 4 >> 20) + 1));
     const QSize size = reader.size();
     if (size.isValid() && !pictureSizeOk(size.width(), size.height())) return std::nullopt;
     QImage image = reader.read();

@@ -60,13 +60,13 @@ void selectInto(gdi::DeviceContext& dc, const GdiObject& object);
 void startFromDefaults(gdi::DeviceContext& dc);
 
 // The paint budget of one playing (see DeviceContext::setPaintBudget): the
-// target covered 32 times over and 16 million pixels besides, enough for any
+// target covered 32 times over and 64 million pixels besides, enough for any
 // real picture; the context's own budget is put back afterwards.
 class PaintBudget {
 public:
     PaintBudget(gdi::DeviceContext& dc, const QRect& target) : dc_(dc), previous_(dc.paintBudget())
     {
-        dc.setPaintBudget(32 * std::int64_t(target.width()) * target.height() + (std::int64_t(1) << 24));
+        dc.setPaintBudget(32 * std::int64_t(target.width()) * target.height() + (std::int64_t(1) << 26));
     }
     ~PaintBudget() { dc_.setPaintBudget(previous_); }
     PaintBudget(const PaintBudget&) = delete;
