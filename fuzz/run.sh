@@ -37,10 +37,12 @@ pids=()
 for h in "${harnesses[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
   mkdir -p "$build/work/$h" "$build/findings/$h"
-  # Inputs up to 64 KiB; one allocation beyond 256 MiB, 2 GiB in all or 10 s
-  # for one input count as findings: a small file must stay cheap.
+  # Inputs up to 64 KiB; one allocation beyond 256 MiB, 2 GiB in all or 25 s
+  # for one input count as findings: a small file must stay cheap. (The
+  # sanitizers make pixel loops some 25 times slower: 25 s here is about the
+  # one second a file may take in the program.)
   "$build/fuzz/fuzz_$h" "$build/work/$h" "fuzz/corpus/$h" \
-    -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=256 \
+    -max_total_time="$seconds" -max_len=65536 -timeout=25 -rss_limit_mb=2048 -malloc_limit_mb=256 \
     -artifact_prefix="$build/findings/$h/" -print_final_stats=1 >"$build/logs/$h.log" 2>&1 &
   pids+=($!)
 done
