@@ -179,8 +179,8 @@ int Metafile(const std::uint8_t* data, std::size_t size)
         platform::wmf::play(bytes, recorder, QRect(0, 0, 300, 200));
         recorder.data();
     }
-    // As a picture at its own size: the loader's cap decides how large.
-    guarded([&] { platform::imaging::loadFromData(bytes); });
+    // Played at its own size (millions of pixels) it goes through the Image
+    // harness: here every input stays cheap enough for many runs a second.
     return 0;
 }
 

@@ -37,7 +37,7 @@ int FontFile(const std::uint8_t* data, std::size_t size);
 // Any picture file the loaders take, metafiles included.
 int Image(const std::uint8_t* data, std::size_t size);
 // A Windows or enhanced metafile: natural size, playing into a small bitmap
-// and into the recorder.
+// and into the recorder. (Image takes metafiles at their own size.)
 int Metafile(const std::uint8_t* data, std::size_t size);
 // A region data block.
 int RegionData(const std::uint8_t* data, std::size_t size);
