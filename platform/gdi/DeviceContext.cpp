@@ -102,7 +102,7 @@ QVector<PixelFigure> pixelFigures(const QVector<DeviceContext::PathPoint>& pts)
             const QPointF p0 = f.pts.last();
             const QPointF p1 = roundPoint(pts[i].p), p2 = roundPoint(pts[i + 1].p), p3 = roundPoint(pts[i + 2].p);
             const double len = QLineF(p0, p1).length() + QLineF(p1, p2).length() + QLineF(p2, p3).length();
-            const int n = std::clamp(int(std::ceil(len / 1.5)), 1, 4096);
+            const int n = len < 6144.0 ? std::max(1, int(std::ceil(len / 1.5))) : 4096; // before it becomes an int
             for (int k = 1; k <= n; ++k) {
                 const double u = double(k) / n, v = 1 - u;
                 const QPointF q = v * v * v * p0 + 3 * v * v * u * p1 + 3 * v * u * u * p2 + u * u * u * p3;
@@ -900,7 +900,10 @@ bool DeviceContext::strokeFigures(const QVector<PathPoint>& figures)
         qpen.setJoinStyle(Qt::RoundJoin);
     }
     const double reach = dw / 2.0 * std::max<double>(1.0, qpen.joinStyle() == Qt::SvgMiterJoin ? state_.miterLimit : 1.5);
-    raster::Mask mask = raster::Mask::over(qp.boundingRect(), int(std::ceil(reach)) + 2, target.rect());
+    // A miter limit from a file can be anything up to infinity: the margin is
+    // held to what the coordinate range can use.
+    const int margin = int(std::min(std::ceil(reach), double(1 << 28))) + 2;
+    raster::Mask mask = raster::Mask::over(qp.boundingRect(), margin, target.rect());
     if (mask.isNull())
         return true;
     if (!spendPaint(mask.rect))

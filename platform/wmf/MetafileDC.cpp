@@ -53,7 +53,9 @@ void appendDistinct(QVector<QPoint>& v, QPoint p)
 void flattenBezier(QVector<QPoint>& out, QPointF p0, QPointF p1, QPointF p2, QPointF p3)
 {
     const double len = QLineF(p0, p1).length() + QLineF(p1, p2).length() + QLineF(p2, p3).length();
-    const int n = std::clamp(int(std::ceil(len / 2.0)), 1, 256);
+    // Clamped before it becomes an int: far-flung control points give lengths
+    // beyond its range (and NaN gives 1).
+    const int n = len < 512.0 ? std::max(1, int(std::ceil(len / 2.0))) : 256;
     for (int k = 1; k <= n; ++k) {
         const double u = double(k) / n, v = 1 - u;
         appendDistinct(out, roundPoint(v * v * v * p0 + 3 * v * v * u * p1 + 3 * v * u * u * p2 + u * u * u * p3));
