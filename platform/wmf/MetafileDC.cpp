@@ -1271,8 +1271,13 @@ bool MetafileDC::fillPathWithImage(const QImage& image, QPoint at)
     for (const Band& band : bands) {
         for (const auto& [x0, x1] : band.spans) {
             const QRect r(x0, band.top, x1 - x0, band.height);
-            const QImage piece = image.copy(r.translated(-at));
-            stretchDIBits(r.x(), r.y(), r.width(), r.height(), 0, 0, r.width(), r.height(), piece, false, gdi::rop::SrcCopy);
+            QImage piece = image.copy(r.translated(-at));
+            // Some players draw nothing of a bitmap one row high or one column
+            // wide: such a piece goes out doubled and is shrunk into its place.
+            if (piece.width() < 2 || piece.height() < 2)
+                piece = piece.scaled(std::max(piece.width(), 2), std::max(piece.height(), 2));
+            stretchDIBits(r.x(), r.y(), r.width(), r.height(), 0, 0, piece.width(), piece.height(), piece, false,
+                          gdi::rop::SrcCopy);
         }
     }
     state_.stretchBltMode = mode;
