@@ -4,9 +4,10 @@
 // they are; whoever made the metafile set up its window.
 //
 // The file is to show what the page shows, in any program and at any size:
-// fills only on closed paths, as on the page; gradient and picture fills as
-// pictures over the box cut to the outline (a pattern brush would tile in
-// the player's device pixels from its origin); picture shapes as their
+// fills only on closed paths, as on the page; pattern, gradient and picture
+// fills as pictures over the box cut to the outline, and hatches as their
+// lines (brushes of them would tile in the player's device pixels from its
+// own origin, and some players draw them solid); picture shapes as their
 // picture, without outline.
 #include "model/DrawUtil.h"
 #include "model/ModZorvan.h"
@@ -85,14 +86,25 @@ std::optional<ImageFill> gradientFill(zrvDraw& path)
     return ImageFill{bitmap.image(), QPoint(b.x0, b.y0)};
 }
 
-// The picture file at its own size, tiled from the box's corner: the brush
-// the page fills with, laid out over the box.
+// A tile repeated over the box from its corner, as the page lays the brush.
+std::optional<ImageFill> tiledFill(zrvDraw& path, const QImage& tile)
+{
+    const IntBox b = roundedBound(path);
+    const int w = b.x1 - b.x0, h = b.y1 - b.y0;
+    if (tile.isNull() || !fillBitmapSizeOk(w, h)) return std::nullopt;
+    QImage image(w, h, QImage::Format_RGB32);
+    if (image.isNull()) return std::nullopt;
+    {
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), QBrush(tile.convertToFormat(QImage::Format_RGB32)));
+    }
+    return ImageFill{image, QPoint(b.x0, b.y0)};
+}
+
+// The picture file at its own size, tiled.
 std::optional<ImageFill> pictureFill(zrvDraw& path)
 {
     if (!ModOther::FileExists(path.m_Pattern)) return std::nullopt;
-    const IntBox b = roundedBound(path);
-    const int w = b.x1 - b.x0, h = b.y1 - b.y0;
-    if (!fillBitmapSizeOk(w, h)) return std::nullopt;
     int pw = -1, ph = -1;
     gdi::Picture picture;
     try {
@@ -100,15 +112,19 @@ std::optional<ImageFill> pictureFill(zrvDraw& path)
     } catch (const platform::RuntimeError&) {
         return std::nullopt; // a file that is not a picture leaves the shape unfilled, as on the page
     }
-    if (picture.isNull() || picture.image().isNull()) return std::nullopt;
-    const QImage tile = picture.image().convertToFormat(QImage::Format_RGB32);
-    QImage image(w, h, QImage::Format_RGB32);
-    if (image.isNull()) return std::nullopt;
-    {
-        QPainter painter(&image);
-        painter.fillRect(image.rect(), QBrush(tile));
-    }
-    return ImageFill{image, QPoint(b.x0, b.y0)};
+    if (picture.isNull()) return std::nullopt;
+    return tiledFill(path, picture.image());
+}
+
+// The 8 x 8 bitmap of the "Pattern" folder, tiled.
+std::optional<ImageFill> patternFill(zrvDraw& path)
+{
+    if (!isBarePatternName(path.m_Pattern)) return std::nullopt;
+    const QString file = platform::sys::AppPaths::path(platform::sys::AppPaths::programFolder(), QStringLiteral("Pattern"),
+                                                       path.m_Pattern);
+    const gdi::Bitmap bitmap = zrvStuff::LoadBitmapFile(file, 8, 8);
+    if (bitmap.isNull()) return std::nullopt;
+    return tiledFill(path, bitmap.image());
 }
 
 // A picture shape's picture stretched into the parallelogram of points 1, 2
@@ -138,20 +154,60 @@ std::optional<ImageFill> pictureShape(zrvDraw& path)
     return ImageFill{bitmap.image(), at};
 }
 
-// Fills the closed path in the context with the picture.
-void fillWithImage(gdi::DeviceContext& dc, const ImageFill& fill)
+// A hatch, laid from the box's corner as on the page.
+struct HatchFill {
+    int hatch = 0;
+    int colour = 0;
+    QPoint at;
+};
+
+// The fill the records cannot carry as a brush: one or the other.
+struct SpecialFill {
+    std::optional<ImageFill> image;
+    std::optional<HatchFill> hatch;
+    explicit operator bool() const { return image || hatch; }
+};
+
+// Fills the closed path in the context with the picture or the hatch.
+void fillWith(gdi::DeviceContext& dc, const SpecialFill& fill)
 {
     if (auto* mf = dynamic_cast<platform::wmf::MetafileDC*>(&dc)) {
-        mf->fillPathWithImage(fill.image, fill.at);
+        if (fill.image)
+            mf->fillPathWithImage(fill.image->image, fill.image->at);
+        else if (fill.hatch)
+            mf->fillPathWithHatch(fill.hatch->hatch, fill.hatch->colour, fill.hatch->at);
         return;
     }
-    // A context with pixels: the picture as a brush tiled from its corner.
-    const QPoint origin = dc.setBrushOrg(dc.toDevice(fill.at));
+    // A context with pixels: the brush itself, tiled from the box's corner.
+    const QPoint at = fill.image ? fill.image->at : fill.hatch ? fill.hatch->at : QPoint();
+    const gdi::Brush brush = fill.image ? gdi::Brush::pattern(fill.image->image)
+                                        : gdi::Brush::hatch(fill.hatch->hatch, fill.hatch->colour);
+    const QPoint origin = dc.setBrushOrg(dc.toDevice(at));
+    const int mode = dc.setBkMode(gdi::bk::Transparent);
     {
-        gdi::SelectGuard<gdi::Brush> brush(dc, gdi::Brush::pattern(fill.image));
+        gdi::SelectGuard<gdi::Brush> selected(dc, brush);
         dc.fillPath();
     }
+    dc.setBkMode(mode);
     dc.setBrushOrg(origin);
+}
+
+// The fill of a closed path that goes out as a picture or as lines.
+SpecialFill specialFill(zrvDraw& path)
+{
+    SpecialFill fill;
+    switch (path.m_FillStyle) {
+    case FillStyle::PatternBitmap: fill.image = patternFill(path); break;
+    case FillStyle::GradientFill: fill.image = gradientFill(path); break;
+    case FillStyle::PictureFill: fill.image = pictureFill(path); break;
+    default:
+        if (path.m_FillStyle >= FillStyle::FirstHatch && path.m_FillStyle <= FillStyle::LastHatch) {
+            const IntBox b = roundedBound(path);
+            fill.hatch = HatchFill{path.m_FillStyle - FillStyle::FirstHatch, path.m_FillColor, QPoint(b.x0, b.y0)};
+        }
+        break;
+    }
+    return fill;
 }
 
 // The brush of the fills the records carry as they are.
@@ -161,7 +217,7 @@ gdi::Brush metafileBrush(zrvDraw& path)
     case FillStyle::Solid:
         return gdi::Brush::solid(path.m_FillColor);
     case FillStyle::PatternBitmap: {
-        // The same 8 x 8 tile as on the screen, so the export shows the pattern.
+        // A box too large to write as a picture: the 8 x 8 tile as a brush.
         if (!isBarePatternName(path.m_Pattern)) return gdi::Brush::hollow();
         const QString file = platform::sys::AppPaths::path(platform::sys::AppPaths::programFolder(),
                                                            QStringLiteral("Pattern"), path.m_Pattern);
@@ -173,13 +229,13 @@ gdi::Brush metafileBrush(zrvDraw& path)
     case FillStyle::PictureFill:
         return gdi::Brush::hollow();
     default:
-        // The hatches; 1 and codes beyond the hatch table give no fill.
+        // 1 and codes beyond the hatch table give no fill.
         return gdi::Brush::hatch(path.m_FillStyle - FillStyle::FirstHatch, path.m_FillColor);
     }
 }
 
-// The picture of one metafile output, for the emission that fills.
-const ImageFill* tImageFill = nullptr;
+// The special fill of one metafile output, for the emission that fills.
+const SpecialFill* tSpecialFill = nullptr;
 
 // A dash style outside the table, as a foreign file may hold, draws solid.
 short penStyle(short style)
@@ -207,21 +263,20 @@ void zrvDraw::DrawInMetafile(platform::DeviceContext& mf_dc)
     // closed outline, and a path is closed when its last point closes with
     // a line. (A text whose last glyph ends in a curve is thus unfilled in
     // both.)
-    std::optional<ImageFill> image;
+    SpecialFill special;
     gdi::Brush brush = gdi::Brush::hollow();
     if (!wireframe && m_Types(m_NumPoints) == TypePoint::LineToClose) {
-        if (m_FillStyle == FillStyle::GradientFill) image = gradientFill(*this);
-        if (m_FillStyle == FillStyle::PictureFill) image = pictureFill(*this);
-        if (!image) brush = metafileBrush(*this);
+        special = specialFill(*this);
+        if (!special) brush = metafileBrush(*this);
     }
     if (m_TypeDraw == TypeDraw::Picture) {
-        image.reset();
-        if (!wireframe) image = pictureShape(*this);
+        special = SpecialFill();
+        if (!wireframe) special.image = pictureShape(*this);
     }
-    struct ImageScope {
-        explicit ImageScope(const std::optional<ImageFill>& f) { tImageFill = f ? &*f : nullptr; }
-        ~ImageScope() { tImageFill = nullptr; }
-    } imageScope(image);
+    struct SpecialScope {
+        explicit SpecialScope(const SpecialFill& f) { tSpecialFill = f ? &f : nullptr; }
+        ~SpecialScope() { tSpecialFill = nullptr; }
+    } specialScope(special);
 
     gdi::SelectGuard<gdi::Brush> brushGuard(mf_dc, brush);
     gdi::SelectGuard<gdi::Pen> penGuard(mf_dc, pen);
@@ -256,17 +311,17 @@ void zrvDraw::DrawObjectWMF(platform::DeviceContext& picwm, bool& WithPath)
     }
 
     const std::span<const QPoint> points(m_TrPoints->data(), std::size_t(m_NumPoints));
-    const ImageFill* image = WithPath ? tImageFill : nullptr;
+    const SpecialFill* special = WithPath ? tSpecialFill : nullptr;
     if (m_TypeDraw == TypeDraw::Picture) {
         // As on the page: the picture in its parallelogram, no outline, no
         // fill. The outline shapes the path of the region pass only.
         if (!WithPath) {
             picwm.polygon(points);
-        } else if (image) {
+        } else if (special) {
             picwm.beginPath();
             picwm.polygon(points);
             picwm.endPath();
-            fillWithImage(picwm, *image);
+            fillWith(picwm, *special);
         }
     } else if (replayedByType(m_TypeDraw)) {
         if (WithPath) picwm.beginPath();
@@ -276,18 +331,18 @@ void zrvDraw::DrawObjectWMF(platform::DeviceContext& picwm, bool& WithPath)
             // The outline is drawn again after the fill; in the copy mode
             // that one covers this one exactly, so this one is left out.
             if (picwm.rop2() != gdi::r2::CopyPen) PolyDrawEmulated(picwm);
-            if (image)
-                fillWithImage(picwm, *image);
+            if (special)
+                fillWith(picwm, *special);
             else
                 picwm.fillPath();
         }
     } else if (IsClosed) {
-        if (image) {
-            // The picture first, then the outline over it (the brush is hollow).
+        if (special) {
+            // The fill first, then the outline over it (the brush is hollow).
             picwm.beginPath();
             picwm.polygon(points);
             picwm.endPath();
-            fillWithImage(picwm, *image);
+            fillWith(picwm, *special);
         }
         picwm.polygon(points);
     } else {

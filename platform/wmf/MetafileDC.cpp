@@ -165,7 +165,13 @@ struct Band {
     QVector<std::pair<int, int>> spans; // first unit, one past the last
 };
 
-QVector<Band> spanBands(const QVector<gdi::DeviceContext::PathPoint>& figures, int fillMode, const QRect& area)
+// The edges of a fill's outline, every figure closed, curves flattened;
+// level edges, which no line across crosses, left out.
+struct Edge {
+    QPointF a, b;
+};
+
+QVector<Edge> fillEdges(const QVector<gdi::DeviceContext::PathPoint>& figures)
 {
     QPainterPath qp;
     for (qsizetype i = 0; i < figures.size(); ++i) {
@@ -180,22 +186,55 @@ QVector<Band> spanBands(const QVector<gdi::DeviceContext::PathPoint>& figures, i
         if (figures[i].type & pt::CloseFigure)
             qp.closeSubpath();
     }
-    struct Edge {
-        double x0, y0, x1, y1;
-        int dir;
-    };
     QVector<Edge> edges;
-    double top = 1e300, bottom = -1e300;
     for (const QPolygonF& poly : qp.toSubpathPolygons()) {
-        // Every figure of a fill is closed, whether its last point says so or not.
         for (qsizetype i = 0; i < poly.size() && poly.size() > 1; ++i) {
             const QPointF a = poly[i], b = poly[(i + 1) % poly.size()];
-            if (!(std::isfinite(a.x()) && std::isfinite(a.y()) && std::isfinite(b.x()) && std::isfinite(b.y())) || a.y() == b.y())
-                continue;
-            edges.append(a.y() < b.y() ? Edge{a.x(), a.y(), b.x(), b.y(), 1} : Edge{b.x(), b.y(), a.x(), a.y(), -1});
-            top = std::min(top, std::min(a.y(), b.y()));
-            bottom = std::max(bottom, std::max(a.y(), b.y()));
+            if (std::isfinite(a.x()) && std::isfinite(a.y()) && std::isfinite(b.x()) && std::isfinite(b.y()) && a != b)
+                edges.append({a, b});
         }
+    }
+    return edges;
+}
+
+// Where the line n.p = s runs inside the outline under the fill mode, as
+// intervals of t = axis.p. An edge counts when it crosses from n.p <= s to
+// n.p > s or back, as a row of pixel centres is crossed, so a line through
+// a corner is crossed once.
+QVector<std::pair<double, double>> insideAlong(const QVector<Edge>& edges, QPointF n, double s, QPointF axis, int fillMode)
+{
+    QVector<std::pair<double, int>> crossings;
+    for (const Edge& e : edges) {
+        const double da = n.x() * e.a.x() + n.y() * e.a.y() - s, db = n.x() * e.b.x() + n.y() * e.b.y() - s;
+        const int dir = da <= 0 && db > 0 ? 1 : db <= 0 && da > 0 ? -1 : 0;
+        if (!dir)
+            continue;
+        const QPointF p = e.a + (e.b - e.a) * (da / (da - db));
+        crossings.append({axis.x() * p.x() + axis.y() * p.y(), dir});
+    }
+    std::sort(crossings.begin(), crossings.end());
+    QVector<std::pair<double, double>> out;
+    int winding = 0;
+    double start = 0;
+    auto inside = [&] { return fillMode == gdi::fill::Winding ? winding != 0 : (winding & 1) != 0; };
+    for (const auto& [t, dir] : crossings) {
+        const bool was = inside();
+        winding += fillMode == gdi::fill::Winding ? dir : 1;
+        if (!was && inside())
+            start = t;
+        else if (was && !inside())
+            out.append({start, t});
+    }
+    return out;
+}
+
+QVector<Band> spanBands(const QVector<gdi::DeviceContext::PathPoint>& figures, int fillMode, const QRect& area)
+{
+    const QVector<Edge> edges = fillEdges(figures);
+    double top = 1e300, bottom = -1e300;
+    for (const Edge& e : edges) {
+        top = std::min({top, e.a.y(), e.b.y()});
+        bottom = std::max({bottom, e.a.y(), e.b.y()});
     }
     QVector<Band> bands;
     if (edges.isEmpty())
@@ -203,34 +242,17 @@ QVector<Band> spanBands(const QVector<gdi::DeviceContext::PathPoint>& figures, i
     const int y0 = int(std::max<double>(area.top(), std::floor(top)));
     const int y1 = int(std::min<double>(double(area.top()) + area.height(), std::ceil(bottom)));
     const double left = area.left(), right = double(area.left()) + area.width();
-    QVector<std::pair<double, int>> crossings;
     for (int y = y0; y < y1; ++y) {
-        const double yc = y + 0.5;
-        crossings.clear();
-        for (const Edge& e : edges) {
-            if (e.y0 <= yc && yc < e.y1)
-                crossings.append({e.x0 + (yc - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir});
-        }
-        std::sort(crossings.begin(), crossings.end());
         QVector<std::pair<int, int>> spans;
-        int winding = 0;
-        double start = 0;
-        for (const auto& [x, dir] : crossings) {
-            const bool was = fillMode == gdi::fill::Winding ? winding != 0 : (winding & 1) != 0;
-            winding += fillMode == gdi::fill::Winding ? dir : 1;
-            const bool is = fillMode == gdi::fill::Winding ? winding != 0 : (winding & 1) != 0;
-            if (!was && is) {
-                start = x;
-            } else if (was && !is) {
-                const int a = int(std::max(left, std::ceil(start - 0.5)));
-                const int b = int(std::min(right, std::ceil(x - 0.5)));
-                if (a >= b)
-                    continue;
-                if (!spans.isEmpty() && a <= spans.last().second)
-                    spans.last().second = std::max(spans.last().second, b);
-                else
-                    spans.append({a, b});
-            }
+        for (const auto& [from, to] : insideAlong(edges, QPointF(0, 1), y + 0.5, QPointF(1, 0), fillMode)) {
+            const int a = int(std::max(left, std::ceil(from - 0.5)));
+            const int b = int(std::min(right, std::ceil(to - 0.5)));
+            if (a >= b)
+                continue;
+            if (!spans.isEmpty() && a <= spans.last().second)
+                spans.last().second = std::max(spans.last().second, b);
+            else
+                spans.append({a, b});
         }
         if (spans.isEmpty())
             continue;
@@ -624,6 +646,14 @@ QVector<QVector<QPoint>> MetafileDC::flatten(const QVector<PathPoint>& figures, 
 
 void MetafileDC::writePolyline(const QVector<QPoint>& points)
 {
+    if (points.size() == 2) {
+        // One segment: a move and a line, since some readers pass over
+        // polylines of two points.
+        recordWords(fn::MoveTo, {coord(points[0].y()), coord(points[0].x())});
+        recordWords(fn::LineTo, {coord(points[1].y()), coord(points[1].x())});
+        positionW_ = points[1];
+        return;
+    }
     // Longer lines than a record holds continue in the next one from the same point.
     for (qsizetype start = 0; start + 1 < points.size(); start += kMaxRecordPoints - 1) {
         const qsizetype n = std::min<qsizetype>(kMaxRecordPoints, points.size() - start);
@@ -1281,6 +1311,71 @@ bool MetafileDC::fillPathWithImage(const QImage& image, QPoint at)
         }
     }
     state_.stretchBltMode = mode;
+    return true;
+}
+
+bool MetafileDC::fillPathWithHatch(int hatch, int colour, QPoint origin)
+{
+    if (pathState_ != PathState::Closed || !recording())
+        return false;
+    flushRun();
+    const QVector<PathPoint> figures = path_;
+    abortPath();
+    if (hatch < gdi::hs::Horizontal || hatch > gdi::hs::DiagCross)
+        return true;
+    const QVector<Edge> edges = fillEdges(figures);
+    if (edges.isEmpty())
+        return true;
+    double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+    for (const Edge& e : edges) {
+        l = std::min({l, e.a.x(), e.b.x()});
+        r = std::max({r, e.a.x(), e.b.x()});
+        t = std::min({t, e.a.y(), e.b.y()});
+        b = std::max({b, e.a.y(), e.b.y()});
+    }
+    if (r - l > 1e6 || b - t > 1e6)
+        return true; // no drawing of ours is that large; a hatch of it would be millions of lines
+    const int left = int(std::floor(l)), top = int(std::floor(t)), right = int(std::ceil(r)), bottom = int(std::ceil(b));
+    auto wrap = [](long long v) { return int(((v % 8) + 8) % 8); };
+    // Lines of pixels: the units a hatch line covers are those whose centres
+    // lie inside, from the first to one past the last, as a line is drawn.
+    QVector<std::pair<QPoint, QPoint>> lines;
+    auto cut = [&](QPointF n, double s, QPointF axis, auto&& pointAt) {
+        for (const auto& [from, to] : insideAlong(edges, n, s, axis, state_.polyFillMode)) {
+            const int a = int(std::ceil(from - 0.5)), z = int(std::ceil(to - 0.5));
+            if (a < z)
+                lines.append({pointAt(a), pointAt(z)});
+        }
+    };
+    const bool across = hatch == gdi::hs::Horizontal || hatch == gdi::hs::Cross;
+    const bool down = hatch == gdi::hs::Vertical || hatch == gdi::hs::Cross;
+    const bool falling = hatch == gdi::hs::FDiagonal || hatch == gdi::hs::DiagCross;
+    const bool rising = hatch == gdi::hs::BDiagonal || hatch == gdi::hs::DiagCross;
+    if (across) // row 3 of each tile
+        for (int y = top + wrap(origin.y() + 3 - top); y < bottom; y += 8)
+            cut(QPointF(0, 1), y + 0.5, QPointF(1, 0), [y](int x) { return QPoint(x, y); });
+    if (down) // column 4 of each tile
+        for (int x = left + wrap(origin.x() + 4 - left); x < right; x += 8)
+            cut(QPointF(1, 0), x + 0.5, QPointF(0, 1), [x](int y) { return QPoint(x, y); });
+    if (falling) { // "\": x - y the tile's own x - y
+        const int c0 = left - bottom;
+        for (int c = c0 + wrap(origin.x() - origin.y() - c0); c <= right - top; c += 8)
+            cut(QPointF(1, -1), c, QPointF(1, 0), [c](int x) { return QPoint(x, x - c); });
+    }
+    if (rising) { // "/": x + y one short of a whole tile
+        const int c0 = left + top;
+        for (int c = c0 + wrap(origin.x() + origin.y() + 7 - c0); c <= right + bottom; c += 8)
+            cut(QPointF(1, 1), c + 1.0, QPointF(1, 0), [c](int x) { return QPoint(x, c - x); });
+    }
+    if (lines.isEmpty())
+        return true;
+    const Pen pen = std::exchange(state_.pen, Pen::create(gdi::ps::Solid, 1, colour));
+    const int rop = std::exchange(state_.rop2, gdi::r2::CopyPen);
+    prepareLines();
+    for (const auto& [a, z] : lines)
+        writePolyline({a, z});
+    state_.pen = pen;
+    state_.rop2 = rop;
     return true;
 }
 

@@ -103,6 +103,12 @@ public:
     // written as bitmap records cut to the outline instead (rows of spans
     // under the fill mode), which every player draws where they belong.
     bool fillPathWithImage(const QImage& image, QPoint at);
+    // Fills the closed path with a hatch (0-5, as Brush::hatch) in the
+    // colour, laid one pixel a logical unit from `origin`, and uses the path
+    // up. The hatch goes out as its lines, one unit wide, cut to the outline:
+    // players tile a hatch brush in their own device pixels (or not at all),
+    // and its gaps stay what was beneath, as a transparent hatch leaves them.
+    bool fillPathWithHatch(int hatch, int colour, QPoint origin);
 
     // StretchDIBits recorded as a bitmap record (1-bit pictures keep one bit,
     // others are stored with 24). Source rows count from the bottom when bottomUp.

@@ -210,18 +210,20 @@ TEST_F(PathMetafileTest, FillStylesBecomeBrushRecords)
         std::uint16_t record;
         int style;    // brush style word of the record
         int pictures; // bitmap records of the fill
+        int lines;    // hatch lines of the fill (more than none)
     };
     const Case cases[] = {
-        {"solid", FillStyle::Solid, {}, 10, 10, 50, 30, fn::CreateBrushIndirect, 0, 0},
-        {"transparent", FillStyle::Transparent, {}, 10, 10, 50, 30, fn::CreateBrushIndirect, 1, 0},
-        {"hatch", FillStyle::Cross, {}, 10, 10, 50, 30, fn::CreateBrushIndirect, 2, 0},
-        {"pattern file", FillStyle::PatternBitmap, QStringLiteral("tile.bmp"), 10, 10, 50, 30, fn::DibCreatePatternBrush, 5, 0},
-        {"pattern outside its folder", FillStyle::PatternBitmap, QStringLiteral("../tile.bmp"), 10, 10, 50, 30, fn::CreateBrushIndirect, 1, 0},
-        // A box is one band: one picture of its own size.
-        {"gradient", FillStyle::GradientFill, {}, 10, 10, 50, 30, fn::CreateBrushIndirect, 1, 1},
-        {"gradient too large for a picture", FillStyle::GradientFill, {}, 0, 0, 5000, 5000, fn::CreateBrushIndirect, 0, 0},
-        {"picture file", FillStyle::PictureFill, folder + QStringLiteral("/tile.bmp"), 10, 10, 50, 30, fn::CreateBrushIndirect, 1, 1},
-        {"missing picture", FillStyle::PictureFill, folder + QStringLiteral("/none.bmp"), 10, 10, 50, 30, fn::CreateBrushIndirect, 1, 0},
+        {"solid", FillStyle::Solid, {}, 10, 10, 50, 30, fn::CreateBrushIndirect, 0, 0, 0},
+        {"transparent", FillStyle::Transparent, {}, 10, 10, 50, 30, fn::CreateBrushIndirect, 1, 0, 0},
+        // Hatches are their lines; the pattern, gradient and picture fills a
+        // box is one band: one picture of its own size.
+        {"hatch", FillStyle::Cross, {}, 10, 10, 50, 30, fn::CreateBrushIndirect, 1, 0, 1},
+        {"pattern file", FillStyle::PatternBitmap, QStringLiteral("tile.bmp"), 10, 10, 50, 30, fn::CreateBrushIndirect, 1, 1, 0},
+        {"pattern outside its folder", FillStyle::PatternBitmap, QStringLiteral("../tile.bmp"), 10, 10, 50, 30, fn::CreateBrushIndirect, 1, 0, 0},
+        {"gradient", FillStyle::GradientFill, {}, 10, 10, 50, 30, fn::CreateBrushIndirect, 1, 1, 0},
+        {"gradient too large for a picture", FillStyle::GradientFill, {}, 0, 0, 5000, 5000, fn::CreateBrushIndirect, 0, 0, 0},
+        {"picture file", FillStyle::PictureFill, folder + QStringLiteral("/tile.bmp"), 10, 10, 50, 30, fn::CreateBrushIndirect, 1, 1, 0},
+        {"missing picture", FillStyle::PictureFill, folder + QStringLiteral("/none.bmp"), 10, 10, 50, 30, fn::CreateBrushIndirect, 1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,6 +241,8 @@ TEST_F(PathMetafileTest, FillStylesBecomeBrushRecords)
         EXPECT_EQ(brush->function, c.record);
         EXPECT_EQ(brush->word(0), c.style);
         EXPECT_EQ(count(records, fn::StretchDib), c.pictures);
+        // Lines beyond the box's own outline (the outline is four lines of a polyline).
+        EXPECT_EQ(count(records, fn::LineTo) > 0, c.lines > 0);
         for (const auto& r : records) {
             if (r.function != fn::StretchDib) continue;
             // Destination x, y, width, height: the box at its world place.
@@ -322,13 +326,16 @@ std::vector<std::pair<int, int>> inkRuns(const QImage& img, int y, int x0, int x
 
 } // namespace
 
-TEST_F(MetafileAsOnThePageTest, GradientAndPictureFillsLookAsOnThePageAtAnySizeAndPlace)
+TEST_F(MetafileAsOnThePageTest, TiledAndGradientFillsLookAsOnThePageAtAnySizeAndPlace)
 {
     QTemporaryDir dir;
     QImage tile(7, 5, QImage::Format_RGB32);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x) tile.setPixel(x, y, qRgb(30 + 30 * x, 220 - 40 * y, (x * y * 37) % 255));
     ASSERT_TRUE(tile.save(dir.filePath("tile.png")));
+    const QString patterns = platform::sys::AppPaths::path(platform::sys::AppPaths::programFolder(), QStringLiteral("Pattern"));
+    QDir().mkpath(patterns);
+    ASSERT_TRUE(tile.copy(0, 0, 8, 8).scaled(8, 8).save(patterns + QStringLiteral("/tile.bmp"), "BMP"));
 
     struct Case {
         const char* name;
@@ -342,6 +349,11 @@ TEST_F(MetafileAsOnThePageTest, GradientAndPictureFillsLookAsOnThePageAtAnySizeA
         {"picture in a triangle", path(TypeDraw::PolyDraw, {{20, 220, 6}, {160, 15, 2}, {300, 220, 2}, {20, 220, 3}}),
          FillStyle::PictureFill, 0},
         {"picture in an ellipse", ellipsePath(150, 110, 80), FillStyle::PictureFill, 0},
+        {"pattern in a triangle", path(TypeDraw::PolyDraw, {{20, 220, 6}, {160, 15, 2}, {300, 220, 2}, {20, 220, 3}}),
+         FillStyle::PatternBitmap, 0},
+        {"cross hatch in an ellipse", ellipsePath(160, 120, 90), FillStyle::Cross, 0},
+        {"diagonal hatch in a triangle", path(TypeDraw::PolyDraw, {{20, 220, 6}, {160, 15, 2}, {300, 220, 2}, {20, 220, 3}}),
+         FillStyle::DiagonalCross, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,12 +363,12 @@ TEST_F(MetafileAsOnThePageTest, GradientAndPictureFillsLookAsOnThePageAtAnySizeA
         p.SetFillColor(0x0000FF);
         p.SetFillColor2(0xFF8000);
         p.SetGradient(c.gradient);
-        p.SetPattern(dir.filePath("tile.png"));
+        p.SetPattern(c.fillStyle == FillStyle::PatternBitmap ? QStringLiteral("tile.bmp") : dir.filePath("tile.png"));
         p.SetForeColor(kBlack);
         p.SetDrawWidth(1);
         p.Draw(&pic, true);
         const int ink = inked();
-        ASSERT_GT(ink, 10000);
+        ASSERT_GT(ink, 1000);
         const QByteArray bytes = written(p);
 
         const QImage same = played(bytes, QSize(kWidth, kHeight), QRect(0, 0, kWidth, kHeight));

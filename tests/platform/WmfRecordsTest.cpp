@@ -177,7 +177,7 @@ TEST(MetafileRecords, RecorderWritesEachCallAsTheFormatHasIt)
              EXPECT_EQ(texts[0].params.size(), 8 + 4);
              EXPECT_EQ(texts[0].params.mid(8), QByteArray("odd\0", 4));
          }},
-        {"lines call after call: one polyline from the first point, no empty steps",
+        {"lines call after call: one polyline from the first point, no empty steps; a single segment a move and a line",
          [](MetafileDC& mf) {
              mf.moveTo(QPoint(10, 10));
              mf.lineTo(QPoint(10, 10));
@@ -188,12 +188,15 @@ TEST(MetafileRecords, RecorderWritesEachCallAsTheFormatHasIt)
              mf.lineTo(QPoint(30, 60));
          },
          [](const std::vector<WmfRecord>& r) {
-             EXPECT_TRUE(only(r, fn::LineTo).empty());
-             EXPECT_TRUE(only(r, fn::MoveTo).empty());
              const auto lines = only(r, fn::Polyline);
-             ASSERT_EQ(lines.size(), 2u);
+             ASSERT_EQ(lines.size(), 1u);
              EXPECT_EQ(pointsOf(lines[0]), (std::vector<QPoint>{{10, 10}, {50, 10}, {50, 40}}));
-             EXPECT_EQ(pointsOf(lines[1]), (std::vector<QPoint>{{0, 60}, {30, 60}}));
+             // Some readers pass over polylines of two points.
+             const auto moves = only(r, fn::MoveTo), ends = only(r, fn::LineTo);
+             ASSERT_EQ(moves.size(), 1u);
+             ASSERT_EQ(ends.size(), 1u);
+             EXPECT_EQ(QPoint(moves[0].word(1), moves[0].word(0)), QPoint(0, 60));
+             EXPECT_EQ(QPoint(ends[0].word(1), ends[0].word(0)), QPoint(30, 60));
          }},
         {"lines with another pen between: each run with its own pen, in order",
          [](MetafileDC& mf) {
@@ -207,8 +210,8 @@ TEST(MetafileRecords, RecorderWritesEachCallAsTheFormatHasIt)
              for (const auto& rec : r) {
                  if (rec.function == fn::CreatePenIndirect)
                      order.push_back(rec.word(3));
-                 else if (rec.function == fn::Polyline)
-                     order.push_back(-pointsOf(rec).back().y());
+                 else if (rec.function == fn::LineTo)
+                     order.push_back(-rec.word(0));
              }
              EXPECT_EQ(order, (std::vector<int>{kRed, 0, kBlue & 0xFFFF, -10}));
          }},

@@ -423,11 +423,10 @@ TEST(MetafileWriter, CoordinatesBeyondSixteenBitsClampAndAreFlagged)
         mf.lineTo(QPoint(c.in, 7));
         const auto records = wmfRecords(mf.data());
         EXPECT_EQ(mf.overflowed(), c.overflow);
-        const auto line = std::find_if(records.begin(), records.end(), [](const WmfRecord& r) { return r.function == fn::Polyline; });
+        const auto line = std::find_if(records.begin(), records.end(), [](const WmfRecord& r) { return r.function == fn::LineTo; });
         ASSERT_NE(line, records.end());
-        ASSERT_EQ(line->word(0), 2);
-        EXPECT_EQ(line->word(3), c.written);
-        EXPECT_EQ(line->word(4), 7);
+        EXPECT_EQ(line->word(1), c.written);
+        EXPECT_EQ(line->word(0), 7);
     }
     MetafileDC wide;
     wide.select(Pen::create(ps::Solid, 100000, 0));
@@ -468,10 +467,9 @@ TEST(MetafileWriter, DashedGeometricPensAreWrittenAsTheirDashes)
                 EXPECT_EQ(r.word(1), 4);
                 if (c.style != ps::Null) EXPECT_EQ(r.word(0) & ~ps::StyleMask, ps::EndCapFlat | ps::JoinMiter);
             }
-            if (r.function == fn::Polyline) {
-                ++lines;
-                EXPECT_EQ(r.word(0), 2);
-            }
+            // Each dash is one segment: a move and a line.
+            lines += r.function == fn::LineTo;
+            EXPECT_NE(r.function, fn::Polyline);
         }
         EXPECT_EQ(pens, 1);
         EXPECT_EQ(lines, c.lines);
