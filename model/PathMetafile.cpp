@@ -132,7 +132,8 @@ std::optional<ImageFill> patternFill(zrvDraw& path)
 std::optional<ImageFill> pictureShape(zrvDraw& path)
 {
     const platform::Picture& picture = path.m_Picture;
-    if (picture.isNull() || picture.Type() != gdi::Picture::BitmapType || path.NumPoints() < 4 || path.TrPoints().UBound() < 4) return std::nullopt;
+    if (picture.isNull() || picture.Type() != gdi::Picture::BitmapType) return std::nullopt;
+    if (path.NumPoints() < 4 || path.TrPoints().UBound() < 4) return std::nullopt;
     const IntBox b = roundedBound(path);
     const int w = b.x1 - b.x0, h = b.y1 - b.y0;
     if (!fillBitmapSizeOk(w, h)) return std::nullopt;

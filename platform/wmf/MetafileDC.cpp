@@ -165,8 +165,8 @@ struct Band {
     QVector<std::pair<int, int>> spans; // first unit, one past the last
 };
 
-// The edges of a fill's outline, every figure closed, curves flattened;
-// level edges, which no line across crosses, left out.
+// The edges of a fill's outline: every figure closed, curves flattened,
+// edges of no length left out.
 struct Edge {
     QPointF a, b;
 };
@@ -854,8 +854,8 @@ void MetafileDC::flushRun()
     if (run_.isEmpty() || !recording())
         return;
     const QVector<PathPoint> figures = std::exchange(run_, {});
-    // Written with the pen and modes they were drawn with; the player's
-    // current position is not used and stays as it was.
+    // Written with the pen and modes they were drawn with. The lines carry
+    // their own points: the player's current position matters to none of them.
     const State now = state_;
     state_ = runState_;
     strokeOut(figures);
