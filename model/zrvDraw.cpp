@@ -36,12 +36,20 @@ QLatin1StringView recordOpening(int typeDraw)
     }
 }
 
-// A point count that a record asks for beyond what its own text could carry
-// is refused before anything is allocated; counts an old 16-bit reader
-// accepted always pass.
-void checkRecordCount(int n, qsizetype restOfRecord)
+// Points a record may declare whatever follows: a few trailing points left at
+// the origin, as hand-made records have them.
+constexpr int kPointsAlwaysHeld = 16;
+
+// The number of points a record's count stands for. Every point the text
+// gives takes at least one item of three characters ("X()"), so a count
+// beyond what the rest of the record could hold is held to that before
+// anything is allocated; beyond the 16-bit range an old reader took, such a
+// count is refused (error 6) as a broken record.
+int heldRecordCount(int n, qsizetype restOfRecord)
 {
     if (n > 65535 && n > restOfRecord) throw RuntimeError(platform::err::Overflow);
+    const qsizetype room = std::max<qsizetype>(kPointsAlwaysHeld, restOfRecord / 3);
+    return n > room ? int(room) : n;
 }
 
 } // namespace
@@ -300,9 +308,7 @@ void zrvDraw::ReadRecord(QStringView text)
             if (inRange(cp)) SetTypePoint(cp, cint(static_cast<double>(csng(value.toString()))));
             ++cp;
         } else if (key == u"NumPoints") {
-            const int n = clng(value.toString());
-            checkRecordCount(n, rest.size());
-            SetNumPoints(n);
+            SetNumPoints(heldRecordCount(clng(value.toString()), rest.size()));
             cx = cy = cp = 1;
         } else if (key == u"IsClosed") {
             IsClosed = cbool(value.toString());

@@ -305,32 +305,45 @@ QString zrvScene::Serialization() const
 
 void zrvScene::SetSerialization(const QString& text)
 {
-    QList<platform::RuntimeError> errors;
+    Reading reading;
+    reading.shapesLeft = text.size() / ShapeTextMin + MinShapeAllowance;
     const QString clean = zrvStuff::SanitizeText(text);
-    ReadRecord(clean, errors);
-    m_ReadErrors = errors;
-    if (!errors.isEmpty()) reportSkipped(errors);
+    ReadRecord(clean, reading, 0);
+    m_ReadErrors = reading.errors;
+    if (!reading.errors.isEmpty()) reportSkipped(reading.errors);
 }
 
-void zrvScene::ReadRecord(QStringView text, QList<platform::RuntimeError>& errors)
+void zrvScene::ReadRecord(QStringView text, Reading& reading, int depth)
 {
     SceneObjects = ShapeCollection();
     QStringView rest = text, name, value;
     while (!rest.isEmpty()) {
         zrvStuff::ParseToken(rest, name, value);
+        // Each shape made takes one from what the text may make.
+        const auto take = [&reading] {
+            if (reading.shapesLeft <= 0) throw platform::RuntimeError(platform::err::OutOfMemory);
+            --reading.shapesLeft;
+        };
         try {
             if (name == u"Scene") {
+                // Each level costs stack and a scan of what it holds: a file of
+                // nothing but "Scene(" must not take either without end.
+                if (depth >= MaxGroupDepth)
+                    throw platform::RuntimeError(28, QString(), QStringLiteral("Out of stack space"));
+                take();
                 auto group = std::make_shared<zrvScene>();
-                group->ReadRecord(value, errors);
+                group->ReadRecord(value, reading, depth + 1);
                 group->MakeTransformation();
                 SceneObjects.Add(group);
             } else if (const ShapeFactory& factory = registeredFactory()) {
                 ShapePtr shape = factory(name);
                 if (!shape) continue;
+                take();
                 shape->SetSerialization(value.toString());
                 shape->MakeTransformation();
                 SceneObjects.Add(shape);
             } else if (name == u"PolyDraw") {
+                take();
                 auto path = std::make_shared<zrvDraw>();
                 readBarePath(*path, value);
                 path->MakeTransformation();
@@ -338,7 +351,7 @@ void zrvScene::ReadRecord(QStringView text, QList<platform::RuntimeError>& error
             }
         } catch (const platform::RuntimeError& e) {
             // One bad shape does not cost the rest of the drawing.
-            errors.append(e);
+            reading.errors.append(e);
         }
     }
 }

@@ -23,6 +23,18 @@ public:
     // returns nullptr to skip the record. The shape classes register theirs;
     // "Scene" records always make groups.
     using ShapeFactory = std::function<ShapePtr(QStringView name)>;
+
+    // Groups nest at most this deep in a record; a deeper group is one shape
+    // that cannot be read (error 28), and the rest of the drawing is read.
+    static constexpr int MaxGroupDepth = 256;
+    // Every record the program writes takes hundreds of characters; a shape
+    // costs about as much memory as its text written again. A text may make
+    // one shape (or group) per ShapeTextMin characters, and MinShapeAllowance
+    // besides: records beyond that in a crafted text of tiny records are left
+    // out, one error 7 each, so that reading stays within a small multiple of
+    // the text's size.
+    static constexpr int ShapeTextMin = 64;
+    static constexpr int MinShapeAllowance = 4096;
     static void SetShapeFactory(ShapeFactory factory);
 
     // The children in drawing order; 1-based.
@@ -156,8 +168,14 @@ public:
     void DrawPoint() override {}
 
 private:
-    // Reads the inner text into SceneObjects; skipped shapes are added to `errors`.
-    void ReadRecord(QStringView text, QList<platform::RuntimeError>& errors);
+    // One reading of a record text with its groups.
+    struct Reading {
+        QList<platform::RuntimeError> errors; // one per shape left out
+        qsizetype shapesLeft = 0;             // shapes the text may still make
+    };
+    // Reads the inner text into SceneObjects; skipped shapes are added to the
+    // reading's errors. `depth` counts the groups around this one.
+    void ReadRecord(QStringView text, Reading& reading, int depth);
     // The targets that are children, each once, in collection order.
     std::vector<ShapePtr> ChildTargets(const ShapeCollection& targets) const;
     // Takes the moving children out and puts them back as one block, in

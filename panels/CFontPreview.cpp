@@ -19,7 +19,9 @@ constexpr std::uint32_t kHeadMagic = 0x5F0F3CF5;
 // and the caller stops reading there.
 class FontReader {
 public:
-    explicit FontReader(QFile& file) : file_(file), size_(file.size()) {}
+    explicit FontReader(QIODevice& file) : file_(file), size_(file.size()) {}
+
+    qint64 size() const { return size_; }
 
     bool read(qint64 pos, qint64 len, QByteArray& out)
     {
@@ -30,7 +32,7 @@ public:
     }
 
 private:
-    QFile& file_;
+    QIODevice& file_;
     qint64 size_;
 };
 
@@ -42,6 +44,18 @@ std::uint16_t u16(const QByteArray& b, int at)
 std::uint32_t u32(const QByteArray& b, int at)
 {
     return (std::uint32_t(u16(b, at)) << 16) | u16(b, at + 2);
+}
+
+CFontPreview::NameRecord nameRecord(const QByteArray& b, int at)
+{
+    CFontPreview::NameRecord r;
+    r.platformID = u16(b, at);
+    r.encodingID = u16(b, at + 2);
+    r.languageID = u16(b, at + 4);
+    r.nameID = u16(b, at + 6);
+    r.length = short(u16(b, at + 8));
+    r.offset = short(u16(b, at + 10));
+    return r;
 }
 
 struct DirEntry {
@@ -102,13 +116,23 @@ void CFontPreview::ReadTables()
 
     QFile file(m_FontFile);
     if (!file.open(QIODevice::ReadOnly)) return;
+    Tables t = ReadTables(file);
+    m_ValidTrueTypeFile = t.valid;
+    m_names = std::move(t.names);
+    m_strings = std::move(t.strings);
+    m_styleWord = t.styleWord;
+}
+
+CFontPreview::Tables CFontPreview::ReadTables(QIODevice& file)
+{
+    Tables t;
     FontReader in(file);
 
     QByteArray b;
-    if (!in.read(0, 12, b)) return;
+    if (!in.read(0, 12, b)) return t;
     const int numTables = u16(b, 4);
-    if (numTables == 0) return;
-    if (!in.read(12, qint64(numTables) * 16, b)) return;
+    if (numTables == 0) return t;
+    if (!in.read(12, qint64(numTables) * 16, b)) return t;
     std::vector<DirEntry> dir(static_cast<std::size_t>(numTables));
     for (int i = 0; i < numTables; ++i) {
         dir[std::size_t(i)].tag = b.mid(i * 16, 4);
@@ -117,47 +141,56 @@ void CFontPreview::ReadTables()
 
     for (const DirEntry& e : dir) {
         if (e.tag != "head") continue;
-        if (!in.read(e.offset, 54, b)) return;
-        m_ValidTrueTypeFile = u32(b, 12) == kHeadMagic;
+        if (!in.read(e.offset, 54, b)) return t;
+        t.valid = u32(b, 12) == kHeadMagic;
         break;
     }
-    if (!m_ValidTrueTypeFile) return;
+    if (!t.valid) return t;
 
+    // Only the first table of each kind counts: a directory that names the
+    // same table thousands of times must not make us read it as often.
+    bool haveNames = false, haveStyle = false;
     for (const DirEntry& e : dir) {
-        if (e.tag == "name") {
-            if (!in.read(e.offset, 6, b)) return;
+        if (e.tag == "name" && !haveNames) {
+            haveNames = true;
+            if (!in.read(e.offset, 6, b)) return t;
             const short count = short(u16(b, 2));
             const short stringOffset = short(u16(b, 4));
-            if (count < 0) return;
-            m_names.clear();
-            for (int i = 0; i < count; ++i) {
-                if (!in.read(qint64(e.offset) + 6 + qint64(i) * 12, 12, b)) return;
-                NameRecord r;
-                r.platformID = u16(b, 0);
-                r.encodingID = u16(b, 2);
-                r.languageID = u16(b, 4);
-                r.nameID = u16(b, 6);
-                r.length = short(u16(b, 8));
-                r.offset = short(u16(b, 10));
-                m_names.push_back(r);
+            if (count < 0) return t;
+            // All records in one read: it fails when they do not fit the file.
+            QByteArray records;
+            if (!in.read(qint64(e.offset) + 6, qint64(count) * 12, records)) {
+                // As before: the records that fit are kept, the reading ends.
+                for (int i = 0; i < count; ++i) {
+                    if (!in.read(qint64(e.offset) + 6 + qint64(i) * 12, 12, b)) return t;
+                    t.names.push_back(nameRecord(b, 0));
+                }
+                return t;
             }
-            m_strings.clear();
-            for (const NameRecord& r : m_names) {
+            t.names.reserve(std::size_t(count));
+            for (int i = 0; i < count; ++i) t.names.push_back(nameRecord(records, i * 12));
+            // Records may point at the same bytes over and over; what the
+            // strings hold together is kept within the file's own size.
+            qint64 budget = in.size();
+            for (const NameRecord& r : t.names) {
                 if (r.length == 0) {
-                    m_strings.append(QString());
+                    t.strings.append(QString());
                     continue;
                 }
                 // Negative lengths and offsets point nowhere sensible: the
                 // bounded read refuses them and the reading ends.
                 const qint64 at = qint64(e.offset) + stringOffset + r.offset;
-                if (!in.read(at, r.length, b)) return;
-                m_strings.append(decodeName(b));
+                budget -= r.length;
+                if (budget < 0 || !in.read(at, r.length, b)) return t;
+                t.strings.append(decodeName(b));
             }
-        } else if (e.tag == "OS/2") {
-            if (!in.read(e.offset, 88, b)) return;
-            m_styleWord = u16(b, 62);
+        } else if (e.tag == "OS/2" && !haveStyle) {
+            haveStyle = true;
+            if (!in.read(e.offset, 88, b)) return t;
+            t.styleWord = u16(b, 62);
         }
     }
+    return t;
 }
 
 QString CFontPreview::NameByID(unsigned short id) const

@@ -7,6 +7,7 @@
 // the file, and a short or damaged file only ends the reading early.
 #include "platform/text/Fonts.h"
 
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -60,6 +61,17 @@ public:
     bool Added() const { return m_added.has_value(); }
     // The records of the name table as read, for diagnostics.
     const std::vector<NameRecord>& NameRecords() const { return m_names; }
+
+    // What SetFontFile reads from a font file, taken from any readable device:
+    // nothing is registered. The name strings kept are bounded by the size of
+    // the file, however many records point into it.
+    struct Tables {
+        bool valid = false; // a "head" table with the magic number
+        std::vector<NameRecord> names;
+        QStringList strings; // one per record, as far as the reading got
+        unsigned short styleWord = 0;
+    };
+    static Tables ReadTables(QIODevice& file);
 
 private:
     void ReadTables();

@@ -201,7 +201,9 @@ Span deviceSpan(const DeviceContext& dc, int x, int y, int w, int h)
 {
     const QPoint a = dc.toDevice(QPoint(clampCoord(x), clampCoord(y)));
     const QPoint b = dc.toDevice(QPoint(clampCoord(std::int64_t(x) + w), clampCoord(std::int64_t(y) + h)));
-    return {a.x(), a.y(), b.x(), b.y()};
+    // The mapping may carry the corners anywhere in the int range; held to
+    // the coordinate range again, their differences (the extents) still fit.
+    return {clampCoord(a.x()), clampCoord(a.y()), clampCoord(b.x()), clampCoord(b.y())};
 }
 
 // Where the source pixels come from: the part of the (normalised) source
@@ -256,6 +258,7 @@ bool transfer(DeviceContext& dst, const Span& d, const std::optional<Span>& s, c
     const QRect D = d.normal();
     SurfaceWindow win(*surface, D);
     if (win.isEmpty()) return true;
+    if (!dst.spendPaint(win.rect())) return false;
     const QRect& clip = win.rect();
     const int n = clip.width();
 
@@ -418,18 +421,37 @@ bool alphaBlend(DeviceContext& dst, int x, int y, int w, int h, DeviceContext& s
     const QRect S = s.normal(), D = d.normal();
     if (!image->rect().contains(S) || !bitmapSizeOk(D.width(), D.height())) return false;
 
+    SurfaceWindow win(*surface, D);
+    if (win.isEmpty()) return true;
+    if (!dst.spendPaint(win.rect())) return false;
+    const QRect& clip = win.rect();
+
     QImage pixels = rgbCopy(*image, S, true, monoZero(dst), monoOne(dst));
-    if (S.size() != D.size())
+    // A destination far larger than the surface is sampled where it lands
+    // instead of being scaled whole.
+    const bool sampled = S.size() != D.size()
+        && std::int64_t(D.width()) * D.height() > std::int64_t(surface->width()) * surface->height();
+    if (S.size() != D.size() && !sampled)
         pixels = pixels.scaled(D.size(), Qt::IgnoreAspectRatio,
                                dst.stretchBltMode() == sbm::Halftone ? Qt::SmoothTransformation : Qt::FastTransformation);
     if (pixels.isNull()) return false;
 
-    SurfaceWindow win(*surface, D);
-    const QRect& clip = win.rect();
     const unsigned a = blend.sourceConstantAlpha, na = 255 - a;
+    std::vector<QRgb> line(static_cast<std::size_t>(clip.width()));
     for (int yy = clip.top(); yy <= clip.bottom(); ++yy) {
         QRgb* drow = win.row(yy);
-        const QRgb* srow = reinterpret_cast<const QRgb*>(pixels.constScanLine(yy - D.top())) + (clip.left() - D.left());
+        const QRgb* srow;
+        if (sampled) {
+            const std::int64_t v = ((2 * std::int64_t(yy - D.top()) + 1) * S.height()) / (2 * std::int64_t(D.height()));
+            const QRgb* from = reinterpret_cast<const QRgb*>(pixels.constScanLine(int(v)));
+            for (int i = 0; i < clip.width(); ++i) {
+                const std::int64_t u = ((2 * std::int64_t(clip.left() + i - D.left()) + 1) * S.width()) / (2 * std::int64_t(D.width()));
+                line[std::size_t(i)] = from[u];
+            }
+            srow = line.data();
+        } else {
+            srow = reinterpret_cast<const QRgb*>(pixels.constScanLine(yy - D.top())) + (clip.left() - D.left());
+        }
         for (int i = 0; i < clip.width(); ++i) {
             const QRgb sp = srow[i], dp = drow[i];
             auto mix = [&](int shift) { return ((((sp >> shift) & 0xFFu) * a + ((dp >> shift) & 0xFFu) * na + 127u) / 255u) << shift; };

@@ -102,7 +102,7 @@ QVector<PixelFigure> pixelFigures(const QVector<DeviceContext::PathPoint>& pts)
             const QPointF p0 = f.pts.last();
             const QPointF p1 = roundPoint(pts[i].p), p2 = roundPoint(pts[i + 1].p), p3 = roundPoint(pts[i + 2].p);
             const double len = QLineF(p0, p1).length() + QLineF(p1, p2).length() + QLineF(p2, p3).length();
-            const int n = std::clamp(int(std::ceil(len / 1.5)), 1, 4096);
+            const int n = len < 6144.0 ? std::max(1, int(std::ceil(len / 1.5))) : 4096; // before it becomes an int
             for (int k = 1; k <= n; ++k) {
                 const double u = double(k) / n, v = 1 - u;
                 const QPointF q = v * v * v * p0 + 3 * v * v * u * p1 + 3 * v * u * u * p2 + u * u * u * p3;
@@ -203,6 +203,22 @@ bool isDirect32(const QImage& image)
 
 DeviceContext::DeviceContext() = default;
 DeviceContext::~DeviceContext() = default;
+
+bool DeviceContext::spendPaint(const QRect& area, std::int64_t extra)
+{
+    if (paintBudget_ < 0 || area.isEmpty())
+        return true;
+    // A call costs something whatever it covers (a glyph run, a mask): a
+    // fixed share keeps a file of countless tiny drawings bounded too.
+    constexpr std::int64_t kPerCall = 256;
+    const std::int64_t pixels = std::int64_t(area.width()) * area.height() + kPerCall + extra;
+    if (pixels > paintBudget_) {
+        paintBudget_ = 0;
+        return false;
+    }
+    paintBudget_ -= pixels;
+    return true;
+}
 
 QSize DeviceContext::deviceSize() const
 {
@@ -939,8 +955,7 @@ bool DeviceContext::strokeFigures(const QVector<PathPoint>& figures)
     if (st.dw == 1 && !curvedFigures(figures))
         return walkStraightStroke(figures, st);
     Coverage& c = passingCoverage();
-    coverStroke(figures, st, c);
-    return paintStroke(c);
+    return coverStroke(figures, st, c) && paintStroke(c);
 }
 
 bool DeviceContext::curvedFigures(const QVector<PathPoint>& figures)
@@ -976,6 +991,19 @@ bool DeviceContext::walkStraightStroke(const QVector<PathPoint>& figures, const 
     const bool gaps = !pen.isExtended() && state_.bkMode == bk::Opaque && !cycle.isEmpty();
     const bool includeEnd = pen.isExtended() && pen.endCap() != ps::EndCapFlat;
     const QVector<PixelFigure> figs = pixelFigures(figures);
+    if (paintBudget() >= 0) {
+        int l = INT_MAX, t = INT_MAX, r = INT_MIN, b = INT_MIN;
+        for (const auto& f : figs) {
+            for (const QPoint& p : f.pts) {
+                l = std::min(l, p.x());
+                r = std::max(r, p.x());
+                t = std::min(t, p.y());
+                b = std::max(b, p.y());
+            }
+        }
+        if (l <= r && !spendPaint(maskRect(QRectF(QPointF(l, t), QPointF(r, b)), 1, target.rect())))
+            return false;
+    }
     const int rop = state_.rop2;
     // Straight lines touch each pixel once by themselves: straight onto the target.
     const std::uint32_t inkPx = target.nearest(raster::rgbOf(pen.colour()));
@@ -999,11 +1027,11 @@ bool DeviceContext::walkStraightStroke(const QVector<PathPoint>& figures, const 
     return true;
 }
 
-void DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeStyle& st, Coverage& out) const
+bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeStyle& st, Coverage& out)
 {
     const QImage* s = surface();
     if (!s || state_.pen.isNull() || figures.isEmpty())
-        return;
+        return true;
     const Pen& pen = state_.pen;
     const QRect surfaceRect = s->rect();
     const int dw = st.dw;
@@ -1024,10 +1052,12 @@ void DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
             }
         }
         if (l > r)
-            return;
+            return true;
         const QRect rect = maskRect(QRectF(QPointF(l, t), QPointF(r, b)), 1, surfaceRect);
         if (rect.isEmpty())
-            return;
+            return true;
+        if (!spendPaint(rect))
+            return false;
         thread_local std::vector<unsigned char> mask;
         mask.assign(std::size_t(rect.width()) * std::size_t(rect.height()), 0);
         walkFigures(figs, cycle, includeEnd, rect, [&](int x, int y, bool on) {
@@ -1054,7 +1084,7 @@ void DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
             if (value == raster::kInk)
                 out.inkRuns = out.runs.size();
         }
-        return;
+        return true;
     }
 
     // Wide pens: Qt strokes the outline in pixel-centre space.
@@ -1070,7 +1100,7 @@ void DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
         }
         if (!st.dashes.isEmpty()) {
             if (!st.anyDash && qpen.capStyle() == Qt::FlatCap)
-                return; // nothing but gaps
+                return true; // nothing but gaps
             QVector<qreal> pattern;
             for (double d : st.dashes)
                 pattern.append(d > 0 ? std::max(d, 1.0) / dw : 0.0);
@@ -1083,12 +1113,18 @@ void DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
         qpen.setJoinStyle(Qt::RoundJoin);
     }
     const double reach = dw / 2.0 * std::max<double>(1.0, qpen.joinStyle() == Qt::SvgMiterJoin ? state_.miterLimit : 1.5);
-    const QRect rect = maskRect(qp.boundingRect(), int(std::ceil(reach)) + 2, surfaceRect);
+    // A miter limit from a file can be anything up to infinity: the margin is
+    // held to what the coordinate range can use.
+    const int margin = int(std::min(std::ceil(reach), double(1 << 28))) + 2;
+    const QRect rect = maskRect(qp.boundingRect(), margin, surfaceRect);
+    if (!spendPaint(rect))
+        return false;
     rasterise(rect, out, [&](QPainter& p, const QColor& colour) {
         qpen.setColor(colour);
         p.strokePath(qp, qpen);
     });
     out.inkRuns = out.runs.size();
+    return true;
 }
 
 bool DeviceContext::paintStroke(const Coverage& cov)
@@ -1145,18 +1181,20 @@ bool DeviceContext::applyFill(const QPainterPath& qp, const Brush& brush, const 
     if (brush.isHollow())
         return true;
     Coverage& c = passingCoverage();
-    coverFill(qp, bounds, c);
-    return paintFill(c, brush);
+    return coverFill(qp, bounds, c) && paintFill(c, brush);
 }
 
-void DeviceContext::coverFill(const QPainterPath& qp, const QRectF& bounds, Coverage& out) const
+bool DeviceContext::coverFill(const QPainterPath& qp, const QRectF& bounds, Coverage& out)
 {
     const QImage* s = surface();
     if (!s)
-        return;
+        return true;
     const QRect area = fillArea(bounds, s->rect());
+    if (!spendPaint(area))
+        return false;
     rasterise(area, out, [&](QPainter& p, const QColor& colour) { p.fillPath(qp, colour); });
     out.inkRuns = out.runs.size();
+    return true;
 }
 
 bool DeviceContext::paintFill(const Coverage& cov, const Brush& brush)
@@ -1366,7 +1404,14 @@ bool DeviceContext::fillPolyDraw(std::span<const QPoint> points, std::span<const
         state_.position = points.back();
     const Qt::FillRule rule = state_.polyFillMode == fill::Winding ? Qt::WindingFill : Qt::OddEvenFill;
     const QPainterPath qp = qtPath(figures, true, rule);
-    coverFill(qp, qp.boundingRect(), c);
+    if (!coverFill(qp, qp.boundingRect(), c)) {
+        // Half-made runs are kept for nothing.
+        if (keep)
+            cache->clear();
+        else
+            c.clear();
+        return false;
+    }
     if (keep)
         storeKey(*cache, points, types, true);
     return paintFill(c, brush);
@@ -1401,7 +1446,13 @@ bool DeviceContext::strokePolyDraw(std::span<const QPoint> points, std::span<con
     }
     Coverage& c = keep ? cache->coverage_ : passingCoverage();
     c.clear();
-    coverStroke(figures, st, c);
+    if (!coverStroke(figures, st, c)) {
+        if (keep)
+            cache->clear();
+        else
+            c.clear();
+        return false;
+    }
     if (keep)
         storeKey(*cache, points, types, false);
     return paintStroke(c);
@@ -1524,6 +1575,10 @@ bool DeviceContext::drawText(QPoint reference, const QString& text)
     raster::Mask mask = raster::Mask::over(frame.mapRect(cell), int(margin), target.rect());
     if (mask.isNull())
         return true;
+    // Laying out and painting glyphs costs far more than their pixels.
+    constexpr std::int64_t kTextCall = 4096;
+    if (!spendPaint(mask.rect, kTextCall))
+        return false;
     // Text is copied in its colours: the draw mode applies to pens and brushes only.
     if (state_.bkMode == bk::Opaque) {
         raster::Mask back = mask;

@@ -18,6 +18,8 @@
 #include <QPointF>
 #include <QSize>
 #include <QString>
+
+#include <cstdint>
 #include <QVector>
 #include <span>
 #include <utility>
@@ -111,6 +113,18 @@ public:
     const QImage* surface() const { return const_cast<DeviceContext*>(this)->surface(); }
     // Size of the drawing surface in device pixels.
     virtual QSize deviceSize() const;
+
+    // Pictures from outside draw on a budget of painted pixels: each raster
+    // call spends the area it covers on the surface (and 256 for the call
+    // itself), and once the budget is
+    // spent the calls paint nothing more and return false, so a small file
+    // of many large fills cannot keep the program busy. Negative (the
+    // default): no budget. Saving and restoring the state leave it alone.
+    void setPaintBudget(std::int64_t pixels) { paintBudget_ = pixels; }
+    std::int64_t paintBudget() const { return paintBudget_; }
+    // Takes the area (and `extra`) from the budget; false when the budget
+    // cannot pay for it (it is then spent).
+    bool spendPaint(const QRect& area, std::int64_t extra = 0);
 
     // ---- Selected objects (each returns the one it replaces) ----------------
     virtual Pen select(const Pen& pen);
@@ -285,9 +299,10 @@ protected:
     StrokeStyle strokeStyle() const;
     static bool curvedFigures(const QVector<PathPoint>& figures);
     bool walkStraightStroke(const QVector<PathPoint>& figures, const StrokeStyle& style);
-    void coverStroke(const QVector<PathPoint>& figures, const StrokeStyle& style, Coverage& out) const;
+    // False when the paint budget has run out.
+    bool coverStroke(const QVector<PathPoint>& figures, const StrokeStyle& style, Coverage& out);
     bool paintStroke(const Coverage& coverage);
-    void coverFill(const QPainterPath& qtPath, const QRectF& bounds, Coverage& out) const;
+    bool coverFill(const QPainterPath& qtPath, const QRectF& bounds, Coverage& out);
     bool paintFill(const Coverage& coverage, const Brush& brush);
 
     State state_;
@@ -303,6 +318,7 @@ private:
         bool newFigure;
     };
     QVector<Saved> saved_;
+    std::int64_t paintBudget_ = -1;
 
     void adjustIsotropic();
     void consumePath();

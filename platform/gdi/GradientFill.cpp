@@ -32,6 +32,20 @@ std::uint32_t lerp(std::uint32_t c1, std::uint32_t c2, std::int64_t from, std::i
     return std::uint32_t((std::int64_t(c1) * (to - at) + std::int64_t(c2) * (at - from)) / (to - from));
 }
 
+// The part of the surface the corners' box covers, for the paint budget.
+template <std::size_t N>
+QRect coveredArea(const std::array<QPoint, N>& points, const QImage& surface)
+{
+    int l = points[0].x(), r = l, t = points[0].y(), b = t;
+    for (const QPoint& p : points) {
+        l = std::min(l, p.x());
+        r = std::max(r, p.x());
+        t = std::min(t, p.y());
+        b = std::max(b, p.y());
+    }
+    return QRect(QPoint(l, t), QPoint(r, b)).intersected(surface.rect());
+}
+
 void fillRect(QImage& surface, const TriVertex& v1, QPoint p1, const TriVertex& v2, QPoint p2, bool horizontal)
 {
     // The vertex nearer the start of the run gives the first colour.
@@ -150,7 +164,9 @@ bool gradientFill(DeviceContext& dc, std::span<const TriVertex> vertices, std::s
     for (const GradientRect& r : rects) {
         const TriVertex& a = vertices[r.upperLeft];
         const TriVertex& b = vertices[r.lowerRight];
-        fillRect(*surface, a, devicePoint(dc, a), b, devicePoint(dc, b), mode == gradient::RectH);
+        const QPoint da = devicePoint(dc, a), db = devicePoint(dc, b);
+        if (!dc.spendPaint(coveredArea(std::array<QPoint, 2>{da, db}, *surface))) return false;
+        fillRect(*surface, a, da, b, db, mode == gradient::RectH);
     }
     return true;
 }
@@ -163,7 +179,9 @@ bool gradientFill(DeviceContext& dc, std::span<const TriVertex> vertices, std::s
     if (!surface || surface->isNull()) return false;
     for (const GradientTriangle& t : triangles) {
         const std::array<const TriVertex*, 3> v{&vertices[t.v1], &vertices[t.v2], &vertices[t.v3]};
-        fillTriangle(*surface, v, {devicePoint(dc, *v[0]), devicePoint(dc, *v[1]), devicePoint(dc, *v[2])});
+        const std::array<QPoint, 3> d{devicePoint(dc, *v[0]), devicePoint(dc, *v[1]), devicePoint(dc, *v[2])};
+        if (!dc.spendPaint(coveredArea(d, *surface))) return false;
+        fillTriangle(*surface, v, d);
     }
     return true;
 }

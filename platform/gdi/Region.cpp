@@ -314,23 +314,66 @@ Region Region::fromRegionData(const QByteArray& data)
     if (data.size() < 32 || getInt(data, 0) != 32 || getInt(data, 4) != 1) return {};
     const std::int64_t count = getInt(data, 8);
     if (count < 0 || 32 + count * 16 > data.size()) return {};
-    // Union pairwise so that many rectangles cost n log n, not n squared.
-    std::vector<QRegion> parts;
-    parts.reserve(std::size_t(count));
+
+    struct Box {
+        int l, t, r, b;
+    };
+    std::vector<Box> boxes;
+    boxes.reserve(std::size_t(count));
+    std::vector<int> edges;
+    edges.reserve(2 * std::size_t(count));
     for (std::int64_t i = 0; i < count; ++i) {
         const qsizetype at = 32 + qsizetype(i) * 16;
         const std::int32_t l = getInt(data, at), t = getInt(data, at + 4), r = getInt(data, at + 8), b = getInt(data, at + 12);
         if (r <= l || b <= t) continue; // empty or inverted rectangles add nothing
-        parts.push_back(rect(l, t, r, b).m_region);
+        const Box box{clampCoord(l), clampCoord(t), clampCoord(r), clampCoord(b)};
+        if (box.r <= box.l || box.b <= box.t) continue;
+        boxes.push_back(box);
+        edges.push_back(box.t);
+        edges.push_back(box.b);
     }
-    while (parts.size() > 1) {
-        std::vector<QRegion> next;
-        next.reserve((parts.size() + 1) / 2);
-        for (std::size_t i = 0; i + 1 < parts.size(); i += 2) next.push_back(parts[i].united(parts[i + 1]));
-        if (parts.size() % 2) next.push_back(parts.back());
-        parts = std::move(next);
+    std::stable_sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.t < b.t; });
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+
+    // One sweep down the distinct edges, each band the union of the
+    // rectangles across it and equal neighbouring bands joined: the form
+    // QRegion keeps, built in one pass. Data written as bands (ours, and the
+    // system's) costs one look at each rectangle; overlapping rectangles whose
+    // bands would grow far beyond the data are refused as no region.
+    const std::size_t budget = 16 * boxes.size() + 4096;
+    std::size_t work = 0, next = 0, bandStart = 0;
+    int bandBottom = 0;
+    std::vector<Box> active;
+    std::vector<std::pair<int, int>> spans, bandSpans;
+    std::vector<QRect> rects;
+    for (std::size_t k = 0; k + 1 < edges.size(); ++k) {
+        const int y0 = edges[k], y1 = edges[k + 1];
+        active.erase(std::remove_if(active.begin(), active.end(), [y0](const Box& b) { return b.b <= y0; }), active.end());
+        while (next < boxes.size() && boxes[next].t <= y0) active.push_back(boxes[next++]);
+        work += active.size() + 1;
+        if (work > budget) return {};
+        if (active.empty()) continue;
+        std::sort(active.begin(), active.end(), [](const Box& a, const Box& b) { return a.l < b.l; });
+        spans.clear();
+        for (const Box& b : active) {
+            if (!spans.empty() && b.l <= spans.back().second)
+                spans.back().second = std::max(spans.back().second, b.r);
+            else
+                spans.emplace_back(b.l, b.r);
+        }
+        if (!rects.empty() && bandBottom == y0 && spans == bandSpans) {
+            for (std::size_t i = bandStart; i < rects.size(); ++i) rects[i].setBottom(y1 - 1);
+        } else {
+            bandStart = rects.size();
+            for (const auto& [l, r] : spans) rects.emplace_back(l, y0, r - l, y1 - y0);
+            std::swap(bandSpans, spans);
+        }
+        bandBottom = y1;
     }
-    return Region(parts.empty() ? QRegion() : parts.front());
+    QRegion region;
+    if (!rects.empty()) region.setRects(rects.data(), int(rects.size()));
+    return Region(region);
 }
 
 }

@@ -11,6 +11,9 @@
 #include <QPainter>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cmath>
+
 namespace platform::imaging {
 
 namespace {
@@ -35,11 +38,20 @@ std::optional<QByteArray> readFile(const QString& path)
     return bytes;
 }
 
+// The size a vector picture is drawn at on its own; nothing for bytes that
+// are no vector picture.
 std::optional<QSize> vectorSize(const QByteArray& bytes)
 {
     const VectorCodec& codec = vectorCodec();
     if (!codec.naturalSize || !codec.render) return std::nullopt;
-    return codec.naturalSize(bytes);
+    const auto natural = codec.naturalSize(bytes);
+    if (!natural) return std::nullopt;
+    return vectorDrawingSize(*natural);
+}
+
+bool pictureSizeOk(std::int64_t w, std::int64_t h)
+{
+    return gdi::bitmapSizeOk(w, h) && w * h <= kMaxPicturePixels;
 }
 
 std::optional<QImage> decodeRaster(const QByteArray& bytes)
@@ -48,10 +60,13 @@ std::optional<QImage> decodeRaster(const QByteArray& bytes)
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
     QImageReader reader(&buffer);
+    // The readers refuse on their own what would need more than the cap,
+    // also where the header gives no size.
+    reader.setAllocationLimit(int((kMaxPicturePixels * 4 >> 20) + 1));
     const QSize size = reader.size();
-    if (size.isValid() && !gdi::bitmapSizeOk(size.width(), size.height())) return std::nullopt;
+    if (size.isValid() && !pictureSizeOk(size.width(), size.height())) return std::nullopt;
     QImage image = reader.read();
-    if (image.isNull() || !gdi::bitmapSizeOk(image.width(), image.height())) return std::nullopt;
+    if (image.isNull() || !pictureSizeOk(image.width(), image.height())) return std::nullopt;
     return image;
 }
 
@@ -67,6 +82,18 @@ QRgb toRgb(int colour)
 
 }
 
+QSize vectorDrawingSize(QSize natural)
+{
+    const std::int64_t w = natural.width(), h = natural.height();
+    if (w < 1 || h < 1 || (w * h <= kMaxVectorPixels && w <= gdi::kMaxBitmapSide && h <= gdi::kMaxBitmapSide))
+        return natural;
+    double k = std::sqrt(double(kMaxVectorPixels) / (double(w) * double(h)));
+    k = std::min({k, double(gdi::kMaxBitmapSide) / double(w), double(gdi::kMaxBitmapSide) / double(h)});
+    const int sw = std::max(1, int(std::floor(double(w) * k)));
+    const int sh = std::max(1, int(std::floor(double(h) * k)));
+    return QSize(sw, sh);
+}
+
 void setVectorCodec(VectorCodec codec)
 {
     vectorCodec() = std::move(codec);
@@ -76,7 +103,7 @@ std::optional<QImage> loadFromData(const QByteArray& bytes)
 {
     if (bytes.isEmpty()) return std::nullopt;
     if (const auto natural = vectorSize(bytes)) {
-        if (!gdi::bitmapSizeOk(natural->width(), natural->height())) return std::nullopt;
+        if (!pictureSizeOk(natural->width(), natural->height())) return std::nullopt;
         QImage canvas(*natural, QImage::Format_RGB32);
         if (canvas.isNull()) return std::nullopt;
         canvas.fill(0xffffffffu);
@@ -96,7 +123,14 @@ std::optional<QImage> load(const QString& path)
 gdi::Picture loadOnBackground(const QString& path, QSize size, int back, Fit fit)
 {
     const auto bytes = readFile(path);
-    if (!bytes || bytes->isEmpty()) loadError(path);
+    if (!bytes) loadError(path);
+    return loadOnBackground(*bytes, path, size, back, fit);
+}
+
+gdi::Picture loadOnBackground(const QByteArray& data, const QString& path, QSize size, int back, Fit fit)
+{
+    const QByteArray* bytes = &data;
+    if (bytes->isEmpty()) loadError(path);
 
     QSize own;
     std::optional<QImage> raster;
@@ -112,11 +146,7 @@ gdi::Picture loadOnBackground(const QString& path, QSize size, int back, Fit fit
 
     // Either side -1 asks for the picture's own size in both directions.
     if (size.width() == -1 || size.height() == -1) size = own;
-    if (!gdi::bitmapSizeOk(size.width(), size.height())) loadError(path);
-
-    QImage canvas(size, QImage::Format_RGB32);
-    if (canvas.isNull()) loadError(path);
-    canvas.fill(toRgb(back));
+    if (!pictureSizeOk(size.width(), size.height())) loadError(path);
 
     QRect target(0, 0, size.width(), size.height());
     if (fit == Fit::Aspect) {
@@ -134,19 +164,33 @@ gdi::Picture loadOnBackground(const QString& path, QSize size, int back, Fit fit
         target = QRect(left, top, dw, dh);
     }
 
-    if (!target.isEmpty()) {
-        if (natural) {
-            if (!vectorCodec().render(*bytes, canvas, target)) loadError(path);
-        } else {
-            QImage image = raster->hasAlphaChannel() ? raster->convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                                                     : raster->convertToFormat(QImage::Format_RGB32);
-            if (image.size() != target.size())
-                image = image.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            if (image.isNull()) loadError(path);
-            QPainter painter(&canvas);
-            painter.drawImage(target.topLeft(), image);
-        }
+    const auto blankCanvas = [&] {
+        QImage canvas(size, QImage::Format_RGB32);
+        if (canvas.isNull()) loadError(path);
+        canvas.fill(toRgb(back));
+        return canvas;
+    };
+    if (natural) {
+        QImage canvas = blankCanvas();
+        if (!target.isEmpty() && !vectorCodec().render(*bytes, canvas, target)) loadError(path);
+        return gdi::Picture::fromBitmap(gdi::Bitmap(std::move(canvas)));
     }
+    if (target.isEmpty()) return gdi::Picture::fromBitmap(gdi::Bitmap(blankCanvas()));
+
+    const bool alpha = raster->hasAlphaChannel();
+    QImage image = std::move(*raster).convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    raster.reset();
+    if (image.isNull()) loadError(path);
+    // An opaque picture that covers the canvas as it is becomes the canvas,
+    // so that a large picture is not held twice.
+    if (!alpha && image.size() == size && target == QRect(QPoint(0, 0), size))
+        return gdi::Picture::fromBitmap(gdi::Bitmap(std::move(image)));
+    if (image.size() != target.size()) image = image.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (image.isNull()) loadError(path);
+    QImage canvas = blankCanvas();
+    QPainter painter(&canvas);
+    painter.drawImage(target.topLeft(), image);
+    painter.end();
     return gdi::Picture::fromBitmap(gdi::Bitmap(std::move(canvas)));
 }
 

@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -22,11 +23,23 @@ struct VectorCodec {
     // Plays the picture into the rectangle of an opaque RGB32 canvas; false when malformed.
     std::function<bool(const QByteArray& bytes, QImage& canvas, const QRect& target)> render;
 };
+// The most pixels one decoded picture may hold (64 MiB at 32 bits): a larger
+// one is refused with the loading error before its pixels are allocated.
+constexpr std::int64_t kMaxPicturePixels = std::int64_t(1) << 24;
+// The most pixels a vector picture is drawn with at its own size: a larger
+// natural size is drawn scaled down to fit, with its proportions.
+constexpr std::int64_t kMaxVectorPixels = std::int64_t(1) << 22;
+
+// The size a vector picture of that natural size is drawn at on its own:
+// the same, or scaled down (never below 1 pixel a side) to kMaxVectorPixels.
+QSize vectorDrawingSize(QSize natural);
+
 // Installs the player (an empty codec removes it).
 void setVectorCodec(VectorCodec codec);
 
-// The decoded picture, or nothing when the file is missing or no reader
-// understands it. Vector pictures are drawn at their natural size on white.
+// The decoded picture, or nothing when the file is missing, no reader
+// understands it or it is larger than kMaxPicturePixels. Vector pictures are
+// drawn at their natural size (see vectorDrawingSize) on white.
 std::optional<QImage> load(const QString& path);
 std::optional<QImage> loadFromData(const QByteArray& bytes);
 
@@ -35,8 +48,13 @@ enum class Fit { Stretch, Aspect };
 // A bitmap picture of size (both -1, or either: the picture's own size) filled
 // with `back` (0x00BBGGRR), the picture drawn smoothly over the whole area
 // (Stretch) or as large as it fits with its own proportions, centred (Aspect).
-// Any failure throws error 999, source "GDI+ Module", "Error loading picture " + path.
+// The picture's own size is its natural size, for a vector picture the one
+// vectorDrawingSize gives. Any failure, a picture beyond kMaxPicturePixels
+// among them, throws error 999, source "GDI+ Module", "Error loading picture " + path.
 gdi::Picture loadOnBackground(const QString& path, QSize size = QSize(-1, -1), int back = 0xFFFFFF, Fit fit = Fit::Stretch);
+// The same for a picture file's bytes; `path` only names it in the error.
+gdi::Picture loadOnBackground(const QByteArray& bytes, const QString& path, QSize size = QSize(-1, -1),
+                              int back = 0xFFFFFF, Fit fit = Fit::Stretch);
 
 // Writes the image in the format of the file name's ending (case ignored):
 // .png, .gif, .jpg/.jpeg, .tif/.tiff, .bmp (24 bits). True only when the whole

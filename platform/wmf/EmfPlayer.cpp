@@ -316,6 +316,7 @@ bool EmfPlayer::text(Reader& rec, bool wide)
     const std::int64_t offset = rec.u32(48);
     const std::uint32_t options = rec.u32(52);
     const Box box{rec.i32(56), rec.i32(60), rec.i32(64), rec.i32(68)};
+    const std::int64_t offDx = rec.u32(72);
     if (rec.bad())
         return false;
     const std::int64_t bytes = chars * (wide ? 2 : 1);
@@ -333,7 +334,16 @@ bool EmfPlayer::text(Reader& rec, bool wide)
     } else {
         s = cp1252::decode(rec.bytes(offset, chars));
     }
-    dc_.textOut(QPoint(x, y), s);
+    // The advance of each character, or (with ETO_PDY) of each pair of
+    // advances across and down, the first of which is the one we follow.
+    std::vector<int> advances;
+    const std::int64_t stride = options & eto::Pdy ? 8 : 4;
+    if (offDx > 0 && chars > 0 && rec.has(offDx, chars * stride)) {
+        advances.resize(std::size_t(chars));
+        for (std::int64_t i = 0; i < chars; ++i)
+            advances[std::size_t(i)] = rec.i32(offDx + i * stride);
+    }
+    spacedText(dc_, QPoint(x, y), s, advances);
     return !rec.bad();
 }
 
@@ -361,19 +371,19 @@ bool EmfPlayer::blit(std::uint32_t type, Reader& rec)
 {
     Dib dib;
     bool drawable = false;
-    QRect dest, source;
+    BlitRect dest, source;
     std::uint32_t rop = gdi::rop::SrcCopy;
     bool fromDc = true;
     if (type == emr::BitBlt || type == emr::StretchBlt) {
-        dest = QRect(rec.i32(24), rec.i32(28), rec.i32(32), rec.i32(36));
+        dest = {rec.i32(24), rec.i32(28), rec.i32(32), rec.i32(36)};
         rop = rec.u32(40);
         const int usage = int(rec.u32(80));
-        source = type == emr::StretchBlt ? QRect(rec.i32(44), rec.i32(48), rec.i32(100), rec.i32(104))
-                                         : QRect(rec.i32(44), rec.i32(48), dest.width(), dest.height());
+        source = type == emr::StretchBlt ? BlitRect{rec.i32(44), rec.i32(48), rec.i32(100), rec.i32(104)}
+                                         : BlitRect{rec.i32(44), rec.i32(48), dest.w, dest.h};
         if (rec.bad())
             return false;
         if (!gdi::rop::usesSource(rop)) {
-            gdi::patBlt(dc_, dest.x(), dest.y(), dest.width(), dest.height(), rop);
+            patBlt(dc_, dest, rop);
             return true;
         }
         if (!bitmapOf(rec, 84, usage, dib, drawable))
@@ -382,17 +392,17 @@ bool EmfPlayer::blit(std::uint32_t type, Reader& rec)
         // StretchDIBits and SetDIBitsToDevice: source rectangles in the bitmap's own rows.
         fromDc = false;
         const int usage = int(rec.u32(64));
-        source = QRect(rec.i32(32), rec.i32(36), rec.i32(40), rec.i32(44));
+        source = {rec.i32(32), rec.i32(36), rec.i32(40), rec.i32(44)};
         if (type == emr::StretchDiBits) {
             rop = rec.u32(68);
-            dest = QRect(rec.i32(24), rec.i32(28), rec.i32(72), rec.i32(76));
+            dest = {rec.i32(24), rec.i32(28), rec.i32(72), rec.i32(76)};
         } else {
-            dest = QRect(rec.i32(24), rec.i32(28), source.width(), source.height());
+            dest = {rec.i32(24), rec.i32(28), source.w, source.h};
         }
         if (rec.bad())
             return false;
         if (!gdi::rop::usesSource(rop)) {
-            gdi::patBlt(dc_, dest.x(), dest.y(), dest.width(), dest.height(), rop);
+            patBlt(dc_, dest, rop);
             return true;
         }
         if (!bitmapOf(rec, 48, usage, dib, drawable))
@@ -405,23 +415,24 @@ bool EmfPlayer::blit(std::uint32_t type, Reader& rec)
 
 bool EmfPlayer::alphaBlend(Reader& rec)
 {
-    const QRect dest(rec.i32(24), rec.i32(28), rec.i32(32), rec.i32(36));
+    const BlitRect dest{rec.i32(24), rec.i32(28), rec.i32(32), rec.i32(36)};
     const std::uint32_t blend = rec.u32(40);
-    QRect source(rec.i32(44), rec.i32(48), rec.i32(100), rec.i32(104));
+    BlitRect source{rec.i32(44), rec.i32(48), rec.i32(100), rec.i32(104)};
     Dib dib;
     bool drawable = false;
     if (rec.bad() || !bitmapOf(rec, 84, int(rec.u32(80)), dib, drawable))
         return false;
     if (!drawable)
         return true;
-    if (std::int64_t(source.x()) + source.width() > dib.image.width() || std::int64_t(source.y()) + source.height() > dib.image.height()
-        || source.x() < 0 || source.y() < 0)
-        source.moveTo(0, 0);
+    if (source.x + source.w > dib.image.width() || source.y + source.h > dib.image.height() || source.x < 0 || source.y < 0)
+        source.x = source.y = 0;
+    // Extents beyond the bitmap and the coordinate range draw nothing more.
+    const auto extent = [](std::int64_t v) { return int(std::clamp<std::int64_t>(v, -(1 << 29), 1 << 29)); };
     gdi::MemoryDC memory;
     memory.select(gdi::Bitmap(dib.image.convertToFormat(QImage::Format_RGB32)));
     // Per-pixel alpha is beyond our blend; such a picture leaves this part out.
-    gdi::alphaBlend(dc_, dest.x(), dest.y(), dest.width(), dest.height(), memory, source.x(), source.y(), source.width(),
-                    source.height(), gdi::BlendFunction::fromPacked(blend));
+    gdi::alphaBlend(dc_, extent(dest.x), extent(dest.y), extent(dest.w), extent(dest.h), memory, extent(source.x),
+                    extent(source.y), extent(source.w), extent(source.h), gdi::BlendFunction::fromPacked(blend));
     return true;
 }
 
@@ -544,10 +555,12 @@ bool EmfPlayer::play(std::uint32_t type, Reader rec)
         pages_.append(page_);
         break;
     case emr::RestoreDC: {
-        const std::int32_t n = rec.i32(8);
-        if (n < 0 && saves_.restoreBack(-n)) {
-            page_ = pages_[pages_.size() + n];
-            pages_.resize(pages_.size() + n);
+        const std::int64_t n = rec.i32(8);
+        // Only as far back as the picture saved; -n in 64 bits, so the most
+        // negative field is just one more level than any picture has.
+        if (n < 0 && -n <= saves_.depth() && saves_.restoreBack(int(-n))) {
+            page_ = pages_[qsizetype(pages_.size() + n)];
+            pages_.resize(qsizetype(pages_.size() + n));
             applyMapping();
         }
         break;
@@ -798,6 +811,7 @@ bool playEmf(const QByteArray& bytes, gdi::DeviceContext& dc, const QRect& targe
     if (!header || target.width() <= 0 || target.height() <= 0)
         return false;
     EmfPlayer player(dc, *header, target);
+    PaintBudget budget(dc, target);
     if (!player.start())
         return false;
     Reader r(bytes);
@@ -813,7 +827,7 @@ bool playEmf(const QByteArray& bytes, gdi::DeviceContext& dc, const QRect& targe
             return true;
         if (type == emr::Header)
             return false; // a second header: two pictures run together
-        if (!player.play(type, r.sub(at, size)))
+        if (!player.play(type, r.sub(at, size)) || budget.spent())
             return false;
         at += size;
     }

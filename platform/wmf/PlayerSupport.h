@@ -59,6 +59,27 @@ void selectInto(gdi::DeviceContext& dc, const GdiObject& object);
 // The drawing state a picture starts from, whatever the context held.
 void startFromDefaults(gdi::DeviceContext& dc);
 
+// The paint budget of one playing (see DeviceContext::setPaintBudget): the
+// target covered 32 times over and 64 million pixels besides, enough for any
+// real picture; the context's own budget is put back afterwards.
+class PaintBudget {
+public:
+    PaintBudget(gdi::DeviceContext& dc, const QRect& target) : dc_(dc), previous_(dc.paintBudget())
+    {
+        dc.setPaintBudget(32 * std::int64_t(target.width()) * target.height() + (std::int64_t(1) << 26));
+    }
+    ~PaintBudget() { dc_.setPaintBudget(previous_); }
+    PaintBudget(const PaintBudget&) = delete;
+    PaintBudget& operator=(const PaintBudget&) = delete;
+
+    // Once spent, the picture is not drawn on: playing it fails.
+    bool spent() const { return dc_.paintBudget() == 0; }
+
+private:
+    gdi::DeviceContext& dc_;
+    std::int64_t previous_;
+};
+
 // Save levels of the picture on top of the caller's.
 class SaveStack {
 public:
@@ -90,6 +111,12 @@ private:
     int depth_ = 0;
 };
 
+// Text as a record lays it out: each character at the sum of the advances
+// (logical units along the baseline) of those before it, so the text keeps
+// the width its writer measured with its own fonts. Without an advance for
+// every character the font's own spacing is used.
+void spacedText(gdi::DeviceContext& dc, QPoint reference, const QString& text, const std::vector<int>& advances);
+
 // A bounding box as the records give it: two corners, in either order.
 struct Box {
     int l = 0, t = 0, r = 0, b = 0;
@@ -100,10 +127,20 @@ enum class ArcKind { Arc, ArcTo, Chord, Pie };
 void drawArc(gdi::DeviceContext& dc, Box box, QPoint start, QPoint end, ArcKind kind, bool clockwise);
 void drawRoundRect(gdi::DeviceContext& dc, Box box, QSize corner);
 
+// A transfer's rectangle as a record gives it: a corner and signed extents,
+// each a field of its own. Nothing is added up in 32 bits, so fields at the
+// ends of their range cannot overflow.
+struct BlitRect {
+    std::int64_t x = 0, y = 0, w = 0, h = 0;
+};
+
 // A bitmap transfer. Source coordinates are the bitmap's own (counted from
 // the bottom for bottom-up bitmaps) unless fromDc, where they are the
 // recording context's (top-down). Unsupported bitmaps are passed over.
-void drawDib(gdi::DeviceContext& dc, QRect dest, QRect source, const Dib& dib, bool fromDc, std::uint32_t rop);
+void drawDib(gdi::DeviceContext& dc, const BlitRect& dest, const BlitRect& source, const Dib& dib, bool fromDc,
+             std::uint32_t rop);
+// A pattern transfer (no source) over the rectangle.
+void patBlt(gdi::DeviceContext& dc, const BlitRect& dest, std::uint32_t rop);
 
 // A colour value from a record: the low three bytes.
 inline int colourRef(std::uint32_t v)

@@ -142,14 +142,21 @@ bool WmfPlayer::text(Reader& p, bool extended)
     if (p.bad() || len < 0 || !p.has(at, len))
         return false;
     const QByteArray bytes = p.bytes(at, len);
+    // The string is padded to a whole word; what follows it is the reference
+    // point (TextOut) or the advance of each character, when given (ExtTextOut).
+    const std::int64_t after = at + ((len + 1) & ~1);
+    std::vector<int> advances;
     if (!extended) {
-        const std::int64_t after = at + ((len + 1) & ~1);
         y = p.i16(after);
         x = p.i16(after + 2);
         if (p.bad())
             return false;
+    } else if (len > 0 && p.has(after, std::int64_t(len) * 2)) {
+        advances.resize(std::size_t(len));
+        for (int i = 0; i < len; ++i)
+            advances[std::size_t(i)] = p.i16(after + 2 * i);
     }
-    dc_.textOut(QPoint(x, y), cp1252::decode(bytes));
+    spacedText(dc_, QPoint(x, y), cp1252::decode(bytes), advances);
     return true;
 }
 
@@ -159,36 +166,36 @@ bool WmfPlayer::dibRecord(const Record& rec)
     const std::uint32_t rop = p.u32(0);
     // Without a bitmap the transfer is a pattern fill, and a spare word follows the operation.
     const bool noBitmap = rec.words == std::uint32_t((rec.function >> 8) + 3);
-    QRect dest, source;
+    BlitRect dest, source;
     std::int64_t dibAt = 0;
     int usage = dibusage::RgbColors;
     bool fromDc = true;
     switch (rec.function) {
     case fn::DibBitBlt: {
         const int o = noBitmap ? 2 : 0;
-        source = QRect(p.i16(o + 6), p.i16(o + 4), p.i16(o + 10), p.i16(o + 8));
-        dest = QRect(p.i16(o + 14), p.i16(o + 12), source.width(), source.height());
+        source = {p.i16(o + 6), p.i16(o + 4), p.i16(o + 10), p.i16(o + 8)};
+        dest = {p.i16(o + 14), p.i16(o + 12), source.w, source.h};
         dibAt = 16;
         break;
     }
     case fn::DibStretchBlt: {
         const int o = noBitmap ? 2 : 0;
-        source = QRect(p.i16(o + 10), p.i16(o + 8), p.i16(o + 6), p.i16(o + 4));
-        dest = QRect(p.i16(o + 18), p.i16(o + 16), p.i16(o + 14), p.i16(o + 12));
+        source = {p.i16(o + 10), p.i16(o + 8), p.i16(o + 6), p.i16(o + 4)};
+        dest = {p.i16(o + 18), p.i16(o + 16), p.i16(o + 14), p.i16(o + 12)};
         dibAt = 20;
         break;
     }
     case fn::StretchDib:
         usage = p.u16(4);
-        source = QRect(p.i16(12), p.i16(10), p.i16(8), p.i16(6));
-        dest = QRect(p.i16(20), p.i16(18), p.i16(16), p.i16(14));
+        source = {p.i16(12), p.i16(10), p.i16(8), p.i16(6)};
+        dest = {p.i16(20), p.i16(18), p.i16(16), p.i16(14)};
         dibAt = 22;
         fromDc = false;
         break;
     case fn::SetDibToDev:
         usage = p.u16(0);
-        source = QRect(p.i16(8), p.i16(6), p.i16(12), p.i16(10));
-        dest = QRect(p.i16(16), p.i16(14), source.width(), source.height());
+        source = {p.i16(8), p.i16(6), p.i16(12), p.i16(10)};
+        dest = {p.i16(16), p.i16(14), source.w, source.h};
         dibAt = 18;
         fromDc = false;
         break;
@@ -199,7 +206,7 @@ bool WmfPlayer::dibRecord(const Record& rec)
         return false;
     if (noBitmap && (rec.function == fn::DibBitBlt || rec.function == fn::DibStretchBlt)) {
         if (!gdi::rop::usesSource(rop))
-            gdi::patBlt(dc_, dest.x(), dest.y(), dest.width(), dest.height(), rop);
+            patBlt(dc_, dest, rop);
         return true;
     }
     Dib dib;
@@ -509,13 +516,14 @@ bool playWmf(const QByteArray& bytes, gdi::DeviceContext& dc, const QRect& targe
         return false;
 
     WmfPlayer player(dc, layout->objects);
+    PaintBudget budget(dc, target);
     startFromDefaults(dc);
     // The picture's window covers the target.
     dc.setWindowOrg(org);
     dc.setWindowExt(ext);
     dc.setViewportOrg(target.topLeft());
     dc.setViewportExt(target.size());
-    return walk(bytes, layout->recordsAt, [&](const Record& rec) { return player.play(rec); });
+    return walk(bytes, layout->recordsAt, [&](const Record& rec) { return player.play(rec) && !budget.spent(); });
 }
 
 }

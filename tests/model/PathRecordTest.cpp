@@ -259,15 +259,30 @@ TEST(PathRecord, BadValuesRaiseAndKeepWhatWasReadBefore)
     }
 }
 
-TEST(PathRecord, APointCountBeyondWhatTheRecordHoldsIsRefused)
+TEST(PathRecord, APointCountBeyondWhatTheRecordHoldsIsRefusedOrHeld)
 {
     // A foreign record must not make us allocate billions of points.
     zrvDraw p;
     EXPECT_EQ(errorOf([&] { p.SetSerialization(QStringLiteral("NumPoints(2000000000) X(1)")); }), 6);
     EXPECT_EQ(p.NumPoints(), 0);
-    // Counts an old reader took are still taken.
-    p.SetSerialization(QStringLiteral("NumPoints(40000)"));
-    EXPECT_EQ(p.NumPoints(), 40000);
+    // Within the old 16-bit range a count is held to what the rest of the
+    // record could give points for (an item of three characters each), with
+    // a few trailing points at the origin always allowed.
+    struct Case {
+        QString text;
+        int points;
+    } cases[] = {
+        {QStringLiteral("NumPoints(40000)"), 16},
+        {QStringLiteral("NumPoints(65535) IsClosed(True)"), 16},
+        {QStringLiteral("NumPoints(3)"), 3},
+        {QStringLiteral("NumPoints(40000)") + QStringLiteral(" X(1)").repeated(100), 166},
+        {QStringLiteral("NumPoints(20)") + QStringLiteral(" X(1) Y(2) P(2)").repeated(20), 20},
+    };
+    for (const Case& c : cases) {
+        p.SetSerialization(c.text);
+        EXPECT_EQ(p.NumPoints(), c.points) << qPrintable(c.text);
+        EXPECT_EQ(p.Points().Count(), c.points) << qPrintable(c.text);
+    }
 }
 
 TEST(PathRecord, PictureShapeEmbedsItsPictureAsWindowsBitmap)

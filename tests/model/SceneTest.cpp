@@ -242,6 +242,71 @@ TEST_F(SceneTest, OneBadShapeIsLeftOutAndReportedOnce)
     EXPECT_EQ(prompter.requests.size(), 1);
 }
 
+TEST_F(SceneTest, GroupsNestedTooDeepAreOneBadShapeAndTheRestReads)
+{
+    // Nesting as deep as allowed reads whole; one level more is left out as
+    // one shape (error 28), and what stands beside the groups still reads.
+    const QString path = generalPath({{1, 2}, {3, 4}})->Serialization();
+    auto nested = [&](int levels) {
+        return QString(QStringLiteral("Scene( ")).repeated(levels) + path + QString(u')').repeated(levels);
+    };
+    auto depthOf = [](const zrvScene& g) {
+        int depth = 0;
+        const zrvScene* at = &g;
+        while (at->SceneObjects.Count() == 1) {
+            const auto* inner = dynamic_cast<const zrvScene*>(at->SceneObjects.Item(1).get());
+            if (!inner) break;
+            at = inner;
+            ++depth;
+        }
+        return depth;
+    };
+    platform::testing::ScriptedPrompter prompter;
+    prompter.strict = false;
+
+    zrvScene deepest;
+    deepest.SetSerialization(nested(zrvScene::MaxGroupDepth));
+    EXPECT_TRUE(deepest.ReadErrors().isEmpty());
+    EXPECT_EQ(depthOf(deepest), zrvScene::MaxGroupDepth);
+
+    zrvScene tooDeep;
+    tooDeep.SetSerialization(path + QStringLiteral(" ") + nested(zrvScene::MaxGroupDepth + 1) + QStringLiteral(" ") + path);
+    ASSERT_EQ(tooDeep.ReadErrors().size(), 1);
+    EXPECT_EQ(tooDeep.ReadErrors().first().number, 28);
+    ASSERT_EQ(tooDeep.SceneObjects.Count(), 3);
+    EXPECT_EQ(tooDeep.SceneObjects.Item(1)->Serialization(), path);
+    EXPECT_EQ(tooDeep.SceneObjects.Item(3)->Serialization(), path);
+    EXPECT_EQ(prompter.requests.size(), 1);
+
+    // A file of nothing but openings, as a crafted file has it.
+    zrvScene openings;
+    openings.SetSerialization(QString(QStringLiteral("Scene(")).repeated(20000));
+    EXPECT_EQ(openings.ReadErrors().size(), 1);
+}
+
+TEST_F(SceneTest, ATextOfTinyRecordsMakesNoMoreShapesThanItsSizeAllows)
+{
+    platform::testing::ScriptedPrompter prompter;
+    prompter.strict = false;
+    const QString tiny = QStringLiteral("PolyDraw(PolyDraw())");
+    const int records = 20000;
+    zrvScene g;
+    g.SetSerialization(tiny.repeated(records));
+    const int allowed = records * int(tiny.size()) / zrvScene::ShapeTextMin + zrvScene::MinShapeAllowance;
+    EXPECT_EQ(g.SceneObjects.Count(), allowed);
+    ASSERT_EQ(g.ReadErrors().size(), records - allowed);
+    EXPECT_EQ(g.ReadErrors().first().number, 7);
+    EXPECT_EQ(prompter.requests.size(), 1);
+
+    // What the program writes always reads whole: its records are long.
+    zrvScene many;
+    for (int i = 0; i < 6000; ++i) many.SceneObjects.Add(generalPath({{i, 1}, {2, i}}));
+    zrvScene back;
+    back.SetSerialization(sceneContent(many.Serialization()));
+    EXPECT_TRUE(back.ReadErrors().isEmpty());
+    EXPECT_EQ(back.SceneObjects.Count(), 6000);
+}
+
 TEST_F(SceneTest, RegisteredFactoryMakesTheShapesAndABadPictureIsLeftOut)
 {
     zrvScene::SetShapeFactory([](QStringView name) -> ShapePtr {

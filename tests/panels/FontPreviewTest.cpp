@@ -6,6 +6,7 @@
 #include "platform/Runtime.h"
 #include "platform/text/Fonts.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -266,4 +267,41 @@ TEST_F(FontPreviewTest, AFontWithoutAUsableNameIsAddedButHasNoFace)
     EXPECT_EQ(r.FaceName(), "");
 }
 
+}
+
+TEST_F(FontPreviewTest, NamesThatShareTheirBytesCostNoMoreThanTheFile)
+{
+    // 2500 records that all point at one string of 30000 bytes: 75 MB if
+    // each were read, so what is read stops at the size of the file.
+    const int records = 2500, length = 30000;
+    QByteArray name;
+    put16(name, 0);
+    put16(name, records);
+    put16(name, std::uint16_t(6 + 12 * records));
+    for (int i = 0; i < records; ++i) {
+        for (std::uint16_t v : {std::uint16_t(1), std::uint16_t(0), std::uint16_t(0), std::uint16_t(i == 0 ? 1 : 4),
+                                std::uint16_t(length), std::uint16_t(0)})
+            put16(name, v);
+    }
+    name.append(QByteArray(length, 'n'));
+    const QByteArray file = buildSfnt({{"head", headTable()}, {"name", name}});
+
+    QBuffer buffer;
+    buffer.setData(file);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    const CFontPreview::Tables t = CFontPreview::ReadTables(buffer);
+    EXPECT_TRUE(t.valid);
+    EXPECT_EQ(t.names.size(), std::size_t(records));
+    qsizetype held = 0;
+    for (const QString& s : t.strings) held += s.size();
+    EXPECT_LE(held, file.size());
+    EXPECT_GE(t.strings.size(), 2);
+    EXPECT_EQ(t.strings.first(), QString(length, u'n'));
+
+    // A directory naming the table again and again is read for the first one.
+    Tables many{{"head", headTable()}, {"name", nameTable({win(1, "First")})}};
+    for (int i = 0; i < 2000; ++i) many.emplace_back("name", nameTable({win(1, "Later")}));
+    CFontPreview r;
+    r.SetFontFile(write("many.ttf", buildSfnt(many)));
+    EXPECT_EQ(r.FamilyName(), "First");
 }

@@ -1,5 +1,6 @@
 #include "platform/Runtime.h"
 #include "platform/imaging/Imaging.h"
+#include "platform/wmf/Player.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -287,4 +288,67 @@ TEST(Imaging, VectorPicturesGoThroughTheInstalledPlayer)
     EXPECT_EQ(natural->size(), QSize(40, 20));
     // Without the player the same file is unreadable.
     EXPECT_THROW(loadOnBackground(path), RuntimeError);
+}
+
+TEST(Imaging, PicturesBeyondThePixelCapAreRefusedWithTheLoadingError)
+{
+    QTemporaryDir dir;
+    const QString over = dir.filePath("over.bmp");
+    ASSERT_TRUE(writeFile(over, bmpHeader(4097, 4097))); // just over kMaxPicturePixels
+    const QString good = dir.filePath("good.png");
+    ASSERT_TRUE(fewColours().save(good));
+    EXPECT_FALSE(loadFromData(bmpHeader(4097, 4097)));
+    const std::pair<QString, QSize> cases[] = {{over, {-1, -1}}, {good, {5000, 4000}}};
+    for (const auto& [path, size] : cases) {
+        try {
+            loadOnBackground(path, size);
+            ADD_FAILURE() << "no error for " << path.toStdString();
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number, 999);
+            EXPECT_EQ(e.description, QStringLiteral("Error loading picture ") + path);
+        }
+    }
+    // At the cap itself a canvas is still made.
+    EXPECT_EQ(loadOnBackground(good, QSize(4096, 4096)).pixelSize(), QSize(4096, 4096));
+}
+
+TEST(Imaging, LargeVectorPicturesAreDrawnScaledDown)
+{
+    const QSize cases[] = {{100, 50}, {2048, 2048}, {2049, 2048}, {20000, 10000}, {65535, 65535}, {3, 60000}};
+    for (const QSize natural : cases) {
+        const QSize drawn = vectorDrawingSize(natural);
+        const std::int64_t pixels = std::int64_t(drawn.width()) * drawn.height();
+        if (std::int64_t(natural.width()) * natural.height() <= kMaxVectorPixels) {
+            EXPECT_EQ(drawn, natural);
+            continue;
+        }
+        EXPECT_LE(pixels, kMaxVectorPixels) << natural.width() << "x" << natural.height();
+        EXPECT_GT(pixels, kMaxVectorPixels * 99 / 100 - drawn.width() - drawn.height());
+        EXPECT_NEAR(double(drawn.width()) / drawn.height(), double(natural.width()) / natural.height(),
+                    double(natural.width()) / natural.height() / std::min(drawn.width(), drawn.height()) + 1e-9);
+    }
+
+    // A few bytes that declare a huge picture are drawn at the capped size, whole.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("huge.wmf");
+    ASSERT_TRUE(writeFile(path, "VECTOR"));
+    QRect drawnInto;
+    VectorCodec codec;
+    codec.naturalSize = [](const QByteArray& b) -> std::optional<QSize> {
+        if (b.startsWith("VECTOR")) return QSize(20000, 10000);
+        return std::nullopt;
+    };
+    codec.render = [&](const QByteArray&, QImage&, const QRect& target) {
+        drawnInto = target;
+        return true;
+    };
+    setVectorCodec(codec);
+    const auto image = load(path);
+    const QSize own = loadOnBackground(path).pixelSize();
+    wmf::installVectorCodec();
+
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), vectorDrawingSize(QSize(20000, 10000)));
+    EXPECT_EQ(own, image->size());
+    EXPECT_EQ(drawnInto, QRect(QPoint(0, 0), own));
 }

@@ -232,3 +232,57 @@ TEST(Region, MalformedRegionDataGivesNoRegion)
     // Inverted rectangles add nothing; the rest still counts.
     EXPECT_TRUE(Region::fromRegionData(with(10, 0)).isEmpty());
 }
+
+namespace {
+
+QByteArray regionData(const std::vector<QRect>& rects)
+{
+    QByteArray d(32 + qsizetype(rects.size()) * 16, '\0');
+    auto put = [&](qsizetype at, qint32 v) { qToLittleEndian<qint32>(v, d.data() + at); };
+    put(0, 32);
+    put(4, 1);
+    put(8, qint32(rects.size()));
+    put(12, qint32(rects.size()) * 16);
+    qsizetype at = 32;
+    for (const QRect& r : rects) {
+        put(at, r.left());
+        put(at + 4, r.top());
+        put(at + 8, r.left() + r.width());
+        put(at + 12, r.top() + r.height());
+        at += 16;
+    }
+    return d;
+}
+
+} // namespace
+
+TEST(Region, RegionDataInAnyOrderIsTheUnionOfItsRectangles)
+{
+    const std::vector<QRect> rects = {{20, 0, 10, 5}, {5, 5, 10, 10}, {0, 0, 10, 10}, {10, 0, 10, 3}, {40, 40, 0, 5}};
+    QRegion expected;
+    for (const QRect& r : rects) expected = expected.united(r);
+    const Region read = Region::fromRegionData(regionData(rects));
+    ASSERT_FALSE(read.isNull());
+    EXPECT_EQ(read.qRegion(), expected);
+    // Written again it is in bands, and reads back as itself.
+    EXPECT_EQ(Region::fromRegionData(read.toRegionData()), read);
+}
+
+TEST(Region, ManyStripsReadInOnePassAndRegionsTooComplexAreRefused)
+{
+    // Thousands of one-pixel rows, as bands: read one rectangle at a time.
+    std::vector<QRect> rows;
+    for (int y = 0; y < 20000; ++y) {
+        rows.emplace_back(y % 7, y, 3, 1);
+        rows.emplace_back(10 + y % 5, y, 2, 1);
+    }
+    const Region banded = Region::fromRegionData(regionData(rows));
+    ASSERT_FALSE(banded.isNull());
+    EXPECT_EQ(pixelCount(banded), 20000 * 5);
+    EXPECT_EQ(Region::fromRegionData(banded.toRegionData()), banded);
+
+    // Overlapping strips whose bands would hold millions of rectangles: no region.
+    std::vector<QRect> stairs;
+    for (int i = 0; i < 3000; ++i) stairs.emplace_back(2 * i, i, 1, 3000 - i);
+    EXPECT_TRUE(Region::fromRegionData(regionData(stairs)).isNull());
+}

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 using namespace platform::gdi;
@@ -439,4 +440,56 @@ TEST(MetafilePlayer, PictureLoadersOpenMetafiles)
     } catch (const platform::RuntimeError& e) {
         EXPECT_EQ(e.number, 999);
     }
+}
+
+TEST(MetafilePlayer, ExtremeTransferFieldsDrawWithoutOverflow)
+{
+    // Corners and extents at the ends of the 32-bit range, in every transfer
+    // record: they play (drawing what lands on the target) and never wrap.
+    const QByteArray dib = dib24(2, 2, {kRed, kGreen, kBlue, kYellow});
+    const QByteArray header = dib.left(40), bits = dib.mid(40);
+    const std::int64_t lo = INT32_MIN, hi = INT32_MAX;
+    const std::int64_t corners[][4] = {{lo, lo, hi, hi}, {hi, hi, lo, lo}, {lo, 0, -1, 5}, {0, lo, 5, lo}, {hi, 0, hi, 5}};
+    for (const auto& c : corners) {
+        SCOPED_TRACE(testing::Message() << c[0] << " " << c[1] << " " << c[2] << " " << c[3]);
+        QByteArray stretch;
+        for (std::int64_t v : {0, 0, 0, 0}) put32(stretch, v); // bounds
+        for (std::int64_t v : {c[0], c[1], c[0], c[1], c[2], c[3]}) put32(stretch, v); // dest x, y; source x, y, w, h
+        for (std::int64_t v : std::initializer_list<std::int64_t>{80, 40, 120, bits.size(), 0, 0xCC0020, c[2], c[3]})
+            put32(stretch, v);
+        QByteArray pattern; // PatBlt through a bitmap-less BitBlt: BLACKNESS
+        for (std::int64_t v : std::initializer_list<std::int64_t>{0, 0, 0, 0, c[0], c[1], c[2], c[3], 0x42})
+            put32(pattern, v);
+        pattern += QByteArray(100 - 8 - pattern.size(), '\0');
+        const QByteArray emf = EmfBuilder(2000, 1000, 1)
+                                   .record(81, {}, stretch + header + bits) // StretchDIBits
+                                   .record(76, {}, pattern)                 // BitBlt
+                                   .bytes();
+        bool ok = false;
+        playedInto(emf, QSize(40, 20), &ok);
+        EXPECT_TRUE(ok);
+    }
+}
+
+TEST(MetafilePlayer, APictureOfEndlessFillsStopsOnceItsPaintIsSpent)
+{
+    // Thousands of fills of the whole picture: the playing stops when it has
+    // painted 32 times the target (and 64 M pixels besides) and reports failure,
+    // so the picture loaders refuse it; a few such fills play as ever.
+    auto fills = [](int n) {
+        WmfBuilder b;
+        for (int i = 0; i < n; ++i) b.record(0x061D, {0x0021, 0x00F0, 100, 100, 0, 0}); // PatBlt, PATCOPY
+        return b.placeable(0, 0, 100, 100, 96);
+    };
+    bool ok = false;
+    playedInto(fills(40), QSize(1000, 1000), &ok);
+    EXPECT_TRUE(ok);
+    playedInto(fills(200), QSize(1000, 1000), &ok);
+    EXPECT_FALSE(ok);
+
+    // The budget belongs to one playing: the context has none afterwards.
+    QImage img(10, 10, QImage::Format_RGB32);
+    RasterDC dc(&img);
+    play(fills(200), dc, img.rect());
+    EXPECT_LT(dc.paintBudget(), 0);
 }

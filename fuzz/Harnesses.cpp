@@ -1,0 +1,224 @@
+#include "fuzz/Harnesses.h"
+
+#include "canvas/DrawingFile.h"
+#include "model/PictureBlock.h"
+#include "model/zrvDraw.h"
+#include "model/zrvScene.h"
+#include "model/zrvStuff.h"
+#include "panels/CFontPreview.h"
+#include "panels/PaletteFiles.h"
+#include "platform/Runtime.h"
+#include "platform/dlg/Prompter.h"
+#include "platform/gdi/RasterDC.h"
+#include "platform/gdi/Region.h"
+#include "platform/imaging/Imaging.h"
+#include "platform/rt/Cp1252.h"
+#include "platform/sys/Settings.h"
+#include "platform/text/Fonts.h"
+#include "platform/wmf/MetafileDC.h"
+#include "platform/wmf/Player.h"
+#include "services/Enc64.h"
+#include "shapes/ShapeFactory.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <new>
+
+namespace fuzz {
+
+namespace {
+
+using platform::RuntimeError;
+
+// Message boxes (a group that left shapes out says so) must not wait for a click.
+class SilentPrompter : public platform::Prompter {
+public:
+    int msgBox(const QString&, int, const QString&) override { return platform::mb::OK; }
+    QString inputBox(const QString&, const QString&, const QString&) override { return QString(); }
+};
+
+QByteArray bytesOf(const std::uint8_t* data, std::size_t size)
+{
+    return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+// Runs one reading; the errors a reader raises on purpose are its answer to
+// bad input, and an allocation refused is the memory cap doing its work.
+template <class F>
+void guarded(F&& step)
+{
+    try {
+        step();
+    } catch (const RuntimeError&) {
+    }
+}
+
+} // namespace
+
+void Prepare()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_FONT_DPI", "96");
+        static QTemporaryDir home;
+        const QByteArray root = home.path().toLocal8Bit();
+        qputenv("XDG_CONFIG_HOME", root + "/config");
+        qputenv("XDG_RUNTIME_DIR", root + "/runtime");
+        qputenv("XDG_CACHE_HOME", root + "/cache");
+        QDir().mkpath(home.path() + "/runtime");
+        QFile::setPermissions(home.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        static int argc = 1;
+        static char name[] = "quorvel-fuzz";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv); // lives as long as the process
+        platform::text::installFonts();
+    }
+    platform::wmf::installVectorCodec();
+    ShapeFactory::Install();
+    static SilentPrompter prompter;
+    platform::Prompter::install(&prompter);
+}
+
+int DrawingText(const std::uint8_t* data, std::size_t size)
+{
+    const QString text = platform::cp1252::decode(bytesOf(data, size));
+    guarded([&] {
+        DrawingFile::Contents contents;
+        if (!DrawingFile::Parse(text, contents)) return;
+        zrvScene scene;
+        scene.SetSerialization(contents.SceneValue);
+        // What the program writes of it must read again.
+        QString written = scene.Serialization();
+        QStringView rest(written), name, value;
+        zrvStuff::ParseToken(rest, name, value);
+        zrvScene again;
+        again.SetSerialization(value.toString());
+        again.Serialization();
+    });
+    return 0;
+}
+
+int Base64(const std::uint8_t* data, std::size_t size)
+{
+    const QString text = QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size));
+    guarded([&] { Enc64::EncodeBase64(Enc64::DecodeBase64(text)); });
+    guarded([&] { PictureBlock::Decode(text); });
+    return 0;
+}
+
+int StyleText(const std::uint8_t* data, std::size_t size)
+{
+    const QString text = platform::cp1252::decode(bytesOf(data, size));
+    guarded([&] {
+        zrvDraw path;
+        path.SetSerialization(text);
+        path.Serialization();
+    });
+    zrvScene group;
+    M2Ops::TransformMatrix matrix;
+    QStringView rest(text), key, value;
+    while (!rest.isEmpty()) {
+        zrvStuff::ParseToken(rest, key, value);
+        guarded([&] { zrvStuff::ReadStyleValue(group, key, value); });
+        guarded([&] { zrvStuff::ReadMatrixText(value, matrix); });
+    }
+    zrvStuff::WriteStyleText(group);
+    zrvStuff::WriteMatrixText(matrix);
+    return 0;
+}
+
+int Palette(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray bytes = bytesOf(data, size);
+    for (PaletteFiles::Reader reader : {PaletteFiles::Reader::Strip, PaletteFiles::Reader::Dialog}) {
+        if (const auto p = PaletteFiles::ParsePalette(bytes, reader)) PaletteFiles::FormatPalette(p->Colors);
+    }
+    return 0;
+}
+
+int FontFile(const std::uint8_t* data, std::size_t size)
+{
+    QBuffer buffer;
+    buffer.setData(bytesOf(data, size));
+    if (!buffer.open(QIODevice::ReadOnly)) return 0;
+    CFontPreview::ReadTables(buffer);
+    return 0;
+}
+
+int Image(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray bytes = bytesOf(data, size);
+    guarded([&] { platform::imaging::loadFromData(bytes); });
+    guarded([&] {
+        platform::imaging::loadOnBackground(bytes, QStringLiteral("fuzz"), QSize(37, 23), 0x00FF00,
+                                            platform::imaging::Fit::Aspect);
+    });
+    return 0;
+}
+
+int Metafile(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray bytes = bytesOf(data, size);
+    if (!platform::wmf::naturalSize(bytes)) return 0;
+    {
+        QImage canvas(48, 32, QImage::Format_RGB32);
+        canvas.fill(0xffffffffu);
+        platform::gdi::RasterDC dc(&canvas);
+        platform::wmf::play(bytes, dc, QRect(2, 3, 40, 25));
+    }
+    {
+        platform::wmf::MetafileDC recorder;
+        platform::wmf::play(bytes, recorder, QRect(0, 0, 300, 200));
+        recorder.data();
+    }
+    // Played at its own size (millions of pixels) it goes through the Image
+    // harness: here every input stays cheap enough for many runs a second.
+    return 0;
+}
+
+int RegionData(const std::uint8_t* data, std::size_t size)
+{
+    const platform::gdi::Region region = platform::gdi::Region::fromRegionData(bytesOf(data, size));
+    region.toRegionData();
+    region.box();
+    return 0;
+}
+
+int Settings(const std::uint8_t* data, std::size_t size)
+{
+    const QString path = platform::sys::Settings::filePath();
+    QDir().mkpath(QFileInfo(path).path());
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
+        file.write(reinterpret_cast<const char*>(data), qint64(size));
+        // A new time stamp for every input, so the settings cache never
+        // mistakes it for the one before.
+        static qint64 tick = 0;
+        file.setFileTime(QDateTime::fromSecsSinceEpoch(1'000'000'000 + ++tick), QFileDevice::FileModificationTime);
+    }
+    platform::sys::Settings::get(QStringLiteral("Main"), QStringLiteral("ScaleMode"), QStringLiteral("3"));
+    platform::sys::Settings::get(QStringLiteral("MRU"), QStringLiteral("1"));
+    platform::sys::Settings::get(QStringLiteral("DRAWCONTROL"), QStringLiteral("DrawRuler"));
+    return 0;
+}
+
+const std::vector<Harness>& All()
+{
+    static const std::vector<Harness> all = {
+        {"drawing", &DrawingText}, {"base64", &Base64},   {"style", &StyleText},
+        {"palette", &Palette},     {"font", &FontFile},   {"image", &Image},
+        {"metafile", &Metafile},   {"region", &RegionData}, {"settings", &Settings},
+    };
+    return all;
+}
+
+}
