@@ -21,6 +21,7 @@
 // read of the file); memory either allocates during the operation is part of
 // its time. The hash of our output lets two builds be compared for identical
 // pixels; "changed" says whether the effect altered the picture at all.
+#include "bench/BenchCores.h"
 #include "effects/mFilterG.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/rt/Random.h"
@@ -43,7 +44,6 @@
 #include <string>
 #include <vector>
 
-#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -411,18 +411,6 @@ std::optional<Program> FindIm()
     return std::nullopt;
 }
 
-// The cores this process may run on.
-int AllowedCores(int& first)
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    first = -1;
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return -1;
-    for (int i = 0; i < CPU_SETSIZE; ++i)
-        if (CPU_ISSET(i, &set) && first < 0) first = i;
-    return CPU_COUNT(&set);
-}
-
 int IntOption(const QStringList& args, const QString& name, int fallback)
 {
     const int i = args.indexOf(name);
@@ -451,7 +439,7 @@ int main(int argc, char** argv)
     mFilterG::SetYieldHook([] {});
 
     int firstCore = -1;
-    const int cores = AllowedCores(firstCore);
+    const int cores = benchcores::allowedCores(firstCore);
     if (cores == 1)
         std::printf("Pinned to core %d.\n", firstCore);
     else

@@ -22,6 +22,7 @@
 // Usage: bench_redraw [--rounds N] [--shapes N] [--zoom Z] [--only ours|raw]
 // --only times one side (for a profiler); --zoom draws the page at Z device
 // pixels a page unit.
+#include "bench/BenchCores.h"
 #include "bench/BenchDrawing.h"
 #include "model/DrawUtil.h"
 #include "model/ModZorvan.h"
@@ -38,7 +39,6 @@
 #include <QPainterPath>
 #include <QTemporaryDir>
 
-#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
@@ -75,17 +75,6 @@ double timeMs(const std::function<void()>& work)
     t.start();
     work();
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-int allowedCores(int& first)
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    first = -1;
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return -1;
-    for (int i = 0; i < CPU_SETSIZE; ++i)
-        if (CPU_ISSET(i, &set) && first < 0) first = i;
-    return CPU_COUNT(&set);
 }
 
 QColor qcolour(int c)
@@ -234,7 +223,7 @@ int main(int argc, char** argv)
     const bool runRaw = !only || !std::strcmp(only, "raw");
 
     int firstCore = -1;
-    const int cores = allowedCores(firstCore);
+    const int cores = benchcores::allowedCores(firstCore);
     if (cores == 1)
         std::printf("Pinned to core %d.\n", firstCore);
     else

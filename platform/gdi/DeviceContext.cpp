@@ -1343,6 +1343,22 @@ bool DeviceContext::keyMatches(const CoverageCache& c, std::span<const QPoint> p
         && std::equal(types.begin(), types.end(), c.types_.begin());
 }
 
+bool DeviceContext::settleCoverage(bool made, CoverageCache* kept, Coverage& c, std::span<const QPoint> points,
+                                   std::span<const unsigned char> types, bool fill) const
+{
+    if (!made) {
+        // Runs half made when the budget ran out are kept for nothing.
+        if (kept)
+            kept->clear();
+        else
+            c.clear();
+        return false;
+    }
+    if (kept)
+        storeKey(*kept, points, types, fill);
+    return true;
+}
+
 void DeviceContext::storeKey(CoverageCache& c, std::span<const QPoint> points, std::span<const unsigned char> types, bool fill) const
 {
     const State& s = state_;
@@ -1404,17 +1420,8 @@ bool DeviceContext::fillPolyDraw(std::span<const QPoint> points, std::span<const
         state_.position = points.back();
     const Qt::FillRule rule = state_.polyFillMode == fill::Winding ? Qt::WindingFill : Qt::OddEvenFill;
     const QPainterPath qp = qtPath(figures, true, rule);
-    if (!coverFill(qp, qp.boundingRect(), c)) {
-        // Half-made runs are kept for nothing.
-        if (keep)
-            cache->clear();
-        else
-            c.clear();
-        return false;
-    }
-    if (keep)
-        storeKey(*cache, points, types, true);
-    return paintFill(c, brush);
+    return settleCoverage(coverFill(qp, qp.boundingRect(), c), keep ? cache : nullptr, c, points, types, true)
+        && paintFill(c, brush);
 }
 
 bool DeviceContext::strokePolyDraw(std::span<const QPoint> points, std::span<const unsigned char> types, CoverageCache* cache)
@@ -1446,16 +1453,7 @@ bool DeviceContext::strokePolyDraw(std::span<const QPoint> points, std::span<con
     }
     Coverage& c = keep ? cache->coverage_ : passingCoverage();
     c.clear();
-    if (!coverStroke(figures, st, c)) {
-        if (keep)
-            cache->clear();
-        else
-            c.clear();
-        return false;
-    }
-    if (keep)
-        storeKey(*cache, points, types, false);
-    return paintStroke(c);
+    return settleCoverage(coverStroke(figures, st, c), keep ? cache : nullptr, c, points, types, false) && paintStroke(c);
 }
 
 // ---- Text -------------------------------------------------------------------

@@ -330,6 +330,11 @@ private:
     QVector<PathPoint> polyDrawFigures(std::span<const QPoint> points, std::span<const unsigned char> types) const;
     bool keyMatches(const CoverageCache& c, std::span<const QPoint> points, std::span<const unsigned char> types, bool fill) const;
     void storeKey(CoverageCache& c, std::span<const QPoint> points, std::span<const unsigned char> types, bool fill) const;
+    // After runs were made into `c` (`made` false when the paint budget ran
+    // out): the key goes into `kept` when they are to be kept, or what was
+    // half made is dropped.
+    bool settleCoverage(bool made, CoverageCache* kept, Coverage& c, std::span<const QPoint> points,
+                        std::span<const unsigned char> types, bool fill) const;
     bool drawText(QPoint reference, const QString& text);
 };
 

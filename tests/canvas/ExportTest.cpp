@@ -4,6 +4,7 @@
 // PDF file checked by poppler's tools where installed. Failures leave no file
 // behind and say "Not Saved".
 #include "CanvasFixture.h"
+#include "ExternalTools.h"
 
 #include "canvas/frmPrint.h"
 #include "platform/print/Printer.h"
@@ -55,20 +56,6 @@ bool near(QRgb a, QRgb b, int tolerance)
 {
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
-QString tool(const char* name)
-{
-    return QStandardPaths::findExecutable(QString::fromLatin1(name));
-}
-
-// Runs a program to its end; its standard output, or nullopt when it failed.
-std::optional<QByteArray> run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
-    return p.readAllStandardOutput();
 }
 
 class ExportTest : public CanvasFixture {

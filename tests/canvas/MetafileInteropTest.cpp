@@ -4,6 +4,7 @@
 // page rendered by the canvas itself, edges aside. The CI installs libwmf's
 // tools; elsewhere the test is skipped.
 #include "CanvasFixture.h"
+#include "ExternalTools.h"
 
 #include "model/zrvDraw.h"
 #include "platform/gdi/Picture.h"
@@ -105,14 +106,6 @@ std::shared_ptr<zrvDraw> addText(const QString& text, int x, int baseline, int p
     return addPath(TypeDraw::Text, pts);
 }
 
-std::optional<QByteArray> run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
-    return p.readAllStandardOutput();
-}
-
 class MetafileInteropTest : public CanvasFixture {
 protected:
     void SetUp() override
@@ -177,7 +170,7 @@ protected:
 
 TEST_F(MetafileInteropTest, LibwmfDrawsTheExportAsThePageShowsIt)
 {
-    const QString wmf2gd = QStandardPaths::findExecutable(QStringLiteral("wmf2gd"));
+    const QString wmf2gd = tool("wmf2gd");
     if (wmf2gd.isEmpty()) GTEST_SKIP() << "wmf2gd (libwmf-bin) is not installed";
     prompter->strict = false;
     const QString wmf = path(QStringLiteral("page.wmf")), png = path(QStringLiteral("page.png"));
