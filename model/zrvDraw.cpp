@@ -5,6 +5,8 @@
 #include "platform/Runtime.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
 using platform::RuntimeError;
 using platform::rt::cbool;
@@ -50,6 +52,35 @@ int heldRecordCount(int n, qsizetype restOfRecord)
     if (n > 65535 && n > restOfRecord) throw RuntimeError(platform::err::Overflow);
     const qsizetype room = std::max<qsizetype>(kPointsAlwaysHeld, restOfRecord / 3);
     return n > room ? int(room) : n;
+}
+
+// Appends the point items "\r\n    X(x) Y(y) P(t)" of points 1..n. Drawings
+// are mostly points: they are formatted as Latin-1 bytes in a buffer and
+// widened in one go, which keeps writing at the speed of the memory.
+void writePointItems(QString& out, const M2Ops::PointList& points, const Array1<unsigned char>& types, int n)
+{
+    n = std::min({n, points.Count(), types.Count()});
+    if (n <= 0) return;
+    // The longest item: 8 fixed characters, 11 per coordinate, 3 for the type.
+    constexpr qsizetype itemMax = 8 + 4 + 11 + 5 + 11 + 5 + 3 + 1;
+    constexpr int pointsPerRun = 1024;
+    char buffer[itemMax * pointsPerRun];
+    for (int first = 1; first <= n; first += pointsPerRun) {
+        const int last = std::min(n, first + pointsPerRun - 1);
+        char* p = buffer;
+        char* const end = buffer + sizeof buffer;
+        for (int i = first; i <= last; ++i) {
+            const QPoint pt = points(i);
+            std::memcpy(p, "\r\n    X(", 8);
+            p = std::to_chars(p + 8, end, pt.x()).ptr;
+            std::memcpy(p, ") Y(", 4);
+            p = std::to_chars(p + 4, end, pt.y()).ptr;
+            std::memcpy(p, ") P(", 4);
+            p = std::to_chars(p + 4, end, unsigned(types(i))).ptr;
+            *p++ = ')';
+        }
+        out += QLatin1StringView(buffer, p - buffer);
+    }
 }
 
 } // namespace
@@ -245,8 +276,13 @@ QString zrvDraw::Info() const
 
 QString zrvDraw::Serialization() const
 {
+    return SerializationPieces().Joined();
+}
+
+RecordText zrvDraw::SerializationPieces() const
+{
     const QLatin1StringView opening = recordOpening(m_TypeDraw);
-    if (opening.isEmpty()) return QString();
+    if (opening.isEmpty()) return RecordText();
 
     QString out;
     out.reserve(560 + static_cast<qsizetype>(m_NumPoints) * 28);
@@ -258,27 +294,24 @@ QString zrvDraw::Serialization() const
     out += QLatin1StringView(") NumPoints(");
     out += QString::number(m_NumPoints);
     out += u')';
-    for (int i = 1; i <= m_NumPoints; ++i) {
-        out += QLatin1StringView("\r\n    X(");
-        out += QString::number(m_Points(i).x());
-        out += QLatin1StringView(") Y(");
-        out += QString::number(m_Points(i).y());
-        out += QLatin1StringView(") P(");
-        out += QString::number(m_Types(i));
-        out += u')';
-    }
+    writePointItems(out, m_Points, m_Types, m_NumPoints);
+    RecordText record(std::move(out));
     // Only a loaded picture is embedded: the file named by Pattern is never
     // read for it, whatever the record that set Pattern came from.
     if (m_TypeDraw == TypeDraw::Picture) {
-        const QString block = PictureBlock::Encode(m_Picture);
-        if (!block.isEmpty()) {
-            out += QLatin1StringView("\r\n Image (\r\n");
-            out += block;
-            out += QLatin1StringView(" )");
+        const qint64 key = m_Picture.isNull() ? 0 : m_Picture.image().cacheKey();
+        if (key != m_ImageBlockKey || key == 0) {
+            m_ImageBlock = key ? PictureBlock::Encode(m_Picture) : QString();
+            m_ImageBlockKey = key;
+        }
+        if (!m_ImageBlock.isEmpty()) {
+            record.Append(QLatin1StringView("\r\n Image (\r\n"));
+            record.AppendShared(m_ImageBlock);
+            record.Append(QLatin1StringView(" )"));
         }
     }
-    out += m_TypeDraw == TypeDraw::PolyDraw ? QLatin1StringView("))") : QLatin1StringView(")");
-    return out;
+    record.Append(m_TypeDraw == TypeDraw::PolyDraw ? QLatin1StringView("))") : QLatin1StringView(")"));
+    return record;
 }
 
 void zrvDraw::SetSerialization(const QString& text)

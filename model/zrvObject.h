@@ -1,13 +1,15 @@
 #pragma once
 // The one face through which the canvas, the main window and groups handle a
 // shape: the path zrvDraw, the group zrvScene and the six shape classes all
-// implement it, each member in full. The interface carries no behaviour.
+// implement it, each member in full. The interface carries no behaviour,
+// but for the one-piece default of SerializationPieces.
 //
 // Property getters carry the property's name, setters "Set" + the name.
 // Coordinates are world units (page pixels) as singles; colours are
 // 0x00BBGGRR; point arrays are 1-based; point counts are 32-bit.
 #include "model/Array1.h"
 #include "model/M2Ops.h"
+#include "model/RecordText.h"
 
 #include <QString>
 
@@ -95,6 +97,10 @@ public:
     // text of its record (what stands inside the record name's parentheses).
     virtual QString Serialization() const = 0;
     virtual void SetSerialization(const QString& text) = 0;
+    // The same text in pieces (see RecordText), for the undo history. Only a
+    // class that keeps a large part of its record between writings (an
+    // embedded picture) has more than the one piece this gives.
+    virtual RecordText SerializationPieces() const { return RecordText(Serialization()); }
     virtual short DrawWidth() const = 0; // pen width, world units
     virtual void SetDrawWidth(short v) = 0;
     virtual short DrawStyle() const = 0;

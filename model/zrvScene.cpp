@@ -294,12 +294,20 @@ void zrvScene::StartBound(float& xmin, float& ymin)
 
 QString zrvScene::Serialization() const
 {
-    QString out = QStringLiteral("Scene(");
+    return SerializationPieces().Joined();
+}
+
+RecordText zrvScene::SerializationPieces() const
+{
+    RecordText out;
+    out.Append(QLatin1StringView("Scene("));
     for (const ShapePtr& c : SceneObjects.vector()) {
-        out += QLatin1StringView("\r\n  ");
-        out += c->Serialization();
+        out.Break();
+        out.Append(QLatin1StringView("\r\n  "));
+        out.Append(c->SerializationPieces());
     }
-    out += QLatin1StringView("\r\n  )");
+    out.Break();
+    out.Append(QLatin1StringView("\r\n  )"));
     return out;
 }
 

@@ -314,14 +314,20 @@ void ShapeWrapper::DrawPointHandles(int count, int picked)
 
 // ---------------------------------------------------------------- records
 
-QString ShapeWrapper::WrapperRecord(QLatin1StringView name) const
+QString ShapeWrapper::Serialization() const
 {
-    QString out = name;
-    out += QLatin1StringView("  IsBox(");
-    out += IsBox ? QLatin1StringView("True") : QLatin1StringView("False");
-    out += QLatin1StringView(") ");
-    if (m_Draw) out += m_Draw->Serialization();
-    out += u')';
+    return SerializationPieces().Joined();
+}
+
+RecordText ShapeWrapper::WrapperRecord(QLatin1StringView name) const
+{
+    RecordText out;
+    out.Append(name);
+    out.Append(QLatin1StringView("  IsBox("));
+    out.Append(IsBox ? QLatin1StringView("True") : QLatin1StringView("False"));
+    out.Append(QLatin1StringView(") "));
+    if (m_Draw) out.Append(m_Draw->SerializationPieces());
+    out.Append(u')');
     return out;
 }
 

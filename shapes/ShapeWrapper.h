@@ -152,6 +152,12 @@ public:
 
     // ---- zrvObject: the wrapper's own ----
 
+    // The record as the class writes it in SerializationPieces, joined. A
+    // picture shape's block stays a piece of its own there, so that the undo
+    // history shares it between snapshots.
+    QString Serialization() const final;
+    RecordText SerializationPieces() const override = 0;
+
     // Setting a surface subscribes the object to its events (after every
     // earlier subscriber); nullptr ends the subscription.
     platform::Surface* Canvas() const override;
@@ -211,7 +217,7 @@ protected:
     void DrawPointHandles(int count, int picked);
 
     // "name  IsBox(True|False) inner-record)".
-    QString WrapperRecord(QLatin1StringView name) const;
+    RecordText WrapperRecord(QLatin1StringView name) const;
     using NameList = std::span<const QLatin1StringView>;
     // Reads the items of a wrapper record into a new inner path: "IsBox" sets
     // IsBox (a value that is no Boolean raises error 13), any name of

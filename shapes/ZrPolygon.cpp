@@ -10,7 +10,7 @@
 
 ZrPolygon::ZrPolygon() : ShapeWrapper(OnDown | OnMove | OnUp | OnPaintEvent | OnFocusLost) {}
 
-QString ZrPolygon::Serialization() const
+RecordText ZrPolygon::SerializationPieces() const
 {
     return WrapperRecord(QLatin1StringView("Polygon ("));
 }

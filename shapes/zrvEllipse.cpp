@@ -36,7 +36,7 @@ std::vector<QPoint> zrvEllipse::EllipsePoints(float X, float Y, float W, float H
     return points;
 }
 
-QString zrvEllipse::Serialization() const
+RecordText zrvEllipse::SerializationPieces() const
 {
     return WrapperRecord(QLatin1StringView("Ellipse("));
 }

@@ -13,7 +13,7 @@ zrvLine::zrvLine() : ShapeWrapper(OnDown | OnMove | OnUp | OnPaintEvent | OnFocu
 
 // ---------------------------------------------------------------- records
 
-QString zrvLine::Serialization() const
+RecordText zrvLine::SerializationPieces() const
 {
     switch (m_TypeDraw) {
     case TypeDraw::RectAngle: return WrapperRecord(QLatin1StringView("RectAngle("));
@@ -21,7 +21,7 @@ QString zrvLine::Serialization() const
     case TypeDraw::Polygon: return WrapperRecord(QLatin1StringView("Polygon ("));
     case TypeDraw::Polyline:
     case TypeDraw::Picture: return WrapperRecord(QLatin1StringView("Picture("));
-    default: return QString();
+    default: return RecordText();
     }
 }
 

@@ -12,21 +12,22 @@ zrvPolygon::zrvPolygon() : ShapeWrapper(OnDown | OnMove | OnUp | OnKey | OnPaint
 
 // ---------------------------------------------------------------- records
 
-QString zrvPolygon::Serialization() const
+RecordText zrvPolygon::SerializationPieces() const
 {
     QLatin1StringView name;
     switch (m_TypeDraw) {
     case TypeDraw::Polyline: name = QLatin1StringView("Polyline("); break;
     case TypeDraw::FreePolygon: name = QLatin1StringView("FreePolygon("); break;
-    case TypeDraw::PolyDraw: return m_Draw ? m_Draw->Serialization() : QString();
-    default: return QString();
+    case TypeDraw::PolyDraw: return m_Draw ? m_Draw->SerializationPieces() : RecordText();
+    default: return RecordText();
     }
-    QString out = name;
-    out += QLatin1StringView(" IsClosed(");
-    out += IsClosed ? QLatin1StringView("True") : QLatin1StringView("False");
-    out += u')';
-    if (m_Draw) out += m_Draw->Serialization();
-    out += u')';
+    RecordText out;
+    out.Append(name);
+    out.Append(QLatin1StringView(" IsClosed("));
+    out.Append(IsClosed ? QLatin1StringView("True") : QLatin1StringView("False"));
+    out.Append(u')');
+    if (m_Draw) out.Append(m_Draw->SerializationPieces());
+    out.Append(u')');
     return out;
 }
 

@@ -12,7 +12,7 @@ zrvScribble::zrvScribble() : ShapeWrapper(OnDown | OnMove | OnUp | OnKey | OnPai
 
 // ---------------------------------------------------------------- records
 
-QString zrvScribble::Serialization() const
+RecordText zrvScribble::SerializationPieces() const
 {
     return WrapperRecord(QLatin1StringView("Scribble("));
 }
