@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cmath>
+#include <cstring>
 
 namespace DrawingFile {
 
@@ -38,6 +39,41 @@ bool named(QStringView name, QStringView expected)
     return name.trimmed() == expected;
 }
 
+// Blanks (and only blanks) around the text go, as the record reader trims.
+QString trimBlanks(QString text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b] == u' ') ++b;
+    while (e > b && text[e - 1] == u' ') --e;
+    if (b == 0 && e == text.size()) return text;
+    return text.sliced(b, e - b);
+}
+
+// The text with every CR LF pair taken out, in one pass.
+QString withoutLineBreaks(QStringView text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* const start = out.data();
+    QChar* d = start;
+    qsizetype from = 0;
+    const qsizetype size = text.size();
+    while (from < size) {
+        qsizetype cr = text.indexOf(u'\r', from);
+        if (cr < 0) cr = size;
+        std::memcpy(d, text.data() + from, (cr - from) * sizeof(QChar));
+        d += cr - from;
+        if (cr == size) break;
+        if (cr + 1 < size && text[cr + 1] == u'\n') {
+            from = cr + 2;
+        } else {
+            *d++ = text[cr];
+            from = cr + 1;
+        }
+    }
+    out.truncate(d - start);
+    return out;
+}
+
 } // namespace
 
 QString PageLine(int width, int height, int colour)
@@ -59,7 +95,7 @@ bool Parse(const QString& text, Contents& out)
 
     // Only a first record named "Page" is the page line; the word elsewhere
     // (in a text shape, say) is part of the drawing.
-    QString scene;
+    bool joinLines = false;
     if (named(name, u"Page")) {
         QStringView items = value;
         while (!items.isEmpty()) {
@@ -75,16 +111,17 @@ bool Parse(const QString& text, Contents& out)
                 break;
             }
         }
-        scene = rest.toString();
-        scene.remove(QStringLiteral("\r\n"));
-        rest = QStringView(scene);
+        // The rest is read with its line breaks (CR LF) taken out. They are
+        // no parentheses, so the record is found in the text as it is, and
+        // only its name and value are copied without them.
         zrvStuff::ParseToken(rest, name, value);
+        joinLines = true;
     }
-    if (!named(name, u"Scene")) {
+    if (!named(joinLines ? QStringView(withoutLineBreaks(name)) : name, u"Scene")) {
         out = Contents{};
         return false;
     }
-    out.SceneValue = value.toString();
+    out.SceneValue = joinLines ? trimBlanks(withoutLineBreaks(value)) : value.toString();
     return true;
 }
 

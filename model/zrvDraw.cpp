@@ -38,6 +38,14 @@ QLatin1StringView recordOpening(int typeDraw)
     }
 }
 
+// Nearly every number of a path record is a whole number that a single
+// holds exactly: its value is what the long way through the number reader,
+// a single and the rounding gives, without a copy of the text.
+bool exactWhole(QStringView value, int& n)
+{
+    return zrvStuff::PlainInteger(value, n) && n >= -(1 << 24) && n <= (1 << 24);
+}
+
 // Points a record may declare whatever follows: a few trailing points left at
 // the origin, as hand-made records have them.
 constexpr int kPointsAlwaysHeld = 16;
@@ -68,15 +76,15 @@ void writePointItems(QString& out, const M2Ops::PointList& points, const Array1<
     for (int first = 1; first <= n; first += pointsPerRun) {
         const int last = std::min(n, first + pointsPerRun - 1);
         char* p = buffer;
-        char* const end = buffer + sizeof buffer;
         for (int i = first; i <= last; ++i) {
             const QPoint pt = points(i);
+            // Each number gets the room of the longest one.
             std::memcpy(p, "\r\n    X(", 8);
-            p = std::to_chars(p + 8, end, pt.x()).ptr;
+            p = std::to_chars(p + 8, p + 8 + 11, pt.x()).ptr;
             std::memcpy(p, ") Y(", 4);
-            p = std::to_chars(p + 4, end, pt.y()).ptr;
+            p = std::to_chars(p + 4, p + 4 + 11, pt.y()).ptr;
             std::memcpy(p, ") P(", 4);
-            p = std::to_chars(p + 4, end, unsigned(types(i))).ptr;
+            p = std::to_chars(p + 4, p + 4 + 3, unsigned(types(i))).ptr;
             *p++ = ')';
         }
         out += QLatin1StringView(buffer, p - buffer);
@@ -331,14 +339,33 @@ void zrvDraw::ReadRecord(QStringView text)
     QStringView rest = text, key, value;
     while (!rest.isEmpty()) {
         zrvStuff::ParseToken(rest, key, value);
-        if (key == u"X") {
-            if (inRange(cx)) SetX(cx, csng(value.toString()));
+        const QChar k = key.size() == 1 ? key.front() : QChar();
+        if (k == u'X') {
+            if (inRange(cx)) {
+                int n = 0;
+                if (exactWhole(value, n))
+                    m_Points(cx).setX(n);
+                else
+                    SetX(cx, csng(value.toString()));
+            }
             ++cx;
-        } else if (key == u"Y") {
-            if (inRange(cy)) SetY(cy, csng(value.toString()));
+        } else if (k == u'Y') {
+            if (inRange(cy)) {
+                int n = 0;
+                if (exactWhole(value, n))
+                    m_Points(cy).setY(n);
+                else
+                    SetY(cy, csng(value.toString()));
+            }
             ++cy;
-        } else if (key == u"P") {
-            if (inRange(cp)) SetTypePoint(cp, cint(static_cast<double>(csng(value.toString()))));
+        } else if (k == u'P') {
+            if (inRange(cp)) {
+                int n = 0;
+                if (zrvStuff::PlainInteger(value, n) && n >= 0 && n <= 255)
+                    SetTypePoint(cp, short(n));
+                else
+                    SetTypePoint(cp, cint(static_cast<double>(csng(value.toString()))));
+            }
             ++cp;
         } else if (key == u"NumPoints") {
             SetNumPoints(heldRecordCount(clng(value.toString()), rest.size()));

@@ -29,9 +29,33 @@ void ParseToken(QString& text, QString& name, QString& value);
 // while the text they look into does.
 void ParseToken(QStringView& text, QStringView& name, QStringView& value);
 
+// The value of a plain whole number: an optional sign and one to nine ASCII
+// digits, nothing else (the token reader has trimmed the blanks). For such a
+// text it is what the number readers give; false, and `value` untouched, for
+// any other text, which the caller reads the long way. Drawings are mostly
+// such numbers: this keeps reading them free of allocations.
+inline bool PlainInteger(QStringView text, int& value)
+{
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    const bool negative = p != end && *p == u'-';
+    if (p != end && (*p == u'-' || *p == u'+')) ++p;
+    const qsizetype digits = end - p;
+    if (digits < 1 || digits > 9) return false;
+    int n = 0;
+    for (; p != end; ++p) {
+        const unsigned d = unsigned(*p) - u'0';
+        if (d > 9) return false;
+        n = n * 10 + int(d);
+    }
+    value = negative ? -n : n;
+    return true;
+}
+
 // Control characters (U+0001-U+001F and U+007F; CR, LF and tab among them)
 // become blanks; everything else stays, "~" and letters beyond ASCII included.
-// The length never changes.
+// The length never changes, and a text without control characters is given
+// back as it is, without a copy.
 QString SanitizeText(QString text);
 
 // Splits the head off text at the first separator: returns it trimmed and
