@@ -235,8 +235,10 @@ void recordsCase(const Options& o, const QString& pictureFile)
         std::vector<double> writeMs, readMs, writeRate, readRate;
         for (int r = -1; r < o.rounds; ++r) { // round -1 warms up
             DrawingFile::Contents contents;
+            // The text as a file's reading leaves it: a string of its own.
+            QString file(d.file.constData(), d.file.size());
             Clock::time_point t = Clock::now();
-            DrawingFile::Parse(d.file, contents);
+            DrawingFile::Parse(std::move(file), contents);
             auto scene = std::make_shared<zrvScene>();
             scene->SetSerialization(contents.SceneValue);
             const double read = msSince(t);
@@ -276,10 +278,10 @@ void openCase(const Options& o, const QString& pictureFile)
         ModZorvan::TheScene.reset();
         ModZorvan::UndoList.reset();
         const Clock::time_point t = Clock::now();
-        const QString text = DrawingFile::Read(path);
+        QString text = DrawingFile::Read(path);
         const double file = msSince(t);
         DrawingFile::Contents contents;
-        DrawingFile::Parse(text, contents);
+        DrawingFile::Parse(std::move(text), contents);
         const double split = msSince(t);
         auto scene = std::make_shared<zrvScene>();
         scene->SetSerialization(contents.SceneValue);

@@ -9,6 +9,9 @@
 #include <QSaveFile>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace DrawingFile {
 
@@ -39,39 +42,56 @@ bool named(QStringView name, QStringView expected)
     return name.trimmed() == expected;
 }
 
-// Blanks (and only blanks) around the text go, as the record reader trims.
-QString trimBlanks(QString text)
-{
-    qsizetype b = 0, e = text.size();
-    while (b < e && text[b] == u' ') ++b;
-    while (e > b && text[e - 1] == u' ') --e;
-    if (b == 0 && e == text.size()) return text;
-    return text.sliced(b, e - b);
-}
-
-// The text with every CR LF pair taken out, in one pass.
+// The text with every CR LF pair taken out, in one pass (a name).
 QString withoutLineBreaks(QStringView text)
 {
-    QString out(text.size(), Qt::Uninitialized);
-    QChar* const start = out.data();
-    QChar* d = start;
-    qsizetype from = 0;
-    const qsizetype size = text.size();
-    while (from < size) {
-        qsizetype cr = text.indexOf(u'\r', from);
-        if (cr < 0) cr = size;
-        std::memcpy(d, text.data() + from, (cr - from) * sizeof(QChar));
-        d += cr - from;
-        if (cr == size) break;
-        if (cr + 1 < size && text[cr + 1] == u'\n') {
-            from = cr + 2;
+    QString out = text.toString();
+    out.remove(QStringLiteral("\r\n"));
+    return out;
+}
+
+// Where the next CR stands in s..end, or end.
+const char16_t* nextReturn(const char16_t* s, const char16_t* end)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16(short(u'\r'));
+    for (; end - s >= 8; s += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(chars, cr))))
+            return s + __builtin_ctz(mask) / 2;
+    }
+#endif
+    while (s != end && *s != u'\r') ++s;
+    return s;
+}
+
+// Makes `text` the characters from..to with every CR LF pair taken out and
+// the blanks around trimmed, as the record reader would see them had the
+// pairs never been there. Done in place: a drawing's text is the largest
+// thing an open holds, and it is neither copied nor its memory touched anew.
+void keepJoined(QString& text, qsizetype from, qsizetype to)
+{
+    char16_t* const base = reinterpret_cast<char16_t*>(text.data());
+    const char16_t* s = base + from;
+    const char16_t* const end = base + to;
+    // What leads: blanks, and pairs that go (taken out from the left, as they
+    // are everywhere).
+    while (s != end && (*s == u' ' || (*s == u'\r' && s + 1 != end && s[1] == u'\n'))) s += *s == u' ' ? 1 : 2;
+    char16_t* d = base;
+    while (s != end) {
+        const char16_t* const cr = nextReturn(s, end);
+        std::memmove(d, s, std::size_t(cr - s) * sizeof(char16_t));
+        d += cr - s;
+        s = cr;
+        if (s == end) break;
+        if (s + 1 != end && s[1] == u'\n') {
+            s += 2;
         } else {
-            *d++ = text[cr];
-            from = cr + 1;
+            *d++ = *s++;
         }
     }
-    out.truncate(d - start);
-    return out;
+    while (d != base && d[-1] == u' ') --d;
+    text.truncate(d - base);
 }
 
 } // namespace
@@ -86,7 +106,7 @@ QString Compose(int width, int height, int colour, const QString& sceneRecord)
     return PageLine(width, height, colour) + QStringLiteral("\r\n") + sceneRecord + QStringLiteral("\r\n");
 }
 
-bool Parse(const QString& text, Contents& out)
+bool Parse(QString text, Contents& out)
 {
     out = Contents{};
     QStringView rest(text);
@@ -121,7 +141,14 @@ bool Parse(const QString& text, Contents& out)
         out = Contents{};
         return false;
     }
-    out.SceneValue = joinLines ? trimBlanks(withoutLineBreaks(value)) : value.toString();
+    if (value.isNull()) return true;
+    const qsizetype from = value.data() - text.constData(), to = from + value.size();
+    if (joinLines) {
+        keepJoined(text, from, to);
+        out.SceneValue = std::move(text);
+    } else {
+        out.SceneValue = value.toString();
+    }
     return true;
 }
 
@@ -135,6 +162,16 @@ QString Read(const QString& path)
     if (info.size() > MaxFileBytes) throw RuntimeError(err::OutOfMemory);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) throw RuntimeError(info.isReadable() ? err::PathFileAccess : err::PermissionDenied);
+    // A file of a known size is decoded from its mapping, without a copy of
+    // its bytes; one that changed size since, or that cannot be mapped (a
+    // device), is read.
+    if (const qint64 size = info.size(); size > 0 && f.size() == size) {
+        if (uchar* mapped = f.map(0, size)) {
+            const QString text = platform::cp1252::decode(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size)));
+            f.unmap(mapped);
+            return text;
+        }
+    }
     // The size is checked again while reading: the file may be a device or
     // may have grown since.
     const QByteArray bytes = f.read(MaxFileBytes + 1);

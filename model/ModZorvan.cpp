@@ -134,7 +134,9 @@ void SaveUndoState()
     // The redo entries after the current one go.
     const int keep = std::max<int>(UndoIndex, 0);
     UndoList->Truncate(keep);
-    UndoList->Add(TheScene->SerializationPieces());
+    RecordText snapshot;
+    TheScene->AppendSerialization(snapshot);
+    UndoList->Add(snapshot);
     if (UndoList->Count() > MaxUndoStates) UndoList->RemoveFirst(UndoStatesDropped);
     // Memory decides before the count does: a large drawing keeps fewer steps.
     while (UndoList->Count() > 1 && UndoList->Bytes() > UndoList->Budget()) UndoList->RemoveFirst(1);

@@ -30,6 +30,11 @@ public:
     // The next text starts a new piece.
     void Break() { m_open = false; }
 
+    // The piece that takes appended text (a new one after Break or a shared
+    // piece), for writers that append to it directly. The reference is good
+    // until the next call that changes this text.
+    QString& OpenPiece();
+
     const std::vector<QString>& Pieces() const { return m_pieces; }
     // Characters in all pieces.
     qsizetype Size() const;
@@ -38,9 +43,6 @@ public:
     QString Joined() const;
 
 private:
-    // The piece that takes appended text.
-    QString& OpenPiece();
-
     std::vector<QString> m_pieces;
     bool m_open = false;        // the last piece takes appended text
     bool m_sharedFirst = false; // the first piece is a shared one: never joined to another

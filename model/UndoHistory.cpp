@@ -3,15 +3,52 @@
 #include "platform/rt/RuntimeError.h"
 #include "platform/sys/Settings.h"
 
-#include <QHash>
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
 // What the allocator and the two maps spend on a piece besides its characters.
 constexpr qint64 kPieceOverhead = 128;
 
+std::uint64_t mix(std::uint64_t h, std::uint64_t w)
+{
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
 } // namespace
+
+std::size_t UndoHistory::HashText(const QString& text)
+{
+    // Four independent lanes of eight bytes: a snapshot hashes the whole
+    // drawing's text, so this runs at the speed of the memory. It only finds
+    // candidates, which are then compared in full.
+    const auto* p = reinterpret_cast<const unsigned char*>(text.constData());
+    std::size_t n = std::size_t(text.size()) * sizeof(QChar);
+    std::uint64_t a = n ^ 0x243F6A8885A308D3ull, b = 0x13198A2E03707344ull, c = 0xA4093822299F31D0ull,
+                  d = 0x082EFA98EC4E6C89ull;
+    for (; n >= 32; p += 32, n -= 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, p, 32);
+        a = mix(a, w[0]);
+        b = mix(b, w[1]);
+        c = mix(c, w[2]);
+        d = mix(d, w[3]);
+    }
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        a = mix(a, w);
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, p, n);
+    b = mix(b, tail);
+    std::uint64_t h = a ^ ((b << 17) | (b >> 47)) ^ ((c << 31) | (c >> 33)) ^ ((d << 47) | (d >> 17));
+    h = mix(h, 0x452821E638D01377ull);
+    return std::size_t(h);
+}
 
 const QString UndoHistory::UndoBudgetKey = QStringLiteral("UndoMegabytes");
 
@@ -66,41 +103,38 @@ UndoHistory::Piece* UndoHistory::Intern(const QString& text)
 {
     // A piece the history holds already, handed back by its owner unchanged.
     const auto same = m_byData.find(text.constData());
-    if (same != m_byData.end() && same->second->text.size() == text.size()) {
-        ++same->second->refs;
-        return same->second.get();
+    if (same != m_byData.end() && same->second.text.size() == text.size()) {
+        ++same->second.refs;
+        return &same->second;
     }
-    const std::size_t hash = qHash(QStringView(text));
-    const auto [from, to] = m_byHash.equal_range(hash);
-    for (auto it = from; it != to; ++it) {
-        if (it->second->text == text) {
-            ++it->second->refs;
-            return it->second;
+    const std::size_t hash = HashText(text);
+    Piece*& first = m_byHash[hash];
+    for (Piece* p = first; p; p = p->nextSameHash) {
+        if (p->text == text) {
+            ++p->refs;
+            return p;
         }
     }
-    auto piece = std::make_unique<Piece>();
     // A text that looks into a held piece's characters with another length
     // gets characters of its own, so that every piece has its own address.
-    piece->text = same != m_byData.end() ? QString(text.constData(), text.size()) : text;
-    piece->hash = hash;
-    piece->refs = 1;
-    Piece* const raw = piece.get();
-    m_bytes += PieceBytes(*raw);
-    m_byHash.emplace(hash, raw);
-    m_byData.emplace(raw->text.constData(), std::move(piece));
-    return raw;
+    QString own = same != m_byData.end() ? QString(text.constData(), text.size()) : text;
+    const QChar* const key = own.constData();
+    Piece& piece = m_byData.emplace(key, Piece{std::move(own), hash, 1, first}).first->second;
+    first = &piece;
+    m_bytes += PieceBytes(piece);
+    return &piece;
 }
 
 void UndoHistory::Release(Piece* piece)
 {
     if (--piece->refs > 0) return;
     m_bytes -= PieceBytes(*piece);
-    const auto [from, to] = m_byHash.equal_range(piece->hash);
-    for (auto it = from; it != to; ++it) {
-        if (it->second == piece) {
-            m_byHash.erase(it);
-            break;
-        }
+    const auto chain = m_byHash.find(piece->hash);
+    if (chain != m_byHash.end()) {
+        Piece** link = &chain->second;
+        while (*link && *link != piece) link = &(*link)->nextSameHash;
+        if (*link) *link = piece->nextSameHash;
+        if (!chain->second) m_byHash.erase(chain);
     }
     m_byData.erase(piece->text.constData());
 }

@@ -62,9 +62,12 @@ private:
         QString text;
         std::size_t hash = 0;
         qsizetype refs = 0;
+        Piece* nextSameHash = nullptr; // another piece whose text has the same hash
     };
     using Snapshot = std::vector<Piece*>;
 
+    // A hash of the text that finds candidates for sharing.
+    static std::size_t HashText(const QString& text);
     Piece* Intern(const QString& text);
     void Release(Piece* piece);
     void Drop(const Snapshot& snapshot);
@@ -75,8 +78,9 @@ private:
     // Every distinct piece by the address of its characters, which is how a
     // piece the history gave out (a shape's kept picture block) is found
     // again without reading it; and by the hash of its text.
-    std::unordered_map<const QChar*, std::unique_ptr<Piece>> m_byData;
-    std::unordered_multimap<std::size_t, Piece*> m_byHash;
+    std::unordered_map<const QChar*, Piece> m_byData;
+    std::unordered_map<std::size_t, Piece*> m_byHash; // the first of a chain
+
     qint64 m_bytes = 0;
     qint64 m_budget = DefaultBudgetMegabytes * 1024 * 1024;
 };

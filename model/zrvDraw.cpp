@@ -284,26 +284,29 @@ QString zrvDraw::Info() const
 
 QString zrvDraw::Serialization() const
 {
-    return SerializationPieces().Joined();
+    RecordText out;
+    AppendSerialization(out);
+    return out.Joined();
 }
 
-RecordText zrvDraw::SerializationPieces() const
+void zrvDraw::AppendSerialization(RecordText& record) const
 {
     const QLatin1StringView opening = recordOpening(m_TypeDraw);
-    if (opening.isEmpty()) return RecordText();
+    if (opening.isEmpty()) return;
 
-    QString out;
-    out.reserve(560 + static_cast<qsizetype>(m_NumPoints) * 28);
+    // Written straight into the piece that takes it: no record is copied
+    // again on its way into its group's text.
+    QString& out = record.OpenPiece();
+    out.reserve(out.size() + 600 + static_cast<qsizetype>(m_NumPoints) * 28);
     out += opening;
-    out += zrvStuff::WriteStyleText(*this);
-    out += zrvStuff::WriteMatrixText(m_Matrix);
+    zrvStuff::AppendStyleText(out, *this);
+    zrvStuff::AppendMatrixText(out, m_Matrix);
     out += QLatin1StringView(" IsClosed(");
     out += IsClosed ? QLatin1StringView("True") : QLatin1StringView("False");
     out += QLatin1StringView(") NumPoints(");
     out += QString::number(m_NumPoints);
     out += u')';
     writePointItems(out, m_Points, m_Types, m_NumPoints);
-    RecordText record(std::move(out));
     // Only a loaded picture is embedded: the file named by Pattern is never
     // read for it, whatever the record that set Pattern came from.
     if (m_TypeDraw == TypeDraw::Picture) {
@@ -313,13 +316,13 @@ RecordText zrvDraw::SerializationPieces() const
             m_ImageBlockKey = key;
         }
         if (!m_ImageBlock.isEmpty()) {
-            record.Append(QLatin1StringView("\r\n Image (\r\n"));
+            out += QLatin1StringView("\r\n Image (\r\n");
+            // `out` may not be used after this: the block starts a piece.
             record.AppendShared(m_ImageBlock);
             record.Append(QLatin1StringView(" )"));
         }
     }
     record.Append(m_TypeDraw == TypeDraw::PolyDraw ? QLatin1StringView("))") : QLatin1StringView(")"));
-    return record;
 }
 
 void zrvDraw::SetSerialization(const QString& text)

@@ -211,7 +211,7 @@ public:
     // which is kept from one writing to the next while the picture's pixels
     // stay the same: a snapshot or a save after another edit neither encodes
     // nor copies the picture again.
-    RecordText SerializationPieces() const override;
+    void AppendSerialization(RecordText& out) const override;
 
 private:
     // The block of the picture whose pixels have the key (QImage::cacheKey,

@@ -294,21 +294,21 @@ void zrvScene::StartBound(float& xmin, float& ymin)
 
 QString zrvScene::Serialization() const
 {
-    return SerializationPieces().Joined();
+    RecordText out;
+    AppendSerialization(out);
+    return out.Joined();
 }
 
-RecordText zrvScene::SerializationPieces() const
+void zrvScene::AppendSerialization(RecordText& out) const
 {
-    RecordText out;
     out.Append(QLatin1StringView("Scene("));
     for (const ShapePtr& c : SceneObjects.vector()) {
         out.Break();
         out.Append(QLatin1StringView("\r\n  "));
-        out.Append(c->SerializationPieces());
+        c->AppendSerialization(out);
     }
     out.Break();
     out.Append(QLatin1StringView("\r\n  )"));
-    return out;
 }
 
 void zrvScene::SetSerialization(const QString& text)

@@ -4,6 +4,7 @@
 #include "platform/Runtime.h"
 
 #include <charconv>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -35,22 +36,88 @@ bool wholeSingle(float v, int& n)
     return static_cast<float>(n) == v;
 }
 
-// Appends a number in its shortest decimal text, as QString::number gives it.
-void appendNumber(QString& out, qint64 v)
-{
-    char buffer[24];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
-    out += QLatin1StringView(buffer, r.ptr - buffer);
-}
+// Writes Latin-1 text into a buffer and widens it into the QString in one go
+// (when the buffer fills, for a wide value, and at the end): a record's style
+// block and matrix are dozens of short items.
+class Latin1Run {
+public:
+    explicit Latin1Run(QString& out) : m_out(out) {}
+    ~Latin1Run() { Flush(); }
+    Latin1Run(const Latin1Run&) = delete;
+    Latin1Run& operator=(const Latin1Run&) = delete;
 
-void appendSingle(QString& out, float v)
-{
-    int n = 0;
-    if (wholeSingle(v, n))
-        appendNumber(out, n);
-    else
-        out += platform::rt::generalFormat(v, platform::rt::NumberKind::Single, platform::Locale::c());
-}
+    void Char(char c)
+    {
+        Room(1);
+        *m_p++ = c;
+    }
+    void Text(QLatin1StringView s)
+    {
+        if (s.size() > kSize) {
+            Flush();
+            m_out += s;
+            return;
+        }
+        Room(s.size());
+        std::memcpy(m_p, s.data(), std::size_t(s.size()));
+        m_p += s.size();
+    }
+    // Shortest decimal text, as QString::number gives it.
+    void Number(qint64 v)
+    {
+        Room(24);
+        m_p = std::to_chars(m_p, m_p + 24, v).ptr;
+    }
+    // As the general number format writes a single.
+    void Single(float v)
+    {
+        int n = 0;
+        if (wholeSingle(v, n)) {
+            Number(n);
+            return;
+        }
+        Flush();
+        m_out += platform::rt::generalFormat(v, platform::rt::NumberKind::Single, platform::Locale::c());
+    }
+    // A text value: short Latin-1 ones go into the buffer, others straight on.
+    void Value(const QString& v)
+    {
+        if (v.size() <= 64) {
+            Room(v.size());
+            char* p = m_p;
+            bool latin1 = true;
+            for (QChar c : v) {
+                if (c.unicode() > 0xFF) {
+                    latin1 = false;
+                    break;
+                }
+                *p++ = char(c.unicode());
+            }
+            if (latin1) {
+                m_p = p;
+                return;
+            }
+        }
+        Flush();
+        m_out += v;
+    }
+    void Flush()
+    {
+        if (m_p != m_buffer) m_out += QLatin1StringView(m_buffer, m_p - m_buffer);
+        m_p = m_buffer;
+    }
+
+private:
+    static constexpr qsizetype kSize = 512;
+    void Room(qsizetype n)
+    {
+        if (m_buffer + kSize - m_p < n) Flush();
+    }
+
+    QString& m_out;
+    char m_buffer[kSize];
+    char* m_p = m_buffer;
+};
 
 // The numbers of a record, with the whole-number shortcut: the same values
 // and the same errors as the number readers.
@@ -98,6 +165,15 @@ QString trimmedText(QStringView v)
     return trimBlanks(v).toString();
 }
 
+// Characters flagged in a mask of two bits per character.
+int flagged(unsigned mask)
+{
+    unsigned x = mask & 0x5555u;
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return int((x + (x >> 8)) & 0x1Fu);
+}
+
 // The position of the ")" that closes a "(" just before `from`, or `size`
 // when none does. Every reader of a drawing scans its records for this, level
 // by level, so it looks at eight characters at a time where it can and only
@@ -111,8 +187,16 @@ qsizetype closingParen(const char16_t* s, qsizetype from, qsizetype size)
     const __m128i close = _mm_set1_epi16(short(u')'));
     for (; i + 8 <= size; i += 8) {
         const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        // Two bits per character that is a parenthesis.
+        // Two bits per character that is a parenthesis, and per ")".
         unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(chars, one), close)));
+        if (!mask) continue;
+        const unsigned closes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(chars, close)));
+        // Deeper than the eight can close: only the count changes.
+        const qsizetype closing = flagged(closes);
+        if (depth > closing) {
+            depth += flagged(mask) - 2 * closing;
+            continue;
+        }
         while (mask) {
             const int bit = __builtin_ctz(mask);
             const qsizetype at = i + bit / 2;
@@ -263,31 +347,37 @@ void SetDefaultStyle(zrvObject& shape)
 QString WriteStyleText(const zrvObject& shape)
 {
     QString out;
-    out.reserve(420);
-    const auto key = [&out](QLatin1StringView k) {
-        out += u' ';
-        out += k;
-        out += u'(';
+    AppendStyleText(out, shape);
+    return out;
+}
+
+void AppendStyleText(QString& out, const zrvObject& shape)
+{
+    Latin1Run run(out);
+    const auto key = [&run](QLatin1StringView k) {
+        run.Char(' ');
+        run.Text(k);
+        run.Char('(');
     };
     const auto num = [&](QLatin1StringView k, qint64 v) {
         key(k);
-        appendNumber(out, v);
-        out += u')';
+        run.Number(v);
+        run.Char(')');
     };
     const auto single = [&](QLatin1StringView k, float v) {
         key(k);
-        appendSingle(out, v);
-        out += u')';
+        run.Single(v);
+        run.Char(')');
     };
     const auto boolean = [&](QLatin1StringView k, bool v) {
         key(k);
-        out += v ? QLatin1StringView("True") : QLatin1StringView("False");
-        out += u')';
+        run.Text(v ? QLatin1StringView("True") : QLatin1StringView("False"));
+        run.Char(')');
     };
     const auto text = [&](QLatin1StringView k, const QString& v) {
         key(k);
-        out += WriteTextValue(v);
-        out += u')';
+        run.Value(WriteTextValue(v));
+        run.Char(')');
     };
     num(QLatin1StringView("DrawWidth"), shape.DrawWidth());
     num(QLatin1StringView("DrawStyle"), shape.DrawStyle());
@@ -315,8 +405,7 @@ QString WriteStyleText(const zrvObject& shape)
     boolean(QLatin1StringView("Underline"), shape.Underline());
     num(QLatin1StringView("Weight"), shape.Weight());
     single(QLatin1StringView("Angle"), shape.Angle());
-    out += QLatin1StringView("\r\n    ");
-    return out;
+    run.Text(QLatin1StringView("\r\n    "));
 }
 
 void ReadStyleValue(zrvObject& shape, QStringView key, QStringView value)
@@ -368,17 +457,22 @@ void ReadStyleValue(zrvObject& shape, QStringView key, QStringView value)
 
 QString WriteMatrixText(const M2Ops::TransformMatrix& matrix)
 {
+    QString out;
+    AppendMatrixText(out, matrix);
+    return out;
+}
+
+void AppendMatrixText(QString& out, const M2Ops::TransformMatrix& matrix)
+{
     const float columnOrder[9] = {matrix.M11, matrix.M21, matrix.M31, matrix.M12, matrix.M22,
                                   matrix.M32, matrix.M13, matrix.M23, matrix.M33};
-    QString out;
-    out.reserve(64);
-    out += QLatin1StringView("Transformation(");
+    Latin1Run run(out);
+    run.Text(QLatin1StringView("Transformation("));
     for (float v : columnOrder) {
-        appendSingle(out, v);
-        out += u' ';
+        run.Single(v);
+        run.Char(' ');
     }
-    out += u')';
-    return out;
+    run.Char(')');
 }
 
 void ReadMatrixText(QStringView value, M2Ops::TransformMatrix& matrix)

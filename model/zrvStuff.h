@@ -78,6 +78,8 @@ void SetDefaultStyle(zrvObject& shape);
 // and four blanks so that what follows stands indented on its own line.
 // Numbers are written with "." whatever the user's locale.
 QString WriteStyleText(const zrvObject& shape);
+// The same appended to `out`.
+void AppendStyleText(QString& out, const zrvObject& shape);
 
 // Applies one item of the style block (also "Opacity" for Blend and
 // "AlingText"); unknown keys change nothing. A value that does not convert
@@ -88,6 +90,7 @@ void ReadStyleValue(zrvObject& shape, QStringView key, QStringView value);
 // The whole matrix item: "Transformation(" then the nine values column by
 // column (M11 M21 M31 M12 M22 M32 M13 M23 M33), each followed by a blank, ")".
 QString WriteMatrixText(const M2Ops::TransformMatrix& matrix);
+void AppendMatrixText(QString& out, const M2Ops::TransformMatrix& matrix);
 
 // Fills the matrix from the item's value: nine blank-separated numbers in
 // column order, "," read as the decimal point; missing or non-numeric words

@@ -10,7 +10,7 @@
 
 #include <exception>
 
-ShapeWrapper::ShapeWrapper(unsigned events) : m_Receiver(std::make_unique<QObject>()), m_Events(events) {}
+ShapeWrapper::ShapeWrapper(unsigned events) : m_Events(events) {}
 
 ShapeWrapper::~ShapeWrapper() = default;
 
@@ -164,9 +164,12 @@ void ShapeWrapper::Guarded(F&& handler)
 
 void ShapeWrapper::SetCanvas(platform::Surface* v)
 {
-    if (m_Canvas) QObject::disconnect(m_Canvas.data(), nullptr, m_Receiver.get(), nullptr);
+    if (m_Canvas && m_Receiver) QObject::disconnect(m_Canvas.data(), nullptr, m_Receiver.get(), nullptr);
     m_Canvas = v;
     if (!v) return;
+    // Made with the first subscription: a shape read from a drawing never
+    // hears a surface and costs no object for it.
+    if (!m_Receiver) m_Receiver = std::make_unique<QObject>();
 
     using platform::Surface;
     QObject* r = m_Receiver.get();
@@ -316,19 +319,19 @@ void ShapeWrapper::DrawPointHandles(int count, int picked)
 
 QString ShapeWrapper::Serialization() const
 {
-    return SerializationPieces().Joined();
+    RecordText out;
+    AppendSerialization(out);
+    return out.Joined();
 }
 
-RecordText ShapeWrapper::WrapperRecord(QLatin1StringView name) const
+void ShapeWrapper::WrapperRecord(QLatin1StringView name, RecordText& out) const
 {
-    RecordText out;
     out.Append(name);
     out.Append(QLatin1StringView("  IsBox("));
     out.Append(IsBox ? QLatin1StringView("True") : QLatin1StringView("False"));
     out.Append(QLatin1StringView(") "));
-    if (m_Draw) out.Append(m_Draw->SerializationPieces());
+    if (m_Draw) m_Draw->AppendSerialization(out);
     out.Append(u')');
-    return out;
 }
 
 void ShapeWrapper::ReadWrapperRecord(QStringView text, NameList innerNames)

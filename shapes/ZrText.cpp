@@ -32,7 +32,7 @@ ZrText::ZrText() : ShapeWrapper(OnDown | OnMove | OnUp) {}
 
 // ---------------------------------------------------------------- records
 
-RecordText ZrText::SerializationPieces() const
+void ZrText::AppendSerialization(RecordText& out) const
 {
     const int kind = m_Draw ? m_Draw->TypeDraw() : -1;
     QLatin1StringView name;
@@ -41,21 +41,19 @@ RecordText ZrText::SerializationPieces() const
     else if (kind == TypeDraw::TextFrame)
         name = QLatin1StringView("TextFrame(");
     else
-        return RecordText();
+        return;
 
     // The wrapper's record, but with the text's own items before the closing ")".
-    RecordText out;
     out.Append(name);
     out.Append(QLatin1StringView("  IsBox("));
     out.Append(IsBox ? QLatin1StringView("True") : QLatin1StringView("False"));
     out.Append(QLatin1StringView(") "));
-    if (m_Draw) out.Append(m_Draw->SerializationPieces());
+    if (m_Draw) m_Draw->AppendSerialization(out);
     out.Append(QLatin1StringView(" CurrentX(") + singleText(m_CurrentX) + u')');
     out.Append(QLatin1StringView(" CurrentY(") + singleText(m_CurrentY) + u')');
     out.Append(QLatin1StringView(" Charset(") + QString::number(m_Charset) + u')');
     out.Append(QLatin1StringView(" AlingText(") + QString::number(AlingText()) + u')');
     out.Append(u')');
-    return out;
 }
 
 void ZrText::SetSerialization(const QString& text)

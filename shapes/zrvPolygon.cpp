@@ -12,23 +12,23 @@ zrvPolygon::zrvPolygon() : ShapeWrapper(OnDown | OnMove | OnUp | OnKey | OnPaint
 
 // ---------------------------------------------------------------- records
 
-RecordText zrvPolygon::SerializationPieces() const
+void zrvPolygon::AppendSerialization(RecordText& out) const
 {
     QLatin1StringView name;
     switch (m_TypeDraw) {
     case TypeDraw::Polyline: name = QLatin1StringView("Polyline("); break;
     case TypeDraw::FreePolygon: name = QLatin1StringView("FreePolygon("); break;
-    case TypeDraw::PolyDraw: return m_Draw ? m_Draw->SerializationPieces() : RecordText();
-    default: return RecordText();
+    case TypeDraw::PolyDraw:
+        if (m_Draw) m_Draw->AppendSerialization(out);
+        return;
+    default: return;
     }
-    RecordText out;
     out.Append(name);
     out.Append(QLatin1StringView(" IsClosed("));
     out.Append(IsClosed ? QLatin1StringView("True") : QLatin1StringView("False"));
     out.Append(u')');
-    if (m_Draw) out.Append(m_Draw->SerializationPieces());
+    if (m_Draw) m_Draw->AppendSerialization(out);
     out.Append(u')');
-    return out;
 }
 
 void zrvPolygon::SetSerialization(const QString& text)

@@ -12,9 +12,9 @@ zrvScribble::zrvScribble() : ShapeWrapper(OnDown | OnMove | OnUp | OnKey | OnPai
 
 // ---------------------------------------------------------------- records
 
-RecordText zrvScribble::SerializationPieces() const
+void zrvScribble::AppendSerialization(RecordText& out) const
 {
-    return WrapperRecord(QLatin1StringView("Scribble("));
+    WrapperRecord(QLatin1StringView("Scribble("), out);
 }
 
 void zrvScribble::SetSerialization(const QString& text)
