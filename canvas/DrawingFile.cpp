@@ -65,23 +65,30 @@ const char16_t* nextReturn(const char16_t* s, const char16_t* end)
     return s;
 }
 
-// Makes `text` the characters from..to with every CR LF pair taken out and
-// the blanks around trimmed, as the record reader would see them had the
-// pairs never been there. Done in place: a drawing's text is the largest
-// thing an open holds, and it is neither copied nor its memory touched anew.
-void keepJoined(QString& text, qsizetype from, qsizetype to)
+// Makes `text` the value of the record whose "(" stands just before `from`,
+// as the record reader would find it had every CR LF pair been taken out of
+// the text first: the pairs go, the value ends at its matching ")" (or at
+// the end), and the blanks around it are trimmed. Done in place and in one
+// pass, finding the parentheses of each line just before it is moved: a
+// drawing's text is the largest thing an open holds, and it is neither
+// copied nor its memory touched anew.
+void keepRecordValue(QString& text, qsizetype from)
 {
     char16_t* const base = reinterpret_cast<char16_t*>(text.data());
     const char16_t* s = base + from;
-    const char16_t* const end = base + to;
+    const char16_t* const end = base + text.size();
     // What leads: blanks, and pairs that go (taken out from the left, as they
     // are everywhere).
     while (s != end && (*s == u' ' || (*s == u'\r' && s + 1 != end && s[1] == u'\n'))) s += *s == u' ' ? 1 : 2;
     char16_t* d = base;
+    qsizetype depth = 1;
     while (s != end) {
         const char16_t* const cr = nextReturn(s, end);
-        std::memmove(d, s, std::size_t(cr - s) * sizeof(char16_t));
-        d += cr - s;
+        const qsizetype line = cr - s;
+        const qsizetype closing = zrvStuff::FindClosing(QStringView(s, line), 0, depth);
+        std::memmove(d, s, std::size_t(std::min(closing, line)) * sizeof(char16_t));
+        d += std::min(closing, line);
+        if (closing < line) break;
         s = cr;
         if (s == end) break;
         if (s + 1 != end && s[1] == u'\n') {
@@ -115,7 +122,6 @@ bool Parse(QString text, Contents& out)
 
     // Only a first record named "Page" is the page line; the word elsewhere
     // (in a text shape, say) is part of the drawing.
-    bool joinLines = false;
     if (named(name, u"Page")) {
         QStringView items = value;
         while (!items.isEmpty()) {
@@ -131,24 +137,26 @@ bool Parse(QString text, Contents& out)
                 break;
             }
         }
-        // The rest is read with its line breaks (CR LF) taken out. They are
-        // no parentheses, so the record is found in the text as it is, and
-        // only its name and value are copied without them.
-        zrvStuff::ParseToken(rest, name, value);
-        joinLines = true;
+        // The rest is read as if its line breaks (CR LF) were taken out:
+        // the record's name is looked at without them, and its value made
+        // in place without them.
+        const qsizetype open = rest.indexOf(u'(');
+        const QString joinedName = withoutLineBreaks(open < 0 ? rest : rest.first(open));
+        if (!named(joinedName, u"Scene")) {
+            out = Contents{};
+            return false;
+        }
+        if (open >= 0) {
+            keepRecordValue(text, rest.data() - text.constData() + open + 1);
+            out.SceneValue = std::move(text);
+        }
+        return true;
     }
-    if (!named(joinLines ? QStringView(withoutLineBreaks(name)) : name, u"Scene")) {
+    if (!named(name, u"Scene")) {
         out = Contents{};
         return false;
     }
-    if (value.isNull()) return true;
-    const qsizetype from = value.data() - text.constData(), to = from + value.size();
-    if (joinLines) {
-        keepJoined(text, from, to);
-        out.SceneValue = std::move(text);
-    } else {
-        out.SceneValue = value.toString();
-    }
+    out.SceneValue = value.toString();
     return true;
 }
 

@@ -174,13 +174,12 @@ int flagged(unsigned mask)
     return int((x + (x >> 8)) & 0x1Fu);
 }
 
-// The position of the ")" that closes a "(" just before `from`, or `size`
-// when none does. Every reader of a drawing scans its records for this, level
+// The position of the ")" that brings `depth` open parentheses to none, or
+// `size` when none does (`depth` counts as it goes). Every reader of a drawing scans its records for this, level
 // by level, so it looks at eight characters at a time where it can and only
 // stops at parentheses: "(" and ")" differ in the last bit only.
-qsizetype closingParen(const char16_t* s, qsizetype from, qsizetype size)
+qsizetype closingParen(const char16_t* s, qsizetype from, qsizetype size, qsizetype& depth)
 {
-    qsizetype depth = 1;
     qsizetype i = from;
 #if defined(__SSE2__)
     const __m128i one = _mm_set1_epi16(1);
@@ -221,6 +220,12 @@ qsizetype closingParen(const char16_t* s, qsizetype from, qsizetype size)
 
 } // namespace
 
+qsizetype FindClosing(QStringView text, qsizetype from, qsizetype& depth)
+{
+    if (from >= text.size()) return text.size();
+    return closingParen(text.utf16(), std::max<qsizetype>(from, 0), text.size(), depth);
+}
+
 void ParseToken(QStringView& text, QStringView& name, QStringView& value)
 {
     const QStringView t = text;
@@ -236,7 +241,8 @@ void ParseToken(QStringView& text, QStringView& name, QStringView& value)
         return;
     }
     // The matching ")"; without one, i ends one behind the last character.
-    const qsizetype i = closingParen(s, p + 1, size);
+    qsizetype depth = 1;
+    const qsizetype i = closingParen(s, p + 1, size, depth);
     const QStringView n = trimBlanks(t.first(p));
     const QStringView v = trimBlanks(t.sliced(p + 1, i - p - 1));
     const QStringView rest = i + 1 < t.size() ? trimBlanks(t.sliced(i + 1)) : QStringView();

@@ -52,6 +52,12 @@ inline bool PlainInteger(QStringView text, int& value)
     return true;
 }
 
+// From `from` on, the position of the ")" that closes the `depth`
+// parentheses open there, or the text's size when none does; `depth` counts
+// as it goes, so that a reader that looks at a text piece by piece carries it
+// from one piece to the next. The token reader is built on it.
+qsizetype FindClosing(QStringView text, qsizetype from, qsizetype& depth);
+
 // Control characters (U+0001-U+001F and U+007F; CR, LF and tab among them)
 // become blanks; everything else stays, "~" and letters beyond ASCII included.
 // The length never changes, and a text without control characters is given
