@@ -95,7 +95,8 @@ void report(const char* caseName, const char* figure, const char* unit, const st
         for (double v : rounds) std::printf("%s\t%s\t%s\t%.3f\n", caseName, figure, unit, v);
         return;
     }
-    std::printf("  %-34s %10.1f %-5s (%.1f-%.1f)  %s\n", figure, s.median, unit, s.min, s.max, goal);
+    const int d = s.max < 10 ? 2 : 1;
+    std::printf("  %-34s %10.*f %-5s (%.*f-%.*f)  %s\n", figure, d, s.median, unit, d, s.min, d, s.max, goal);
 }
 
 // Heap bytes in use, mapped blocks included.

@@ -175,9 +175,11 @@ int flagged(unsigned mask)
 }
 
 // The position of the ")" that brings `depth` open parentheses to none, or
-// `size` when none does (`depth` counts as it goes). Every reader of a drawing scans its records for this, level
-// by level, so it looks at eight characters at a time where it can and only
-// stops at parentheses: "(" and ")" differ in the last bit only.
+// `size` when none does (`depth` counts as it goes). Every reader of a
+// drawing scans its records for this, level by level, so it looks at eight
+// characters at a time where it can and only stops at parentheses ("(" and
+// ")" differ in the last bit only), or not even there when the eight cannot
+// close what is open.
 qsizetype closingParen(const char16_t* s, qsizetype from, qsizetype size, qsizetype& depth)
 {
     qsizetype i = from;
