@@ -10,7 +10,6 @@
 #include <QString>
 #include <QtGlobal>
 #include <cstddef>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
