@@ -14,7 +14,8 @@
 //   shapes    500 edits of the 10,000-shape drawing; goal 500 MB.
 //
 // An edit is, in turn, moving a shape (every tenth move the picture), giving
-// a shape another fill colour, and adding a rectangle. The memory of a
+// a shape another fill colour, and adding a rectangle. After the edits one
+// step is undone as the main window undoes it, and one more edit follows. The memory of a
 // history is the heap the edits and snapshots added (malloc's own count of
 // bytes in use, mapped blocks included), measured the same way whatever holds
 // the snapshots. Every case runs one untimed warm-up and then the rounds;
@@ -33,6 +34,7 @@
 #include "model/PictureBlock.h"
 #include "model/zrvDraw.h"
 #include "model/zrvScene.h"
+#include "model/zrvStuff.h"
 #include "platform/gdi/Picture.h"
 #include "shapes/ShapeFactory.h"
 
@@ -344,7 +346,7 @@ void historyCase(const char* caseName, const QString& inner, int edits, const Op
 {
     // One rectangle, read by its shape class for every "add".
     const QString rectangle = innerOf(sceneText({wrapped(*benchdrawing::makeShape(0, QString()))}));
-    std::vector<double> editMedian, editMax, heapMB, historyMB, kept;
+    std::vector<double> editMedian, editMax, heapMB, historyMB, kept, undoMs, afterUndoMs, undoMB;
     for (int r = -1; r < o.rounds; ++r) {
         ModZorvan::TheScene.reset();
         ModZorvan::UndoList.reset();
@@ -361,7 +363,25 @@ void historyCase(const char* caseName, const QString& inner, int edits, const Op
             each.push_back(msSince(t));
         }
         const double added = heapBytes() - before;
+        // One step undone as the main window undoes it, then one more edit.
+        const double beforeUndo = heapBytes();
+        Clock::time_point t = Clock::now();
+        --ModZorvan::UndoIndex;
+        {
+            QString text = ModZorvan::UndoList->Item(ModZorvan::UndoIndex), name, value;
+            zrvStuff::ParseToken(text, name, value);
+            ModZorvan::TheScene->SetSerialization(value);
+        }
+        const double undo = msSince(t);
+        t = Clock::now();
+        edit(*ModZorvan::TheScene, 1, rectangle);
+        ModZorvan::SaveUndoState();
+        const double editAfter = msSince(t);
+        const double undoAdded = heapBytes() - beforeUndo;
         if (r < 0) continue;
+        undoMs.push_back(undo);
+        afterUndoMs.push_back(editAfter);
+        undoMB.push_back(undoAdded / 1e6);
         const Spread s = spreadOf(each);
         editMedian.push_back(s.median);
         editMax.push_back(s.max);
@@ -378,6 +398,9 @@ void historyCase(const char* caseName, const QString& inner, int edits, const Op
     report(caseName, "heap added by the edits", "MB", heapMB, goalMem.c_str());
     if (!historyMB.empty()) report(caseName, "history's own count", "MB", historyMB);
     report(caseName, "snapshots kept", "", kept);
+    report(caseName, "undo of one step", "ms", undoMs);
+    report(caseName, "the edit after it + snapshot", "ms", afterUndoMs, goalMs > 0 ? goalEdit.c_str() : "");
+    report(caseName, "heap added by the undo and edit", "MB", undoMB);
     ModZorvan::TheScene.reset();
     ModZorvan::UndoList.reset();
 }

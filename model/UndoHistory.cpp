@@ -99,6 +99,19 @@ qint64 UndoHistory::SnapshotBytes(const Snapshot& snapshot)
     return qint64(snapshot.capacity()) * qint64(sizeof(Piece*)) + qint64(sizeof(Snapshot));
 }
 
+bool UndoHistory::Find(const QString& text, QString& shared) const
+{
+    const auto chain = m_byHash.find(HashText(text));
+    if (chain == m_byHash.end()) return false;
+    for (const Piece* p = chain->second; p; p = p->nextSameHash) {
+        if (p->text == text) {
+            shared = p->text;
+            return true;
+        }
+    }
+    return false;
+}
+
 UndoHistory::Piece* UndoHistory::Intern(const QString& text)
 {
     // A piece the history holds already, handed back by its owner unchanged.

@@ -49,6 +49,9 @@ public:
     // The bytes the snapshots hold: every distinct piece once, with its
     // bookkeeping, and each snapshot's list of pieces.
     qint64 Bytes() const { return m_bytes; }
+    // The held piece whose text equals `text`, shared, in `shared`; false,
+    // and `shared` untouched, when none does.
+    bool Find(const QString& text, QString& shared) const;
     // Distinct pieces held.
     qsizetype DistinctPieces() const { return static_cast<qsizetype>(m_byData.size()); }
     // The memory the history may hold; SaveUndoState drops the oldest

@@ -1,5 +1,6 @@
 #include "model/zrvDraw.h"
 
+#include "model/ModZorvan.h"
 #include "model/PictureBlock.h"
 #include "model/zrvStuff.h"
 #include "platform/Runtime.h"
@@ -325,6 +326,19 @@ void zrvDraw::AppendSerialization(RecordText& record) const
     record.Append(m_TypeDraw == TypeDraw::PolyDraw ? QLatin1StringView("))") : QLatin1StringView(")"));
 }
 
+void zrvDraw::AdoptHeldBlock(QStringView text)
+{
+    // Small pictures encode faster than they are looked up.
+    constexpr qsizetype kLookedUpFrom = 64 * 1024;
+    if (!ModZorvan::UndoList || text.size() < kLookedUpFrom || m_Picture.isNull()) return;
+    // Only a block this program wrote can be held, and it decodes to a picture
+    // that encodes to the same block again: the writer is exact both ways.
+    QString held;
+    if (!ModZorvan::UndoList->Find(PictureBlock::Layout(text), held) || !held.startsWith(u"Qk")) return;
+    m_ImageBlock = held;
+    m_ImageBlockKey = m_Picture.image().cacheKey();
+}
+
 void zrvDraw::SetSerialization(const QString& text)
 {
     ReadRecord(QStringView(text));
@@ -380,7 +394,10 @@ void zrvDraw::ReadRecord(QStringView text)
         } else if (key == u"Image") {
             // Older writers left an empty block where a picture file could not
             // be read: no picture, and nothing wrong with the shape.
-            if (!value.trimmed().isEmpty()) m_Picture = PictureBlock::Decode(value);
+            if (!value.trimmed().isEmpty()) {
+                m_Picture = PictureBlock::Decode(value);
+                AdoptHeldBlock(value);
+            }
         } else {
             zrvStuff::ReadStyleValue(*this, key, value);
         }

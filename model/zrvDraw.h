@@ -214,6 +214,11 @@ public:
     void AppendSerialization(RecordText& out) const override;
 
 private:
+    // A large block read back from an undo step is one the undo history
+    // holds: taken as the kept block of the picture just decoded from it, it
+    // is neither encoded again nor held twice.
+    void AdoptHeldBlock(QStringView text);
+
     // The block of the picture whose pixels have the key (QImage::cacheKey,
     // which changes with every change of the pixels); empty and 0 before.
     mutable QString m_ImageBlock;

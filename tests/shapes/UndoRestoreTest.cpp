@@ -1,6 +1,7 @@
 // Undo and redo on drawings of the shape classes: every snapshot reads back
 // into a drawing that writes it again exactly, also after an undo, and a
-// picture read back from a snapshot shares its block with the steps before.
+// picture read back from a snapshot shares its block with the steps before,
+// in the history and in the shape.
 #include "model/ModZorvan.h"
 #include "model/PictureBlock.h"
 #include "model/zrvDraw.h"
@@ -106,6 +107,14 @@ TEST_F(UndoRestore, EverySnapshotComesBackExactlyAndAPictureReadBackIsShared)
     EXPECT_EQ(ModZorvan::UndoList->Item(3), ModZorvan::TheScene->Serialization());
     restore(3);
     EXPECT_EQ(ModZorvan::TheScene->Serialization(), ModZorvan::UndoList->Item(3));
+    // The picture read back took the history's block as its own: it is
+    // neither encoded again nor held twice.
+    RecordText again;
+    child(1).AppendSerialization(again);
+    ASSERT_GE(again.Pieces().size(), 2u);
+    bool held = false;
+    for (const QString& piece : ModZorvan::UndoList->Pieces(3).Pieces()) held |= piece.isSharedWith(again.Pieces()[1]);
+    EXPECT_TRUE(held);
     const qsizetype pictures = [] {
         qsizetype n = 0;
         for (int i = 1; i <= ModZorvan::UndoList->Count(); ++i) n += ModZorvan::UndoList->Item(i).count(QStringLiteral("Image ("));
