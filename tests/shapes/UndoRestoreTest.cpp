@@ -112,8 +112,9 @@ TEST_F(UndoRestore, EverySnapshotComesBackExactlyAndAPictureReadBackIsShared)
     RecordText again;
     child(1).AppendSerialization(again);
     ASSERT_GE(again.Pieces().size(), 2u);
+    const RecordText step = ModZorvan::UndoList->Pieces(3);
     bool held = false;
-    for (const QString& piece : ModZorvan::UndoList->Pieces(3).Pieces()) held |= piece.isSharedWith(again.Pieces()[1]);
+    for (const QString& piece : step.Pieces()) held |= piece.isSharedWith(again.Pieces()[1]);
     EXPECT_TRUE(held);
     const qsizetype pictures = [] {
         qsizetype n = 0;
