@@ -62,7 +62,7 @@ RecordTimes measureRecords(int shapes, const QString& pictureFile)
     ModZorvan::TheScene = scene;
     out.snapshot = 1e300;
     for (int r = 0; r < 5; ++r) {
-        ModZorvan::UndoList = std::make_shared<Collection<QString>>();
+        ModZorvan::UndoList = std::make_shared<UndoHistory>();
         ModZorvan::UndoIndex = 0;
         QElapsedTimer t;
         t.start();

@@ -24,7 +24,7 @@ int main()
         scene->SceneObjects.Add(p);
     }
     ModZorvan::TheScene = scene;
-    ModZorvan::UndoList = std::make_shared<Collection<QString>>();
+    ModZorvan::UndoList = std::make_shared<UndoHistory>();
 
     QElapsedTimer t;
     t.start();

@@ -161,7 +161,7 @@ void DrawControl::PrepareToEdit()
         m_PicCanvas->SetScaleMode(3);
         SetScaleFull(true);
     }
-    ModZorvan::UndoList = std::make_shared<Collection<QString>>();
+    ModZorvan::UndoList = ModZorvan::NewUndoList();
     ModZorvan::UndoIndex = 0;
     ModZorvan::SaveUndoState();
     emit EnableMenusForSelection();

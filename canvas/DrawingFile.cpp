@@ -8,6 +8,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace DrawingFile {
 
@@ -38,6 +42,65 @@ bool named(QStringView name, QStringView expected)
     return name.trimmed() == expected;
 }
 
+// The text with every CR LF pair taken out, in one pass (a name).
+QString withoutLineBreaks(QStringView text)
+{
+    QString out = text.toString();
+    out.remove(QStringLiteral("\r\n"));
+    return out;
+}
+
+// Where the next CR stands in s..end, or end.
+const char16_t* nextReturn(const char16_t* s, const char16_t* end)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16(short(u'\r'));
+    for (; end - s >= 8; s += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(chars, cr))))
+            return s + __builtin_ctz(mask) / 2;
+    }
+#endif
+    while (s != end && *s != u'\r') ++s;
+    return s;
+}
+
+// Makes `text` the value of the record whose "(" stands just before `from`,
+// as the record reader would find it had every CR LF pair been taken out of
+// the text first: the pairs go, the value ends at its matching ")" (or at
+// the end), and the blanks around it are trimmed. Done in place and in one
+// pass, finding the parentheses of each line just before it is moved: a
+// drawing's text is the largest thing an open holds, and it is neither
+// copied nor its memory touched anew.
+void keepRecordValue(QString& text, qsizetype from)
+{
+    char16_t* const base = reinterpret_cast<char16_t*>(text.data());
+    const char16_t* s = base + from;
+    const char16_t* const end = base + text.size();
+    // What leads: blanks, and pairs that go (taken out from the left, as they
+    // are everywhere).
+    while (s != end && (*s == u' ' || (*s == u'\r' && s + 1 != end && s[1] == u'\n'))) s += *s == u' ' ? 1 : 2;
+    char16_t* d = base;
+    qsizetype depth = 1;
+    while (s != end) {
+        const char16_t* const cr = nextReturn(s, end);
+        const qsizetype line = cr - s;
+        const qsizetype closing = zrvStuff::FindClosing(QStringView(s, line), 0, depth);
+        std::memmove(d, s, std::size_t(std::min(closing, line)) * sizeof(char16_t));
+        d += std::min(closing, line);
+        if (closing < line) break;
+        s = cr;
+        if (s == end) break;
+        if (s + 1 != end && s[1] == u'\n') {
+            s += 2;
+        } else {
+            *d++ = *s++;
+        }
+    }
+    while (d != base && d[-1] == u' ') --d;
+    text.truncate(d - base);
+}
+
 } // namespace
 
 QString PageLine(int width, int height, int colour)
@@ -50,7 +113,7 @@ QString Compose(int width, int height, int colour, const QString& sceneRecord)
     return PageLine(width, height, colour) + QStringLiteral("\r\n") + sceneRecord + QStringLiteral("\r\n");
 }
 
-bool Parse(const QString& text, Contents& out)
+bool Parse(QString text, Contents& out)
 {
     out = Contents{};
     QStringView rest(text);
@@ -59,7 +122,6 @@ bool Parse(const QString& text, Contents& out)
 
     // Only a first record named "Page" is the page line; the word elsewhere
     // (in a text shape, say) is part of the drawing.
-    QString scene;
     if (named(name, u"Page")) {
         QStringView items = value;
         while (!items.isEmpty()) {
@@ -75,10 +137,20 @@ bool Parse(const QString& text, Contents& out)
                 break;
             }
         }
-        scene = rest.toString();
-        scene.remove(QStringLiteral("\r\n"));
-        rest = QStringView(scene);
-        zrvStuff::ParseToken(rest, name, value);
+        // The rest is read as if its line breaks (CR LF) were taken out:
+        // the record's name is looked at without them, and its value made
+        // in place without them.
+        const qsizetype open = rest.indexOf(u'(');
+        const QString joinedName = withoutLineBreaks(open < 0 ? rest : rest.first(open));
+        if (!named(joinedName, u"Scene")) {
+            out = Contents{};
+            return false;
+        }
+        if (open >= 0) {
+            keepRecordValue(text, rest.data() - text.constData() + open + 1);
+            out.SceneValue = std::move(text);
+        }
+        return true;
     }
     if (!named(name, u"Scene")) {
         out = Contents{};
@@ -98,6 +170,16 @@ QString Read(const QString& path)
     if (info.size() > MaxFileBytes) throw RuntimeError(err::OutOfMemory);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) throw RuntimeError(info.isReadable() ? err::PathFileAccess : err::PermissionDenied);
+    // A file of a known size is decoded from its mapping, without a copy of
+    // its bytes; one that changed size since, or that cannot be mapped (a
+    // device), is read.
+    if (const qint64 size = info.size(); size > 0 && f.size() == size) {
+        if (uchar* mapped = f.map(0, size)) {
+            const QString text = platform::cp1252::decode(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size)));
+            f.unmap(mapped);
+            return text;
+        }
+    }
     // The size is checked again while reading: the file may be a device or
     // may have grown since.
     const QByteArray bytes = f.read(MaxFileBytes + 1);

@@ -32,8 +32,9 @@ struct Contents {
 // Splits a drawing file's text. False when the text holds no scene record
 // where one must stand (not a drawing file). A page colour that is not a
 // number throws platform::RuntimeError (13, or 6 when it overflows); page
-// sizes that are not usable are left out.
-bool Parse(const QString& text, Contents& out);
+// sizes that are not usable are left out. The text is taken: handed over
+// (moved), its memory becomes the scene value's without a copy.
+bool Parse(QString text, Contents& out);
 
 // The file's text (Windows-1252). Throws platform::RuntimeError: 53 missing,
 // 75 unreadable, 7 larger than MaxFileBytes.

@@ -134,9 +134,20 @@ void SaveUndoState()
     // The redo entries after the current one go.
     const int keep = std::max<int>(UndoIndex, 0);
     UndoList->Truncate(keep);
-    UndoList->Add(TheScene->Serialization());
+    RecordText snapshot;
+    TheScene->AppendSerialization(snapshot);
+    UndoList->Add(snapshot);
     if (UndoList->Count() > MaxUndoStates) UndoList->RemoveFirst(UndoStatesDropped);
+    // Memory decides before the count does: a large drawing keeps fewer steps.
+    while (UndoList->Count() > 1 && UndoList->Bytes() > UndoList->Budget()) UndoList->RemoveFirst(1);
     UndoIndex = static_cast<short>(UndoList->Count());
+}
+
+std::shared_ptr<UndoHistory> NewUndoList()
+{
+    auto list = std::make_shared<UndoHistory>();
+    list->SetBudget(UndoHistory::BudgetFromSettings());
+    return list;
 }
 
 // ---------------------------------------------------------------- selection styles

@@ -6,6 +6,7 @@
 // these variables directly.
 #include "model/Collection.h"
 #include "model/ModZorvanHooks.h"
+#include "model/UndoHistory.h"
 #include "model/zrvObject.h"
 
 #include <QString>
@@ -29,9 +30,10 @@ inline ShapePtr ToolObject;
 inline ShapeCollection Selection;
 // View scale, 1 = 100 %.
 inline float ZoomFactor = 0;
-// Undo snapshots, oldest first: the root's whole record text. None until the
-// canvas prepares a drawing for editing.
-inline std::shared_ptr<Collection<QString>> UndoList;
+// Undo snapshots, oldest first: the root's whole record text, the text of
+// unchanged shapes shared between them. None until the canvas prepares a
+// drawing for editing.
+inline std::shared_ptr<UndoHistory> UndoList;
 // 1-based position of the current snapshot; 0 when there is none.
 inline short UndoIndex = 0;
 // The visible world window in page pixels.
@@ -85,9 +87,12 @@ void RemoveSelected();
 // The topmost child of TheScene at the world point, or none.
 ShapePtr FindObjectAt(float x, float y);
 // Drops the snapshots after UndoIndex, appends the record text of TheScene and
-// makes it current; beyond 500 snapshots the 50 oldest go. Nothing happens
-// while there is no UndoList.
+// makes it current; beyond 500 snapshots the 50 oldest go, and while the list
+// holds more memory than its budget the oldest go one by one (the newest
+// stays). Nothing happens while there is no UndoList.
 void SaveUndoState();
+// A new, empty UndoList with the user's memory budget.
+std::shared_ptr<UndoHistory> NewUndoList();
 inline constexpr int MaxUndoStates = 500;
 inline constexpr int UndoStatesDropped = 50;
 

@@ -27,6 +27,26 @@ QString Encode(const platform::gdi::Picture& picture)
     return Enc64::EncodeBase64(BmpBytes(picture));
 }
 
+QString Layout(QStringView text)
+{
+    constexpr int line = 72;
+    QString out(text.size() + text.size() / line * 2 + 2, Qt::Uninitialized);
+    QChar* const start = out.data();
+    QChar* o = start;
+    int onLine = 0;
+    for (QChar c : text) {
+        if (c == u' ' || c == u'\r' || c == u'\n') continue;
+        *o++ = c;
+        if (++onLine == line) {
+            *o++ = u'\r';
+            *o++ = u'\n';
+            onLine = 0;
+        }
+    }
+    out.truncate(o - start);
+    return out;
+}
+
 platform::gdi::Picture Decode(QStringView text)
 {
     const QByteArray bytes = Enc64::DecodeBase64(text.toString());

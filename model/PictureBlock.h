@@ -21,6 +21,11 @@ QString Encode(const platform::gdi::Picture& picture);
 // passed over.
 platform::gdi::Picture Decode(QStringView text);
 
+// The block's characters as Encode lays them out: blanks and line breaks
+// taken out, and CR LF after every 72 characters. A block read back from a
+// record whose line breaks became blanks is compared with a written one so.
+QString Layout(QStringView text);
+
 // The bytes of a Windows bitmap file of the picture (24 bits per pixel).
 QByteArray BmpBytes(const platform::gdi::Picture& picture);
 

@@ -1,10 +1,13 @@
 #include "model/zrvDraw.h"
 
+#include "model/ModZorvan.h"
 #include "model/PictureBlock.h"
 #include "model/zrvStuff.h"
 #include "platform/Runtime.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
 using platform::RuntimeError;
 using platform::rt::cbool;
@@ -36,6 +39,14 @@ QLatin1StringView recordOpening(int typeDraw)
     }
 }
 
+// Nearly every number of a path record is a whole number that a single
+// holds exactly: its value is what the long way through the number reader,
+// a single and the rounding gives, without a copy of the text.
+bool exactWhole(QStringView value, int& n)
+{
+    return zrvStuff::PlainInteger(value, n) && n >= -(1 << 24) && n <= (1 << 24);
+}
+
 // Points a record may declare whatever follows: a few trailing points left at
 // the origin, as hand-made records have them.
 constexpr int kPointsAlwaysHeld = 16;
@@ -50,6 +61,35 @@ int heldRecordCount(int n, qsizetype restOfRecord)
     if (n > 65535 && n > restOfRecord) throw RuntimeError(platform::err::Overflow);
     const qsizetype room = std::max<qsizetype>(kPointsAlwaysHeld, restOfRecord / 3);
     return n > room ? int(room) : n;
+}
+
+// Appends the point items "\r\n    X(x) Y(y) P(t)" of points 1..n. Drawings
+// are mostly points: they are formatted as Latin-1 bytes in a buffer and
+// widened in one go, which keeps writing at the speed of the memory.
+void writePointItems(QString& out, const M2Ops::PointList& points, const Array1<unsigned char>& types, int n)
+{
+    n = std::min({n, points.Count(), types.Count()});
+    if (n <= 0) return;
+    // The longest item: 8 fixed characters, 11 per coordinate, 3 for the type.
+    constexpr qsizetype itemMax = 8 + 4 + 11 + 5 + 11 + 5 + 3 + 1;
+    constexpr int pointsPerRun = 1024;
+    char buffer[itemMax * pointsPerRun];
+    for (int first = 1; first <= n; first += pointsPerRun) {
+        const int last = std::min(n, first + pointsPerRun - 1);
+        char* p = buffer;
+        for (int i = first; i <= last; ++i) {
+            const QPoint pt = points(i);
+            // Each number gets the room of the longest one.
+            std::memcpy(p, "\r\n    X(", 8);
+            p = std::to_chars(p + 8, p + 8 + 11, pt.x()).ptr;
+            std::memcpy(p, ") Y(", 4);
+            p = std::to_chars(p + 4, p + 4 + 11, pt.y()).ptr;
+            std::memcpy(p, ") P(", 4);
+            p = std::to_chars(p + 4, p + 4 + 3, unsigned(types(i))).ptr;
+            *p++ = ')';
+        }
+        out += QLatin1StringView(buffer, p - buffer);
+    }
 }
 
 } // namespace
@@ -245,40 +285,58 @@ QString zrvDraw::Info() const
 
 QString zrvDraw::Serialization() const
 {
-    const QLatin1StringView opening = recordOpening(m_TypeDraw);
-    if (opening.isEmpty()) return QString();
+    RecordText out;
+    AppendSerialization(out);
+    return out.Joined();
+}
 
-    QString out;
-    out.reserve(560 + static_cast<qsizetype>(m_NumPoints) * 28);
+void zrvDraw::AppendSerialization(RecordText& record) const
+{
+    const QLatin1StringView opening = recordOpening(m_TypeDraw);
+    if (opening.isEmpty()) return;
+
+    // Written straight into the piece that takes it: no record is copied
+    // again on its way into its group's text.
+    QString& out = record.OpenPiece();
+    out.reserve(out.size() + 600 + static_cast<qsizetype>(m_NumPoints) * 28);
     out += opening;
-    out += zrvStuff::WriteStyleText(*this);
-    out += zrvStuff::WriteMatrixText(m_Matrix);
+    zrvStuff::AppendStyleText(out, *this);
+    zrvStuff::AppendMatrixText(out, m_Matrix);
     out += QLatin1StringView(" IsClosed(");
     out += IsClosed ? QLatin1StringView("True") : QLatin1StringView("False");
     out += QLatin1StringView(") NumPoints(");
     out += QString::number(m_NumPoints);
     out += u')';
-    for (int i = 1; i <= m_NumPoints; ++i) {
-        out += QLatin1StringView("\r\n    X(");
-        out += QString::number(m_Points(i).x());
-        out += QLatin1StringView(") Y(");
-        out += QString::number(m_Points(i).y());
-        out += QLatin1StringView(") P(");
-        out += QString::number(m_Types(i));
-        out += u')';
-    }
+    writePointItems(out, m_Points, m_Types, m_NumPoints);
     // Only a loaded picture is embedded: the file named by Pattern is never
     // read for it, whatever the record that set Pattern came from.
     if (m_TypeDraw == TypeDraw::Picture) {
-        const QString block = PictureBlock::Encode(m_Picture);
-        if (!block.isEmpty()) {
+        const qint64 key = m_Picture.isNull() ? 0 : m_Picture.image().cacheKey();
+        if (key != m_ImageBlockKey || key == 0) {
+            m_ImageBlock = key ? PictureBlock::Encode(m_Picture) : QString();
+            m_ImageBlockKey = key;
+        }
+        if (!m_ImageBlock.isEmpty()) {
             out += QLatin1StringView("\r\n Image (\r\n");
-            out += block;
-            out += QLatin1StringView(" )");
+            // `out` may not be used after this: the block starts a piece.
+            record.AppendShared(m_ImageBlock);
+            record.Append(QLatin1StringView(" )"));
         }
     }
-    out += m_TypeDraw == TypeDraw::PolyDraw ? QLatin1StringView("))") : QLatin1StringView(")");
-    return out;
+    record.Append(m_TypeDraw == TypeDraw::PolyDraw ? QLatin1StringView("))") : QLatin1StringView(")"));
+}
+
+void zrvDraw::AdoptHeldBlock(QStringView text)
+{
+    // Small pictures encode faster than they are looked up.
+    constexpr qsizetype kLookedUpFrom = 64 * 1024;
+    if (!ModZorvan::UndoList || text.size() < kLookedUpFrom || m_Picture.isNull()) return;
+    // Only a block this program wrote can be held, and it decodes to a picture
+    // that encodes to the same block again: the writer is exact both ways.
+    QString held;
+    if (!ModZorvan::UndoList->Find(PictureBlock::Layout(text), held) || !held.startsWith(u"Qk")) return;
+    m_ImageBlock = held;
+    m_ImageBlockKey = m_Picture.image().cacheKey();
 }
 
 void zrvDraw::SetSerialization(const QString& text)
@@ -298,14 +356,33 @@ void zrvDraw::ReadRecord(QStringView text)
     QStringView rest = text, key, value;
     while (!rest.isEmpty()) {
         zrvStuff::ParseToken(rest, key, value);
-        if (key == u"X") {
-            if (inRange(cx)) SetX(cx, csng(value.toString()));
+        const QChar k = key.size() == 1 ? key.front() : QChar();
+        if (k == u'X') {
+            if (inRange(cx)) {
+                int n = 0;
+                if (exactWhole(value, n))
+                    m_Points(cx).setX(n);
+                else
+                    SetX(cx, csng(value.toString()));
+            }
             ++cx;
-        } else if (key == u"Y") {
-            if (inRange(cy)) SetY(cy, csng(value.toString()));
+        } else if (k == u'Y') {
+            if (inRange(cy)) {
+                int n = 0;
+                if (exactWhole(value, n))
+                    m_Points(cy).setY(n);
+                else
+                    SetY(cy, csng(value.toString()));
+            }
             ++cy;
-        } else if (key == u"P") {
-            if (inRange(cp)) SetTypePoint(cp, cint(static_cast<double>(csng(value.toString()))));
+        } else if (k == u'P') {
+            if (inRange(cp)) {
+                int n = 0;
+                if (zrvStuff::PlainInteger(value, n) && n >= 0 && n <= 255)
+                    SetTypePoint(cp, short(n));
+                else
+                    SetTypePoint(cp, cint(static_cast<double>(csng(value.toString()))));
+            }
             ++cp;
         } else if (key == u"NumPoints") {
             SetNumPoints(heldRecordCount(clng(value.toString()), rest.size()));
@@ -317,7 +394,10 @@ void zrvDraw::ReadRecord(QStringView text)
         } else if (key == u"Image") {
             // Older writers left an empty block where a picture file could not
             // be read: no picture, and nothing wrong with the shape.
-            if (!value.trimmed().isEmpty()) m_Picture = PictureBlock::Decode(value);
+            if (!value.trimmed().isEmpty()) {
+                m_Picture = PictureBlock::Decode(value);
+                AdoptHeldBlock(value);
+            }
         } else {
             zrvStuff::ReadStyleValue(*this, key, value);
         }

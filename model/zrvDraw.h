@@ -223,4 +223,23 @@ private:
     M2Ops::PointList m_Points;
     std::optional<M2Ops::PointList> m_TrPoints; // none until first computed
     M2Ops::TransformMatrix m_Matrix;
+
+    // ---- Record text in pieces
+public:
+    // The record with the embedded picture's block as a piece of its own,
+    // which is kept from one writing to the next while the picture's pixels
+    // stay the same: a snapshot or a save after another edit neither encodes
+    // nor copies the picture again.
+    void AppendSerialization(RecordText& out) const override;
+
+private:
+    // A large block read back from an undo step is one the undo history
+    // holds: taken as the kept block of the picture just decoded from it, it
+    // is neither encoded again nor held twice.
+    void AdoptHeldBlock(QStringView text);
+
+    // The block of the picture whose pixels have the key (QImage::cacheKey,
+    // which changes with every change of the pixels); empty and 0 before.
+    mutable QString m_ImageBlock;
+    mutable qint64 m_ImageBlockKey = 0;
 };

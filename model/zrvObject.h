@@ -1,13 +1,15 @@
 #pragma once
 // The one face through which the canvas, the main window and groups handle a
 // shape: the path zrvDraw, the group zrvScene and the six shape classes all
-// implement it, each member in full. The interface carries no behaviour.
+// implement it, each member in full. The interface carries no behaviour,
+// but for the default of AppendSerialization.
 //
 // Property getters carry the property's name, setters "Set" + the name.
 // Coordinates are world units (page pixels) as singles; colours are
 // 0x00BBGGRR; point arrays are 1-based; point counts are 32-bit.
 #include "model/Array1.h"
 #include "model/M2Ops.h"
+#include "model/RecordText.h"
 
 #include <QString>
 
@@ -95,6 +97,12 @@ public:
     // text of its record (what stands inside the record name's parentheses).
     virtual QString Serialization() const = 0;
     virtual void SetSerialization(const QString& text) = 0;
+    // Appends the same text to `out` (see RecordText): a group writes its
+    // children into one text without copying each record again, and the undo
+    // history gets the pieces it shares. Only a class that keeps a large part
+    // of its record between writings (an embedded picture) makes a piece of
+    // its own; this default appends Serialization.
+    virtual void AppendSerialization(RecordText& out) const { out.Append(Serialization()); }
     virtual short DrawWidth() const = 0; // pen width, world units
     virtual void SetDrawWidth(short v) = 0;
     virtual short DrawStyle() const = 0;

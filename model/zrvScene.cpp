@@ -294,13 +294,21 @@ void zrvScene::StartBound(float& xmin, float& ymin)
 
 QString zrvScene::Serialization() const
 {
-    QString out = QStringLiteral("Scene(");
+    RecordText out;
+    AppendSerialization(out);
+    return out.Joined();
+}
+
+void zrvScene::AppendSerialization(RecordText& out) const
+{
+    out.Append(QLatin1StringView("Scene("));
     for (const ShapePtr& c : SceneObjects.vector()) {
-        out += QLatin1StringView("\r\n  ");
-        out += c->Serialization();
+        out.Break();
+        out.Append(QLatin1StringView("\r\n  "));
+        c->AppendSerialization(out);
     }
-    out += QLatin1StringView("\r\n  )");
-    return out;
+    out.Break();
+    out.Append(QLatin1StringView("\r\n  )"));
 }
 
 void zrvScene::SetSerialization(const QString& text)

@@ -74,6 +74,9 @@ public:
 
     // ---- zrvObject ----
     QString Serialization() const override;
+    // "Scene(", one piece per child led by its line break, and the closing
+    // line: a snapshot shares the text of every child that did not change.
+    void AppendSerialization(RecordText& out) const override;
     // Rebuilds the children from the inner text of a "Scene" record. A shape
     // whose record cannot be read is left out and the rest is read; the user
     // is told once.

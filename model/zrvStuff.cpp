@@ -3,6 +3,11 @@
 #include "model/zrvObject.h"
 #include "platform/Runtime.h"
 
+#include <charconv>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace zrvStuff {
@@ -23,19 +28,133 @@ QStringView trimBlanks(QStringView s)
     return s.sliced(b, e - b);
 }
 
-QString bool2text(bool v)
+// A whole number below ten million has no other text than its digits.
+bool wholeSingle(float v, int& n)
 {
-    return v ? QStringLiteral("True") : QStringLiteral("False");
+    if (!(v > -1e7f && v < 1e7f)) return false;
+    n = static_cast<int>(v);
+    return static_cast<float>(n) == v;
 }
 
-QString single2text(float v)
+// Writes Latin-1 text into a buffer and widens it into the QString in one go
+// (when the buffer fills, for a wide value, and at the end): a record's style
+// block and matrix are dozens of short items.
+class Latin1Run {
+public:
+    explicit Latin1Run(QString& out) : m_out(out) {}
+    ~Latin1Run() { Flush(); }
+    Latin1Run(const Latin1Run&) = delete;
+    Latin1Run& operator=(const Latin1Run&) = delete;
+
+    void Char(char c)
+    {
+        Room(1);
+        *m_p++ = c;
+    }
+    void Text(QLatin1StringView s)
+    {
+        if (s.size() > kSize) {
+            Flush();
+            m_out += s;
+            return;
+        }
+        Room(s.size());
+        std::memcpy(m_p, s.data(), std::size_t(s.size()));
+        m_p += s.size();
+    }
+    // Shortest decimal text, as QString::number gives it.
+    void Number(qint64 v)
+    {
+        Room(24);
+        m_p = std::to_chars(m_p, m_p + 24, v).ptr;
+    }
+    // As the general number format writes a single.
+    void Single(float v)
+    {
+        int n = 0;
+        if (wholeSingle(v, n)) {
+            Number(n);
+            return;
+        }
+        Flush();
+        m_out += platform::rt::generalFormat(v, platform::rt::NumberKind::Single, platform::Locale::c());
+    }
+    // A text value: short Latin-1 ones go into the buffer, others straight on.
+    void Value(const QString& v)
+    {
+        if (v.size() <= 64) {
+            Room(v.size());
+            char* p = m_p;
+            bool latin1 = true;
+            for (QChar c : v) {
+                if (c.unicode() > 0xFF) {
+                    latin1 = false;
+                    break;
+                }
+                *p++ = char(c.unicode());
+            }
+            if (latin1) {
+                m_p = p;
+                return;
+            }
+        }
+        Flush();
+        m_out += v;
+    }
+    void Flush()
+    {
+        if (m_p != m_buffer) m_out += QLatin1StringView(m_buffer, m_p - m_buffer);
+        m_p = m_buffer;
+    }
+
+private:
+    static constexpr qsizetype kSize = 512;
+    void Room(qsizetype n)
+    {
+        if (m_buffer + kSize - m_p < n) Flush();
+    }
+
+    QString& m_out;
+    char m_buffer[kSize];
+    char* m_p = m_buffer;
+};
+
+// The numbers of a record, with the whole-number shortcut: the same values
+// and the same errors as the number readers.
+double number(QStringView v)
 {
-    return platform::rt::generalFormat(v, platform::rt::NumberKind::Single, platform::Locale::c());
+    int n = 0;
+    if (PlainInteger(v, n)) return n;
+    return platform::rt::parseNumber(v.toString());
+}
+
+short intValue(QStringView v)
+{
+    return cint(number(v));
+}
+
+int longValue(QStringView v)
+{
+    return clng(number(v));
+}
+
+float singleValue(QStringView v)
+{
+    return csng(number(v));
+}
+
+bool boolValue(QStringView v)
+{
+    if (v == u"True") return true;
+    if (v == u"False") return false;
+    return cbool(v.toString());
 }
 
 // Leading-number reading that also takes "," as the decimal point.
 double leadingNumber(QStringView text)
 {
+    int n = 0;
+    if (PlainInteger(text, n)) return n;
     QString t = text.toString();
     t.replace(u',', u'.');
     return platform::rt::val(t);
@@ -46,28 +165,86 @@ QString trimmedText(QStringView v)
     return trimBlanks(v).toString();
 }
 
+// Characters flagged in a mask of two bits per character.
+int flagged(unsigned mask)
+{
+    unsigned x = mask & 0x5555u;
+    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+    x = (x + (x >> 4)) & 0x0F0Fu;
+    return int((x + (x >> 8)) & 0x1Fu);
+}
+
+// The position of the ")" that brings `depth` open parentheses to none, or
+// `size` when none does (`depth` counts as it goes). Every reader of a
+// drawing scans its records for this, level by level, so it looks at eight
+// characters at a time where it can and only stops at parentheses ("(" and
+// ")" differ in the last bit only), or not even there when the eight cannot
+// close what is open.
+qsizetype closingParen(const char16_t* s, qsizetype from, qsizetype size, qsizetype& depth)
+{
+    qsizetype i = from;
+#if defined(__SSE2__)
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i close = _mm_set1_epi16(short(u')'));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        // Two bits per character that is a parenthesis, and per ")".
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(chars, one), close)));
+        if (!mask) continue;
+        const unsigned closes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(chars, close)));
+        // Deeper than the eight can close: only the count changes.
+        const qsizetype closing = flagged(closes);
+        if (depth > closing) {
+            depth += flagged(mask) - 2 * closing;
+            continue;
+        }
+        while (mask) {
+            const int bit = __builtin_ctz(mask);
+            const qsizetype at = i + bit / 2;
+            if (s[at] == u'(')
+                ++depth;
+            else if (--depth == 0)
+                return at;
+            mask &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; i < size; ++i) {
+        const char16_t c = s[i];
+        if ((c | 1) != u')') continue;
+        if (c == u'(')
+            ++depth;
+        else if (--depth == 0)
+            return i;
+    }
+    return size;
+}
+
 } // namespace
+
+qsizetype FindClosing(QStringView text, qsizetype from, qsizetype& depth)
+{
+    if (from >= text.size()) return text.size();
+    return closingParen(text.utf16(), std::max<qsizetype>(from, 0), text.size(), depth);
+}
 
 void ParseToken(QStringView& text, QStringView& name, QStringView& value)
 {
     const QStringView t = text;
-    const qsizetype p = t.indexOf(u'(');
-    if (p < 0) {
+    const char16_t* const s = t.utf16();
+    const qsizetype size = t.size();
+    // Keys are short: a plain loop finds their "(" sooner than a call would.
+    qsizetype p = 0;
+    while (p < size && s[p] != u'(') ++p;
+    if (p == size) {
         name = trimBlanks(t);
         value = QStringView();
         text = QStringView();
         return;
     }
-    // Scan to the matching ")"; without one, i ends one behind the last character.
-    qsizetype i = p + 1;
-    for (qsizetype depth = 1; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c == u'(') {
-            ++depth;
-        } else if (c == u')') {
-            if (--depth == 0) break;
-        }
-    }
+    // The matching ")"; without one, i ends one behind the last character.
+    qsizetype depth = 1;
+    const qsizetype i = closingParen(s, p + 1, size, depth);
     const QStringView n = trimBlanks(t.first(p));
     const QStringView v = trimBlanks(t.sliced(p + 1, i - p - 1));
     const QStringView rest = i + 1 < t.size() ? trimBlanks(t.sliced(i + 1)) : QStringView();
@@ -88,9 +265,27 @@ void ParseToken(QString& text, QString& name, QString& value)
 
 QString SanitizeText(QString text)
 {
-    for (QChar& c : text) {
-        const char16_t u = c.unicode();
-        if ((u >= 1 && u <= 31) || u == 127) c = u' ';
+    const auto isControl = [](char16_t u) { return (u >= 1 && u <= 31) || u == 127; };
+    const char16_t* const s = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    qsizetype first = 0;
+    // Eight characters at a time where it can; the eight that hold one are
+    // looked at again one by one.
+#if defined(__SSE2__)
+    const __m128i one = _mm_set1_epi16(1), thirty = _mm_set1_epi16(30), del = _mm_set1_epi16(127);
+    for (; first + 8 <= size; first += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + first));
+        // 1..31 are the codes whose value less one does not exceed 30.
+        const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(chars, one), thirty), _mm_setzero_si128());
+        if (_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi16(chars, del)))) break;
+    }
+#endif
+    while (first < size && !isControl(s[first])) ++first;
+    // Nothing to clean: the caller's text is shared, not copied.
+    if (first == size) return text;
+    QChar* const d = text.data();
+    for (qsizetype i = first; i < size; ++i) {
+        if (isControl(d[i].unicode())) d[i] = u' ';
     }
     return text;
 }
@@ -118,6 +313,7 @@ QString NextToken(QString& text, const QString& separator)
 
 QString WriteTextValue(const QString& text)
 {
+    if (!text.contains(u'(') && !text.contains(u')')) return text;
     QString out = text;
     std::vector<qsizetype> open;
     for (qsizetype i = 0; i < out.size(); ++i) {
@@ -159,43 +355,65 @@ void SetDefaultStyle(zrvObject& shape)
 QString WriteStyleText(const zrvObject& shape)
 {
     QString out;
-    out.reserve(420);
-    auto item = [&out](QLatin1StringView key, const QString& value) {
-        out += u' ';
-        out += key;
-        out += u'(';
-        out += value;
-        out += u')';
-    };
-    const auto num = [](auto v) { return QString::number(v); };
-    item(QLatin1StringView("DrawWidth"), num(shape.DrawWidth()));
-    item(QLatin1StringView("DrawStyle"), num(shape.DrawStyle()));
-    item(QLatin1StringView("ForeColor"), num(shape.ForeColor()));
-    item(QLatin1StringView("FillColor"), num(shape.FillColor()));
-    item(QLatin1StringView("FillColor2"), num(shape.FillColor2()));
-    item(QLatin1StringView("FillMode"), num(shape.FillMode()));
-    item(QLatin1StringView("Pattern"), WriteTextValue(trimmedText(shape.Pattern())));
-    item(QLatin1StringView("Gradient"), num(shape.Gradient()));
-    item(QLatin1StringView("FillStyle"), num(shape.FillStyle()));
-    item(QLatin1StringView("TextDraw"), WriteTextValue(shape.TextDraw()));
-    item(QLatin1StringView("TypeDraw"), num(shape.TypeDraw()));
-    item(QLatin1StringView("CurrentX"), single2text(shape.CurrentX()));
-    item(QLatin1StringView("CurrentY"), single2text(shape.CurrentY()));
-    item(QLatin1StringView("TypeFill"), num(shape.TypeFill()));
-    item(QLatin1StringView("Shade"), bool2text(shape.Shade()));
-    item(QLatin1StringView("ObjLock"), bool2text(shape.ObjLock()));
-    item(QLatin1StringView("Blend"), num(shape.Blend()));
-    item(QLatin1StringView("Bold"), bool2text(shape.Bold()));
-    item(QLatin1StringView("Charset"), num(shape.Charset()));
-    item(QLatin1StringView("Italic"), bool2text(shape.Italic()));
-    item(QLatin1StringView("Name"), WriteTextValue(shape.Name()));
-    item(QLatin1StringView("Size"), num(shape.Size()));
-    item(QLatin1StringView("Strikethrough"), bool2text(shape.Strikethrough()));
-    item(QLatin1StringView("Underline"), bool2text(shape.Underline()));
-    item(QLatin1StringView("Weight"), num(shape.Weight()));
-    item(QLatin1StringView("Angle"), single2text(shape.Angle()));
-    out += QLatin1StringView("\r\n    ");
+    AppendStyleText(out, shape);
     return out;
+}
+
+void AppendStyleText(QString& out, const zrvObject& shape)
+{
+    Latin1Run run(out);
+    const auto key = [&run](QLatin1StringView k) {
+        run.Char(' ');
+        run.Text(k);
+        run.Char('(');
+    };
+    const auto num = [&](QLatin1StringView k, qint64 v) {
+        key(k);
+        run.Number(v);
+        run.Char(')');
+    };
+    const auto single = [&](QLatin1StringView k, float v) {
+        key(k);
+        run.Single(v);
+        run.Char(')');
+    };
+    const auto boolean = [&](QLatin1StringView k, bool v) {
+        key(k);
+        run.Text(v ? QLatin1StringView("True") : QLatin1StringView("False"));
+        run.Char(')');
+    };
+    const auto text = [&](QLatin1StringView k, const QString& v) {
+        key(k);
+        run.Value(WriteTextValue(v));
+        run.Char(')');
+    };
+    num(QLatin1StringView("DrawWidth"), shape.DrawWidth());
+    num(QLatin1StringView("DrawStyle"), shape.DrawStyle());
+    num(QLatin1StringView("ForeColor"), shape.ForeColor());
+    num(QLatin1StringView("FillColor"), shape.FillColor());
+    num(QLatin1StringView("FillColor2"), shape.FillColor2());
+    num(QLatin1StringView("FillMode"), shape.FillMode());
+    text(QLatin1StringView("Pattern"), trimmedText(shape.Pattern()));
+    num(QLatin1StringView("Gradient"), shape.Gradient());
+    num(QLatin1StringView("FillStyle"), shape.FillStyle());
+    text(QLatin1StringView("TextDraw"), shape.TextDraw());
+    num(QLatin1StringView("TypeDraw"), shape.TypeDraw());
+    single(QLatin1StringView("CurrentX"), shape.CurrentX());
+    single(QLatin1StringView("CurrentY"), shape.CurrentY());
+    num(QLatin1StringView("TypeFill"), shape.TypeFill());
+    boolean(QLatin1StringView("Shade"), shape.Shade());
+    boolean(QLatin1StringView("ObjLock"), shape.ObjLock());
+    num(QLatin1StringView("Blend"), shape.Blend());
+    boolean(QLatin1StringView("Bold"), shape.Bold());
+    num(QLatin1StringView("Charset"), shape.Charset());
+    boolean(QLatin1StringView("Italic"), shape.Italic());
+    text(QLatin1StringView("Name"), shape.Name());
+    num(QLatin1StringView("Size"), shape.Size());
+    boolean(QLatin1StringView("Strikethrough"), shape.Strikethrough());
+    boolean(QLatin1StringView("Underline"), shape.Underline());
+    num(QLatin1StringView("Weight"), shape.Weight());
+    single(QLatin1StringView("Angle"), shape.Angle());
+    run.Text(QLatin1StringView("\r\n    "));
 }
 
 void ReadStyleValue(zrvObject& shape, QStringView key, QStringView value)
@@ -208,37 +426,37 @@ void ReadStyleValue(zrvObject& shape, QStringView key, QStringView value)
     // Each value is converted before the property is touched, so a failing
     // conversion leaves the shape as it was.
     static const Entry table[] = {
-        {QLatin1StringView("DrawWidth"), [](zrvObject& s, QStringView v) { s.SetDrawWidth(cint(v.toString())); }},
-        {QLatin1StringView("DrawStyle"), [](zrvObject& s, QStringView v) { s.SetDrawStyle(cint(v.toString())); }},
-        {QLatin1StringView("ForeColor"), [](zrvObject& s, QStringView v) { s.SetForeColor(clng(v.toString())); }},
-        {QLatin1StringView("FillColor"), [](zrvObject& s, QStringView v) { s.SetFillColor(clng(v.toString())); }},
-        {QLatin1StringView("FillColor2"), [](zrvObject& s, QStringView v) { s.SetFillColor2(clng(v.toString())); }},
-        {QLatin1StringView("FillMode"), [](zrvObject& s, QStringView v) { s.SetFillMode(clng(csng(v.toString()))); }},
+        {QLatin1StringView("DrawWidth"), [](zrvObject& s, QStringView v) { s.SetDrawWidth(intValue(v)); }},
+        {QLatin1StringView("DrawStyle"), [](zrvObject& s, QStringView v) { s.SetDrawStyle(intValue(v)); }},
+        {QLatin1StringView("ForeColor"), [](zrvObject& s, QStringView v) { s.SetForeColor(longValue(v)); }},
+        {QLatin1StringView("FillColor"), [](zrvObject& s, QStringView v) { s.SetFillColor(longValue(v)); }},
+        {QLatin1StringView("FillColor2"), [](zrvObject& s, QStringView v) { s.SetFillColor2(longValue(v)); }},
+        {QLatin1StringView("FillMode"), [](zrvObject& s, QStringView v) { s.SetFillMode(clng(singleValue(v))); }},
         {QLatin1StringView("Pattern"), [](zrvObject& s, QStringView v) { s.SetPattern(trimmedText(v)); }},
-        {QLatin1StringView("Gradient"), [](zrvObject& s, QStringView v) { s.SetGradient(cint(v.toString())); }},
-        {QLatin1StringView("FillStyle"), [](zrvObject& s, QStringView v) { s.SetFillStyle(cint(v.toString())); }},
+        {QLatin1StringView("Gradient"), [](zrvObject& s, QStringView v) { s.SetGradient(intValue(v)); }},
+        {QLatin1StringView("FillStyle"), [](zrvObject& s, QStringView v) { s.SetFillStyle(intValue(v)); }},
         {QLatin1StringView("TextDraw"), [](zrvObject& s, QStringView v) { s.SetTextDraw(trimmedText(v)); }},
-        {QLatin1StringView("TypeDraw"), [](zrvObject& s, QStringView v) { s.SetTypeDraw(cint(v.toString())); }},
-        {QLatin1StringView("CurrentX"), [](zrvObject& s, QStringView v) { s.SetCurrentX(csng(v.toString())); }},
-        {QLatin1StringView("CurrentY"), [](zrvObject& s, QStringView v) { s.SetCurrentY(csng(v.toString())); }},
-        {QLatin1StringView("TypeFill"), [](zrvObject& s, QStringView v) { s.SetTypeFill(cint(v.toString())); }},
-        {QLatin1StringView("Shade"), [](zrvObject& s, QStringView v) { s.SetShade(cbool(v.toString())); }},
-        {QLatin1StringView("ObjLock"), [](zrvObject& s, QStringView v) { s.SetObjLock(cbool(v.toString())); }},
+        {QLatin1StringView("TypeDraw"), [](zrvObject& s, QStringView v) { s.SetTypeDraw(intValue(v)); }},
+        {QLatin1StringView("CurrentX"), [](zrvObject& s, QStringView v) { s.SetCurrentX(singleValue(v)); }},
+        {QLatin1StringView("CurrentY"), [](zrvObject& s, QStringView v) { s.SetCurrentY(singleValue(v)); }},
+        {QLatin1StringView("TypeFill"), [](zrvObject& s, QStringView v) { s.SetTypeFill(intValue(v)); }},
+        {QLatin1StringView("Shade"), [](zrvObject& s, QStringView v) { s.SetShade(boolValue(v)); }},
+        {QLatin1StringView("ObjLock"), [](zrvObject& s, QStringView v) { s.SetObjLock(boolValue(v)); }},
         {QLatin1StringView("Blend"), [](zrvObject& s, QStringView v) { s.SetBlend(cint(leadingNumber(v))); }},
         {QLatin1StringView("Opacity"), [](zrvObject& s, QStringView v) { s.SetBlend(cint(leadingNumber(v))); }},
-        {QLatin1StringView("Bold"), [](zrvObject& s, QStringView v) { s.SetBold(cbool(v.toString())); }},
-        {QLatin1StringView("Charset"), [](zrvObject& s, QStringView v) { s.SetCharset(cint(v.toString())); }},
-        {QLatin1StringView("Italic"), [](zrvObject& s, QStringView v) { s.SetItalic(cbool(v.toString())); }},
+        {QLatin1StringView("Bold"), [](zrvObject& s, QStringView v) { s.SetBold(boolValue(v)); }},
+        {QLatin1StringView("Charset"), [](zrvObject& s, QStringView v) { s.SetCharset(intValue(v)); }},
+        {QLatin1StringView("Italic"), [](zrvObject& s, QStringView v) { s.SetItalic(boolValue(v)); }},
         {QLatin1StringView("Name"), [](zrvObject& s, QStringView v) { s.SetName(trimmedText(v)); }},
-        {QLatin1StringView("Size"), [](zrvObject& s, QStringView v) { s.SetSize(cint(v.toString())); }},
-        {QLatin1StringView("Strikethrough"), [](zrvObject& s, QStringView v) { s.SetStrikethrough(cbool(v.toString())); }},
-        {QLatin1StringView("Underline"), [](zrvObject& s, QStringView v) { s.SetUnderline(cbool(v.toString())); }},
-        {QLatin1StringView("Weight"), [](zrvObject& s, QStringView v) { s.SetWeight(cint(clng(v.toString()))); }},
-        {QLatin1StringView("Angle"), [](zrvObject& s, QStringView v) { s.SetAngle(csng(v.toString())); }},
-        {QLatin1StringView("AlingText"), [](zrvObject& s, QStringView v) { s.SetAlingText(cint(csng(v.toString()))); }},
+        {QLatin1StringView("Size"), [](zrvObject& s, QStringView v) { s.SetSize(intValue(v)); }},
+        {QLatin1StringView("Strikethrough"), [](zrvObject& s, QStringView v) { s.SetStrikethrough(boolValue(v)); }},
+        {QLatin1StringView("Underline"), [](zrvObject& s, QStringView v) { s.SetUnderline(boolValue(v)); }},
+        {QLatin1StringView("Weight"), [](zrvObject& s, QStringView v) { s.SetWeight(cint(longValue(v))); }},
+        {QLatin1StringView("Angle"), [](zrvObject& s, QStringView v) { s.SetAngle(singleValue(v)); }},
+        {QLatin1StringView("AlingText"), [](zrvObject& s, QStringView v) { s.SetAlingText(cint(singleValue(v))); }},
     };
     for (const Entry& e : table) {
-        if (key == e.key) {
+        if (key.size() == e.key.size() && key == e.key) {
             e.apply(shape, value);
             return;
         }
@@ -247,15 +465,22 @@ void ReadStyleValue(zrvObject& shape, QStringView key, QStringView value)
 
 QString WriteMatrixText(const M2Ops::TransformMatrix& matrix)
 {
+    QString out;
+    AppendMatrixText(out, matrix);
+    return out;
+}
+
+void AppendMatrixText(QString& out, const M2Ops::TransformMatrix& matrix)
+{
     const float columnOrder[9] = {matrix.M11, matrix.M21, matrix.M31, matrix.M12, matrix.M22,
                                   matrix.M32, matrix.M13, matrix.M23, matrix.M33};
-    QString out = QStringLiteral("Transformation(");
+    Latin1Run run(out);
+    run.Text(QLatin1StringView("Transformation("));
     for (float v : columnOrder) {
-        out += single2text(v);
-        out += u' ';
+        run.Single(v);
+        run.Char(' ');
     }
-    out += u')';
-    return out;
+    run.Char(')');
 }
 
 void ReadMatrixText(QStringView value, M2Ops::TransformMatrix& matrix)

@@ -29,9 +29,39 @@ void ParseToken(QString& text, QString& name, QString& value);
 // while the text they look into does.
 void ParseToken(QStringView& text, QStringView& name, QStringView& value);
 
+// The value of a plain whole number: an optional sign and one to nine ASCII
+// digits, nothing else (the token reader has trimmed the blanks). For such a
+// text it is what the number readers give; false, and `value` untouched, for
+// any other text, which the caller reads the long way. Drawings are mostly
+// such numbers: this keeps reading them free of allocations.
+inline bool PlainInteger(QStringView text, int& value)
+{
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    const bool negative = p != end && *p == u'-';
+    if (p != end && (*p == u'-' || *p == u'+')) ++p;
+    const qsizetype digits = end - p;
+    if (digits < 1 || digits > 9) return false;
+    int n = 0;
+    for (; p != end; ++p) {
+        const unsigned d = unsigned(*p) - u'0';
+        if (d > 9) return false;
+        n = n * 10 + int(d);
+    }
+    value = negative ? -n : n;
+    return true;
+}
+
+// From `from` on, the position of the ")" that closes the `depth`
+// parentheses open there, or the text's size when none does; `depth` counts
+// as it goes, so that a reader that looks at a text piece by piece carries it
+// from one piece to the next. The token reader is built on it.
+qsizetype FindClosing(QStringView text, qsizetype from, qsizetype& depth);
+
 // Control characters (U+0001-U+001F and U+007F; CR, LF and tab among them)
 // become blanks; everything else stays, "~" and letters beyond ASCII included.
-// The length never changes.
+// The length never changes, and a text without control characters is given
+// back as it is, without a copy.
 QString SanitizeText(QString text);
 
 // Splits the head off text at the first separator: returns it trimmed and
@@ -54,6 +84,8 @@ void SetDefaultStyle(zrvObject& shape);
 // and four blanks so that what follows stands indented on its own line.
 // Numbers are written with "." whatever the user's locale.
 QString WriteStyleText(const zrvObject& shape);
+// The same appended to `out`.
+void AppendStyleText(QString& out, const zrvObject& shape);
 
 // Applies one item of the style block (also "Opacity" for Blend and
 // "AlingText"); unknown keys change nothing. A value that does not convert
@@ -64,6 +96,7 @@ void ReadStyleValue(zrvObject& shape, QStringView key, QStringView value);
 // The whole matrix item: "Transformation(" then the nine values column by
 // column (M11 M21 M31 M12 M22 M32 M13 M23 M33), each followed by a blank, ")".
 QString WriteMatrixText(const M2Ops::TransformMatrix& matrix);
+void AppendMatrixText(QString& out, const M2Ops::TransformMatrix& matrix);
 
 // Fills the matrix from the item's value: nine blank-separated numbers in
 // column order, "," read as the decimal point; missing or non-numeric words

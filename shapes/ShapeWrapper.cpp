@@ -10,7 +10,7 @@
 
 #include <exception>
 
-ShapeWrapper::ShapeWrapper(unsigned events) : m_Receiver(std::make_unique<QObject>()), m_Events(events) {}
+ShapeWrapper::ShapeWrapper(unsigned events) : m_Events(events) {}
 
 ShapeWrapper::~ShapeWrapper() = default;
 
@@ -164,9 +164,12 @@ void ShapeWrapper::Guarded(F&& handler)
 
 void ShapeWrapper::SetCanvas(platform::Surface* v)
 {
-    if (m_Canvas) QObject::disconnect(m_Canvas.data(), nullptr, m_Receiver.get(), nullptr);
+    if (m_Canvas && m_Receiver) QObject::disconnect(m_Canvas.data(), nullptr, m_Receiver.get(), nullptr);
     m_Canvas = v;
     if (!v) return;
+    // Made with the first subscription: a shape read from a drawing never
+    // hears a surface and costs no object for it.
+    if (!m_Receiver) m_Receiver = std::make_unique<QObject>();
 
     using platform::Surface;
     QObject* r = m_Receiver.get();
@@ -319,15 +322,21 @@ void ShapeWrapper::DrawPointHandles(int count, int picked)
 
 // ---------------------------------------------------------------- records
 
-QString ShapeWrapper::WrapperRecord(QLatin1StringView name) const
+QString ShapeWrapper::Serialization() const
 {
-    QString out = name;
-    out += QLatin1StringView("  IsBox(");
-    out += IsBox ? QLatin1StringView("True") : QLatin1StringView("False");
-    out += QLatin1StringView(") ");
-    if (m_Draw) out += m_Draw->Serialization();
-    out += u')';
-    return out;
+    RecordText out;
+    AppendSerialization(out);
+    return out.Joined();
+}
+
+void ShapeWrapper::WrapperRecord(QLatin1StringView name, RecordText& out) const
+{
+    out.Append(name);
+    out.Append(QLatin1StringView("  IsBox("));
+    out.Append(IsBox ? QLatin1StringView("True") : QLatin1StringView("False"));
+    out.Append(QLatin1StringView(") "));
+    if (m_Draw) m_Draw->AppendSerialization(out);
+    out.Append(u')');
 }
 
 void ShapeWrapper::ReadWrapperRecord(QStringView text, NameList innerNames)

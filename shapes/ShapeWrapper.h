@@ -152,6 +152,12 @@ public:
 
     // ---- zrvObject: the wrapper's own ----
 
+    // The record as the class writes it in AppendSerialization, joined. A
+    // picture shape's block stays a piece of its own there, so that the undo
+    // history shares it between snapshots.
+    QString Serialization() const final;
+    void AppendSerialization(RecordText& out) const override = 0;
+
     // Setting a surface subscribes the object to its events (after every
     // earlier subscriber); nullptr ends the subscription.
     platform::Surface* Canvas() const override;
@@ -214,8 +220,8 @@ protected:
     // surface's own scale and current draw mode.
     void DrawPointHandles(int count, int picked);
 
-    // "name  IsBox(True|False) inner-record)".
-    QString WrapperRecord(QLatin1StringView name) const;
+    // Appends "name  IsBox(True|False) inner-record)" to out.
+    void WrapperRecord(QLatin1StringView name, RecordText& out) const;
     using NameList = std::span<const QLatin1StringView>;
     // Reads the items of a wrapper record into a new inner path: "IsBox" sets
     // IsBox (a value that is no Boolean raises error 13), any name of

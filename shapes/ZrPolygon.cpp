@@ -10,9 +10,9 @@
 
 ZrPolygon::ZrPolygon() : ShapeWrapper(OnDown | OnMove | OnUp | OnPaintEvent | OnFocusLost) {}
 
-QString ZrPolygon::Serialization() const
+void ZrPolygon::AppendSerialization(RecordText& out) const
 {
-    return WrapperRecord(QLatin1StringView("Polygon ("));
+    WrapperRecord(QLatin1StringView("Polygon ("), out);
 }
 
 void ZrPolygon::SetSerialization(const QString& text)

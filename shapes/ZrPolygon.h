@@ -17,7 +17,7 @@ public:
     bool m_DrawingStarted = false; // a drag is in progress
 
     // "Polygon (  IsBox(...) " + the inner path's record + ")".
-    QString Serialization() const override;
+    void AppendSerialization(RecordText& out) const override;
     void SetSerialization(const QString& text) override;
     void DrawPoint() override {}
     // As every wrapper, and the count becomes the vertex count.

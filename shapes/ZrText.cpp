@@ -32,7 +32,7 @@ ZrText::ZrText() : ShapeWrapper(OnDown | OnMove | OnUp) {}
 
 // ---------------------------------------------------------------- records
 
-QString ZrText::Serialization() const
+void ZrText::AppendSerialization(RecordText& out) const
 {
     const int kind = m_Draw ? m_Draw->TypeDraw() : -1;
     QLatin1StringView name;
@@ -41,16 +41,19 @@ QString ZrText::Serialization() const
     else if (kind == TypeDraw::TextFrame)
         name = QLatin1StringView("TextFrame(");
     else
-        return QString();
+        return;
 
-    QString out = WrapperRecord(name);
-    out.chop(1); // the closing ")" comes after the text's own items
-    out += QLatin1StringView(" CurrentX(") + singleText(m_CurrentX) + u')';
-    out += QLatin1StringView(" CurrentY(") + singleText(m_CurrentY) + u')';
-    out += QLatin1StringView(" Charset(") + QString::number(m_Charset) + u')';
-    out += QLatin1StringView(" AlingText(") + QString::number(AlingText()) + u')';
-    out += u')';
-    return out;
+    // The wrapper's record, but with the text's own items before the closing ")".
+    out.Append(name);
+    out.Append(QLatin1StringView("  IsBox("));
+    out.Append(IsBox ? QLatin1StringView("True") : QLatin1StringView("False"));
+    out.Append(QLatin1StringView(") "));
+    if (m_Draw) m_Draw->AppendSerialization(out);
+    out.Append(QLatin1StringView(" CurrentX(") + singleText(m_CurrentX) + u')');
+    out.Append(QLatin1StringView(" CurrentY(") + singleText(m_CurrentY) + u')');
+    out.Append(QLatin1StringView(" Charset(") + QString::number(m_Charset) + u')');
+    out.Append(QLatin1StringView(" AlingText(") + QString::number(AlingText()) + u')');
+    out.Append(u')');
 }
 
 void ZrText::SetSerialization(const QString& text)

@@ -26,7 +26,7 @@ public:
     // "Text(" or "TextFrame(" by the path's kind, "  IsBox(..) ", the path's
     // record, the anchor, character set and alignment, ")"; an empty text for
     // any other kind.
-    QString Serialization() const override;
+    void AppendSerialization(RecordText& out) const override;
     // A new path from the first item of a path record name; "IsBox" and the
     // anchor, character set and alignment items; other items are skipped.
     void SetSerialization(const QString& text) override;

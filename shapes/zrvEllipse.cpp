@@ -36,9 +36,9 @@ std::vector<QPoint> zrvEllipse::EllipsePoints(float X, float Y, float W, float H
     return points;
 }
 
-QString zrvEllipse::Serialization() const
+void zrvEllipse::AppendSerialization(RecordText& out) const
 {
-    return WrapperRecord(QLatin1StringView("Ellipse("));
+    WrapperRecord(QLatin1StringView("Ellipse("), out);
 }
 
 void zrvEllipse::SetSerialization(const QString& text)

@@ -30,7 +30,7 @@ public:
     static std::vector<QPoint> EllipsePoints(float X, float Y, float W, float H, float Angle, int N);
 
     // "Ellipse(  IsBox(False) " + the inner path's record + ")".
-    QString Serialization() const override;
+    void AppendSerialization(RecordText& out) const override;
     void SetSerialization(const QString& text) override;
 
     // Empty members.

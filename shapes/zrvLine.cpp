@@ -13,15 +13,15 @@ zrvLine::zrvLine() : ShapeWrapper(OnDown | OnMove | OnUp | OnPaintEvent | OnFocu
 
 // ---------------------------------------------------------------- records
 
-QString zrvLine::Serialization() const
+void zrvLine::AppendSerialization(RecordText& out) const
 {
     switch (m_TypeDraw) {
-    case TypeDraw::RectAngle: return WrapperRecord(QLatin1StringView("RectAngle("));
+    case TypeDraw::RectAngle: WrapperRecord(QLatin1StringView("RectAngle("), out); break;
     // A regular polygon read back keeps the name it was written under.
-    case TypeDraw::Polygon: return WrapperRecord(QLatin1StringView("Polygon ("));
+    case TypeDraw::Polygon: WrapperRecord(QLatin1StringView("Polygon ("), out); break;
     case TypeDraw::Polyline:
-    case TypeDraw::Picture: return WrapperRecord(QLatin1StringView("Picture("));
-    default: return QString();
+    case TypeDraw::Picture: WrapperRecord(QLatin1StringView("Picture("), out); break;
+    default: break;
     }
 }
 

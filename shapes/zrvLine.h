@@ -18,7 +18,7 @@ public:
     // By m_TypeDraw: "RectAngle(" for 4, "Polygon (" for 3 (a regular
     // polygon read back), "Picture(" for 0 and 10, else an empty text. The
     // shape factory sets the kind of the name a shape was read under.
-    QString Serialization() const override;
+    void AppendSerialization(RecordText& out) const override;
     void SetSerialization(const QString& text) override;
     // Enters the corner-edit stage on the surface the tool holds; nothing
     // without one.

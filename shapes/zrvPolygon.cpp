@@ -12,22 +12,23 @@ zrvPolygon::zrvPolygon() : ShapeWrapper(OnDown | OnMove | OnUp | OnKey | OnPaint
 
 // ---------------------------------------------------------------- records
 
-QString zrvPolygon::Serialization() const
+void zrvPolygon::AppendSerialization(RecordText& out) const
 {
     QLatin1StringView name;
     switch (m_TypeDraw) {
     case TypeDraw::Polyline: name = QLatin1StringView("Polyline("); break;
     case TypeDraw::FreePolygon: name = QLatin1StringView("FreePolygon("); break;
-    case TypeDraw::PolyDraw: return m_Draw ? m_Draw->Serialization() : QString();
-    default: return QString();
+    case TypeDraw::PolyDraw:
+        if (m_Draw) m_Draw->AppendSerialization(out);
+        return;
+    default: return;
     }
-    QString out = name;
-    out += QLatin1StringView(" IsClosed(");
-    out += IsClosed ? QLatin1StringView("True") : QLatin1StringView("False");
-    out += u')';
-    if (m_Draw) out += m_Draw->Serialization();
-    out += u')';
-    return out;
+    out.Append(name);
+    out.Append(QLatin1StringView(" IsClosed("));
+    out.Append(IsClosed ? QLatin1StringView("True") : QLatin1StringView("False"));
+    out.Append(u')');
+    if (m_Draw) m_Draw->AppendSerialization(out);
+    out.Append(u')');
 }
 
 void zrvPolygon::SetSerialization(const QString& text)

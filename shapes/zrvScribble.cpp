@@ -12,9 +12,9 @@ zrvScribble::zrvScribble() : ShapeWrapper(OnDown | OnMove | OnUp | OnKey | OnPai
 
 // ---------------------------------------------------------------- records
 
-QString zrvScribble::Serialization() const
+void zrvScribble::AppendSerialization(RecordText& out) const
 {
-    return WrapperRecord(QLatin1StringView("Scribble("));
+    WrapperRecord(QLatin1StringView("Scribble("), out);
 }
 
 void zrvScribble::SetSerialization(const QString& text)

@@ -15,7 +15,7 @@ public:
     bool IsClosed = false;
 
     // "Scribble(  IsBox(...) " + the inner path's record + ")".
-    QString Serialization() const override;
+    void AppendSerialization(RecordText& out) const override;
     void SetSerialization(const QString& text) override;
     // Enters the point-edit stage on the surface the tool holds; nothing
     // without one.

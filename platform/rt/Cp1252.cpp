@@ -1,5 +1,6 @@
 #include "platform/rt/Cp1252.h"
 
+#include <algorithm>
 #include <array>
 
 namespace platform::cp1252 {
@@ -41,18 +42,46 @@ bool contains(QChar c)
     return false;
 }
 
+// Whole files go through these: blocks of plain ASCII, nearly all of a
+// drawing, are widened or narrowed without a look at each character.
+constexpr qsizetype kBlock = 32;
+
 QString decode(const QByteArray& bytes)
 {
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar* d = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) d[i] = chr(static_cast<unsigned char>(bytes[i]));
+    // Windows-1252 is Latin-1 but for 0x80-0x9F.
+    QString out = QString::fromLatin1(bytes);
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    QChar* d = nullptr;
+    for (qsizetype i = 0; i < n; i += kBlock) {
+        const qsizetype e = std::min(n, i + kBlock);
+        unsigned high = 0;
+        for (qsizetype k = i; k < e; ++k) high |= b[k];
+        if (!(high & 0x80)) continue;
+        if (!d) d = out.data();
+        for (qsizetype k = i; k < e; ++k) {
+            if (b[k] >= 0x80 && b[k] < 0xA0) d[k] = QChar(kHigh[b[k] - 0x80]);
+        }
+    }
     return out;
 }
 
 QByteArray encode(const QString& text)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i) out[i] = static_cast<char>(asc(text.at(i)));
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
+    char* d = out.data();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; i += kBlock) {
+        const qsizetype e = std::min(n, i + kBlock);
+        char16_t high = 0;
+        for (qsizetype k = i; k < e; ++k) high |= s[k];
+        if (high < 0x80) {
+            for (qsizetype k = i; k < e; ++k) d[k] = static_cast<char>(s[k]);
+        } else {
+            for (qsizetype k = i; k < e; ++k) d[k] = static_cast<char>(asc(QChar(s[k])));
+        }
+    }
     return out;
 }
 

@@ -2,9 +2,11 @@
 // what counts as a drawing file, and reading and writing the bytes.
 #include "canvas/DrawingFile.h"
 
+#include "model/zrvStuff.h"
 #include "platform/Runtime.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -110,4 +112,61 @@ TEST(DrawingFile, RefusesAHugeFileBeforeReadingIt)
     ASSERT_TRUE(f.resize(DrawingFile::MaxFileBytes + 1));
     f.close();
     EXPECT_EQ(errorOf([&] { DrawingFile::Read(file); }), 7);
+}
+
+TEST(DrawingFile, TheSceneValueIsTheRecordOfTheTextWithoutItsLineBreaks)
+{
+    // The split takes the line breaks out of the scene record alone, in the
+    // text it is handed; what it gives must be what splitting the text with
+    // every CR LF taken out first gives, for texts of every awkward shape.
+    QRandomGenerator random(1214);
+    const QString alphabet = QStringLiteral("\r\n\r\n  ()ab(X");
+    for (int round = 0; round < 2000; ++round) {
+        QString body;
+        const int length = round < 1500 ? random.bounded(30) : random.bounded(300);
+        for (int i = 0; i < length; ++i) body += alphabet[random.bounded(int(alphabet.size()))];
+        const QString heads[] = {QStringLiteral("Page (C(1))\r\n"), QStringLiteral("Page (C(1)) \r\n \r\n"),
+                                 QStringLiteral("Page (C(1))")};
+        const QString text = heads[round % 3] + QStringLiteral("Sc\r\nene(") + body + QStringLiteral(") tail");
+
+        QString joined = text.sliced(heads[round % 3].size());
+        joined.remove(QStringLiteral("\r\n"));
+        QString rest = joined, name, value;
+        zrvStuff::ParseToken(rest, name, value);
+
+        DrawingFile::Contents got;
+        const QString kept = text;
+        ASSERT_EQ(DrawingFile::Parse(text, got), name.trimmed() == u"Scene") << qPrintable(text);
+        if (name.trimmed() == u"Scene") {
+            ASSERT_EQ(got.SceneValue, value) << qPrintable(text);
+        }
+        EXPECT_EQ(text, kept); // a text still shared stays as it was
+    }
+}
+
+TEST(DrawingFile, ReadsEveryByteAsWindows1252InLongAndShortFiles)
+{
+    QTemporaryDir dir;
+    for (int repeat : {1, 3, 200}) {
+        QByteArray bytes;
+        for (int r = 0; r < repeat; ++r) {
+            bytes += QByteArray(r % 37, 'a');
+            for (int b = 0; b < 256; ++b) bytes += char(b);
+        }
+        const QString file = dir.filePath(QStringLiteral("all%1.qrvl").arg(repeat));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        QString expected;
+        for (char b : bytes) expected += platform::cp1252::chr(static_cast<unsigned char>(b));
+        EXPECT_EQ(DrawingFile::Read(file), expected) << repeat;
+        EXPECT_EQ(platform::cp1252::encode(expected), bytes) << repeat;
+    }
+    // An empty file reads as an empty text.
+    const QString empty = dir.filePath(QStringLiteral("empty.qrvl"));
+    QFile f(empty);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_EQ(DrawingFile::Read(empty), QString());
 }

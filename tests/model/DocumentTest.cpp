@@ -54,7 +54,7 @@ QString labelsOf(const ModZorvan::ShapeCollection& list)
 
 void startUndoList()
 {
-    ModZorvan::UndoList = std::make_shared<Collection<QString>>();
+    ModZorvan::UndoList = std::make_shared<UndoHistory>();
     ModZorvan::UndoIndex = 0;
     ModZorvan::SaveUndoState();
 }

@@ -81,7 +81,7 @@ protected:
         surface->Scale(0, 0, 400, 300); // world units = pixels
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        UndoList = std::make_shared<Collection<QString>>();
+        UndoList = std::make_shared<UndoHistory>();
         SaveUndoState();
         ShapeFactory::Install();
     }
@@ -150,7 +150,7 @@ TEST_F(TextTool, PlacingHelloAddsATextWhoseOutlineStartsAtTheClick)
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
         SCOPED_TRACE(int(button));
         resetDocument();
-        ModZorvan::UndoList = std::make_shared<Collection<QString>>();
+        ModZorvan::UndoList = std::make_shared<UndoHistory>();
         ModZorvan::SaveUndoState();
         ShapeFactory::Install();
 

@@ -165,7 +165,7 @@ protected:
         ViewXmax = kWidth;
         ViewYmax = kHeight;
         IsDirty = false;
-        UndoList = std::make_shared<Collection<QString>>();
+        UndoList = std::make_shared<UndoHistory>();
         UndoIndex = 0;
         SaveUndoState();
         ShapeFactory::Install();

@@ -1,0 +1,449 @@
+// The undo history and record text, on the program's own shape classes and
+// its own file reading:
+//
+//   records   writing and reading the record text of the 10,000-shape mixed
+//             drawing and of a point-heavy one (2,000 general paths of 200
+//             points), in megabytes per second of the file (one byte a
+//             character); goal 150 MB/s each way.
+//   open      a 100,000-shape drawing file opened as the canvas opens one:
+//             read from disk, split, every shape read, and the first undo
+//             snapshot taken; goal under 1 s.
+//   picture   500 edits of a drawing holding a 4000 x 4000 picture and 20
+//             shapes, each edit followed by its undo snapshot; goals 50 ms
+//             per edit and 1 GB for the whole history.
+//   shapes    500 edits of the 10,000-shape drawing; goal 500 MB.
+//
+// An edit is, in turn, moving a shape (every tenth move the picture), giving
+// a shape another fill colour, and adding a rectangle. After the edits one
+// step is undone as the main window undoes it, and one more edit follows. The memory of a
+// history is the heap the edits and snapshots added (malloc's own count of
+// bytes in use, mapped blocks included), measured the same way whatever holds
+// the snapshots. Every case runs one untimed warm-up and then the rounds;
+// each round starts from a drawing read afresh, so all rounds see the same
+// memory conditions. Medians with the lowest and highest round are printed.
+//
+// Usage: bench_undo [--rounds N] [--cases records,open,picture,shapes]
+//                   [--edits N] [--picture-edits N] [--picture-side N]
+//                   [--tsv]   (one line per figure, for bench/undo.sh)
+//
+// The source also builds against the history that kept the whole text of
+// every snapshot, so that bench/undo.sh can pair both builds round by round.
+#include "bench/BenchDrawing.h"
+#include "canvas/DrawingFile.h"
+#include "model/ModZorvan.h"
+#include "model/PictureBlock.h"
+#include "model/zrvDraw.h"
+#include "model/zrvScene.h"
+#include "model/zrvStuff.h"
+#include "platform/gdi/Picture.h"
+#include "shapes/ShapeFactory.h"
+
+#if __has_include("model/UndoHistory.h")
+#include "model/UndoHistory.h"
+#define QUORVEL_SHARED_UNDO 1
+#endif
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <malloc.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Spread {
+    double median = 0, min = 0, max = 0;
+};
+
+Spread spreadOf(std::vector<double> v)
+{
+    Spread s;
+    if (v.empty()) return s;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    s.median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    s.min = v.front();
+    s.max = v.back();
+    return s;
+}
+
+bool g_tsv = false;
+
+// One figure: median (lowest-highest) and, in TSV mode, one line per round.
+void report(const char* caseName, const char* figure, const char* unit, const std::vector<double>& rounds,
+            const char* goal = "")
+{
+    const Spread s = spreadOf(rounds);
+    if (g_tsv) {
+        for (double v : rounds) std::printf("%s\t%s\t%s\t%.3f\n", caseName, figure, unit, v);
+        return;
+    }
+    const int d = s.max < 10 ? 2 : 1;
+    std::printf("  %-34s %10.*f %-5s (%.*f-%.*f)  %s\n", figure, d, s.median, unit, d, s.min, d, s.max, goal);
+}
+
+// Heap bytes in use, mapped blocks included.
+double heapBytes()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks) + double(m.hblkhd);
+}
+
+void freshUndoList()
+{
+#ifdef QUORVEL_SHARED_UNDO
+    ModZorvan::UndoList = std::make_shared<UndoHistory>();
+    // The budget is not what is measured here: room for every step.
+    ModZorvan::UndoList->SetBudget(qint64(1) << 40);
+#else
+    ModZorvan::UndoList = std::make_shared<Collection<QString>>();
+#endif
+    ModZorvan::UndoIndex = 0;
+}
+
+// ---------------------------------------------------------------- drawings
+
+// The record a shape class writes around a bare path's record, so that the
+// drawing is read back into the program's own shape classes.
+QString wrapped(const zrvDraw& p)
+{
+    const QString inner = p.Serialization();
+    switch (p.TypeDraw()) {
+    case TypeDraw::PolyDraw: return inner;
+    case TypeDraw::RectAngle: return QStringLiteral("RectAngle(  IsBox(False) ") + inner + u')';
+    case TypeDraw::Ellipse: return QStringLiteral("Ellipse(  IsBox(False) ") + inner + u')';
+    case TypeDraw::FreePolygon: return QStringLiteral("FreePolygon( IsClosed(True)") + inner + u')';
+    case TypeDraw::Scribble: return QStringLiteral("Scribble(  IsBox(False) ") + inner + u')';
+    default: return QStringLiteral("Picture(  IsBox(False) ") + inner + u')';
+    }
+}
+
+QString sceneText(const QStringList& records)
+{
+    QString out = QStringLiteral("Scene(");
+    for (const QString& r : records) out += QStringLiteral("\r\n  ") + r;
+    return out + QStringLiteral("\r\n  )");
+}
+
+// The mixed shapes of the drawing benchmarks, as shape-class records.
+QStringList mixedRecords(int shapes, const QString& pictureFile)
+{
+    QStringList out;
+    out.reserve(shapes);
+    for (int s = 0; s < shapes; ++s) out << wrapped(*benchdrawing::makeShape(s, pictureFile));
+    return out;
+}
+
+// General paths of `points` points each, as the free-hand and curve tools
+// leave them.
+QStringList heavyRecords(int shapes, int points)
+{
+    QStringList out;
+    out.reserve(shapes);
+    for (int s = 0; s < shapes; ++s) {
+        zrvDraw p;
+        p.SetTypeDraw(TypeDraw::PolyDraw);
+        p.SetNumPoints(points);
+        for (int i = 1; i <= points; ++i) {
+            p.SetX(i, float((s * 17 + i * 3) % 1500));
+            p.SetY(i, float((s * 29 + i * 7) % 2100 - 40));
+            p.SetTypePoint(i, i == 1 ? 6 : 2);
+        }
+        p.SetFillStyle(short(s % 3));
+        out << p.Serialization();
+    }
+    return out;
+}
+
+// A picture shape of side x side pixels (gradients and a pattern, so that
+// the block is no run of one letter) at (20, 20).
+QString pictureRecord(int side)
+{
+    QImage img(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < side; ++x) row[x] = qRgb(x * 255 / side, y * 255 / side, ((x ^ y) & 63) * 4);
+    }
+    zrvDraw p;
+    p.SetTypeDraw(TypeDraw::Picture);
+    const int e = 20 + side;
+    benchdrawing::setPoints(p, {{{20, 20}, 6}, {{e, 20}, 2}, {{e, e}, 2}, {{20, e}, 2}, {{20, 20}, 3}});
+    p.SetPicture(platform::gdi::Picture::fromImage(img));
+    return wrapped(p);
+}
+
+// The inner text of a scene record, as a file's reader hands it on.
+QString innerOf(const QString& scene)
+{
+    DrawingFile::Contents contents;
+    DrawingFile::Parse(DrawingFile::Compose(100, 100, 0xFFFFFF, scene), contents);
+    return contents.SceneValue;
+}
+
+std::shared_ptr<zrvScene> readScene(const QString& inner)
+{
+    auto scene = std::make_shared<zrvScene>();
+    scene->SetSerialization(inner);
+    return scene;
+}
+
+// ---------------------------------------------------------------- cases
+
+struct Options {
+    int rounds = 5;
+    int edits = 500;
+    int pictureEdits = 500;
+    int pictureSide = 4000;
+    QStringList cases{QStringLiteral("records"), QStringLiteral("open"), QStringLiteral("picture"),
+                      QStringLiteral("shapes")};
+};
+
+void recordsCase(const Options& o, const QString& pictureFile)
+{
+    struct Drawing {
+        const char* name;
+        QString file; // a whole drawing file's text as the program writes it
+    };
+    std::vector<Drawing> drawings;
+    for (int k = 0; k < 2; ++k) {
+        const QString scene =
+            sceneText(k == 0 ? mixedRecords(10000, pictureFile) : heavyRecords(2000, 200));
+        // Written once by the program's own classes, so that the text read is
+        // the one they write.
+        const QString canonical = readScene(innerOf(scene))->Serialization();
+        drawings.push_back({k == 0 ? "mixed 10,000 shapes" : "2,000 paths x 200 points",
+                            DrawingFile::Compose(794, 1123, 0xFFFFFF, canonical)});
+    }
+    for (const Drawing& d : drawings) {
+        const double mb = double(d.file.size()) / 1e6;
+        std::vector<double> writeMs, readMs, writeRate, readRate;
+        for (int r = -1; r < o.rounds; ++r) { // round -1 warms up
+            DrawingFile::Contents contents;
+            // The text as a file's reading leaves it: a string of its own.
+            QString file(d.file.constData(), d.file.size());
+            Clock::time_point t = Clock::now();
+            DrawingFile::Parse(std::move(file), contents);
+            auto scene = std::make_shared<zrvScene>();
+            scene->SetSerialization(contents.SceneValue);
+            const double read = msSince(t);
+            t = Clock::now();
+            const QString written = DrawingFile::Compose(794, 1123, 0xFFFFFF, scene->Serialization());
+            const double write = msSince(t);
+            if (written != d.file) {
+                std::printf("  %s: the text written differs from the text read\n", d.name);
+                std::exit(2);
+            }
+            if (r < 0) continue;
+            writeMs.push_back(write);
+            readMs.push_back(read);
+            writeRate.push_back(mb / (write / 1000));
+            readRate.push_back(mb / (read / 1000));
+        }
+        if (!g_tsv) std::printf("%s, %.1f MB of record text\n", d.name, mb);
+        const std::string tag = std::string("records ") + d.name;
+        report(tag.c_str(), "write", "ms", writeMs);
+        report(tag.c_str(), "write rate", "MB/s", writeRate, "goal 150");
+        report(tag.c_str(), "read", "ms", readMs);
+        report(tag.c_str(), "read rate", "MB/s", readRate, "goal 150");
+    }
+}
+
+void openCase(const Options& o, const QString& pictureFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.qrvl"));
+    {
+        const QString canonical = readScene(innerOf(sceneText(mixedRecords(100000, pictureFile))))->Serialization();
+        DrawingFile::Write(path, DrawingFile::Compose(794, 1123, 0xFFFFFF, canonical));
+    }
+    std::vector<double> ms, fileMs, splitMs, shapesMs, snapshotMs;
+    int shapes = 0;
+    for (int r = -1; r < o.rounds; ++r) {
+        ModZorvan::TheScene.reset();
+        ModZorvan::UndoList.reset();
+        const Clock::time_point t = Clock::now();
+        QString text = DrawingFile::Read(path);
+        const double file = msSince(t);
+        DrawingFile::Contents contents;
+        DrawingFile::Parse(std::move(text), contents);
+        const double split = msSince(t);
+        auto scene = std::make_shared<zrvScene>();
+        scene->SetSerialization(contents.SceneValue);
+        const double read = msSince(t);
+        ModZorvan::TheScene = scene;
+        freshUndoList();
+        ModZorvan::SaveUndoState();
+        const double took = msSince(t);
+        shapes = scene->SceneObjects.Count();
+        if (r < 0) continue;
+        ms.push_back(took);
+        fileMs.push_back(file);
+        splitMs.push_back(split - file);
+        shapesMs.push_back(read - split);
+        snapshotMs.push_back(took - read);
+    }
+    if (!g_tsv)
+        std::printf("open a 100,000-shape drawing file (%.1f MB, %d shapes read)\n",
+                    double(QFileInfo(path).size()) / 1e6, shapes);
+    report("open 100,000 shapes", "open", "ms", ms, "goal 1000");
+    report("open 100,000 shapes", "of which reading the file", "ms", fileMs);
+    report("open 100,000 shapes", "of which splitting it", "ms", splitMs);
+    report("open 100,000 shapes", "of which reading the shapes", "ms", shapesMs);
+    report("open 100,000 shapes", "of which the first snapshot", "ms", snapshotMs);
+    ModZorvan::TheScene.reset();
+    ModZorvan::UndoList.reset();
+}
+
+// Edit k of a series: move, recolour or add, on the drawing's shapes in turn.
+void edit(zrvScene& scene, int k, const QString& rectangle)
+{
+    const int n = scene.SceneObjects.Count();
+    switch (k % 3) {
+    case 0: { // a move; every tenth the first shape (the picture, where there is one)
+        const int i = (k / 3) % 10 == 0 ? 1 : 1 + (k * 7919) % n;
+        M2Ops::TransformMatrix m;
+        M2Ops::SetIdentity(m);
+        M2Ops::Translate(m, 3, 2);
+        scene.SceneObjects.Item(i)->AddTransformation(m);
+        scene.SceneObjects.Item(i)->MakeTransformation();
+        break;
+    }
+    case 1: {
+        const int i = 1 + (k * 104729) % n;
+        scene.SceneObjects.Item(i)->SetFillColor((k * 0x10101) & 0xFFFFFF);
+        break;
+    }
+    default: {
+        auto shape = std::make_shared<zrvScene>();
+        shape->SetSerialization(rectangle);
+        for (const auto& c : shape->SceneObjects) scene.SceneObjects.Add(c);
+        break;
+    }
+    }
+}
+
+void historyCase(const char* caseName, const QString& inner, int edits, const Options& o, double goalMs,
+                 double goalMB)
+{
+    // One rectangle, read by its shape class for every "add".
+    const QString rectangle = innerOf(sceneText({wrapped(*benchdrawing::makeShape(0, QString()))}));
+    std::vector<double> editMedian, editMax, heapMB, historyMB, kept, undoMs, afterUndoMs, undoMB;
+    for (int r = -1; r < o.rounds; ++r) {
+        ModZorvan::TheScene.reset();
+        ModZorvan::UndoList.reset();
+        ModZorvan::TheScene = readScene(inner);
+        freshUndoList();
+        ModZorvan::SaveUndoState();
+        const double before = heapBytes();
+        std::vector<double> each;
+        each.reserve(edits);
+        for (int k = 0; k < edits; ++k) {
+            const Clock::time_point t = Clock::now();
+            edit(*ModZorvan::TheScene, k, rectangle);
+            ModZorvan::SaveUndoState();
+            each.push_back(msSince(t));
+        }
+        const double added = heapBytes() - before;
+        // One step undone as the main window undoes it, then one more edit.
+        const double beforeUndo = heapBytes();
+        Clock::time_point t = Clock::now();
+        --ModZorvan::UndoIndex;
+        {
+            QString text = ModZorvan::UndoList->Item(ModZorvan::UndoIndex), name, value;
+            zrvStuff::ParseToken(text, name, value);
+            ModZorvan::TheScene->SetSerialization(value);
+        }
+        const double undo = msSince(t);
+        t = Clock::now();
+        edit(*ModZorvan::TheScene, 1, rectangle);
+        ModZorvan::SaveUndoState();
+        const double editAfter = msSince(t);
+        const double undoAdded = heapBytes() - beforeUndo;
+        if (r < 0) continue;
+        undoMs.push_back(undo);
+        afterUndoMs.push_back(editAfter);
+        undoMB.push_back(undoAdded / 1e6);
+        const Spread s = spreadOf(each);
+        editMedian.push_back(s.median);
+        editMax.push_back(s.max);
+        heapMB.push_back(added / 1e6);
+        kept.push_back(ModZorvan::UndoList->Count());
+#ifdef QUORVEL_SHARED_UNDO
+        historyMB.push_back(double(ModZorvan::UndoList->Bytes()) / 1e6);
+#endif
+    }
+    const std::string goalEdit = "goal " + std::to_string(int(goalMs));
+    const std::string goalMem = "goal " + std::to_string(int(goalMB));
+    report(caseName, "edit + snapshot, median", "ms", editMedian, goalMs > 0 ? goalEdit.c_str() : "");
+    report(caseName, "edit + snapshot, slowest", "ms", editMax, goalMs > 0 ? goalEdit.c_str() : "");
+    report(caseName, "heap added by the edits", "MB", heapMB, goalMem.c_str());
+    if (!historyMB.empty()) report(caseName, "history's own count", "MB", historyMB);
+    report(caseName, "snapshots kept", "", kept);
+    report(caseName, "undo of one step", "ms", undoMs);
+    report(caseName, "the edit after it + snapshot", "ms", afterUndoMs, goalMs > 0 ? goalEdit.c_str() : "");
+    report(caseName, "heap added by the undo and edit", "MB", undoMB);
+    ModZorvan::TheScene.reset();
+    ModZorvan::UndoList.reset();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool more = i + 1 < argc;
+        if (a == "--rounds" && more) o.rounds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--edits" && more) o.edits = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--picture-edits" && more) o.pictureEdits = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--picture-side" && more) o.pictureSide = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--cases" && more) o.cases = QString::fromLocal8Bit(argv[++i]).split(u',');
+        else if (a == "--tsv") g_tsv = true;
+        else {
+            std::fprintf(stderr, "usage: bench_undo [--rounds N] [--cases records,open,picture,shapes] [--edits N] "
+                                 "[--picture-edits N] [--picture-side N] [--tsv]\n");
+            return 2;
+        }
+    }
+    ShapeFactory::Install();
+    QTemporaryDir program;
+    qputenv("QUORVEL_PROGRAM_DIR", program.path().toLocal8Bit());
+    const QString pictureFile = benchdrawing::writeFillFiles(program.path());
+
+    if (o.cases.contains(QStringLiteral("records"))) recordsCase(o, pictureFile);
+    if (o.cases.contains(QStringLiteral("open"))) openCase(o, pictureFile);
+    if (o.cases.contains(QStringLiteral("picture"))) {
+        QStringList records{pictureRecord(o.pictureSide)};
+        records << mixedRecords(20, pictureFile);
+        if (!g_tsv)
+            std::printf("%d edits of a drawing with a %d x %d picture and 20 shapes\n", o.pictureEdits,
+                        o.pictureSide, o.pictureSide);
+        historyCase("picture", innerOf(sceneText(records)), o.pictureEdits, o, 50, 1000);
+    }
+    if (o.cases.contains(QStringLiteral("shapes"))) {
+        if (!g_tsv) std::printf("%d edits of the 10,000-shape drawing\n", o.edits);
+        historyCase("shapes", innerOf(sceneText(mixedRecords(10000, pictureFile))), o.edits, o, 0, 500);
+    }
+    return 0;
+}

@@ -1,0 +1,63 @@
+#include "model/RecordText.h"
+
+RecordText::RecordText(QString text)
+{
+    if (text.isEmpty()) return;
+    m_pieces.push_back(std::move(text));
+    m_open = true;
+}
+
+QString& RecordText::OpenPiece()
+{
+    if (!m_open || m_pieces.empty()) {
+        m_pieces.emplace_back();
+        m_open = true;
+    }
+    return m_pieces.back();
+}
+
+void RecordText::Append(QStringView text)
+{
+    if (!text.isEmpty()) OpenPiece() += text;
+}
+
+void RecordText::Append(QLatin1StringView text)
+{
+    if (!text.isEmpty()) OpenPiece() += text;
+}
+
+void RecordText::AppendShared(const QString& piece)
+{
+    if (piece.isEmpty()) return;
+    if (m_pieces.empty()) m_sharedFirst = true;
+    m_pieces.push_back(piece);
+    m_open = false;
+}
+
+void RecordText::Append(const RecordText& other)
+{
+    const std::vector<QString>& from = other.m_pieces;
+    if (from.empty()) return;
+    const bool wasEmpty = m_pieces.empty();
+    std::size_t i = 0;
+    if (m_open && !wasEmpty && !other.m_sharedFirst) m_pieces.back() += from[i++];
+    for (; i < from.size(); ++i) m_pieces.push_back(from[i]);
+    if (wasEmpty) m_sharedFirst = other.m_sharedFirst;
+    m_open = other.m_open;
+}
+
+qsizetype RecordText::Size() const
+{
+    qsizetype n = 0;
+    for (const QString& p : m_pieces) n += p.size();
+    return n;
+}
+
+QString RecordText::Joined() const
+{
+    if (m_pieces.size() == 1) return m_pieces.front();
+    QString out;
+    out.reserve(Size());
+    for (const QString& p : m_pieces) out += p;
+    return out;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The undo snapshots of a drawing, oldest first and 1-based: each is the
+// root's record text, taken in pieces (see RecordText). A piece that several
+// snapshots hold (the record of a shape that did not change, an embedded
+// picture's block) is kept once, so the history grows with what changed
+// between snapshots, not with the drawing. Item gives a snapshot's whole
+// text exactly as it was taken.
+#include "model/RecordText.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
+
+class UndoHistory {
+public:
+    // Memory a history may hold before its oldest snapshots go, unless the
+    // user set another (section "Main", key UndoBudgetKey, in megabytes).
+    static constexpr qint64 DefaultBudgetMegabytes = 512;
+    static constexpr qint64 MaxBudgetMegabytes = qint64(1) << 20;
+    static const QString UndoBudgetKey;
+    // The user's budget in bytes: the setting when it is a whole number of
+    // megabytes from 1 to MaxBudgetMegabytes, else the default.
+    static qint64 BudgetFromSettings();
+
+    UndoHistory();
+    ~UndoHistory();
+    UndoHistory(const UndoHistory&) = delete;
+    UndoHistory& operator=(const UndoHistory&) = delete;
+
+    int Count() const { return static_cast<int>(m_snapshots.size()); }
+    bool IsEmpty() const { return m_snapshots.empty(); }
+    // The whole text of snapshot i; a position outside 1..Count raises error 9.
+    QString Item(int i) const;
+    // The pieces of snapshot i as they are held (shared with the history).
+    RecordText Pieces(int i) const;
+
+    // Appends a snapshot; its pieces are shared with the snapshots that hold
+    // the same text.
+    void Add(const RecordText& snapshot);
+    void Add(const QString& text) { Add(RecordText(text)); }
+    // Drops the first n snapshots (all when there are fewer).
+    void RemoveFirst(int n);
+    // Keeps the first n snapshots, dropping those after them.
+    void Truncate(int n);
+    void Clear();
+
+    // The bytes the snapshots hold: every distinct piece once, with its
+    // bookkeeping, and each snapshot's list of pieces.
+    qint64 Bytes() const { return m_bytes; }
+    // The held piece whose text equals `text`, shared, in `shared`; false,
+    // and `shared` untouched, when none does.
+    bool Find(const QString& text, QString& shared) const;
+    // Distinct pieces held.
+    qsizetype DistinctPieces() const { return static_cast<qsizetype>(m_byData.size()); }
+    // The memory the history may hold; SaveUndoState drops the oldest
+    // snapshots beyond it.
+    qint64 Budget() const { return m_budget; }
+    void SetBudget(qint64 bytes) { m_budget = bytes; }
+
+private:
+    struct Piece {
+        QString text;
+        std::size_t hash = 0;
+        qsizetype refs = 0;
+        Piece* nextSameHash = nullptr; // another piece whose text has the same hash
+    };
+    using Snapshot = std::vector<Piece*>;
+
+    // A hash of the text that finds candidates for sharing.
+    static std::size_t HashText(const QString& text);
+    Piece* Intern(const QString& text);
+    void Release(Piece* piece);
+    void Drop(const Snapshot& snapshot);
+    static qint64 PieceBytes(const Piece& piece);
+    static qint64 SnapshotBytes(const Snapshot& snapshot);
+
+    std::vector<Snapshot> m_snapshots;
+    // Every distinct piece by the address of its characters, which is how a
+    // piece the history gave out (a shape's kept picture block) is found
+    // again without reading it; and by the hash of its text.
+    std::unordered_map<const QChar*, Piece> m_byData;
+    std::unordered_map<std::size_t, Piece*> m_byHash; // the first of a chain
+
+    qint64 m_bytes = 0;
+    qint64 m_budget = DefaultBudgetMegabytes * 1024 * 1024;
+};

@@ -1,0 +1,262 @@
+// The undo history: snapshots kept as shared pieces of record text, exactly
+// restorable, never changed by later edits, and held within a memory budget.
+#include "DocumentFixture.h"
+#include "FakeShape.h"
+#include "model/PictureBlock.h"
+#include "model/RecordText.h"
+#include "model/UndoHistory.h"
+#include "model/zrvDraw.h"
+#include "model/zrvStuff.h"
+#include "platform/gdi/Picture.h"
+#include "platform/rt/RuntimeError.h"
+#include "platform/sys/Settings.h"
+
+#include <QImage>
+#include <QPainter>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<zrvDraw> path(int kind, int x, int y, int points = 4)
+{
+    auto p = std::make_shared<zrvDraw>();
+    p->SetTypeDraw(kind);
+    p->SetNumPoints(points);
+    for (int i = 1; i <= points; ++i) {
+        p->SetX(i, float(x + i * 10));
+        p->SetY(i, float(y + (i % 2) * 10));
+        p->SetTypePoint(i, i == 1 ? 6 : 2);
+    }
+    p->MakeTransformation();
+    return p;
+}
+
+std::shared_ptr<zrvDraw> picturePath(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) image.setPixel(x, y, qRgb(x * 7, y * 5, (x ^ y) & 255));
+    auto p = path(TypeDraw::Picture, 10, 10, 5);
+    p->SetPicture(platform::gdi::Picture::fromImage(image));
+    return p;
+}
+
+void startUndoList(qint64 budget = qint64(1) << 40)
+{
+    ModZorvan::UndoList = std::make_shared<UndoHistory>();
+    ModZorvan::UndoList->SetBudget(budget);
+    ModZorvan::UndoIndex = 0;
+    ModZorvan::SaveUndoState();
+}
+
+class UndoHistoryTest : public DocumentFixture {};
+
+} // namespace
+
+TEST(RecordTextPieces, AppendedTextJoinsAndSharedPiecesStandAlone)
+{
+    const QString block = QString(5, u'B');
+    RecordText inner;
+    inner.AppendShared(block);
+    inner.Append(QLatin1StringView("tail"));
+
+    RecordText t;
+    t.Append(QLatin1StringView("a"));
+    t.Append(QStringLiteral("b"));
+    t.Append(QChar(u'c'));
+    t.Break();
+    t.Append(QLatin1StringView("d"));
+    t.Append(inner); // a shared first piece is not joined to "d"
+    t.Append(QLatin1StringView("e"));
+    t.OpenPiece() += QStringLiteral("f");
+
+    ASSERT_EQ(t.Pieces().size(), 4u);
+    EXPECT_EQ(t.Pieces()[0], "abc");
+    EXPECT_EQ(t.Pieces()[1], "d");
+    EXPECT_TRUE(t.Pieces()[2].isSharedWith(block));
+    EXPECT_EQ(t.Pieces()[3], "tailef");
+    EXPECT_EQ(t.Joined(), "abcdBBBBBtailef");
+    EXPECT_EQ(t.Size(), 15);
+
+    // Empty texts make no pieces; one piece is handed out without a copy.
+    RecordText empty;
+    empty.Append(QLatin1StringView(""));
+    empty.AppendShared(QString());
+    EXPECT_TRUE(empty.Pieces().empty());
+    EXPECT_TRUE(empty.IsEmpty());
+    const QString whole(5, u'w');
+    EXPECT_TRUE(RecordText(whole).Joined().isSharedWith(whole));
+}
+
+TEST(UndoHistoryList, ItemsComeBackExactlyAndSharedPiecesAreKeptOnce)
+{
+    UndoHistory h;
+    const QString big(5000, u'x');
+    RecordText a, b;
+    a.Append(QLatin1StringView("Scene("));
+    a.Break();
+    a.AppendShared(big);
+    a.Append(QLatin1StringView("one"));
+    b.Append(QLatin1StringView("Scene("));
+    b.Break();
+    b.Append(QString(big)); // equal text in characters of its own
+    b.Break();
+    b.Append(QLatin1StringView("two"));
+
+    h.Add(a);
+    const qint64 afterOne = h.Bytes();
+    h.Add(b);
+    h.Add(QStringLiteral("plain"));
+    ASSERT_EQ(h.Count(), 3);
+    EXPECT_EQ(h.Item(1), QStringLiteral("Scene(") + big + QStringLiteral("one"));
+    EXPECT_EQ(h.Item(2), QStringLiteral("Scene(") + big + QStringLiteral("two"));
+    EXPECT_EQ(h.Item(3), "plain");
+    EXPECT_EQ(h.Pieces(2).Joined(), h.Item(2));
+    // "Scene(" and the big piece are held once for both snapshots.
+    EXPECT_EQ(h.DistinctPieces(), 5);
+    EXPECT_LT(h.Bytes() - afterOne, 2000);
+
+    for (int bad : {0, 4, -1}) {
+        try {
+            (void)h.Item(bad);
+            ADD_FAILURE() << bad;
+        } catch (const platform::RuntimeError& e) {
+            EXPECT_EQ(e.number, 9);
+        }
+    }
+
+    h.RemoveFirst(1);
+    EXPECT_EQ(h.Item(1), QStringLiteral("Scene(") + big + QStringLiteral("two"));
+    h.Truncate(1);
+    EXPECT_EQ(h.Count(), 1);
+    EXPECT_EQ(h.DistinctPieces(), 3);
+    h.Clear();
+    EXPECT_EQ(h.Count(), 0);
+    EXPECT_EQ(h.DistinctPieces(), 0);
+    EXPECT_EQ(h.Bytes(), 0);
+}
+
+TEST_F(UndoHistoryTest, LaterEditsNeverChangeEarlierSnapshots)
+{
+    auto scene = ModZorvan::TheScene;
+    auto a = path(TypeDraw::PolyDraw, 0, 0), b = path(TypeDraw::RectAngle, 50, 50);
+    auto pic = picturePath(24);
+    scene->SceneObjects = ModZorvan::ShapeCollection{a, b, pic};
+    startUndoList();
+    QStringList texts{scene->Serialization()};
+
+    const auto step = [&](const std::function<void()>& edit) {
+        edit();
+        ModZorvan::SaveUndoState();
+        texts << scene->Serialization();
+    };
+    step([&] { b->SetFillColor(0x123456); });
+    step([&] {
+        M2Ops::TransformMatrix m;
+        M2Ops::SetIdentity(m);
+        M2Ops::Translate(m, 5, 7);
+        pic->AddTransformation(m);
+    });
+    // Pixels painted in place: the picture object stays, its block must not.
+    step([&] {
+        platform::gdi::Bitmap pixels = pic->Picture().bitmap(); // the same pixels
+        QPainter painter(&pixels.image());
+        painter.fillRect(0, 0, 8, 8, Qt::red);
+    });
+    step([&] { pic->SetPicture(platform::gdi::Picture()); });
+    step([&] { a->SetX(2, 999); });
+
+    ASSERT_EQ(ModZorvan::UndoList->Count(), texts.size());
+    for (int i = 0; i < texts.size(); ++i) EXPECT_EQ(ModZorvan::UndoList->Item(i + 1), texts[i]) << i;
+    EXPECT_NE(texts[3], texts[2]);
+    EXPECT_TRUE(texts[3].contains(QLatin1StringView("Image (")));
+    EXPECT_FALSE(texts[4].contains(QLatin1StringView("Image (")));
+
+}
+
+TEST_F(UndoHistoryTest, MemoryGrowsWithWhatChangedNotWithThePicture)
+{
+    auto scene = ModZorvan::TheScene;
+    auto pic = picturePath(160); // a block of about 100,000 characters
+    scene->SceneObjects.Add(pic);
+    for (int i = 0; i < 20; ++i) scene->SceneObjects.Add(path(TypeDraw::PolyDraw, i * 10, i * 5, 30));
+    startUndoList();
+    const qint64 first = ModZorvan::UndoList->Bytes();
+    const qsizetype block = PictureBlock::Encode(pic->Picture()).size();
+    ASSERT_GT(block, 90000);
+    EXPECT_GT(first, block * 2);
+
+    for (int k = 0; k < 60; ++k) {
+        auto& target = k % 3 ? scene->SceneObjects.Item(2 + k % 20) : scene->SceneObjects.Item(1);
+        M2Ops::TransformMatrix m;
+        M2Ops::SetIdentity(m);
+        M2Ops::Translate(m, 1, 1);
+        target->AddTransformation(m);
+        target->SetFillColor(k);
+        ModZorvan::SaveUndoState();
+    }
+    // Each step holds one changed record and its list, not the drawing again.
+    const qint64 perStep = (ModZorvan::UndoList->Bytes() - first) / 60;
+    EXPECT_LT(perStep, 4000);
+    EXPECT_EQ(ModZorvan::UndoList->Count(), 61);
+}
+
+TEST_F(UndoHistoryTest, TheBudgetDropsTheOldestStepsBeforeTheCountDoes)
+{
+    auto scene = ModZorvan::TheScene;
+    scene->SceneObjects.Add(path(TypeDraw::PolyDraw, 0, 0, 50));
+    startUndoList();
+    const qint64 one = ModZorvan::UndoList->Bytes();
+    // Room for about four steps of a record of 50 points.
+    ModZorvan::UndoList->SetBudget(one * 4);
+    QStringList texts;
+    for (int k = 0; k < 12; ++k) {
+        scene->SceneObjects.Item(1)->SetFillColor(k + 1);
+        ModZorvan::SaveUndoState();
+        texts << scene->Serialization();
+        EXPECT_LE(ModZorvan::UndoList->Bytes(), ModZorvan::UndoList->Budget()) << k;
+        EXPECT_EQ(ModZorvan::UndoIndex, ModZorvan::UndoList->Count());
+    }
+    const int kept = ModZorvan::UndoList->Count();
+    EXPECT_GE(kept, 2);
+    EXPECT_LT(kept, 6);
+    // The newest steps stay, in order.
+    for (int i = 1; i <= kept; ++i) EXPECT_EQ(ModZorvan::UndoList->Item(i), texts[texts.size() - kept + i - 1]) << i;
+
+    // A budget smaller than one snapshot keeps the newest alone.
+    ModZorvan::UndoList->SetBudget(1);
+    scene->SceneObjects.Item(1)->SetFillColor(99);
+    ModZorvan::SaveUndoState();
+    EXPECT_EQ(ModZorvan::UndoList->Count(), 1);
+    EXPECT_EQ(ModZorvan::UndoIndex, 1);
+    EXPECT_EQ(ModZorvan::UndoList->Item(1), scene->Serialization());
+}
+
+TEST_F(UndoHistoryTest, TheBudgetIsTheUsersSetting)
+{
+    const QString key = UndoHistory::UndoBudgetKey;
+    constexpr qint64 mb = 1024 * 1024;
+    const struct {
+        const char* stored;
+        qint64 megabytes;
+    } cases[] = {
+        {nullptr, UndoHistory::DefaultBudgetMegabytes},
+        {"64", 64},
+        {" 12 ", 12},
+        {"1", 1},
+        {"0", UndoHistory::DefaultBudgetMegabytes},
+        {"-5", UndoHistory::DefaultBudgetMegabytes},
+        {"lots", UndoHistory::DefaultBudgetMegabytes},
+        {"99999999999", UndoHistory::DefaultBudgetMegabytes},
+    };
+    for (const auto& c : cases) {
+        if (c.stored)
+            platform::sys::Settings::save(QStringLiteral("Main"), key, QString::fromLatin1(c.stored));
+        else
+            platform::sys::Settings::remove(QStringLiteral("Main"), key);
+        EXPECT_EQ(UndoHistory::BudgetFromSettings(), c.megabytes * mb) << (c.stored ? c.stored : "none");
+        EXPECT_EQ(ModZorvan::NewUndoList()->Budget(), c.megabytes * mb);
+    }
+    platform::sys::Settings::remove(QStringLiteral("Main"), key);
+}
