@@ -264,6 +264,7 @@ void ucToolbar::EnableButton(short Index, bool Enable)
     hideTipArea();
     hotIndex_ = 0;
     RedrawButtons(Index);
+    QTimer::singleShot(0, this, &ucToolbar::recheckPointer);
 }
 
 void ucToolbar::CheckButton(short Index, bool Check)
@@ -549,8 +550,18 @@ void ucToolbar::hideTipArea()
 
 void ucToolbar::mouseMoveEvent(QMouseEvent* e)
 {
-    const QPoint pt(toPixel(e->position().x()), toPixel(e->position().y()));
-    const int b = buttonState(e->buttons());
+    pointerAt(QPoint(toPixel(e->position().x()), toPixel(e->position().y())), buttonState(e->buttons()));
+}
+
+void ucToolbar::recheckPointer()
+{
+    if (hotIndex_ > 0 || heldButton_ != 0 || !isVisible()) return;
+    const QPoint pt = mapFromGlobal(QCursor::pos());
+    if (rect().contains(pt)) pointerAt(pt, buttonState(QGuiApplication::mouseButtons()));
+}
+
+void ucToolbar::pointerAt(QPoint pt, int b)
+{
     if (hotIndex_ > 0) UpdateButtonState(hotIndex_, false, 0, kMove);
     int placed = 0;
     for (int k = 1; k <= ButtonsCount(); ++k) {

@@ -121,6 +121,12 @@ private:
     void UncheckGroup(int k);
     void PlaceTipArea(int k);
     void hideTipArea();
+    // The pointer moved to `pt` (bar pixels) with buttons `b` held.
+    void pointerAt(QPoint pt, int b);
+    // After the hot button was cleared under a resting pointer: a window
+    // system sends a move then, which the toolkit does not, so a second
+    // click on the same spot would find no hot button.
+    void recheckPointer();
     void handleResize();
     void ensureCanvas();
 

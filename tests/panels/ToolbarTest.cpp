@@ -447,6 +447,24 @@ TEST(ToolbarMouse, OptionGroupsOfThePalette)
     EXPECT_TRUE(g.bar->IsButtonChecked(5));
 }
 
+TEST(ToolbarMouse, ASecondClickOnTheSameSpotCountsAfterAnotherButtonChangedState)
+{
+    // Undo enabling Redo, then Undo again without moving the pointer.
+    Bar b("NN", 2);
+    b.bar->EnableButton(2, false);
+    QSignalSpy clicks(b.bar, &ucToolbar::ButtonClick);
+    QObject::connect(b.bar, &ucToolbar::ButtonClick, [&](int k, short, int, int) {
+        if (k == 1) b.bar->EnableButton(2, !b.bar->IsButtonEnabled(2));
+    });
+    b.hover(1);
+    for (int n = 1; n <= 3; ++n) {
+        wm::click(b.bar, b.centre(1));
+        QApplication::processEvents();
+        EXPECT_EQ(clicks.count(), n);
+        EXPECT_EQ(b.bar->HotIndex(), 1) << n;
+    }
+}
+
 TEST(ToolbarMouse, DisabledButtonsStayQuietAndLookEmbossed)
 {
     Bar b("NN", 2);
