@@ -2,9 +2,8 @@
 // curves (Brighter, Contrast Stretch, Gamma Correction, the channel maps).
 #include "effects/RoutineSteps.h"
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#if defined(QUORVEL_WIDE_VECTORS)
 #include <immintrin.h>
-#define QUORVEL_BYTE_PERMUTES 1
 #endif
 
 namespace mFilterG::detail::steps {
@@ -22,14 +21,13 @@ void MapColoursPlain(unsigned char* px, int n, const ChannelMaps& map)
     }
 }
 
-#if defined(QUORVEL_BYTE_PERMUTES)
+#if defined(QUORVEL_WIDE_VECTORS)
 
 namespace {
 
 // A table of 256 bytes is four 64-byte registers: one permute picks from the
 // lower 128 entries, one from the upper, and each byte's top bit chooses.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void MapColoursPermuting(unsigned char* px, int n,
-                                                                                   const ChannelMaps& map)
+QUORVEL_WIDE_PERMUTES void MapColoursPermuting(unsigned char* px, int n, const ChannelMaps& map)
 {
     __m512i table[3][4];
     for (int c = 0; c < 3; ++c)
@@ -51,21 +49,35 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void MapColoursPermuting(
     MapColoursPlain(px, n - i, map);
 }
 
-bool CanPermute()
-{
-    static const bool can = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                            __builtin_cpu_supports("avx512vbmi");
-    return can;
-}
-
 }
 
 #endif
 
+bool HasWideVectors()
+{
+#if defined(QUORVEL_WIDE_VECTORS)
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+    return has;
+#else
+    return false;
+#endif
+}
+
+bool HasBytePermutes()
+{
+#if defined(QUORVEL_WIDE_VECTORS)
+    static const bool has = HasWideVectors() && __builtin_cpu_supports("avx512vbmi");
+    return has;
+#else
+    return false;
+#endif
+}
+
 void MapColours(unsigned char* px, int n, const ChannelMaps& map)
 {
-#if defined(QUORVEL_BYTE_PERMUTES)
-    if (CanPermute()) {
+#if defined(QUORVEL_WIDE_VECTORS)
+    if (HasBytePermutes()) {
         MapColoursPermuting(px, n, map);
         return;
     }

@@ -263,6 +263,42 @@ void Blur(Run& r, int)
     r.Report(100);
 }
 
+namespace {
+
+// Where each of n pixels of row y from column x0 on takes its colour from,
+// as a byte offset, from two numbers per pixel: dx, then dy. Each is rounded
+// from below 2^31 in size (|r * p - half| stays under 2^30 for any p), well
+// inside the range RoundNear covers; a move that would leave the picture is
+// not made in that direction.
+[[gnu::always_inline]] inline void DiffuseOffsets(const float* draws, int n, int x0, int y, int w, int h, int p,
+                                                  double half, std::ptrdiff_t rb, std::ptrdiff_t* offset)
+{
+    for (int k = 0; k < n; ++k) {
+        const long long x = x0 + k;
+        long long dx = static_cast<int>(steps::RoundNear(static_cast<double>(draws[2 * k]) * p - half));
+        long long dy = static_cast<int>(steps::RoundNear(static_cast<double>(draws[2 * k + 1]) * p - half));
+        dx = x + dx < 1 || x + dx > w ? 0 : dx;
+        dy = y + dy < 1 || y + dy > h ? 0 : dy;
+        offset[k] = static_cast<std::ptrdiff_t>(dy) * rb + static_cast<std::ptrdiff_t>(dx) * 4;
+    }
+}
+
+void DiffuseOffsetsPlain(const float* draws, int n, int x0, int y, int w, int h, int p, double half, std::ptrdiff_t rb,
+                         std::ptrdiff_t* offset)
+{
+    DiffuseOffsets(draws, n, x0, y, w, h, p, half, rb, offset);
+}
+
+#if defined(QUORVEL_WIDE_VECTORS)
+QUORVEL_WIDE void DiffuseOffsetsWide(const float* draws, int n, int x0, int y, int w, int h, int p, double half,
+                                     std::ptrdiff_t rb, std::ptrdiff_t* offset)
+{
+    DiffuseOffsets(draws, n, x0, y, w, h, p, half, rb, offset);
+}
+#endif
+
+}
+
 void Diffuse(Run& r, int p)
 {
     const double half = platform::rt::roundHalfEven(p / 2.0);
@@ -270,6 +306,15 @@ void Diffuse(Run& r, int p)
     const int w = r.W;
     const int h = r.H;
     const std::ptrdiff_t rb = RowBytes(r);
+    auto offsets = &DiffuseOffsetsPlain;
+#if defined(QUORVEL_WIDE_VECTORS)
+    if (steps::HasWideVectors()) offsets = &DiffuseOffsetsWide;
+#endif
+    // The numbers are drawn a stretch of a row at a time, two per pixel in the
+    // order the pixels take them, so that the run draws exactly what it uses.
+    constexpr int kStretch = 512;
+    float draws[2 * kStretch];
+    std::ptrdiff_t offset[kStretch];
     for (int y = 1; y <= h; ++y) {
         // The flag changes only during the yield after a row: found set as a
         // row starts, it lets that row's first pixel through before the
@@ -277,18 +322,17 @@ void Diffuse(Run& r, int p)
         const bool stop = r.Cancelled();
         const int last = stop ? 1 : w;
         Byte* to = r.work + steps::Offset(r, 1, y);
-        for (int x = 1; x <= last; ++x, to += 4) {
-            const float r1 = random.rnd();
-            const float r2 = random.rnd();
-            // Below 2^32 in size, well inside the range RoundNear covers.
-            long long dx = static_cast<long long>(steps::RoundNear(static_cast<double>(r1) * p - half));
-            long long dy = static_cast<long long>(steps::RoundNear(static_cast<double>(r2) * p - half));
-            if (x + dx < 1 || x + dx > w) dx = 0;
-            if (y + dy < 1 || y + dy > h) dy = 0;
-            const Byte* from = to + static_cast<std::ptrdiff_t>(dy) * rb + static_cast<std::ptrdiff_t>(dx) * 4;
-            to[0] = from[0];
-            to[1] = from[1];
-            to[2] = from[2];
+        for (int x0 = 1; x0 <= last; x0 += kStretch) {
+            const int n = std::min(kStretch, last - x0 + 1);
+            random.rndBlock(draws, 2 * static_cast<std::size_t>(n));
+            offsets(draws, n, x0, y, w, h, p, half, rb, offset);
+            // In place and in order: a pixel may take a colour moved a moment ago.
+            for (int k = 0; k < n; ++k, to += 4) {
+                const Byte* from = to + offset[k];
+                to[0] = from[0];
+                to[1] = from[1];
+                to[2] = from[2];
+            }
         }
         if (stop) {
             r.Report(100);

@@ -59,86 +59,6 @@ float PercentFactor(int p)
     return static_cast<float>(static_cast<double>(sum) / 100.0);
 }
 
-// Brings b, g and r into 0-255, handing half of each excess on to the other two
-// channels before cutting it off. Each pass halves the excess, so this ends.
-void SpreadExcessChecked(int& b, int& g, int& r)
-{
-    using platform::rt::add32;
-    const auto outside = [](int v) { return v < 0 || v > 255; };
-    while (outside(b) || outside(g) || outside(r)) {
-        if (b <= 0 && g <= 0 && r <= 0) b = g = r = 0;
-        if (b >= 255 && g >= 255 && r >= 255) b = g = r = 255;
-        if (b < 0) {
-            g = add32(g, b / 2);
-            r = add32(r, b / 2);
-            b = 0;
-        }
-        if (b > 255) {
-            g = add32(g, (b - 255) / 2);
-            r = add32(r, (b - 255) / 2);
-            b = 255;
-        }
-        if (g < 0) {
-            b = add32(b, g / 2);
-            r = add32(r, g / 2);
-            g = 0;
-        }
-        if (g > 255) {
-            b = add32(b, (g - 255) / 2);
-            r = add32(r, (g - 255) / 2);
-            g = 255;
-        }
-        if (r < 0) {
-            g = add32(g, r / 2);
-            b = add32(b, r / 2);
-            r = 0;
-        }
-        if (r > 255) {
-            g = add32(g, (r - 255) / 2);
-            b = add32(b, (r - 255) / 2);
-            r = 255;
-        }
-    }
-}
-
-// The same steps for values too small to overflow a 32-bit sum, written
-// without branches inside a pass: the colours of a picture would mispredict them.
-inline int HandedOn(int v)
-{
-    return v < 0 ? v / 2 : v > 255 ? (v - 255) / 2 : 0;
-}
-
-inline int Cut(int v)
-{
-    return v < 0 ? 0 : v > 255 ? 255 : v;
-}
-
-void SpreadExcess(int& b, int& g, int& r)
-{
-    while ((static_cast<unsigned>(b) | static_cast<unsigned>(g) | static_cast<unsigned>(r)) > 255u) {
-        const bool low = b <= 0 && g <= 0 && r <= 0;
-        b = low ? 0 : b;
-        g = low ? 0 : g;
-        r = low ? 0 : r;
-        const bool high = b >= 255 && g >= 255 && r >= 255;
-        b = high ? 255 : b;
-        g = high ? 255 : g;
-        r = high ? 255 : r;
-        int e = HandedOn(b);
-        g += e;
-        r += e;
-        b = Cut(b);
-        e = HandedOn(g);
-        b += e;
-        r += e;
-        g = Cut(g);
-        e = HandedOn(r);
-        g += e;
-        b += e;
-        r = Cut(r);
-    }
-}
-
 }
 
 void Negative(Run& r, int)
@@ -308,63 +228,27 @@ void Contrast(Run& r, int p)
     long long sum = 0;
     long long count = 0;
     for (int y = 1; y <= r.H; ++y) {
-        const Byte* s = r.work + steps::Offset(r, 1, y);
-        // A row's grey levels fit 32 bits (at most 255 * 2^23 for the widest
-        // picture) and add up with vector instructions; the entry i \ 3 by
-        // multiplying, as in GreyScale.
-        std::uint32_t row = 0;
-        for (int x = 1; x <= r.W; ++x, s += 4)
-            row += ((std::uint32_t{s[0]} + s[1] + s[2]) * 43691u) >> 17;
-        sum += row;
+        sum += static_cast<long long>(steps::GreySum(r.work + steps::Offset(r, 1, y), r.W));
         count += r.W;
     }
     if (count == 0) throw FilterFailure{};
     const int mean = static_cast<int>(sum / count);
 
     const float f = PercentFactor(p);
-    int largest = 0;
+    int values[256];
     for (int i = 0; i <= 255; ++i) {
-        const int v = platform::rt::clng(static_cast<double>(f) * (i - mean) + mean);
-        table[static_cast<std::size_t>(i)] = v;
-        largest = std::max(largest, v == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(v));
+        values[i] = platform::rt::clng(static_cast<double>(f) * (i - mean) + mean);
+        table[static_cast<std::size_t>(i)] = values[i];
     }
-    // Handing on the excess can overflow only with entries this far out (the
-    // values it forms stay within about three times the largest entry); such a
-    // run may fail after its first rows, so it keeps the pixels to restore.
-    const bool checked = largest > (1 << 27);
-    if (checked) r.KeepSource();
-    // The entries that are already channel values, as bytes, and 1 where that holds.
-    Byte direct[256];
-    Byte inRange[256];
-    for (int i = 0; i <= 255; ++i) {
-        const int v = table[static_cast<std::size_t>(i)];
-        inRange[i] = steps::IsByte(v) ? 1 : 0;
-        direct[i] = static_cast<Byte>(v);
-    }
+    const steps::ContrastMap map(values);
+    // A run whose handing on may overflow can fail after its first rows: it
+    // keeps the pixels to restore.
+    if (map.checked) r.KeepSource();
     r.Report(5);
 
     for (int y = 1; y <= r.H; ++y) {
         const RowSpan span = Span(r);
-        Byte* w = r.work + steps::Offset(r, 1, y);
-        for (int x = 1; x <= span.last; ++x, w += 4) {
-            const Byte v0 = w[0], v1 = w[1], v2 = w[2];
-            if (inRange[v0] & inRange[v1] & inRange[v2]) {
-                w[0] = direct[v0];
-                w[1] = direct[v1];
-                w[2] = direct[v2];
-                continue;
-            }
-            int b = table[v0];
-            int g = table[v1];
-            int red = table[v2];
-            if (checked)
-                SpreadExcessChecked(b, g, red);
-            else
-                SpreadExcess(b, g, red);
-            w[0] = static_cast<Byte>(b);
-            w[1] = static_cast<Byte>(g);
-            w[2] = static_cast<Byte>(red);
-        }
+        steps::ContrastColours(r.work + steps::Offset(r, 1, y), span.last, map);
         if (EndRow(r, span, 5 + static_cast<int>(static_cast<long long>(y) * 95 / r.H))) return;
     }
     r.Report(100);

@@ -104,11 +104,59 @@ struct ChannelMaps {
     unsigned char values[3][256];
 };
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// Inner loops written once and compiled twice: for any processor, and with
+// this attribute for one with 512-bit vectors (HasWideVectors), chosen at run
+// time. Both give the same bits: the compiler keeps the order and rounding of
+// each operation, only more of them run at once.
+#define QUORVEL_WIDE_VECTORS 1
+#define QUORVEL_WIDE __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
+// The same with the 64-byte byte permutes (HasBytePermutes).
+#define QUORVEL_WIDE_PERMUTES __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi")))
+#endif
+
+// Whether this processor runs the QUORVEL_WIDE forms, and the
+// QUORVEL_WIDE_PERMUTES ones; checked once.
+bool HasWideVectors();
+bool HasBytePermutes();
+
 // Maps blue, green and red of n pixels in place, keeping the fourth byte; on
 // a processor with 64-byte byte permutes, 16 pixels at a time.
 void MapColours(unsigned char* px, int n, const ChannelMaps& map);
 // The same a pixel at a time, on any processor.
 void MapColoursPlain(unsigned char* px, int n, const ChannelMaps& map);
+
+// Sum of the grey levels (B + G + R) \ 3 of n pixels; on a processor with
+// 512-bit vectors, 16 pixels at a time.
+std::uint64_t GreySum(const unsigned char* px, int n);
+std::uint64_t GreySumPlain(const unsigned char* px, int n);
+
+// Increase Contrast's table from a channel value to a new value that may
+// leave 0-255, with what the row passes take from it.
+struct ContrastMap {
+    explicit ContrastMap(const int (&table)[256]);
+
+    int values[256];
+    // Each value's lowest byte and the byte above it, as a 16-bit number has them.
+    unsigned char low[256];
+    unsigned char high[256];
+    // 1 where the value is already a channel value.
+    unsigned char inRange[256];
+    // Some value is so far out that handing on its excess may overflow 32 bits.
+    bool checked = false;
+    // Every value is within 8191 of 0: the values handing on forms stay within
+    // three times that (their sum of sizes never grows), inside 16 bits.
+    bool narrow = false;
+};
+
+// Blue, green and red of n pixels through the map, keeping the fourth byte.
+// Where a channel's new value leaves 0-255, half its excess goes to each of
+// the other two, blue, green and red in turn, until all three fit; on a
+// processor with 64-byte byte permutes and a narrow map, 16 pixels at a time.
+// A checked map's additions fail on overflow (platform::RuntimeError).
+void ContrastColours(unsigned char* px, int n, const ContrastMap& map);
+// The same a pixel at a time, on any processor.
+void ContrastColoursPlain(unsigned char* px, int n, const ContrastMap& map);
 
 // Cancel as most routines take it: progress 100 and one last yield.
 inline bool StopWhenCancelled(Run& r)

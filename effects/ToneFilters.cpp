@@ -134,6 +134,31 @@ void PointPass(Run& r, PerPixel f)
     r.Report(100);
 }
 
+// Adds noise to the channels of n pixels, three numbers per pixel.
+[[gnu::always_inline]] inline void Noise(Byte* __restrict px, int n, const float* __restrict draws, int span, int p)
+{
+    for (int k = 0; k < n; ++k) {
+        for (int c = 0; c < 3; ++c) {
+            // Within 2^32 of 0, far inside the range RoundNear covers; the
+            // clamp without branches, which random values would mispredict.
+            const double v = RoundNear(px[4 * k + c] + static_cast<double>(draws[3 * k + c]) * span - p);
+            px[4 * k + c] = static_cast<Byte>(std::min(std::max(v, 0.0), 255.0));
+        }
+    }
+}
+
+void NoisePlain(Byte* px, int n, const float* draws, int span, int p)
+{
+    Noise(px, n, draws, span, p);
+}
+
+#if defined(QUORVEL_WIDE_VECTORS)
+QUORVEL_WIDE void NoiseWide(Byte* px, int n, const float* draws, int span, int p)
+{
+    Noise(px, n, draws, span, p);
+}
+#endif
+
 }
 
 void Aqua(Run& r, int)
@@ -250,14 +275,32 @@ void AddNoise(Run& r, int p)
 {
     const int span = Checked32(2LL * p + 1);
     platform::Random& random = *r.random;
-    PointPass(r, [&](Byte* px) {
-        for (int c = 0; c < 3; ++c) {
-            // Within 2^32 of 0, far inside the range RoundNear covers; the
-            // clamp without branches, which random values would mispredict.
-            const double n = RoundNear(px[c] + static_cast<double>(random.rnd()) * span - p);
-            px[c] = static_cast<Byte>(std::min(std::max(n, 0.0), 255.0));
+    auto noise = &NoisePlain;
+#if defined(QUORVEL_WIDE_VECTORS)
+    if (HasWideVectors()) noise = &NoiseWide;
+#endif
+    // The numbers are drawn a stretch of a row at a time, three per pixel in
+    // the order the channels take them, so that the run draws exactly what it
+    // uses. Polled after each pixel: found set as a row starts, the flag lets
+    // that row's first pixel through, as in PointPass.
+    constexpr int kStretch = 512;
+    float draws[3 * kStretch];
+    for (int y = 1; y <= r.H; ++y) {
+        const bool stop = r.Cancelled();
+        const int last = stop ? 1 : r.W;
+        Byte* px = r.work + Offset(r, 1, y);
+        for (int x0 = 0; x0 < last; x0 += kStretch) {
+            const int n = std::min(kStretch, last - x0);
+            random.rndBlock(draws, 3 * static_cast<std::size_t>(n));
+            noise(px + static_cast<std::ptrdiff_t>(x0) * 4, n, draws, span, p);
         }
-    });
+        if (stop) {
+            r.Report(100);
+            return;
+        }
+        r.Report(RowPercent(y, r.H));
+    }
+    r.Report(100);
 }
 
 void Saturation(Run& r, int p)

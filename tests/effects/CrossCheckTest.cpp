@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <random>
 
@@ -89,6 +90,24 @@ Picture Mirror(const Picture& in, bool horizontal, bool fromEnd)
     return out;
 }
 
+// Blue, green, then red hands half its excess to the other two, until all three fit.
+void SpreadReference(int (&v)[3])
+{
+    const auto outside = [](int a) { return a < 0 || a > 255; };
+    while (outside(v[0]) || outside(v[1]) || outside(v[2])) {
+        if (v[0] <= 0 && v[1] <= 0 && v[2] <= 0) v[0] = v[1] = v[2] = 0;
+        if (v[0] >= 255 && v[1] >= 255 && v[2] >= 255) v[0] = v[1] = v[2] = 255;
+        for (int c = 0; c < 3; ++c) {
+            const int excess = v[c] < 0 ? v[c] / 2 : v[c] > 255 ? (v[c] - 255) / 2 : 0;
+            if (v[c] < 0 || v[c] > 255) {
+                for (int o = 0; o < 3; ++o)
+                    if (o != c) v[o] += excess;
+                v[c] = v[c] < 0 ? 0 : 255;
+            }
+        }
+    }
+}
+
 Picture ContrastReference(const Picture& in, int p)
 {
     long long sum = 0;
@@ -100,20 +119,7 @@ Picture ContrastReference(const Picture& in, int p)
     Picture out = in;
     for (Px& q : out.px) {
         int v[3] = {table[q.b], table[q.g], table[q.r]};
-        const auto outside = [](int a) { return a < 0 || a > 255; };
-        while (outside(v[0]) || outside(v[1]) || outside(v[2])) {
-            if (v[0] <= 0 && v[1] <= 0 && v[2] <= 0) v[0] = v[1] = v[2] = 0;
-            if (v[0] >= 255 && v[1] >= 255 && v[2] >= 255) v[0] = v[1] = v[2] = 255;
-            // Blue, then green, then red hands half its excess to the other two.
-            for (int c = 0; c < 3; ++c) {
-                const int excess = v[c] < 0 ? v[c] / 2 : v[c] > 255 ? (v[c] - 255) / 2 : 0;
-                if (v[c] < 0 || v[c] > 255) {
-                    for (int o = 0; o < 3; ++o)
-                        if (o != c) v[o] += excess;
-                    v[c] = v[c] < 0 ? 0 : 255;
-                }
-            }
-        }
+        SpreadReference(v);
         q = Px(v[0], v[1], v[2]);
     }
     return out;
@@ -366,6 +372,160 @@ TEST(CrossCheck, ColourMapsWithAndWithoutVectorInstructions)
         steps::MapColoursPlain(b.data(), n, map);
         EXPECT_EQ(a, expected) << n;
         EXPECT_EQ(b, expected) << n;
+    }
+}
+
+TEST(CrossCheck, ContrastRowsWithAndWithoutVectorInstructions)
+{
+    // Tables as the effect makes them and arbitrary ones, with values up to
+    // the largest that 16-bit lanes take (8191) and just past it; rows long
+    // enough for blocks of 32 and 16 pixels and a tail.
+    std::mt19937 rng(17);
+    const auto about = [&rng](double f) {
+        const int mean = Between(rng, 0, 255);
+        std::vector<int> t(256);
+        for (int i = 0; i <= 255; ++i) t[static_cast<size_t>(i)] = static_cast<int>(std::nearbyint(f * (i - mean) + mean));
+        return t;
+    };
+    const auto uniform = [&rng](int lo, int hi) {
+        std::vector<int> t(256);
+        for (int& v : t) v = Between(rng, lo, hi);
+        return t;
+    };
+    struct TableCase {
+        const char* name;
+        std::function<std::vector<int>()> make;
+        bool narrow;
+    };
+    const std::vector<TableCase> tables = {
+        {"p 20", [&] { return about(1.2); }, true},
+        {"p 400", [&] { return about(5.0); }, true},
+        {"p -250", [&] { return about(-1.5); }, true},
+        {"p 3000", [&] { return about(31.0); }, true},
+        {"a little out", [&] { return uniform(-300, 600); }, true},
+        {"all below", [&] { return uniform(-5000, -1); }, true},
+        {"all above", [&] { return uniform(256, 8000); }, true},
+        {"16-bit edge", [&] {
+             std::vector<int> t = uniform(-8191, 8191);
+             t[7] = -8191;
+             t[200] = 8191;
+             return t;
+         }, true},
+        {"past the edge", [&] {
+             std::vector<int> t = uniform(-8191, 8191);
+             t[9] = 8192;
+             return t;
+         }, false},
+        {"far out", [&] { return uniform(-3000000, 3000000); }, false},
+    };
+    for (const TableCase& c : tables) {
+        for (int trial = 0; trial < 25; ++trial) {
+            const std::vector<int> t = c.make();
+            int values[256];
+            std::copy(t.begin(), t.end(), values);
+            const steps::ContrastMap map(values);
+            ASSERT_EQ(map.narrow, c.narrow) << c.name;
+            ASSERT_FALSE(map.checked) << c.name;
+            const int n = Between(rng, 0, 100);
+            std::vector<unsigned char> a(static_cast<size_t>(n) * 4);
+            for (auto& v : a) v = static_cast<unsigned char>(Between(rng, 0, 255));
+            std::vector<unsigned char> b = a;
+            std::vector<unsigned char> expected = a;
+            for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+                int v[3] = {values[a[4 * i]], values[a[4 * i + 1]], values[a[4 * i + 2]]};
+                SpreadReference(v);
+                for (size_t ch = 0; ch < 3; ++ch) expected[4 * i + ch] = static_cast<unsigned char>(v[ch]);
+            }
+            steps::ContrastColours(a.data(), n, map);
+            steps::ContrastColoursPlain(b.data(), n, map);
+            EXPECT_EQ(a, expected) << c.name << " " << n;
+            EXPECT_EQ(b, expected) << c.name << " " << n;
+        }
+    }
+}
+
+TEST(CrossCheck, GreySumsWithAndWithoutVectorInstructions)
+{
+    std::mt19937 rng(3);
+    for (int trial = 0; trial < 40; ++trial) {
+        const int n = trial == 0 ? 0 : Between(rng, 1, 150);
+        const int hi = trial % 2 ? 255 : Between(rng, 0, 255); // all white now and then
+        std::vector<unsigned char> row(static_cast<size_t>(n) * 4);
+        for (auto& v : row) v = static_cast<unsigned char>(trial % 4 == 1 ? 255 : Between(rng, 0, hi));
+        std::uint64_t expected = 0;
+        for (size_t i = 0; i < row.size(); i += 4) expected += (row[i] + row[i + 1] + row[i + 2]) / 3;
+        EXPECT_EQ(steps::GreySum(row.data(), n), expected) << n;
+        EXPECT_EQ(steps::GreySumPlain(row.data(), n), expected) << n;
+    }
+}
+
+TEST(CrossCheck, ContrastOnWidePicturesWithMuchExcess)
+{
+    // Most channels leave 0-255 at these parameters, in pictures wide enough
+    // for the 32-pixel blocks, a 16-pixel one and a tail on every row.
+    const int params[] = {20, 100, 300, 1000, 5000, -150, -300, -2000, 1000000};
+    std::mt19937 rng(99);
+    for (const int p : params) {
+        for (int trial = 0; trial < 6; ++trial) {
+            const int w = Between(rng, 30, 120);
+            const int h = Between(rng, 1, 4);
+            const int lo = trial % 2 ? Between(rng, 0, 128) : 0;
+            const int hi = trial % 3 ? 255 : Between(rng, lo, 255);
+            Picture in{w, h, {}};
+            for (int i = 0; i < w * h; ++i) in.px.emplace_back(Between(rng, lo, hi), Between(rng, lo, hi), Between(rng, lo, hi));
+            SCOPED_TRACE(::testing::Message() << "p " << p << " " << w << "x" << h << " trial " << trial);
+            RoutineFixture f(w, h, in.px);
+            f.Call(Contrast, p);
+            EXPECT_EQ(f.Pixels(), ContrastReference(in, p).px);
+            EXPECT_TRUE(f.UntouchedBytesKept());
+            EXPECT_EQ(f.progress, 100);
+        }
+    }
+}
+
+TEST(CrossCheck, DiffuseAndNoiseTakeTheGeneratorsNumbersInOrder)
+{
+    // The toolkit's generator, which hands out its numbers in blocks, against
+    // a twin drawn one number at a time: the routines use the same numbers
+    // for the same pixels, and draw exactly as many, also when cancelled.
+    struct RandomCase {
+        const char* name;
+        Routine routine;
+        int p;
+        int perPixel;
+        std::function<Picture(const Picture&, int, const std::vector<float>&)> reference;
+    };
+    const RandomCase cases[] = {
+        {"diffuse", Diffuse, 6, 2, Diffused},
+        {"diffuse far", Diffuse, 40, 2, Diffused},
+        {"add noise", AddNoise, 50, 3, Noisy},
+    };
+    std::mt19937 rng(5);
+    for (const RandomCase& c : cases) {
+        for (const int cancelAt : {0, 2}) {
+            // Rows longer than the 512 pixels drawn at a time.
+            const int w = Between(rng, 500, 1100);
+            const int h = 4;
+            Picture in{w, h, {}};
+            for (int i = 0; i < w * h; ++i) in.px.emplace_back(Between(rng, 0, 255), Between(rng, 0, 255), Between(rng, 0, 255));
+            SCOPED_TRACE(::testing::Message() << c.name << " " << w << "x" << h << " cancelled at yield " << cancelAt);
+            platform::Random generator;
+            platform::Random twin;
+            generator.randomize(w);
+            twin.randomize(w);
+            const int pixels = cancelAt ? cancelAt * w + 1 : w * h;
+            std::vector<float> draws;
+            for (int i = 0; i < pixels * c.perPixel; ++i) draws.push_back(twin.rnd());
+
+            RoutineFixture f(w, h, in.px);
+            f.generator = &generator;
+            f.cancelAtYield = cancelAt;
+            f.Call(c.routine, c.p);
+            Picture expected = c.reference(in, c.p, draws);
+            for (size_t i = static_cast<size_t>(pixels); i < in.px.size(); ++i) expected.px[i] = in.px[i];
+            EXPECT_EQ(f.Pixels(), expected.px);
+            EXPECT_EQ(generator.rnd(), twin.rnd());
+        }
     }
 }
 

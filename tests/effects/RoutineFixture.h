@@ -76,7 +76,7 @@ public:
         run.progress = &progress;
         run.levelTable = &levels;
         run.cancel = &cancel;
-        run.random = &random;
+        run.random = generator ? generator : &random;
         run.yieldHook = [this] {
             yields.push_back(progress);
             if (cancelAtYield == static_cast<int>(yields.size())) cancel = true;
@@ -124,6 +124,7 @@ public:
     int cancelAtYield = 0; // the cancel flag is set during this yield (1-based); 0 never
     std::vector<int> yields; // the progress at each yield
     PinnedRandom random;
+    platform::Random* generator = nullptr; // drawn from instead of random when set
 
 private:
     std::vector<unsigned char> original;

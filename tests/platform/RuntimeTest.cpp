@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 using namespace platform;
 using namespace platform::rt;
 
@@ -163,4 +166,41 @@ TEST(Runtime, RandomSequenceIsTheToolkits)
         ASSERT_GE(v, 0.0f);
         ASSERT_LT(v, 1.0f);
     }
+}
+
+
+TEST(Runtime, RandomBlocksAreTheSingleDraws)
+{
+    // Lengths around the generator's vector steps (64 numbers at a time, from
+    // 128 on) and past them, one block after the other, reseeded on the way:
+    // each block holds the numbers single draws give and leaves the
+    // generator where they do, and nothing is written past its end.
+    Random single;
+    Random blocks;
+    const std::size_t lengths[] = {0, 1, 5, 127, 128, 129, 191, 1000, 3, 100003, 64, 257};
+    for (std::size_t k = 0; k < std::size(lengths); ++k) {
+        if (k == 4 || k == 9) {
+            single.randomize(1234.5 * static_cast<double>(k));
+            blocks.randomize(1234.5 * static_cast<double>(k));
+        }
+        const std::size_t n = lengths[k];
+        std::vector<float> got(n + 1, -1.0f);
+        blocks.rndBlock(got.data(), n);
+        for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(got[i], single.rnd()) << "block " << k << " number " << i;
+        EXPECT_EQ(got[n], -1.0f) << "block " << k;
+    }
+    EXPECT_EQ(blocks.rnd(), single.rnd());
+}
+
+TEST(Runtime, RandomBlockOfAReplacedGeneratorTakesItsDraws)
+{
+    struct Counting : Random {
+        float rnd() override { return next += 1.0f; }
+        float next = 0.0f;
+    };
+    Counting counting;
+    std::vector<float> got(300);
+    counting.rndBlock(got.data(), got.size());
+    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], static_cast<float>(i + 1)) << i;
+    EXPECT_EQ(counting.rnd(), 301.0f);
 }
