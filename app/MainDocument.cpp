@@ -66,8 +66,10 @@ void frmZorvan::MarkModified()
 
 void frmZorvan::ShowModified()
 {
-    // A committed shape has taken its own snapshot already.
-    if (!ModZorvan::IsDirty) SetCaption(true);
+    // A committed shape has taken its own snapshot already. The model and
+    // the canvas set IsDirty before they call this, so the caption cannot
+    // wait for a clean state: a changed drawing always shows the mark.
+    SetCaption(true);
     ModZorvan::IsDirty = true;
 }
 
@@ -148,9 +150,11 @@ void frmZorvan::mnuFileSaveAs_Click()
 void frmZorvan::mnuFileMRU_Click(int index)
 {
     if (index < 1 || index > RecentFiles.size()) return;
+    // The entry the user chose: saving an untitled drawing first puts its
+    // new name at the top of the list and moves every entry down.
+    const QString path = RecentFiles.at(index - 1);
     if (!QuerySaveChanges()) return;
     platform::HourglassGuard busy;
-    const QString path = RecentFiles.at(index - 1);
     QString title = path;
     const int slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
     if (slash >= 0) title = path.mid(slash + 1);

@@ -16,7 +16,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSet>
 
 namespace {
 
@@ -198,23 +197,6 @@ const MenuLine kMenuTree[] = {
     {0, "gfd", "More Free Software", "", 0},
 };
 
-// Commands whose work is not in the program yet: their items and buttons
-// stay disabled until it is.
-bool NotYetBuilt(const QString& name)
-{
-    static const QSet<QString> names = [] {
-        QSet<QString> s{"mnuImport",   "mnuFileSaveBitmap", "mnuFileSaveMetafile", "mnuprintersetup", "mnuprint",
-                        "mnupenform",  "mnufillform",       "mnutransformform",    "mnuedittext",     "mnuFilter",
-                        "mnuMove",     "mnuTransformRotate", "mnuTransformScale",  "mnuskew",         "mnuReflect"};
-        for (const MenuLine& m : kMenuTree) {
-            const QString n = QString::fromLatin1(m.name);
-            if (n.startsWith(QLatin1String("mnu_"))) s.insert(n);
-        }
-        return s;
-    }();
-    return names.contains(name);
-}
-
 } // namespace
 
 QAction* frmZorvan::MenuItem(const QString& name) const
@@ -224,7 +206,7 @@ QAction* frmZorvan::MenuItem(const QString& name) const
 
 void frmZorvan::EnableItem(const QString& name, bool on)
 {
-    if (QAction* item = m_Items.value(name)) item->setEnabled(on && !NotYetBuilt(name));
+    if (QAction* item = m_Items.value(name)) item->setEnabled(on);
 }
 
 void frmZorvan::Busy(const std::function<void()>& command)
@@ -263,7 +245,7 @@ void frmZorvan::BuildMenus()
         item->setCheckable((m.flags & Checkable) != 0);
         item->setChecked((m.flags & Checked) != 0);
         item->setVisible((m.flags & Hidden) == 0);
-        item->setEnabled((m.flags & Disabled) == 0 && !NotYetBuilt(name));
+        item->setEnabled((m.flags & Disabled) == 0);
         m_Items.insert(name, item);
     }
 
@@ -272,7 +254,10 @@ void frmZorvan::BuildMenus()
     auto on = [this](const char* name, std::function<void()> handler) {
         const QString key = QString::fromLatin1(name);
         m_Commands.insert(key, handler);
-        connect(m_Items.value(key), &QAction::triggered, this, [handler] { handler(); });
+        // While an effect runs, nothing else may touch the drawing.
+        connect(m_Items.value(key), &QAction::triggered, this, [this, handler] {
+            if (!m_EffectRunning) handler();
+        });
     };
     on("mnuFileNew", [this] { mnuFileNew_Click(); });
     on("mnuFileOpen", [this] { mnuFileOpen_Click(); });
@@ -301,6 +286,13 @@ void frmZorvan::BuildMenus()
     });
     on("mnupenform", [this] { Open_Form(12); });
     on("mnufillform", [this] { Open_Form(13); });
+    on("mnutransformform", [this] { DrawControl1->ViewTransform(0); });
+    on("mnuMove", [this] { DrawControl1->ViewTransform(0); });
+    on("mnuTransformRotate", [this] { DrawControl1->ViewTransform(1); });
+    on("mnuTransformScale", [this] { DrawControl1->ViewTransform(2); });
+    on("mnuskew", [this] { DrawControl1->ViewTransform(3); });
+    on("mnuReflect", [this] { DrawControl1->ViewTransform(4); });
+    on("mnuedittext", [this] { DrawControl1->EditText(); });
     on("mnuObjectPoint", [this] { DrawControl1->SetShowObjectPoint(true); });
 
     on("mnuTransformClear", [this] { DrawControl1->ClearTransform(); });
@@ -319,6 +311,8 @@ void frmZorvan::BuildMenus()
     }
     on("mnuabout", [this] { mnuabout_Click(); });
     on("gfd", [] { Module1::OpenURL(WebAddresses::MakerSite()); });
+    BuildBitmapCommands();
+    BuildExportCommands();
 }
 
 // ---------------------------------------------------------------- view commands
@@ -362,8 +356,18 @@ void frmZorvan::SelectArrowTool()
 
 // ---------------------------------------------------------------- toolbars
 
+void frmZorvan::CommitHeldShape(short pressedTool)
+{
+    // The commit returns to the arrow; a tool button the click has pressed
+    // stays pressed.
+    const bool pressed = pressedTool > 0 && drawToolbar->IsButtonChecked(pressedTool);
+    DrawControl1->FinishToolShape();
+    if (pressed) drawToolbar->CheckButton(pressedTool, true);
+}
+
 void frmZorvan::drawToolbar_ButtonClick(int Index)
 {
+    CommitHeldShape(short(Index));
     DrawControl1->SelectTool(short(Index));
     const QString tip = drawToolbar->GetTooltip(short(Index));
     if (tip == QLatin1String("Pen") || tip == QLatin1String("Fill")) SelectArrowTool();
@@ -377,7 +381,8 @@ void frmZorvan::drawToolbar1_ButtonClick(int Index)
                                         "mnupenform", "mnufillform", "mnutransformform"};
     if (Index < 1 || Index > int(std::size(items))) return;
     const QString name = QString::fromLatin1(items[Index - 1]);
-    if (NotYetBuilt(name)) return;
+    if (m_EffectRunning) return;
+    CommitHeldShape();
     // The button runs the item's command even while the item itself is off
     // (Save on a drawing without a name runs Save As).
     if (const auto command = m_Commands.value(name)) command();
@@ -385,6 +390,7 @@ void frmZorvan::drawToolbar1_ButtonClick(int Index)
 
 void frmZorvan::drawToolbar2_ButtonClick(int Index)
 {
+    CommitHeldShape();
     switch (Index) {
     case 1: DrawControl1->SelectAllObject(); break;
     case 2: DrawControl1->UnSelectAllObject(); break;
@@ -399,6 +405,7 @@ void frmZorvan::drawToolbar2_ButtonClick(int Index)
 
 void frmZorvan::drawToolbar3_ButtonClick(int Index)
 {
+    CommitHeldShape();
     switch (Index) {
     case 1: DrawControl1->SelectTool(19); break;
     case 2: DrawControl1->SetScaleFull(); break;

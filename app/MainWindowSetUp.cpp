@@ -77,6 +77,9 @@ frmZorvan::frmZorvan(QWidget* parent) : QMainWindow(parent)
 
 frmZorvan::~frmZorvan()
 {
+    // The zoom box reports a choice when it loses the focus as the window
+    // goes, after this window is no longer whole.
+    if (ComboZoom) ComboZoom->disconnect(this);
     if (ModZorvan::frmZorvan() == this) ModZorvan::SetMainWindowHooks(nullptr);
     if (m_Symbols) delete m_Symbols.data();
 }
@@ -104,7 +107,10 @@ void frmZorvan::BuildControls()
     ComboZoom->setEditable(true);
     ComboZoom->setInsertPolicy(QComboBox::NoInsert);
     ComboZoom->setEditText(QStringLiteral("ComboZoom"));
-    ComboZoom->lineEdit()->installEventFilter(this);
+    // A typed value is taken as typed: "5" must not become "50 %".
+    ComboZoom->setCompleter(nullptr);
+    // The box, not its text field, has the keyboard focus and gets the keys.
+    ComboZoom->installEventFilter(this);
 
     DrawControl1 = new DrawControl(m_Central);
     DrawControl1->setObjectName(QStringLiteral("DrawControl1"));
@@ -214,10 +220,6 @@ void frmZorvan::SetupMainWindow()
     drawToolbar3->SetTooltips(QStringLiteral("Zoom Windows|Zoom All|Zoom (-)|Zoom (+)|Zoom object (Ctl+F1)||||Pan"));
     drawToolbar2->EnableButton(8, false);
     drawToolbar2->EnableButton(9, false);
-    // Buttons of commands the program does not have yet: export, print and
-    // the tool windows; point editing and the Pen and Fill windows.
-    for (short i : {4, 5, 13, 14, 15}) drawToolbar1->EnableButton(i, false);
-    for (short i : {2, 12, 13}) drawToolbar->EnableButton(i, false);
     // Buttons whose commands the program does not have yet stay off.
     DrawControl1_EnableMenusForSelection();
 
@@ -301,7 +303,7 @@ bool frmZorvan::eventFilter(QObject* watched, QEvent* event)
     if (!StatusBar1) return QMainWindow::eventFilter(watched, event);
     if (watched == m_Central && event->type() == QEvent::Resize) {
         LayOut();
-    } else if (watched == ComboZoom->lineEdit() && event->type() == QEvent::KeyRelease) {
+    } else if (watched == ComboZoom && event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) ComboZoom_KeyUp(13);
     }

@@ -11,6 +11,7 @@
 // recent files, undo and redo), MainCanvasEvents.cpp (the canvas's events,
 // status bar, colour strip, zoom box, enabling), MainMenus.cpp (the menu
 // tree and the toolbar buttons).
+#include "effects/FilterDialogHooks.h"
 #include "model/ModZorvanHooks.h"
 
 #include <QHash>
@@ -39,7 +40,7 @@ class KeyPreview;
 class StatusBar;
 }
 
-class frmZorvan : public QMainWindow, public MainWindowHooks {
+class frmZorvan : public QMainWindow, public MainWindowHooks, public FilterDialogHooks {
     Q_OBJECT
 public:
     // Builds the window and its controls (the canvas starts its empty drawing).
@@ -89,6 +90,21 @@ public:
     void DrawControl1_EnableMenusForSelection() override;
     // The change mark without an undo step (a committed shape took its own).
     void ShowModified() override;
+
+    // ---- Bitmap effects (MainBitmapCommands.cpp) ---------------------------------
+
+    // Runs one effect on the current picture shape's picture and gives the
+    // picture back to the canvas (one undo step). Nothing without a current
+    // picture shape; a failed effect changes and marks nothing.
+    void ApplyBitmapFilter(int id, int parameter);
+    // The filter dialog on the current picture shape's picture.
+    void ShowFilterDialog();
+    // Asks for a colour starting from color: true, with the choice in color,
+    // when one was chosen; false, color unchanged, when cancelled.
+    bool ShowColor(int& color) override;
+    // True while an effect started from the menus runs; the window then takes
+    // no other command.
+    bool EffectRunning() const { return m_EffectRunning; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -142,6 +158,9 @@ private:
 
     // ---- Menus and toolbars (MainMenus.cpp) ----
     void BuildMenus();
+    // A click on any toolbar first commits the shape a drawing tool still
+    // holds for editing, as the drawing's loss of the focus would.
+    void CommitHeldShape(short pressedTool = 0);
     void drawToolbar_ButtonClick(int Index);
     void drawToolbar1_ButtonClick(int Index);
     void drawToolbar2_ButtonClick(int Index);
@@ -151,8 +170,19 @@ private:
     void SetWireframe(bool on);
     // Runs a canvas command with the hourglass pointer.
     void Busy(const std::function<void()>& command);
-    // Enables a menu item unless its command is not in the program yet.
+    // Enables or disables the menu item of that name.
     void EnableItem(const QString& name, bool on);
+
+    // ---- Bitmap effects; export, import and print (MainBitmapCommands.cpp, MainExportCommands.cpp) ----
+    void BuildBitmapCommands();
+    void BuildExportCommands();
+    // An item of the Bitmap menu's effect submenus, by its object name.
+    void BitmapEffect_Click(const QString& item);
+    void mnuFileSaveBitmap_Click();
+    void mnuImport_Click();
+    void mnuprint_Click();
+    void mnuprintersetup_Click();
+    bool m_EffectRunning = false;
 
     QHash<QString, QAction*> m_Items;
     QHash<QString, std::function<void()>> m_Commands;

@@ -1,17 +1,26 @@
-// Speed of the 47 bitmap effects on a large picture, single thread, and the
-// same kind of work done by GraphicsMagick (when `gm` is installed) on the
-// same picture, forced to one thread.
+// Speed of the 47 bitmap effects on a large picture, and a paired comparison
+// of every effect that has a like operation in GraphicsMagick (goal: twice its
+// speed) or ImageMagick (dilate, erode and the contour: at least its speed).
 //
-//   bench_effects [--size N] [--repeat N] [--ids 1,3,25] [--no-gm] [--gm-repeat N] [--picture FILE.ppm]
+//   bench_effects [--size N] [--repeat N] [--rounds N] [--ids 1,3,25] [--no-compare] [--picture FILE.ppm]
 //
-// Each effect runs through mFilterG::ApplyFilter on a fresh copy of the
-// picture with a no-op yield hook, so the figure includes the engine's two
-// pixel copies and the write-back, as a user running the effect would see.
-// Times are processor time of the running thread (for gm: user + system time of
-// its process), which other work on a shared machine barely disturbs; wall time
-// is shown beside ours. The best of --repeat runs is reported. The hash of the
-// output lets two builds be compared for identical pixels; "changed" says
-// whether the effect altered the picture at all.
+// Run it pinned to one core (bench/effects.sh does, with taskset). Each effect
+// runs through mFilterG::ApplyFilter, as a user running it would, on a fresh
+// copy of the picture made just before and outside the timing, with a no-op
+// yield hook. Times are processor time: of the running thread for us, user +
+// system of the process for the other programs, which take their operation's
+// time as the difference between one run with it and one without (starting
+// and reading the file), the two run back to back. An operation whose cost
+// does not depend on the pixels is given several times in one run and its time
+// divided, where one pass is too short to stand out from the noise.
+//
+// The comparison pairs the two sides in every round (ours then theirs, then
+// theirs then ours, alternating), after one warm-up run of each, and reports
+// the median and the spread (lowest to highest) of both and of their ratio.
+// Both sides start from a picture just written into memory (our copy, their
+// read of the file); memory either allocates during the operation is part of
+// its time. The hash of our output lets two builds be compared for identical
+// pixels; "changed" says whether the effect altered the picture at all.
 #include "effects/mFilterG.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/rt/Random.h"
@@ -29,13 +38,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <limits>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -106,34 +114,83 @@ const Effect kEffects[] = {
     {47, "Ice", 0},
 };
 
-// An effect against the GraphicsMagick operation closest to it.
+enum class Tool { Gm, Im };
+
+// An effect against the like operation of another program.
 struct Comparison {
     const char* label;
     int id;
     int param;
-    QStringList gmArgs;
+    Tool tool;
+    QStringList ops;
     const char* what;
-    // The operation is given this many times in one gm run and its time divided
-    // by it, where one pass is too short to stand out from the run-to-run noise.
+    // Given this many times in one run of the other program, its time divided by it.
     int times = 1;
 };
 
-std::vector<Comparison> Comparisons()
+QString Percent(double v)
 {
+    return QString::number(v, 'f', 3) + '%';
+}
+
+// Mean grey level of the picture as Increase Contrast takes it: (B + G + R) \ 3 per pixel.
+int MeanGrey(const QImage& img)
+{
+    long long sum = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        const unsigned char* line = img.constScanLine(y);
+        for (int x = 0; x < img.width(); ++x) sum += (line[4 * x] + line[4 * x + 1] + line[4 * x + 2]) / 3;
+    }
+    return static_cast<int>(sum / (static_cast<long long>(img.width()) * img.height()));
+}
+
+std::vector<Comparison> Comparisons(const QImage& picture)
+{
+    const auto kernel = [](const char* k) { return QStringList{"-convolve", k}; };
+    // Increase Contrast with p 20 maps v to 1.2 (v - mean) + mean: -level with
+    // the black and white points that put mean - mean / 1.2 at 0 and 255 / 1.2 above it at 255.
+    const double mean = MeanGrey(picture);
+    const double black = mean - mean / 1.2;
+    const double white = black + 255.0 / 1.2;
+    const char* conv = "3x3 convolution (gm's cost does not depend on the kernel)";
+    const char* two = "two-level error diffusion (gm's only kind: grey, 2 colours, dithered)";
     return {
-        {"Sharpen (1, p 2)", 1, 2, {"-convolve", "-2,-2,-2,-2,26,-2,-2,-2,-2"},
-         "3x3 convolution, the same kernel (gm divides by the kernel sum 10 as we divide by p + 8)"},
-        {"Sharpen More (1, p 0)", 1, 0, {"-convolve", "-2,-2,-2,-2,24,-2,-2,-2,-2"},
-         "3x3 convolution, the same kernel"},
-        {"Blur (3)", 3, 0, {"-convolve", "1,1,1,1,0,1,1,1,1"}, "3x3 convolution, the same kernel"},
-        {"Negative (2)", 2, 0, {"-negate"}, "negate", 40},
-        {"GreyScale (12)", 12, 0, {"-colorspace", "gray"}, "grey scale (-colorspace gray)"},
-        {"B&W Floyd-Steinberg (21)", 21, 15, {"-monochrome"},
-         "two-level error diffusion (-monochrome: grey, 2 colours, dithered)"},
-        {"Dilate (25)", 25, 0, {"-median", "1"},
-         "3x3 rank filter: gm has no minimum/maximum filter, so its 3x3 median (-median 1)"},
-        {"Erode (26)", 26, 0, {"-median", "1"},
-         "3x3 rank filter: gm has no minimum/maximum filter, so its 3x3 median (-median 1)"},
+        {"Sharpen (1, p 2)", 1, 2, Tool::Gm, kernel("-2,-2,-2,-2,26,-2,-2,-2,-2"), "3x3 convolution, the same kernel"},
+        {"Sharpen More (1, p 0)", 1, 0, Tool::Gm, kernel("-2,-2,-2,-2,24,-2,-2,-2,-2"), "3x3 convolution, the same kernel"},
+        {"Blur (3)", 3, 0, Tool::Gm, kernel("1,1,1,1,0,1,1,1,1"), "3x3 convolution, the same kernel"},
+        {"Smooth (5)", 5, 0, Tool::Gm, kernel("0,1,0,1,1,1,0,1,0"), "3x3 convolution, the same kernel"},
+        {"Edge Enhance (6, p 2)", 6, 2, Tool::Gm, kernel("-1,-1,-1,-1,11,-1,-1,-1,-1"), "3x3 convolution, the same kernel"},
+        {"Contour (7)", 7, kGrey180, Tool::Gm, kernel("-1,-1,-1,-1,8,-1,-1,-1,-1"), conv},
+        {"Emboss (8)", 8, kGrey180, Tool::Gm, kernel("0,0,0,0,1,0,0,0,-1"), conv},
+        {"Emboss More (9)", 9, kGrey180, Tool::Gm, kernel("1,0,-1,1,0,-1,1,0,-1"), conv},
+        {"Engrave (10)", 10, kGrey180, Tool::Gm, kernel("0,0,0,0,-1,0,0,0,1"), conv},
+        {"Engrave More (11)", 11, kGrey180, Tool::Gm, kernel("-1,0,1,-1,0,1,-1,0,1"), conv},
+        {"Relief (13)", 13, 0, Tool::Gm, kernel("2,1,0,1,1,-1,0,-1,-2"), conv},
+        {"Negative (2)", 2, 0, Tool::Gm, {"-negate"}, "negate", 5},
+        {"GreyScale (12)", 12, 0, Tool::Gm, {"-colorspace", "gray"}, "grey scale"},
+        {"Brighter (14, p 10)", 14, 10, Tool::Gm, {"-level", "0," + Percent(100 / 1.1)},
+         "linear levels: the white point at 1 / 1.1", 3},
+        {"Increase Contrast (17, p 20)", 17, 20, Tool::Gm, {"-level", Percent(black / 2.55) + ',' + Percent(white / 2.55)},
+         "linear levels about the mean (ours also finds the mean and hands on what leaves a channel)", 3},
+        {"B&W Nearest Color (18)", 18, kGrey180, Tool::Gm, {"-threshold", Percent(180 / 2.55)}, "threshold per channel"},
+        {"B&W Enhanced Diffusion (19)", 19, 0, Tool::Gm, {"-monochrome"}, two},
+        {"B&W Ordered Dither (20)", 20, 0, Tool::Gm, {"-ordered-dither", "intensity", "4x4"}, "4x4 ordered dither"},
+        {"B&W Floyd-Steinberg (21, p 15)", 21, 15, Tool::Gm, {"-monochrome"}, two},
+        {"B&W Burke (22, p 15)", 22, 15, Tool::Gm, {"-monochrome"}, two},
+        {"B&W Stucki (23, p 15)", 23, 15, Tool::Gm, {"-monochrome"}, two},
+        {"Diffuse (4, p 6)", 4, 6, Tool::Gm, {"-spread", "3"}, "random displacement by up to 3 pixels"},
+        {"Contrast Stretch (28)", 28, 0, Tool::Gm, {"-normalize"}, "stretch to the picture's own range (finds it first, as ours does)"},
+        {"Add Noise (29, p 50)", 29, 50, Tool::Gm, {"+noise", "Uniform"}, "uniform noise on every channel"},
+        {"Increase Saturation (30, p 50)", 30, 50, Tool::Gm, {"-modulate", "100,150"}, "saturation up by half"},
+        {"Gamma Correction (31, p 40)", 31, 40, Tool::Gm, {"-gamma", "0.4"}, "gamma 0.4", 3},
+        {"Mirror Right to Left (34)", 34, 0, Tool::Gm, {"-flop"}, "horizontal mirror (ours copies half the picture)"},
+        {"Mirror Left to Right (35)", 35, 0, Tool::Gm, {"-flop"}, "horizontal mirror (ours copies half the picture)"},
+        {"Mirror Down to Top (36)", 36, 0, Tool::Gm, {"-flip"}, "vertical mirror (ours copies half the picture)"},
+        {"Mirror Top to Down (37)", 37, 0, Tool::Gm, {"-flip"}, "vertical mirror (ours copies half the picture)"},
+        {"Wave (42, p 5)", 42, 5, Tool::Gm, {"-wave", "5x6.283"}, "sine displacement of columns, amplitude 5"},
+        {"Dilate (25)", 25, 0, Tool::Im, {"-morphology", "Dilate", "Square:1"}, "3x3 maximum"},
+        {"Erode (26)", 26, 0, Tool::Im, {"-morphology", "Erode", "Square:1"}, "3x3 minimum"},
+        {"Connected Contour (27)", 27, 0, Tool::Im, {"-morphology", "EdgeIn", "Square:1"}, "pixel less its 3x3 minimum"},
     };
 }
 
@@ -214,41 +271,51 @@ double ThreadCpuMs()
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-struct Result {
-    double bestMs = 0;     // processor time
-    double bestWallMs = 0;
+struct Run {
+    double cpuMs = 0;
+    double wallMs = 0;
     std::uint64_t hash = 0;
     bool changed = false;
     bool failed = false;
 };
 
-Result RunEffect(const QImage& base, int id, int param, int repeat, CountingPrompter& prompter)
+// One run of the effect on a fresh copy of the picture.
+Run RunOnce(const QImage& base, int id, int param, CountingPrompter& prompter, bool look)
 {
-    Result res;
-    res.bestMs = std::numeric_limits<double>::max();
-    res.bestWallMs = std::numeric_limits<double>::max();
-    for (int i = 0; i < repeat; ++i) {
-        QImage pic = base.copy(); // unshared, so the write-back does not detach inside the timing
-        platform::Random random; // the same random numbers on every run
-        mFilterG::SetRandomSource(&random);
-        const int boxesBefore = prompter.boxes;
-        int progress = 0;
-        QElapsedTimer t;
-        t.start();
-        const double cpu0 = ThreadCpuMs();
-        mFilterG::ApplyFilter(id, pic, param, progress);
-        const double cpu = ThreadCpuMs() - cpu0;
-        const double wall = static_cast<double>(t.nsecsElapsed()) / 1e6;
-        mFilterG::SetRandomSource(nullptr);
-        res.bestMs = std::min(res.bestMs, cpu);
-        res.bestWallMs = std::min(res.bestWallMs, wall);
-        if (prompter.boxes != boxesBefore) res.failed = true;
-        if (i == 0) {
-            res.hash = Hash(pic);
-            res.changed = !SamePixels(pic, base);
-        }
+    Run res;
+    QImage pic = base.copy(); // unshared and just written, outside the timing
+    platform::Random random;  // the same random numbers on every run
+    mFilterG::SetRandomSource(&random);
+    const int boxesBefore = prompter.boxes;
+    int progress = 0;
+    QElapsedTimer t;
+    t.start();
+    const double cpu0 = ThreadCpuMs();
+    mFilterG::ApplyFilter(id, pic, param, progress);
+    res.cpuMs = ThreadCpuMs() - cpu0;
+    res.wallMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    mFilterG::SetRandomSource(nullptr);
+    res.failed = prompter.boxes != boxesBefore;
+    if (look) {
+        res.hash = Hash(pic);
+        res.changed = !SamePixels(pic, base);
     }
     return res;
+}
+
+struct Spread {
+    double median = 0;
+    double lo = 0;
+    double hi = 0;
+};
+
+Spread Summary(std::vector<double> v)
+{
+    if (v.empty()) return {};
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return {median, v.front(), v.back()};
 }
 
 bool WritePpm(const QImage& img, const QString& path)
@@ -271,12 +338,20 @@ bool WritePpm(const QImage& img, const QString& path)
     return true;
 }
 
-// Processor time (user + system) in ms of one
-// `gm convert -limit threads 1 <input> <ops> null:` run with OMP_NUM_THREADS=1,
-// or nothing when gm fails.
-std::optional<double> TimeGm(const QString& gm, const QString& input, const QStringList& ops)
+// A program to compare with and how to call it.
+struct Program {
+    QString path;
+    QStringList before; // arguments before the input file
+    QString version;
+};
+
+// Processor time (user + system) in ms of one `<program> <before> <input> <ops> null:`
+// run with one thread, or nothing when it fails.
+std::optional<double> TimeRun(const Program& program, const QString& input, const QStringList& ops)
 {
-    QStringList args{gm, "convert", "-limit", "threads", "1", input};
+    QStringList args{program.path};
+    args += program.before;
+    args << input;
     args += ops;
     args << "null:";
     std::vector<QByteArray> argBytes;
@@ -287,8 +362,10 @@ std::optional<double> TimeGm(const QString& gm, const QString& input, const QStr
 
     std::vector<QByteArray> envBytes;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "OMP_NUM_THREADS=", 16) != 0) envBytes.emplace_back(*e);
+        if (std::strncmp(*e, "OMP_NUM_THREADS=", 16) != 0 && std::strncmp(*e, "MAGICK_THREAD_LIMIT=", 20) != 0)
+            envBytes.emplace_back(*e);
     envBytes.emplace_back("OMP_NUM_THREADS=1");
+    envBytes.emplace_back("MAGICK_THREAD_LIMIT=1");
     std::vector<char*> envp;
     for (QByteArray& e : envBytes) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -302,44 +379,48 @@ std::optional<double> TimeGm(const QString& gm, const QString& input, const QStr
            (static_cast<double>(usage.ru_utime.tv_usec) + static_cast<double>(usage.ru_stime.tv_usec)) / 1e3;
 }
 
-// Best time of each distinct gm command. The runs without an operation are
-// interleaved with the others, so that a change of load on the machine
-// affects both sides of the difference alike; a command whose run takes more
-// than a few seconds is run twice only.
-struct GmTimes {
-    std::optional<double> baseline;
-    std::map<QString, std::optional<double>> withOps; // keyed by the joined operation
-};
-
-GmTimes MeasureGm(const QString& gm, const QString& input, const std::vector<QStringList>& commands, int repeat)
-{
-    constexpr double kSlowMs = 5000;
-    GmTimes times;
-    for (int i = 0; i < repeat; ++i) {
-        if (const auto t = TimeGm(gm, input, {})) times.baseline = std::min(times.baseline.value_or(*t), *t);
-        for (const QStringList& ops : commands) {
-            std::optional<double>& best = times.withOps[ops.join(' ')];
-            if (i > 0 && !best) continue; // gm failed on it
-            if (i >= 2 && *best > kSlowMs) continue;
-            const auto t = TimeGm(gm, input, ops);
-            best = t ? std::optional<double>(std::min(best.value_or(*t), *t)) : std::nullopt;
-        }
-    }
-    return times;
-}
-
-QString GmVersion(const QString& gm)
+// The first line that `<path> <arg>` prints, when it names the expected program.
+QString VersionOf(const QString& path, const QString& arg, const QString& expected)
 {
     QProcess p;
-    p.start(gm, {"version"});
+    p.start(path, {arg});
     if (!p.waitForFinished(10000)) return {};
-    const QString first = QString::fromLocal8Bit(p.readAllStandardOutput()).section('\n', 0, 0);
-    return first.section(' ', 0, 3);
+    const QString first = QString::fromLocal8Bit(p.readAllStandardOutput()).section('\n', 0, 0).trimmed();
+    return first.contains(expected) ? first : QString();
 }
 
-double MegaPixelsPerSecond(long long pixels, double ms)
+std::optional<Program> FindGm()
 {
-    return ms > 0 ? static_cast<double>(pixels) / 1e6 / (ms / 1000.0) : 0.0;
+    const QString gm = QStandardPaths::findExecutable("gm");
+    if (gm.isEmpty()) return std::nullopt;
+    const QString version = VersionOf(gm, "version", "GraphicsMagick");
+    if (version.isEmpty()) return std::nullopt;
+    return Program{gm, {"convert", "-limit", "threads", "1"}, version.section(' ', 0, 3)};
+}
+
+// ImageMagick 7's magick or 6's convert; a `convert` that is not ImageMagick is passed over.
+std::optional<Program> FindIm()
+{
+    for (const char* name : {"magick", "convert-im6.q16", "convert"}) {
+        const QString path = QStandardPaths::findExecutable(name);
+        if (path.isEmpty()) continue;
+        const QString version = VersionOf(path, "-version", "ImageMagick");
+        if (version.isEmpty()) continue;
+        return Program{path, {"-limit", "thread", "1"}, version.section(' ', 1, 3)};
+    }
+    return std::nullopt;
+}
+
+// The cores this process may run on.
+int AllowedCores(int& first)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    first = -1;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return -1;
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+        if (CPU_ISSET(i, &set) && first < 0) first = i;
+    return CPU_COUNT(&set);
 }
 
 int IntOption(const QStringList& args, const QString& name, int fallback)
@@ -359,114 +440,140 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const int size = IntOption(args, "--size", 4096);
     const int repeat = IntOption(args, "--repeat", 3);
-    const int gmRepeat = IntOption(args, "--gm-repeat", 5);
+    const int rounds = std::max(5, IntOption(args, "--rounds", 7));
     std::set<int> only;
     if (const int i = args.indexOf("--ids"); i >= 0 && i + 1 < args.size())
         for (const QString& s : args[i + 1].split(',', Qt::SkipEmptyParts)) only.insert(s.toInt());
-    const bool withGm = !args.contains("--no-gm");
+    const bool compare = !args.contains("--no-compare");
 
     CountingPrompter prompter;
     platform::Prompter::install(&prompter);
     mFilterG::SetYieldHook([] {});
 
+    int firstCore = -1;
+    const int cores = AllowedCores(firstCore);
+    if (cores == 1)
+        std::printf("Pinned to core %d.\n", firstCore);
+    else
+        std::printf("NOT pinned: %d cores allowed; run under `taskset -c N` for figures worth comparing.\n", cores);
+
     const QImage base = MakePicture(size, size);
     const long long pixels = static_cast<long long>(size) * size;
-    std::printf("Effects on a %dx%d picture (%.1f MP), one thread, no-op yield; best of %d runs of ApplyFilter\n"
-                "(engine copies and write-back included); MP/s from processor time\n\n",
+    const auto rate = [pixels](double ms) { return ms > 0 ? static_cast<double>(pixels) / 1e3 / ms : 0.0; };
+    std::printf("Effects on a %dx%d picture (%.1f MP), no-op yield; median and range of %d runs of ApplyFilter,\n"
+                "processor time of the thread; MP/s from the median\n\n",
                 size, size, static_cast<double>(pixels) / 1e6, repeat);
-    std::printf("%3s  %-24s %9s %8s %8s %8s  %-7s %s\n", "id", "effect", "param", "cpu ms", "wall ms", "MP/s", "changed",
+    std::printf("%3s  %-24s %9s %8s %17s %8s  %-7s %s\n", "id", "effect", "param", "cpu ms", "(range)", "MP/s", "changed",
                 "output hash");
-
-    std::vector<double> rate(48, 0.0);
-    std::vector<bool> changed(48, false);
     for (const Effect& e : kEffects) {
         if (!only.empty() && !only.count(e.id)) continue;
-        const Result res = RunEffect(base, e.id, e.param, repeat, prompter);
-        rate[static_cast<size_t>(e.id)] = MegaPixelsPerSecond(pixels, res.bestMs);
-        changed[static_cast<size_t>(e.id)] = res.changed;
-        std::printf("%3d  %-24s %9d %8.1f %8.1f %8.1f  %-7s %016llx%s\n", e.id, e.name, e.param, res.bestMs,
-                    res.bestWallMs, rate[static_cast<size_t>(e.id)], res.changed ? "yes" : "no",
-                    static_cast<unsigned long long>(res.hash), res.failed ? "  FILTER ERROR" : "");
+        std::vector<double> times;
+        Run first;
+        bool failed = false;
+        for (int i = 0; i < repeat; ++i) {
+            const Run run = RunOnce(base, e.id, e.param, prompter, i == 0);
+            if (i == 0) first = run;
+            failed = failed || run.failed;
+            times.push_back(run.cpuMs);
+        }
+        const Spread t = Summary(times);
+        std::printf("%3d  %-24s %9d %8.1f  (%6.1f-%6.1f) %8.1f  %-7s %016llx%s\n", e.id, e.name, e.param, t.median, t.lo, t.hi,
+                    rate(t.median), first.changed ? "yes" : "no", static_cast<unsigned long long>(first.hash),
+                    failed ? "  FILTER ERROR" : "");
         std::fflush(stdout);
     }
+    if (!compare) return 0;
 
-    if (!withGm) return 0;
-    const QString gm = QStandardPaths::findExecutable("gm");
-    if (gm.isEmpty()) {
-        std::printf("\nGraphicsMagick (gm) not found: no comparison.\n");
-        return 0;
-    }
-    // --picture keeps the file given to gm, for running gm on it by hand.
+    const std::optional<Program> gm = FindGm();
+    const std::optional<Program> im = FindIm();
     QTemporaryDir dir;
     QString input = dir.filePath("picture.ppm");
+    // --picture keeps the file given to the other programs, for running them by hand.
     if (const int i = args.indexOf("--picture"); i >= 0 && i + 1 < args.size()) input = args[i + 1];
-    if (!WritePpm(base, input)) {
-        std::printf("\nCould not write the picture for gm.\n");
+    if ((gm || im) && !WritePpm(base, input)) {
+        std::printf("\nCould not write the picture for the other programs.\n");
         return 1;
     }
-    std::printf("\n%s, OMP_NUM_THREADS=1 and -limit threads 1. gm time = processor time, best of %d\n"
-                "`gm convert <picture.ppm> <operation> null:`, minus the best of the same number of runs without\n"
-                "the operation (starting gm and reading the file).\n",
-                qPrintable(GmVersion(gm)), gmRepeat);
+    std::printf("\nPaired comparison: %d rounds after a warm-up, ours and theirs alternating in order; one thread each.\n"
+                "Their time: `<program> <picture.ppm> <operation> null:` less the same run without the operation,\n"
+                "back to back. Medians, ranges in brackets; speed ratio = their time / ours, per round.\n",
+                rounds);
+    std::printf("GraphicsMagick: %s\nImageMagick: %s\n\n", gm ? qPrintable(gm->version) : "not found (no comparison)",
+                im ? qPrintable(im->version) : "not found (no comparison)");
+    std::printf("%-31s %-21s %-23s %-19s %5s  %s\n", "effect", "ours ms", "theirs ms", "ratio", "goal", "operation compared");
 
-    std::vector<Comparison> comparisons;
-    std::vector<QStringList> commands;
-    for (const Comparison& c : Comparisons()) {
+    std::vector<QString> meets, misses, notRun;
+    for (const Comparison& c : Comparisons(base)) {
         if (!only.empty() && !only.count(c.id)) continue;
+        const std::optional<Program>& program = c.tool == Tool::Gm ? gm : im;
+        const double goal = c.tool == Tool::Gm ? 2.0 : 1.0;
+        const QString label = QString::fromUtf8(c.label);
+        if (!program) {
+            notRun.push_back(label);
+            continue;
+        }
         QStringList ops;
-        for (int i = 0; i < c.times; ++i) ops += c.gmArgs;
-        comparisons.push_back(c);
-        if (std::find(commands.begin(), commands.end(), ops) == commands.end()) commands.push_back(ops);
-    }
-    const GmTimes gmTimes = MeasureGm(gm, input, commands, gmRepeat);
-    if (!gmTimes.baseline) {
-        std::printf("gm failed to read the picture.\n");
-        return 1;
-    }
-    std::printf("run without an operation: %.1f ms\n\n", *gmTimes.baseline);
-    std::printf("%-26s %10s %10s %10s %8s  %s\n", "comparison", "ours MP/s", "gm op ms", "gm MP/s", "ours/gm",
-                "gm operation compared");
+        for (int i = 0; i < c.times; ++i) ops += c.ops;
+        const QString given = (c.times > 1 ? QStringLiteral("%1 x ").arg(c.times) : QString()) + c.ops.join(' ');
 
-    std::vector<QString> short2x;
-    for (const Comparison& c : comparisons) {
-        // Our rate for this exact parameter; the table above may have run another one.
-        double ours = 0;
-        bool oursChanged = false;
-        const Effect* listed = std::find_if(std::begin(kEffects), std::end(kEffects), [&](const Effect& e) { return e.id == c.id; });
-        if (listed != std::end(kEffects) && listed->param == c.param && rate[static_cast<size_t>(c.id)] > 0) {
-            ours = rate[static_cast<size_t>(c.id)];
-            oursChanged = changed[static_cast<size_t>(c.id)];
-        } else {
-            const Result res = RunEffect(base, c.id, c.param, repeat, prompter);
-            ours = MegaPixelsPerSecond(pixels, res.bestMs);
-            oursChanged = res.changed;
+        // Warm-up: caches, the program's files and ours, none of it timed.
+        RunOnce(base, c.id, c.param, prompter, false);
+        TimeRun(*program, input, ops);
+        TimeRun(*program, input, {});
+
+        std::vector<double> ours, theirs, ratio;
+        bool failed = false;
+        bool changed = true;
+        for (int i = 0; i < rounds && !failed; ++i) {
+            std::optional<double> with, without;
+            const auto runTheirs = [&] {
+                if (i % 2 == 0) {
+                    with = TimeRun(*program, input, ops);
+                    without = TimeRun(*program, input, {});
+                } else {
+                    without = TimeRun(*program, input, {});
+                    with = TimeRun(*program, input, ops);
+                }
+            };
+            Run run;
+            if (i % 2 == 0) {
+                run = RunOnce(base, c.id, c.param, prompter, i == 0);
+                runTheirs();
+            } else {
+                runTheirs();
+                run = RunOnce(base, c.id, c.param, prompter, false);
+            }
+            if (i == 0) changed = run.changed;
+            if (!with || !without || run.failed) {
+                failed = true;
+                break;
+            }
+            const double op = (*with - *without) / c.times;
+            ours.push_back(run.cpuMs);
+            theirs.push_back(op);
+            ratio.push_back(run.cpuMs > 0 ? op / run.cpuMs : 0.0);
         }
-        QStringList ops;
-        for (int i = 0; i < c.times; ++i) ops += c.gmArgs;
-        const std::optional<double> withOp = gmTimes.withOps.at(ops.join(' '));
-        if (!withOp) {
-            std::printf("%-26s %10.1f %10s %10s %8s  %s: gm failed\n", c.label, ours, "-", "-", "-", c.what);
+        if (failed) {
+            std::printf("%-31s %s failed: %s\n", c.label, c.tool == Tool::Gm ? "gm" : "ImageMagick", qPrintable(given));
+            misses.push_back(label + " (failed)");
             continue;
         }
-        const double opMs = (*withOp - *gmTimes.baseline) / c.times;
-        const QString given = c.times > 1 ? QStringLiteral(" (given %1 times, time divided)").arg(c.times) : QString();
-        const char* placeholder = oursChanged ? "" : "  [our routine left the picture unchanged: a placeholder?]";
-        if (opMs <= 0) {
-            std::printf("%-26s %10.1f %10s %10s %8s  %s: %s%s: gm time lost in the noise%s\n", c.label, ours, "-", "-", "-",
-                        qPrintable(c.gmArgs.join(' ')), c.what, qPrintable(given), placeholder);
-            continue;
-        }
-        const double theirs = MegaPixelsPerSecond(pixels, opMs);
-        const double ratio = ours / theirs;
-        if (ratio < 2) short2x.push_back(QString::fromUtf8(c.label));
-        std::printf("%-26s %10.1f %10.1f %10.1f %7.2fx  %s: %s%s%s\n", c.label, ours, opMs, theirs, ratio,
-                    qPrintable(c.gmArgs.join(' ')), c.what, qPrintable(given), placeholder);
+        const Spread o = Summary(ours), t = Summary(theirs), q = Summary(ratio);
+        const bool met = q.median >= goal;
+        (met ? meets : misses).push_back(QStringLiteral("%1 %2x").arg(label).arg(q.median, 0, 'f', 2));
+        std::printf("%-31s %6.1f (%5.1f-%5.1f) %7.1f (%6.1f-%6.1f) %5.2fx (%4.2f-%4.2f) %4.0fx  %s %s: %s: %s%s\n", c.label,
+                    o.median, o.lo, o.hi, t.median, t.lo, t.hi, q.median, q.lo, q.hi, goal, met ? "meets" : "MISSES",
+                    c.tool == Tool::Gm ? "gm" : "im", qPrintable(given), c.what,
+                    changed ? "" : "  [our effect left this picture unchanged]");
         std::fflush(stdout);
     }
-    if (!short2x.empty()) {
-        std::printf("\nBelow twice gm's rate:");
-        for (const QString& l : short2x) std::printf(" %s;", qPrintable(l));
+    const auto list = [](const char* title, const std::vector<QString>& items) {
+        std::printf("\n%s (%zu):", title, items.size());
+        for (const QString& s : items) std::printf("\n  %s", qPrintable(s));
         std::printf("\n");
-    }
+    };
+    list("Meet the goal", meets);
+    list("Miss the goal", misses);
+    if (!notRun.empty()) list("Not compared (program missing)", notRun);
     return 0;
 }

@@ -2,119 +2,25 @@
 // group on a drawing surface, and its record text written and read back.
 // Writing and reading must grow linearly with the drawing (1,000 against
 // 10,000 shapes), and an undo snapshot must cost no more than one write.
+#include "bench/BenchDrawing.h"
 #include "model/ModZorvan.h"
-#include "model/zrvDraw.h"
 #include "model/zrvScene.h"
-#include "model/zrvStuff.h"
 #include "platform/ui/Surface.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
 
 namespace {
 
-constexpr int kPageWidth = 794;
-constexpr int kPageHeight = 1123;
-
-// Reads path records back as plain paths, as the shape classes would hold
-// them; a general path's record carries its inner item twice.
-class BenchPath : public zrvDraw {
-public:
-    void SetSerialization(const QString& text) override
-    {
-        QStringView rest = text;
-        if (rest.startsWith(u"PolyDraw(")) {
-            QStringView name, value;
-            zrvStuff::ParseToken(rest, name, value);
-            ReadRecord(value);
-        } else {
-            ReadRecord(rest);
-        }
-    }
-};
-
-void setPoints(zrvDraw& p, const std::vector<std::pair<QPoint, int>>& pts)
-{
-    p.SetNumPoints(int(pts.size()));
-    for (int i = 1; i <= int(pts.size()); ++i) {
-        p.SetX(i, float(pts[i - 1].first.x()));
-        p.SetY(i, float(pts[i - 1].first.y()));
-        p.SetTypePoint(i, short(pts[i - 1].second));
-    }
-}
-
-// Shape s of the mix: rectangles, ellipses, closed and open general paths,
-// free polygons and free-hand lines, with every fill style in turn and
-// every tenth shape blended.
-std::shared_ptr<zrvDraw> makeShape(int s, const QString& pictureFile)
-{
-    auto p = std::make_shared<BenchPath>();
-    const int x = (s * 37) % (kPageWidth - 100) + 10;
-    const int y = (s * 53) % (kPageHeight - 100) + 10;
-    const int w = 20 + s % 60, h = 20 + (s * 7) % 60;
-    std::vector<std::pair<QPoint, int>> pts;
-    switch (s % 6) {
-    case 0: // rectangle
-        p->SetTypeDraw(TypeDraw::RectAngle);
-        pts = {{{x, y}, 6}, {{x + w, y}, 2}, {{x + w, y + h}, 2}, {{x, y + h}, 2}, {{x, y}, 3}};
-        break;
-    case 1: { // ellipse: four Bezier quarters and a closing point
-        p->SetTypeDraw(TypeDraw::Ellipse);
-        const int cx = x + w / 2, cy = y + h / 2, k = w / 4, l = h / 4;
-        pts = {{{cx + w / 2, cy}, 6},      {{cx + w / 2, cy + l}, 4}, {{cx + k, cy + h / 2}, 4},
-               {{cx, cy + h / 2}, 4},      {{cx - k, cy + h / 2}, 4}, {{cx - w / 2, cy + l}, 4},
-               {{cx - w / 2, cy}, 4},      {{cx - w / 2, cy - l}, 4}, {{cx - k, cy - h / 2}, 4},
-               {{cx, cy - h / 2}, 4},      {{cx + k, cy - h / 2}, 4}, {{cx + w / 2, cy - l}, 4},
-               {{cx + w / 2, cy}, 4},      {{cx + w / 2, cy}, 3}};
-        break;
-    }
-    case 2: // closed general path
-    case 3: // open general path
-        p->SetTypeDraw(TypeDraw::PolyDraw);
-        for (int i = 0; i < 8; ++i) {
-            const double a = i * 0.785398;
-            pts.push_back({{x + w / 2 + int(w / 2 * std::cos(a)), y + h / 2 + int(h / 2 * std::sin(a))},
-                           i == 0 ? 6 : (s % 6 == 2 && i == 7 ? 3 : 2)});
-        }
-        break;
-    case 4: // free polygon
-        p->SetTypeDraw(TypeDraw::FreePolygon);
-        pts = {{{x, y}, 6}, {{x + w, y + h / 3}, 2}, {{x + w / 2, y + h}, 2}, {{x, y}, 3}};
-        break;
-    default: // free-hand line
-        p->SetTypeDraw(TypeDraw::Scribble);
-        for (int i = 0; i < 40; ++i) pts.push_back({{x + i * w / 40, y + int(h / 2 * std::sin(i * 0.3))}, i ? 2 : 6});
-        break;
-    }
-    setPoints(*p, pts);
-    const short fill = short(s % 11);
-    p->SetFillStyle(fill == 10 && s % 77 != 10 ? 0 : fill); // picture fills load a file: keep them rare
-    p->SetFillColor((0x102030 * (s % 7 + 1)) & 0xFFFFFF);
-    p->SetFillColor2(0xFF8040);
-    p->SetGradient(short(s % 12));
-    p->SetPattern(fill == 8 ? QStringLiteral("bench.bmp") : fill == 10 ? pictureFile : QString());
-    p->SetForeColor(0x000000);
-    p->SetDrawWidth(short(1 + s % 4));
-    p->SetDrawStyle(short(s % 5));
-    if (s % 10 == 0) p->SetBlend(128);
-    p->MakeTransformation();
-    return p;
-}
-
-std::shared_ptr<zrvScene> makeDrawing(int shapes, const QString& pictureFile)
-{
-    auto scene = std::make_shared<zrvScene>();
-    for (int s = 0; s < shapes; ++s) scene->SceneObjects.Add(makeShape(s, pictureFile));
-    return scene;
-}
+using benchdrawing::BenchPath;
+using benchdrawing::kPageHeight;
+using benchdrawing::kPageWidth;
+using benchdrawing::makeDrawing;
 
 // Best of a few runs, in milliseconds.
 double bestOf(int runs, const std::function<void()>& work)
@@ -182,14 +88,7 @@ int main(int argc, char** argv)
     QTemporaryDir program;
     qputenv("QUORVEL_PROGRAM_DIR", program.path().toLocal8Bit());
     QApplication app(argc, argv);
-    QDir().mkpath(program.filePath("Pattern"));
-    QImage tile(8, 8, QImage::Format_RGB32);
-    for (int i = 0; i < 64; ++i) tile.setPixel(i % 8, i / 8, (i % 3) ? qRgb(200, 40, 40) : qRgb(255, 255, 255));
-    tile.save(program.filePath("Pattern/bench.bmp"), "BMP");
-    QImage picture(64, 48, QImage::Format_RGB32);
-    picture.fill(qRgb(30, 120, 200));
-    const QString pictureFile = program.filePath("picture.png");
-    picture.save(pictureFile);
+    const QString pictureFile = benchdrawing::writeFillFiles(program.path());
 
     zrvScene::SetShapeFactory([](QStringView) -> zrvScene::ShapePtr { return std::make_shared<BenchPath>(); });
     ModZorvan::ZoomFactor = 1;

@@ -2,11 +2,13 @@
 // the stored design-time properties, and the layout on resize.
 #include "canvas/DrawControl.h"
 
+#include "canvas/CanvasToolWindows.h"
 #include "canvas/CrossHairLine.h"
 #include "model/zrvScene.h"
 #include "platform/gdi/MemoryDC.h"
 #include "platform/sys/Settings.h"
 #include "platform/ui/KeyPreview.h"
+#include "panels/MeForm.h"
 #include "platform/ui/Surface.h"
 #include "services/MouseScroll.h"
 
@@ -78,6 +80,11 @@ DrawControl::DrawControl(QWidget* parent) : QWidget(parent)
     connect(m_VScroll1, &QScrollBar::valueChanged, this, &DrawControl::VScroll1_Change);
     connect(m_HScroll1, &QScrollBar::valueChanged, this, &DrawControl::HScroll1_Change);
     connect(m_ComCorner, &QPushButton::clicked, this, &DrawControl::ComCorner_Click);
+
+    connect(m_PicCanvas, &Surface::DblClick, this, &DrawControl::EditText);
+
+    m_Windows = std::make_unique<canvas::CanvasToolWindows>(this);
+    ConnectToolWindows();
 
     // The control sees the keys of all its children before they do.
     m_KeyPreview = std::make_unique<platform::KeyPreview>(this);
@@ -188,32 +195,6 @@ void DrawControl::SetEditPoint(bool New_EditPoint)
     SelectTool(1);
     Redraw();
     Announce(QStringLiteral("EditPoint"));
-}
-
-// The tool windows come with the node editing; until then the canvas keeps
-// what the host asked for, so the stored values survive.
-void DrawControl::SetShowPenProperty(bool New_ShowPenProperty)
-{
-    m_ShowPenProperty = New_ShowPenProperty;
-    Announce(QStringLiteral("ShowPenProperty"));
-}
-
-void DrawControl::SetShowFillProperty(bool New_ShowFillProperty)
-{
-    m_ShowFillProperty = New_ShowFillProperty;
-    Announce(QStringLiteral("ShowFillProperty"));
-}
-
-void DrawControl::SetShowTranformProperty(bool New_ShowTranformProperty)
-{
-    m_ShowTranformProperty = New_ShowTranformProperty;
-    Announce(QStringLiteral("ShowTranformProperty"));
-}
-
-void DrawControl::SetShowObjectPoint(bool New_ShowObjectPoint)
-{
-    m_ShowObjectPoint = New_ShowObjectPoint;
-    Announce(QStringLiteral("ShowObjectPoint"));
 }
 
 // ---------------------------------------------------------------- pen and fill
@@ -392,6 +373,7 @@ void DrawControl::InitProperties()
     m_CrossMouse = false;
     m_DrawRuler = false;
     m_BackColor = 0xFFFFFF;
+    SetUpToolWindows();
     // Without the extents the first fitting would have nothing to fit into.
     ComputePageExtents();
     NewDraw(false);
@@ -429,6 +411,7 @@ void DrawControl::ReadProperties(const platform::PropertyBag& bag)
     m_CrossMouse = bag.readBool(QStringLiteral("CrossMouse"), false);
     m_DrawRuler = bag.readBool(QStringLiteral("DrawRuler"), false);
     m_BackColor = bag.readInt(QStringLiteral("BackColor"), 0xFFFFFF);
+    SetUpToolWindows();
     ComputePageExtents();
     NewDraw(false);
     m_ShowObjectPoint = bag.readBool(QStringLiteral("ShowObjectPoint"), false);
@@ -503,7 +486,15 @@ void DrawControl::LayOut()
     m_ComCorner->setGeometry(client.right() + 1 - vw, client.bottom() + 1 - hh, vw, hh);
 
     SetScaleFull(true);
+    // The windows asked for are shown; they keep their places.
+    m_Windows->MeForm1->setVisible(m_ShowPenProperty);
+    m_Windows->MeForm2->setVisible(m_ShowFillProperty);
+    m_Windows->MeForm3->setVisible(m_ShowTranformProperty);
     m_PicCanvas->show();
+    m_Windows->MeForm4->setVisible(m_ShowObjectPoint);
+    for (QWidget* w : {static_cast<QWidget*>(m_Windows->MeForm1), static_cast<QWidget*>(m_Windows->MeForm2),
+                       static_cast<QWidget*>(m_Windows->MeForm3), static_cast<QWidget*>(m_Windows->MeForm4)})
+        w->raise();
     m_VScroll1->raise();
     m_HScroll1->raise();
     m_ComCorner->raise();

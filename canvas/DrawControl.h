@@ -42,7 +42,11 @@ class MemoryDC;
 }
 
 namespace canvas {
+class CanvasToolWindows;
 class CrossHairLine;
+namespace NodeList {
+struct Path;
+}
 }
 
 class DrawControl : public QWidget, public CanvasHooks, public RecordInsertHooks {
@@ -105,6 +109,10 @@ public:
     // 9 regular polygon, 10 ellipse, 11 text, 12 Pen window, 13 Fill window,
     // 15 picture, 18 pan, 19 zoom window, 20 dropper cursor.
     void SelectTool(short Key) override;
+    // The active tool's shape, when it holds one for editing, goes into the
+    // drawing (and the arrow tool is chosen), as when the drawing loses the
+    // focus; a tool with nothing drawn ends.
+    void FinishToolShape();
     // ColorSelected for the fill colour, then for the pen colour.
     void ChoiceColorForControl();
     // Stacking order of the selection: 0 front, 1 back, 2 forward, 3 backward.
@@ -127,7 +135,8 @@ public:
     void SetFileTitle(const QString& New_FileTitle);
     // Every shape leaves the selection and point editing; the box is cleared.
     void DeselectAll();
-    // The tool windows' requested visibility.
+    // The tool windows' visibility: a let docks its window at the canvas's
+    // right edge the first time, then shows or hides it.
     bool ShowPenProperty() const { return m_ShowPenProperty; }
     void SetShowPenProperty(bool New_ShowPenProperty);
     bool ShowFillProperty() const { return m_ShowFillProperty; }
@@ -215,6 +224,66 @@ public:
     void MirrorSelection(short& fx, short& fy);
     // Routes the transform panel's requests to the operations above.
     void ConnectTransformPanel(CtrTranform* panel);
+
+    // ---- Tool windows and text editing -----------------------------------------
+
+    // Shows the Transform window on a page: 0 position, 1 rotation, 2 scale,
+    // 3 skew, 4 mirror.
+    void ViewTransform(short TypeTrans);
+    // Edits the current text shape in the text dialog, or asks a regular
+    // polygon's number of corners.
+    void EditText();
+    // The four tool windows and their controls.
+    const canvas::CanvasToolWindows& ToolWindows() const;
+
+    // ---- The object menu's commands on the current shape ------------------------
+
+    // Pops up the object menu for the current shape at the pointer.
+    void ViewMenu();
+
+    // The fill rule: 1 alternate, 2 winding.
+    void SetObjFillMode(int mode);
+    // The shape's box, points and fill in a message box.
+    void ShowObjProperties();
+    // Turns a polyline, free polygon, rectangle or ellipse into a general
+    // path in the same place, with the same pen and fill; the path becomes
+    // the current, selected shape.
+    void MakeCurve();
+    // The record text of that path for a shape ("" for a shape without points).
+    static QString CurveRecord(zrvObject& shape);
+
+    // ---- Node editing -------------------------------------------------------------
+
+    // The node commands of the node menu. Each works on the working node list
+    // of the shape in point editing, at the node last picked, and leaves the
+    // list as it was when the command does not apply; the menu writes the
+    // list back into the shape.
+    void mDeleteNode();
+    void mtoLine();
+    // mSelectPoint: the node that starts the segment, 0 for the picked node;
+    // after a change it holds the segment's end point.
+    void mtoCurve(int& mSelectPoint);
+    void mCloseNode();
+    void mOpenNode();
+    void mBreakNode();
+    // The node picked by the last press in point editing; 0 for none.
+    int CurrentNode() const { return m_CurrentNode; }
+
+    // ---- Export, import and printing (DrawControlExport.cpp) --------------------
+    // Each reports its result to the user itself; the returned value says
+    // whether the whole file was written (or the preview shown).
+
+    // Writes the page (origin 0, extent the page size) as a Windows metafile.
+    bool FileExport(const QString& Filename);
+    // Renders the page, without selection marks, and saves it as an image in
+    // the format the name's ending picks (.bmp .gif .tif .png .jpg).
+    bool FileExportBitmap(const QString& Filename);
+    // Renders the page and opens the print preview; "No printer" when there
+    // is neither a printer nor a PDF file to print into.
+    bool PrintDraw();
+    // Arms the picture tool with the file: the next rectangle dragged on the
+    // page becomes a picture shape of it. The selected shapes keep their fill.
+    void ImportPicture(const QString& Filename);
 
     // ---- Stored design-time properties -----------------------------------------
 
@@ -309,12 +378,60 @@ private:
     void CtrTranform1_TransformRotate(float angle);
     void PutOnClipboard(const QString& record);
 
+    // ---- Tool windows (DrawControlToolWindows.cpp) ----
+    void SetUpToolWindows();
+    void ConnectToolWindows();
+    void DockWindow(QWidget* window, bool& docked, int top);
+    void CommandPen_Click();
+    void CtlFill1_Apply(short& nTypeFill, short& nFillStyle, int& nColor1, int& nColor2, QString& nPattern,
+                        short& nTypeGradient, short& mBlend);
+    void CtlFill1_ApplyImage(short& nTypeFill, short& nFillStyle, QString& nPattern, platform::gdi::Picture& nPicture,
+                             short& mBlend);
+    void ArmDropper(short mode);
+    void ComDropperFill_Click();
+    void DropperPick(float X, float Y);
+    // The Object Point window's node list follows the overlay: emptied, and
+    // refilled one line a node while ShowObjectPoint is set.
+    void RefreshObjectPointList();
+    void List1_Click();
+    void Command1_Click();
+    void EditPolygonPoints();
+
     // ---- Tools (DrawControlTools.cpp) ----
     void SetToolCursor(short code);
     // Starts point editing of Obj (tool key 2); false when the shape refuses it.
     bool StartPointEditing();
     // Drops a half-drawn shape and arms the same tool afresh.
     void RestartTool();
+
+    // ---- Node editing (DrawControlNodes.cpp) ----
+    void NodeMouseDown(short Button, short Shift, float X, float Y);
+    void NodeMouseMove(short Button, short Shift, float X, float Y);
+    void NodeMouseUp(short Button, short Shift, float X, float Y);
+    // Makes the shape's transformed points its own and loads them as the node list.
+    void LoadNodes(const ModZorvan::ShapePtr& shape);
+    // Empties the node list; a node drag ends with it.
+    void ForgetNodes();
+    // True when the node list holds the nodes of this shape.
+    bool NodesBelongTo(const ModZorvan::ShapePtr& shape) const;
+    // The node list into the shape (its matrix becomes the identity) and back.
+    void WriteBackNodes();
+    // The overlay of the node list on the surface, in its current draw mode.
+    void DrawEditPoints();
+    void SetNodePoint(int i, float x, float y);
+    void InsertNodeAt(float x, float y, QPoint& point);
+    void SyncEditArrays();
+    // Places the dragged node at the pointer (the rectangle and regular
+    // polygon rules included).
+    void PlaceDraggedNode(float X, float Y);
+    // Ends a drag that no release ended; true when there was one.
+    bool EndPendingNodeDrag();
+    // Shows the node menu for the picked node; the chosen command code, 0 when dismissed.
+    int ShowNodeMenu();
+    // Runs the chosen command on the node list; true when the list changed.
+    bool RunNodeCommand(int code, float X, float Y);
+    // Applies an edit of the node list; true when it changed the list.
+    bool EditNodeList(const std::function<bool(canvas::NodeList::Path&)>& edit);
 
     // ---- Painting (DrawControlPaint.cpp) ----
     void DrawPageBackground();
@@ -345,6 +462,13 @@ private:
     void MarkModified();
     void Announce(const QString& name) { emit PropertyChanged(name); }
 
+    // ---- Export and printing (DrawControlExport.cpp) ----
+    // Sizes the hidden surface to the page, clears it to white and draws the
+    // drawing on it; false when a page that large cannot be held.
+    bool RenderPageOnHidden(bool SetWsc);
+    // Leaves no selection marks for a render; repaints only when one was shown.
+    void DeselectForRender();
+
     void LayOut();
 
     // Repaints asked for while a batch is open wait for its end and happen
@@ -374,6 +498,8 @@ private:
     QPushButton* m_ComCorner = nullptr;
     canvas::CrossHairLine* m_LineX = nullptr;
     canvas::CrossHairLine* m_LineY = nullptr;
+    std::unique_ptr<canvas::CanvasToolWindows> m_Windows;
+    bool m_PenDocked = false, m_FillDocked = false, m_TransformDocked = false, m_ObjectPointDocked = false;
     std::unique_ptr<platform::KeyPreview> m_KeyPreview;
     std::unique_ptr<platform::gdi::MemoryDC> m_MemoryDC;
     bool m_WheelHooked = false;
@@ -407,6 +533,16 @@ private:
     Array1<float> m_NodeX, m_NodeY;
     Array1<unsigned char> m_NodeType;
     Array1<QPoint> m_NodeList;
+    // The shape the node list was loaded from.
+    std::weak_ptr<zrvObject> m_NodeShape;
+    // How many leading nodes carry marks and can be picked; the picked node.
+    int m_PickableNodes = 0;
+    int m_CurrentNode = 0;
+    bool m_NodeDragging = false;
+    // The node drag's position; a regular polygon's ring is rebuilt about
+    // the centre kept here instead.
+    bool m_RingDrag = false;
+    float m_NodeDragX = 0, m_NodeDragY = 0;
 
     QString m_OwnClipboardText;
 

@@ -3,6 +3,7 @@
 // moving, locking, and the change notice to the host.
 #include "canvas/DrawControl.h"
 
+#include "canvas/CanvasToolWindows.h"
 #include "canvas/DrawingFile.h"
 #include "canvas/FrmCanvas.h"
 #include "model/M2Ops.h"
@@ -67,11 +68,7 @@ void DrawControl::ForgetInteraction()
     if (ModZorvan::ToolObject) RestartTool();
     Obj = nullptr;
     DeselectAll();
-    m_NodeCount = 0;
-    m_NodeX = {};
-    m_NodeY = {};
-    m_NodeType = {};
-    m_NodeList = {};
+    ForgetNodes();
 }
 
 void DrawControl::ChangeMenu()
@@ -168,6 +165,8 @@ void DrawControl::PrepareToEdit()
     ModZorvan::UndoIndex = 0;
     ModZorvan::SaveUndoState();
     emit EnableMenusForSelection();
+    canvas::CanvasToolWindows::SelectListItem(m_Windows->icbDrawStyle, 1);
+    canvas::CanvasToolWindows::SelectListItem(m_Windows->icbDrawWidth, 1);
 }
 
 bool DrawControl::SaveDraw(const QString& File_name, const QString& file_title)

@@ -1,6 +1,6 @@
 // The drawing surface's mouse and key events: passed on to the host first,
-// then handled by interaction mode (zoom rectangle, pan, wheel zoom,
-// cross-hairs, the node tool tip, arrow keys and the Delete key).
+// then handled by interaction mode (node editing, zoom rectangle, pan, wheel
+// zoom, cross-hairs, the node tool tip, arrow keys and the Delete key).
 #include "canvas/DrawControl.h"
 
 #include "platform/rt/Conversions.h"
@@ -55,6 +55,9 @@ void DrawControl::PicCanvas_MouseDown(short Button, short Shift, float X, float 
     emit MouseDown(Button, Shift, X, Y);
     switch (DrawingMode) {
     case 1: SelectMouseDown(Button, Shift, X, Y); break;
+    case 2: NodeMouseDown(Button, Shift, X, Y); break;
+    case 20:
+    case 21: DropperPick(X, Y); break;
     case 18:
         if (leftAlone(Button, Shift)) {
             m_AnchorX = X;
@@ -98,6 +101,7 @@ void DrawControl::PicCanvas_MouseMove(short Button, short Shift, float X, float 
     }
     switch (DrawingMode) {
     case 1: SelectMouseMove(Button, Shift, X, Y); break;
+    case 2: NodeMouseMove(Button, Shift, X, Y); break;
     case 16:
         DrawZoomRectangle();
         m_DragX = X;
@@ -119,6 +123,7 @@ void DrawControl::PicCanvas_MouseUp(short Button, short Shift, float X, float Y)
     if (!leftAlone(Button, Shift)) return;
     switch (DrawingMode) {
     case 1: SelectMouseUp(Button, Shift, X, Y); break;
+    case 2: NodeMouseUp(Button, Shift, X, Y); break;
     case 16: EndZoomRectangle(X, Y); break;
     case 18: EndPan(); break;
     default: break;

@@ -49,6 +49,7 @@ void DrawControl::SelectMouseDown(short Button, short Shift, float X, float Y)
     if (Button == 2) {
         // The right button picks the shape for the object menu; the
         // selection stays as it is.
+        ViewMenu();
         return;
     }
     if (Button == 1) {

@@ -108,11 +108,7 @@ void DrawControl::SelectTool(short Key)
             ModZorvan::SelectObject(Obj);
             Redraw();
         }
-        m_NodeCount = 0;
-        m_NodeX = {};
-        m_NodeY = {};
-        m_NodeType = {};
-        m_NodeList = {};
+        ForgetNodes();
         break;
     case 2:
         // Refused silently: the mode, pointer and status text stay.
@@ -175,16 +171,20 @@ bool DrawControl::StartPointEditing()
     if (Obj) {
         Obj->SetSelected(false);
         Obj->SetEditPoint(true);
-        // The transformation is baked into the points, so the shape looks the
-        // same while its nodes are edited directly.
-        Obj->ReadTrPoint(m_NodeCount, m_NodeX, m_NodeY, m_NodeType);
-        if (m_NodeCount > 0) Obj->NewPoint(m_NodeCount, m_NodeX, m_NodeY, m_NodeType);
-        m_NodeList = Array1<QPoint>(m_NodeCount);
-        for (int i = 1; i <= m_NodeCount; ++i)
-            m_NodeList(i) = QPoint(canvas::Nearest(m_NodeX(i)), canvas::Nearest(m_NodeY(i)));
+        // In the selection, so that the pen and fill reach it and leaving
+        // the mode takes its marks away.
+        if (!ModZorvan::Selection.Contains(Obj)) ModZorvan::Selection.Add(Obj);
+        LoadNodes(Obj);
         Redraw();
+        DrawEditPoints();
     }
     return true;
+}
+
+void DrawControl::FinishToolShape()
+{
+    const auto tool = std::dynamic_pointer_cast<ShapeWrapper>(ModZorvan::ToolObject);
+    if (tool && tool->Canvas() == m_PicCanvas) tool->FinishAsOnFocusLoss();
 }
 
 void DrawControl::RestartTool()

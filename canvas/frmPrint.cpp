@@ -338,19 +338,18 @@ void frmPrint::optOrient_Click(int index)
     picPaper->setGeometry(desk.left() + whole((desk.width() - sheetW) / 2.0),
                           desk.top() + whole((desk.height() - sheetH) / 2.0), sheetW, sheetH);
 
-    // Fit the picture to the sheet unless it already fits.
+    // Fit the picture to the sheet unless it already fits: by the smaller of
+    // the two ratios, so that the whole page is on the sheet at 100 %.
     int fw = PictureWidth_;
     int fh = PictureHeight_;
-    if (PictureHeight_ > 0 && !(PictureWidth_ <= sheetW && PictureHeight_ <= sheetH)) {
+    if (PictureWidth_ > 0 && PictureHeight_ > 0 && !(PictureWidth_ <= sheetW && PictureHeight_ <= sheetH)) {
         const float r = float(PictureWidth_) / float(PictureHeight_);
-        const auto byWidth = [&] { fw = sheetW; fh = whole(float(sheetW) / r); };
-        const auto byHeight = [&] { fh = sheetH; fw = whole(r * float(sheetH)); };
-        if (PictureWidth_ > PictureHeight_) {
-            if (PictureWidth_ > sheetW) byWidth(); else byHeight();
-        } else if (PictureHeight_ > PictureWidth_) {
-            if (PictureHeight_ > sheetH) byHeight(); else byWidth();
+        if (float(sheetW) / float(PictureWidth_) <= float(sheetH) / float(PictureHeight_)) {
+            fw = sheetW;
+            fh = std::min(sheetH, whole(float(sheetW) / r));
         } else {
-            fw = fh = index == 0 ? sheetW : sheetH;
+            fh = sheetH;
+            fw = std::min(sheetW, whole(r * float(sheetH)));
         }
     }
 

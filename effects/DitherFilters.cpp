@@ -4,6 +4,9 @@
 #include "effects/FilterRoutines.h"
 #include "effects/RoutineSteps.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace mFilterG::detail {
@@ -12,16 +15,17 @@ using namespace steps;
 
 namespace {
 
-// Sums the grey levels of the source picture for its mean, the threshold of
-// the diffusion methods. 64 bits: a large light picture must not overflow.
-// Returns false when the cancel flag stopped the pass (only when poll is set).
+// Sums the grey levels of the picture, before anything is written, for its
+// mean, the threshold of the diffusion methods. 64 bits: a large light picture
+// must not overflow. Returns false when the cancel flag stopped the pass (only
+// when poll is set).
 bool SumGrey(Run& r, bool poll, long long& sum, long long& count)
 {
     sum = 0;
     count = 0;
     for (int y = 1; y <= r.H; ++y) {
         for (int x = 1; x <= r.W; ++x) {
-            sum += r.Level(SourceSum(r, x, y));
+            sum += r.Level(WorkSum(r, x, y));
             ++count;
             if (poll && StopWhenCancelled(r)) return false;
         }
@@ -72,7 +76,8 @@ void ErrorDiffusion(Run& r, int p, const Term (&terms)[K], int divisor, int rows
     for (int y = 1; y <= r.H; ++y) {
         for (int x = 1; x <= r.W; ++x) {
             // The buffered sums stay within a few times 255, far from overflowing.
-            const int g = Clamp(r.Level(SourceSum(r, x, y)) + cell(0, x) * 10 / p);
+            // The pixel is read before it is written, so in place.
+            const int g = Clamp(r.Level(WorkSum(r, x, y)) + cell(0, x) * 10 / p);
             const int out = g < mean ? 0 : 255;
             WriteAll(r, x, y, out);
 
@@ -97,10 +102,23 @@ void ErrorDiffusion(Run& r, int p, const Term (&terms)[K], int divisor, int rows
 // The 4 x 4 Bayer thresholds plus one, indexed [(y - 1) Mod 4][(x - 1) Mod 4].
 constexpr unsigned char kBayer[4][4] = {{1, 13, 4, 16}, {9, 5, 12, 8}, {3, 15, 2, 14}, {11, 7, 10, 6}};
 
+// The level i \ 3 \ 16 + 1 of a channel sum i is below threshold t exactly
+// when i < 48 * (t - 1): one comparison of the sum, which a row can do with
+// vector instructions.
+constexpr bool DitherByComparingSums()
+{
+    for (int t = 1; t <= 16; ++t)
+        for (int i = 0; i <= 765; ++i)
+            if ((i / 3 / 16 + 1 < t) != (i < 48 * (t - 1))) return false;
+    return true;
+}
+static_assert(DitherByComparingSums());
+
 }
 
 void BWEnhancedDiffusion(Run& r, int)
 {
+    r.KeepSource(); // reads the neighbours it has already written
     FillThirds(r);
     long long sum = 0, count = 0;
     SumGrey(r, false, sum, count);
@@ -138,11 +156,36 @@ void BWEnhancedDiffusion(Run& r, int)
 void BWOrderedDither(Run& r, int)
 {
     for (int i = 0; i <= 765; ++i) r.Level(i) = i / 3 / 16 + 1;
+    const int w = r.W;
     for (int y = 1; y <= r.H; ++y) {
-        const unsigned char* thresholds = kBayer[(y - 1) % 4];
-        for (int x = 1; x <= r.W; ++x) {
-            WriteAll(r, x, y, r.Level(SourceSum(r, x, y)) < thresholds[(x - 1) % 4] ? 0 : 255);
-            if (StopWhenCancelled(r)) return;
+        // The flag changes only during a yield, after a row: found set here, it
+        // lets the row's first pixel through before the per-pixel poll stops the run.
+        const bool stop = r.Cancelled();
+        const int last = stop ? std::min(1, w) : w;
+        // Sum limits per column phase, the pattern's row repeated over 16 pixels.
+        std::uint32_t below[16];
+        for (int k = 0; k < 16; ++k) below[k] = 48u * (kBayer[(y - 1) % 4][k % 4] - 1u);
+        unsigned char* px = r.work + Offset(r, 1, y);
+        int x = 0;
+        for (; x + 16 <= last; x += 16, px += 64) {
+            for (int k = 0; k < 16; ++k) {
+                std::uint32_t v;
+                std::memcpy(&v, px + 4 * k, 4);
+                const std::uint32_t sum = (v & 0xFFu) + ((v >> 8) & 0xFFu) + ((v >> 16) & 0xFFu);
+                v = (v & 0xFF000000u) | (sum < below[k] ? 0u : 0xFFFFFFu);
+                std::memcpy(px + 4 * k, &v, 4);
+            }
+        }
+        for (; x < last; ++x, px += 4) {
+            const int sum = px[0] + px[1] + px[2];
+            const unsigned char out = sum < static_cast<int>(below[x % 16]) ? 0 : 255;
+            px[0] = out;
+            px[1] = out;
+            px[2] = out;
+        }
+        if (stop) {
+            r.Report(100);
+            return;
         }
         r.Report(RowPercent(y, r.H));
     }

@@ -1,11 +1,13 @@
 #pragma once
-// What an effect routine sees of a run: the two pixel copies, the picture size,
+// What an effect routine sees of a run: the picture's pixels, the picture size,
 // the caller's progress variable, the shared level table, cancel polling,
 // yielding and the random source. Only the engine creates a Run.
 #include "platform/rt/Random.h"
 
 #include <array>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 
 namespace mFilterG::detail {
 
@@ -16,8 +18,14 @@ struct FilterFailure {};
 struct Run {
     int W = 0;
     int H = 0;
-    // 4 * W * H bytes each, top-down rows of blue, green, red, fourth byte.
+    // 4 * W * H bytes, top-down rows of blue, green, red, fourth byte: the
+    // picture's own pixels, changed in place, so that a cancelled run leaves
+    // its partial result there without a copy.
     unsigned char* work = nullptr;
+    // The pixels as they were before the routine's first write, in the same
+    // layout; null until KeepSource. Routines that read neighbours they may
+    // already have changed keep it, and so do those that could still fail
+    // after their first write.
     const unsigned char* source = nullptr;
     int* progress = nullptr;
     std::array<int, 766>* levelTable = nullptr;
@@ -38,6 +46,17 @@ struct Run {
     // Sets the progress and yields, as routines do after each row.
     void Report(int p) { SetProgress(p); Yield(); }
     float Rnd() { return random->rnd(); }
+
+    // Copies work into source, once; call it before the first write.
+    void KeepSource();
+    // The failure path: work gets the kept copy back, when there is one.
+    void PutSourceBack();
+
+private:
+    struct FreeBytes {
+        void operator()(unsigned char* p) const { std::free(p); }
+    };
+    std::unique_ptr<unsigned char, FreeBytes> kept_;
 };
 
 }

@@ -265,22 +265,36 @@ void Blur(Run& r, int)
 
 void Diffuse(Run& r, int p)
 {
-    using platform::rt::roundHalfEven;
-    const double half = roundHalfEven(p / 2.0);
-    for (int y = 1; y <= r.H; ++y) {
-        for (int x = 1; x <= r.W; ++x) {
-            const float r1 = r.Rnd();
-            const float r2 = r.Rnd();
-            long long dx = static_cast<long long>(roundHalfEven(static_cast<double>(r1) * p - half));
-            long long dy = static_cast<long long>(roundHalfEven(static_cast<double>(r2) * p - half));
-            if (x + dx < 1 || x + dx > r.W) dx = 0;
-            if (y + dy < 1 || y + dy > r.H) dy = 0;
-            Byte* to = r.work + steps::Offset(r, x, y);
-            const Byte* from = r.work + steps::Offset(r, static_cast<int>(x + dx), static_cast<int>(y + dy));
-            for (int c = 0; c < 3; ++c) to[c] = from[c];
-            if (steps::StopWhenCancelled(r)) return;
+    const double half = platform::rt::roundHalfEven(p / 2.0);
+    platform::Random& random = *r.random;
+    const int w = r.W;
+    const int h = r.H;
+    const std::ptrdiff_t rb = RowBytes(r);
+    for (int y = 1; y <= h; ++y) {
+        // The flag changes only during the yield after a row: found set as a
+        // row starts, it lets that row's first pixel through before the
+        // per-pixel poll stops the run.
+        const bool stop = r.Cancelled();
+        const int last = stop ? 1 : w;
+        Byte* to = r.work + steps::Offset(r, 1, y);
+        for (int x = 1; x <= last; ++x, to += 4) {
+            const float r1 = random.rnd();
+            const float r2 = random.rnd();
+            // Below 2^32 in size, well inside the range RoundNear covers.
+            long long dx = static_cast<long long>(steps::RoundNear(static_cast<double>(r1) * p - half));
+            long long dy = static_cast<long long>(steps::RoundNear(static_cast<double>(r2) * p - half));
+            if (x + dx < 1 || x + dx > w) dx = 0;
+            if (y + dy < 1 || y + dy > h) dy = 0;
+            const Byte* from = to + static_cast<std::ptrdiff_t>(dy) * rb + static_cast<std::ptrdiff_t>(dx) * 4;
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
         }
-        r.Report(steps::RowPercent(y, r.H));
+        if (stop) {
+            r.Report(100);
+            return;
+        }
+        r.Report(steps::RowPercent(y, h));
     }
     r.Report(100);
 }
@@ -352,6 +366,7 @@ void EdgeEnhance(Run& r, int p)
 
 void Contour(Run& r, int p)
 {
+    r.KeepSource(); // reads the neighbours it has already written
     const Offsets off(p);
     const std::ptrdiff_t row = RowBytes(r);
     CarriedPass(
@@ -384,6 +399,7 @@ void Engrave(Run& r, int p)
 
 void EmbossMore(Run& r, int p)
 {
+    r.KeepSource(); // reads the neighbours it has already written
     const Offsets off(p);
     const std::ptrdiff_t row = RowBytes(r);
     CarriedPass(
@@ -397,6 +413,7 @@ void EmbossMore(Run& r, int p)
 
 void EngraveMore(Run& r, int p)
 {
+    r.KeepSource(); // reads the neighbours it has already written
     const Offsets off(p);
     const std::ptrdiff_t row = RowBytes(r);
     CarriedPass(
@@ -410,6 +427,7 @@ void EngraveMore(Run& r, int p)
 
 void Relief(Run& r, int)
 {
+    r.KeepSource(); // reads the neighbours it has already written
     const std::ptrdiff_t row = RowBytes(r);
     // Kernel 2 1 0 / 1 0 -1 / 0 -1 -2.
     CarriedPass(

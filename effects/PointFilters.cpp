@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -60,7 +61,7 @@ float PercentFactor(int p)
 
 // Brings b, g and r into 0-255, handing half of each excess on to the other two
 // channels before cutting it off. Each pass halves the excess, so this ends.
-void SpreadExcess(int& b, int& g, int& r)
+void SpreadExcessChecked(int& b, int& g, int& r)
 {
     using platform::rt::add32;
     const auto outside = [](int v) { return v < 0 || v > 255; };
@@ -97,6 +98,44 @@ void SpreadExcess(int& b, int& g, int& r)
             b = add32(b, (r - 255) / 2);
             r = 255;
         }
+    }
+}
+
+// The same steps for values too small to overflow a 32-bit sum, written
+// without branches inside a pass: the colours of a picture would mispredict them.
+inline int HandedOn(int v)
+{
+    return v < 0 ? v / 2 : v > 255 ? (v - 255) / 2 : 0;
+}
+
+inline int Cut(int v)
+{
+    return v < 0 ? 0 : v > 255 ? 255 : v;
+}
+
+void SpreadExcess(int& b, int& g, int& r)
+{
+    while ((static_cast<unsigned>(b) | static_cast<unsigned>(g) | static_cast<unsigned>(r)) > 255u) {
+        const bool low = b <= 0 && g <= 0 && r <= 0;
+        b = low ? 0 : b;
+        g = low ? 0 : g;
+        r = low ? 0 : r;
+        const bool high = b >= 255 && g >= 255 && r >= 255;
+        b = high ? 255 : b;
+        g = high ? 255 : g;
+        r = high ? 255 : r;
+        int e = HandedOn(b);
+        g += e;
+        r += e;
+        b = Cut(b);
+        e = HandedOn(g);
+        b += e;
+        r += e;
+        g = Cut(g);
+        e = HandedOn(r);
+        g += e;
+        b += e;
+        r = Cut(r);
     }
 }
 
@@ -169,24 +208,17 @@ void BrighterDarker(Run& r, int p)
 {
     std::array<int, 766>& table = *r.levelTable;
     const float f = PercentFactor(p);
-    Byte curve[256];
+    steps::ChannelMaps curve;
     for (int i = 0; i <= 255; ++i) {
         int v = platform::rt::clng(static_cast<double>(f) * i);
         if (v > 255) v = 255;
         if (v < 0) v = 0;
         table[static_cast<std::size_t>(i)] = v;
-        curve[i] = static_cast<Byte>(v);
+        for (auto& channel : curve.values) channel[i] = static_cast<Byte>(v);
     }
     for (int y = 1; y <= r.H; ++y) {
         const RowSpan span = Span(r);
-        const std::size_t row = steps::Offset(r, 1, y);
-        const Byte* s = r.source + row;
-        Byte* w = r.work + row;
-        for (int x = 1; x <= span.last; ++x, s += 4, w += 4) {
-            w[0] = curve[s[0]];
-            w[1] = curve[s[1]];
-            w[2] = curve[s[2]];
-        }
+        steps::MapColours(r.work + steps::Offset(r, 1, y), span.last, curve);
         if (EndRow(r, span, steps::RowPercent(y, r.H))) return;
     }
     r.Report(100);
@@ -201,7 +233,8 @@ void Pixelize(Run& r, int p)
 
     // Every row of a block gets the same means, so each block is summed once,
     // when its first row is reached; bandOf holds the top row of the block
-    // whose means are kept, 0 for none yet.
+    // whose means are kept, 0 for none yet. A block is summed before any of
+    // its pixels is written, so it is read in place.
     const int columns = (r.W - 1) / n + 1;
     std::vector<std::array<int, 3>> means(static_cast<std::size_t>(columns));
     std::vector<int> bandOf(static_cast<std::size_t>(columns), 0);
@@ -219,7 +252,7 @@ void Pixelize(Run& r, int p)
                     const int x1 = static_cast<int>(std::min<long long>(static_cast<long long>(x0) + n - 1, r.W));
                     long long sum[3] = {0, 0, 0};
                     for (int yy = y0; yy <= y1; ++yy) {
-                        const Byte* s = r.source + steps::Offset(r, x0, yy);
+                        const Byte* s = r.work + steps::Offset(r, x0, yy);
                         for (int xx = x0; xx <= x1; ++xx, s += 4) {
                             sum[0] += s[0];
                             sum[1] += s[1];
@@ -252,10 +285,9 @@ void SwapColors(Run& r, int p)
     for (int y = 1; y <= r.H; ++y) {
         const RowSpan span = Span(r);
         if (known) {
-            const std::size_t row = steps::Offset(r, 1, y);
-            const Byte* s = r.source + row;
-            Byte* w = r.work + row;
-            for (int x = 1; x <= span.last; ++x, s += 4, w += 4) {
+            Byte* w = r.work + steps::Offset(r, 1, y);
+            for (int x = 1; x <= span.last; ++x, w += 4) {
+                const Byte s[3] = {w[0], w[1], w[2]};
                 w[0] = s[b];
                 w[1] = s[g];
                 w[2] = s[red];
@@ -276,30 +308,59 @@ void Contrast(Run& r, int p)
     long long sum = 0;
     long long count = 0;
     for (int y = 1; y <= r.H; ++y) {
-        const Byte* s = r.source + steps::Offset(r, 1, y);
-        for (int x = 1; x <= r.W; ++x, s += 4) {
-            sum += table[static_cast<std::size_t>(s[0] + s[1] + s[2])];
-            ++count;
-        }
+        const Byte* s = r.work + steps::Offset(r, 1, y);
+        // A row's grey levels fit 32 bits (at most 255 * 2^23 for the widest
+        // picture) and add up with vector instructions; the entry i \ 3 by
+        // multiplying, as in GreyScale.
+        std::uint32_t row = 0;
+        for (int x = 1; x <= r.W; ++x, s += 4)
+            row += ((std::uint32_t{s[0]} + s[1] + s[2]) * 43691u) >> 17;
+        sum += row;
+        count += r.W;
     }
     if (count == 0) throw FilterFailure{};
     const int mean = static_cast<int>(sum / count);
 
     const float f = PercentFactor(p);
-    for (int i = 0; i <= 255; ++i)
-        table[static_cast<std::size_t>(i)] = platform::rt::clng(static_cast<double>(f) * (i - mean) + mean);
+    int largest = 0;
+    for (int i = 0; i <= 255; ++i) {
+        const int v = platform::rt::clng(static_cast<double>(f) * (i - mean) + mean);
+        table[static_cast<std::size_t>(i)] = v;
+        largest = std::max(largest, v == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(v));
+    }
+    // Handing on the excess can overflow only with entries this far out (the
+    // values it forms stay within about three times the largest entry); such a
+    // run may fail after its first rows, so it keeps the pixels to restore.
+    const bool checked = largest > (1 << 27);
+    if (checked) r.KeepSource();
+    // The entries that are already channel values, as bytes, and 1 where that holds.
+    Byte direct[256];
+    Byte inRange[256];
+    for (int i = 0; i <= 255; ++i) {
+        const int v = table[static_cast<std::size_t>(i)];
+        inRange[i] = steps::IsByte(v) ? 1 : 0;
+        direct[i] = static_cast<Byte>(v);
+    }
     r.Report(5);
 
     for (int y = 1; y <= r.H; ++y) {
         const RowSpan span = Span(r);
-        const std::size_t row = steps::Offset(r, 1, y);
-        const Byte* s = r.source + row;
-        Byte* w = r.work + row;
-        for (int x = 1; x <= span.last; ++x, s += 4, w += 4) {
-            int b = table[s[0]];
-            int g = table[s[1]];
-            int red = table[s[2]];
-            SpreadExcess(b, g, red);
+        Byte* w = r.work + steps::Offset(r, 1, y);
+        for (int x = 1; x <= span.last; ++x, w += 4) {
+            const Byte v0 = w[0], v1 = w[1], v2 = w[2];
+            if (inRange[v0] & inRange[v1] & inRange[v2]) {
+                w[0] = direct[v0];
+                w[1] = direct[v1];
+                w[2] = direct[v2];
+                continue;
+            }
+            int b = table[v0];
+            int g = table[v1];
+            int red = table[v2];
+            if (checked)
+                SpreadExcessChecked(b, g, red);
+            else
+                SpreadExcess(b, g, red);
             w[0] = static_cast<Byte>(b);
             w[1] = static_cast<Byte>(g);
             w[2] = static_cast<Byte>(red);
@@ -315,12 +376,33 @@ void BWNearestColor(Run& r, int p)
     int tGreen = 0;
     int tBlue = 0;
     SplitRGB(p, tRed, tGreen, tBlue);
+    // Four pixels at a time: a byte is below a threshold of 0 or less never, so
+    // each threshold fits a byte; the fourth byte counts as below.
+    using Block = Byte __attribute__((vector_size(16)));
+    using Words = std::uint32_t __attribute__((vector_size(16)));
+    const auto asByte = [](int t) { return static_cast<Byte>(std::clamp(t, 0, 255)); };
+    const Byte lb = asByte(tBlue), lg = asByte(tGreen), lr = asByte(tRed);
+    const Block limits = {lb, lg, lr, 0, lb, lg, lr, 0, lb, lg, lr, 0, lb, lg, lr, 0};
+    const Block fourth = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+    static constexpr Byte kColourBytes[16] = {255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0};
+    Words colour;
+    std::memcpy(&colour, kColourBytes, 16);
     for (int y = 1; y <= r.H; ++y) {
-        const std::size_t row = steps::Offset(r, 1, y);
-        const Byte* s = r.source + row;
-        Byte* w = r.work + row;
-        for (int x = 1; x <= r.W; ++x, s += 4, w += 4) {
-            const Byte v = (s[2] < tRed && s[1] < tGreen && s[0] < tBlue) ? 0 : 255;
+        Byte* w = r.work + steps::Offset(r, 1, y);
+        int x = 1;
+        for (; x + 4 <= r.W + 1; x += 4, w += 16) {
+            Block v;
+            std::memcpy(&v, w, 16);
+            // All three channels below their thresholds: every byte of the word set.
+            const Words below = reinterpret_cast<Words>(reinterpret_cast<Block>(v < limits) | fourth);
+            const Words black = below == ~Words{};
+            Words px = reinterpret_cast<Words>(v);
+            px = (px & ~colour) | (~black & colour);
+            std::memcpy(w, &px, 16);
+        }
+        for (; x <= r.W; ++x, w += 4) {
+            // Without branches, which the picture's colours would mispredict.
+            const Byte v = static_cast<Byte>(((w[2] < tRed) & (w[1] < tGreen) & (w[0] < tBlue)) - 1);
             w[0] = v;
             w[1] = v;
             w[2] = v;

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 
 namespace mFilterG::detail::steps {
 
@@ -74,6 +75,22 @@ inline int SourceSum(const Run& r, int x, int y)
     return r.Source(1, x, y) + r.Source(2, x, y) + r.Source(3, x, y);
 }
 
+// B + G + R of a pixel not yet written, read in place.
+inline int WorkSum(Run& r, int x, int y)
+{
+    return r.Work(1, x, y) + r.Work(2, x, y) + r.Work(3, x, y);
+}
+
+// Nearest integer, halves to even, for |v| below 2^51: adding and taking away
+// 1.5 * 2^52 leaves the rounding to the processor's default mode (to nearest,
+// ties to even) without a library call. Strict floating point keeps the
+// compiler from folding the two steps away.
+inline double RoundNear(double v)
+{
+    constexpr double kShift = 6755399441055744.0;
+    return (v + kShift) - kShift;
+}
+
 inline void WriteAll(Run& r, int x, int y, int v)
 {
     const auto b = static_cast<unsigned char>(v);
@@ -81,6 +98,17 @@ inline void WriteAll(Run& r, int x, int y, int v)
     r.Work(2, x, y) = b;
     r.Work(3, x, y) = b;
 }
+
+// A table per channel (blue, green, red) from old to new values.
+struct ChannelMaps {
+    unsigned char values[3][256];
+};
+
+// Maps blue, green and red of n pixels in place, keeping the fourth byte; on
+// a processor with 64-byte byte permutes, 16 pixels at a time.
+void MapColours(unsigned char* px, int n, const ChannelMaps& map);
+// The same a pixel at a time, on any processor.
+void MapColoursPlain(unsigned char* px, int n, const ChannelMaps& map);
 
 // Cancel as most routines take it: progress 100 and one last yield.
 inline bool StopWhenCancelled(Run& r)

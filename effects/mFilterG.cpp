@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 namespace mFilterG {
 
 bool FilterBusy = false;
+bool LastRunFailed = false;
 bool FilterCancel = false;
 std::array<int, 766> LevelTable{};
 
@@ -59,92 +61,110 @@ constexpr Effect kEffects[] = {
 };
 static_assert(std::size(kEffects) == 47);
 
-// The working copy of the pixels. A large one is 2 MB aligned and marked for
-// huge pages: filling tens of megabytes of fresh memory page by page otherwise
-// costs more than most effects themselves.
-class PixelBuffer {
-public:
-    explicit PixelBuffer(std::size_t bytes)
-    {
-        constexpr std::size_t kHugePage = std::size_t(2) << 20;
-        if (bytes >= 2 * kHugePage) {
-            const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-            data_ = static_cast<unsigned char*>(std::aligned_alloc(kHugePage, rounded));
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-            if (data_) madvise(data_, rounded, MADV_HUGEPAGE);
-#endif
-        } else {
-            data_ = static_cast<unsigned char*>(std::malloc(bytes));
-        }
-        if (!data_) throw std::bad_alloc{};
-    }
-    ~PixelBuffer() { std::free(data_); }
-    PixelBuffer(const PixelBuffer&) = delete;
-    PixelBuffer& operator=(const PixelBuffer&) = delete;
-    unsigned char* data() const { return data_; }
-
-private:
-    unsigned char* data_ = nullptr;
-};
-
-// Writes the processed pixels into the picture. The picture may have been
-// replaced while the routine yielded; then it receives a fresh image.
-void WriteBack(QImage& picture, const unsigned char* work, int w, int h)
+// A copy of the pixels. A large one is 2 MB aligned and marked for huge pages:
+// filling tens of megabytes of fresh memory page by page otherwise costs more
+// than most effects themselves.
+unsigned char* AllocatePixels(std::size_t bytes)
 {
-    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
-    if (picture.format() != QImage::Format_RGB32 || picture.width() != w || picture.height() != h) {
-        QImage out(w, h, QImage::Format_RGB32);
-        if (out.isNull()) throw detail::FilterFailure{};
-        for (int y = 0; y < h; ++y) std::memcpy(out.scanLine(y), work + rowBytes * y, rowBytes);
-        picture = std::move(out);
+    constexpr std::size_t kHugePage = std::size_t(2) << 20;
+    unsigned char* data = nullptr;
+    if (bytes >= 2 * kHugePage) {
+        const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        data = static_cast<unsigned char*>(std::aligned_alloc(kHugePage, rounded));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (data) madvise(data, rounded, MADV_HUGEPAGE);
+#endif
+    } else {
+        data = static_cast<unsigned char*>(std::malloc(bytes == 0 ? 1 : bytes));
+    }
+    if (!data) throw std::bad_alloc{};
+    return data;
+}
+
+// Formats whose pixels are already 32-bit blue, green, red, fourth byte in
+// memory: the routines work on them where they are.
+bool InRoutineLayout(QImage::Format format)
+{
+    return std::endian::native == std::endian::little &&
+           (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32);
+}
+
+// The result of a run on a converted copy goes back in the picture's own
+// format, so that alpha and the fourth byte survive. A 32-bit picture of the
+// same size takes it row by row into its own storage, which may be a caller's
+// buffer with gaps between rows.
+void GiveBack(QImage& picture, const QImage& result, QImage::Format format)
+{
+    if (InRoutineLayout(format) && picture.format() == format && picture.size() == result.size()) {
+        const QImage converted = result.format() == format ? result : result.convertToFormat(format);
+        if (converted.isNull()) throw detail::FilterFailure{};
+        const std::size_t rowBytes = static_cast<std::size_t>(result.width()) * 4;
+        for (int y = 0; y < result.height(); ++y) {
+            unsigned char* line = picture.scanLine(y);
+            if (!line) throw detail::FilterFailure{};
+            std::memcpy(line, converted.constScanLine(y), rowBytes);
+        }
         return;
     }
-    unsigned char* bits = picture.bits(); // detaches a shared picture before anything is written
-    if (!bits) throw detail::FilterFailure{};
-    const qsizetype stride = picture.bytesPerLine();
-    if (static_cast<std::size_t>(stride) == rowBytes) {
-        std::memcpy(bits, work, rowBytes * static_cast<std::size_t>(h));
-        return;
-    }
-    for (int y = 0; y < h; ++y) std::memcpy(bits + stride * y, work + rowBytes * y, rowBytes);
+    QImage converted = result.format() == format ? result : result.convertToFormat(format);
+    if (converted.isNull()) throw detail::FilterFailure{};
+    picture = std::move(converted);
 }
 
 void Process(int id, QImage& picture, int param, int& progress)
 {
     if (picture.isNull()) throw detail::FilterFailure{};
-    // The routines read the picture's own pixels as the source copy: this shared
-    // handle keeps them as they are even when the picture is changed or replaced
-    // during a yield, since the picture then detaches from it.
-    QImage source = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
-    if (source.isNull()) throw detail::FilterFailure{};
-    const int w = source.width();
-    const int h = source.height();
+    if (id < 1 || id > 47) return; // no routine: the picture keeps its pixels and its format
+
+    const QImage::Format format = picture.format();
+    const int w = picture.width();
+    const int h = picture.height();
     const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
-    const std::size_t bytes = rowBytes * static_cast<std::size_t>(h);
-    // Rows must follow each other without gaps (a picture over a caller's buffer may have them).
-    if (static_cast<std::size_t>(source.bytesPerLine()) != rowBytes) source = source.copy();
-    if (source.isNull() || static_cast<std::size_t>(source.bytesPerLine()) != rowBytes) throw detail::FilterFailure{};
-
-    PixelBuffer work(bytes);
-    std::memcpy(work.data(), source.constBits(), bytes);
-
-    if (id >= 1 && id <= 47) {
-        const Effect& effect = kEffects[id - 1];
-        detail::Run r;
-        r.W = w;
-        r.H = h;
-        r.work = work.data();
-        r.source = source.constBits();
-        r.progress = &progress;
-        r.levelTable = &LevelTable;
-        r.cancel = &FilterCancel;
-        r.yieldHook = g_yieldHook ? g_yieldHook : std::function<void()>(DefaultYield);
-        r.random = g_random ? g_random : &platform::Random::instance();
-        effect.routine(r, effect.takesParameter ? param : 0);
+    // The pixels the routine works on: the picture's own where their layout
+    // allows it (a picture that shares them with another one gets its own
+    // here), else a converted copy. The handle keeps them alive even when the
+    // picture is replaced during a yield.
+    QImage target;
+    unsigned char* pixels = nullptr;
+    const bool inPlace = InRoutineLayout(format) && static_cast<std::size_t>(picture.bytesPerLine()) == rowBytes;
+    if (inPlace) {
+        pixels = picture.bits();
+        target = picture;
+    } else {
+        const QImage::Format work = InRoutineLayout(format) ? format
+                                    : picture.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                : QImage::Format_RGB32;
+        target = format == work ? picture.copy() : picture.convertToFormat(work);
+        if (target.isNull() || static_cast<std::size_t>(target.bytesPerLine()) != rowBytes) throw detail::FilterFailure{};
+        pixels = target.bits();
     }
-    // Dropping the shared handle first lets an unshared picture take the result in place.
-    source = QImage();
-    WriteBack(picture, work.data(), w, h);
+    if (!pixels) throw detail::FilterFailure{};
+
+    const Effect& effect = kEffects[id - 1];
+    detail::Run r;
+    r.W = w;
+    r.H = h;
+    r.work = pixels;
+    r.progress = &progress;
+    r.levelTable = &LevelTable;
+    r.cancel = &FilterCancel;
+    r.yieldHook = g_yieldHook ? g_yieldHook : std::function<void()>(DefaultYield);
+    r.random = g_random ? g_random : &platform::Random::instance();
+    try {
+        effect.routine(r, effect.takesParameter ? param : 0);
+    } catch (...) {
+        // Nothing is written back on failure: the picture's own pixels get back what they held.
+        r.PutSourceBack();
+        throw;
+    }
+
+    if (inPlace) {
+        // Changed or replaced during a yield, the picture no longer holds these pixels: it receives them.
+        if (picture.constBits() != target.constBits()) picture = target;
+        target = QImage(); // the picture alone holds its pixels again
+        return;
+    }
+    GiveBack(picture, target, format);
 }
 
 }
@@ -154,6 +174,7 @@ bool ApplyFilter(int id, QImage& picture, int param, int& progress)
     if (FilterBusy) return false;
     FilterBusy = true;
     FilterCancel = false;
+    LastRunFailed = false;
     // Whatever happens below, the next run must be able to start.
     struct BusyReset {
         ~BusyReset() { FilterBusy = false; }
@@ -168,6 +189,7 @@ bool ApplyFilter(int id, QImage& picture, int param, int& progress)
         failed = true;
     }
     if (failed) {
+        LastRunFailed = true;
         platform::Prompter::instance().msgBox(QStringLiteral("Filter Error"), platform::mb::OKOnly, platform::appTitle());
         return false;
     }
@@ -185,6 +207,21 @@ void SetRandomSource(platform::Random* random)
 }
 
 namespace detail {
+
+void Run::KeepSource()
+{
+    if (kept_) return;
+    const std::size_t bytes = static_cast<std::size_t>(W) * static_cast<std::size_t>(H) * 4;
+    kept_.reset(AllocatePixels(bytes));
+    if (bytes > 0) std::memcpy(kept_.get(), work, bytes);
+    source = kept_.get();
+}
+
+void Run::PutSourceBack()
+{
+    if (!kept_) return;
+    std::memcpy(work, kept_.get(), static_cast<std::size_t>(W) * static_cast<std::size_t>(H) * 4);
+}
 
 void SplitRGB(int colour, int& red, int& green, int& blue)
 {

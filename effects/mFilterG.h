@@ -15,6 +15,9 @@ namespace mFilterG {
 
 // True while a run is under way; a run started from inside a yield is refused.
 extern bool FilterBusy;
+// Set when a run that started took the failure path ("Filter Error", nothing
+// written back); cleared when the next run starts. A refused call leaves it.
+extern bool LastRunFailed;
 // Cleared when a run starts; set from outside (a cancel button) during a yield;
 // polled by the routines and returned by ApplyFilter.
 extern bool FilterCancel;
@@ -22,8 +25,10 @@ extern bool FilterCancel;
 extern std::array<int, 766> LevelTable;
 
 // Applies effect id (1-47) with parameter param to picture in place. The routine
-// writes its progress in percent into progress. A picture of another format is
-// turned into Format_RGB32 when the result is written back.
+// writes its progress in percent into progress. The picture keeps its format
+// and the fourth byte (alpha) of every pixel; a picture that is not 32-bit
+// blue, green, red, fourth byte is filtered as such a copy (premultiplied
+// colours unpremultiplied) and converted back.
 // Returns true when the run was cancelled (the partly processed pixels are then
 // written back); false when it finished, was refused because another run is
 // under way, or failed ("Filter Error" shown, picture unchanged). An id outside

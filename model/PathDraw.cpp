@@ -6,6 +6,7 @@
 #include "model/mGradFill.h"
 #include "model/zrvDraw.h"
 #include "platform/Runtime.h"
+#include "platform/gdi/Coverage.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/MemoryDC.h"
 #include "platform/sys/AppPaths.h"
@@ -16,12 +17,92 @@
 
 #include <QRect>
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace gdi = platform::gdi;
 
+// Everything here is a copy of what a drawing made, with what it was made
+// from; each use compares the two and makes it anew on any difference.
+struct zrvDraw::RedrawCache {
+    // The outline pen: dash style, width and colour.
+    bool penValid = false;
+    short penStyle = 0, penWidth = 0;
+    int penColour = 0;
+    gdi::Pen pen;
+    // A pattern bitmap or a picture fill as a brush, by the file it came
+    // from; a file that did not load is tried again on the next redraw.
+    QString patternFile;
+    gdi::Brush patternBrush;
+    QString pictureFile;
+    gdi::Brush pictureBrush;
+    // The hit-test region by the transformed points and the fill rule.
+    bool regionValid = false;
+    std::vector<QPoint> regionPoints;
+    int regionFillMode = 0;
+    platform::Region region;
+
+    // What depends on the device, for the two contexts that drew the path
+    // last: the canvas and the page of an export or a print each keep their
+    // own, so that one does not throw away the other's.
+    struct Device {
+        const gdi::DeviceContext* dc = nullptr;
+        std::uint64_t lastUse = 0;
+        // A gradient by the shape's box on the device, the surface size and
+        // its colours and kind.
+        bool gradientValid = false;
+        QRect gradientBox;
+        QSize gradientSurface;
+        int gradientColour1 = 0, gradientColour2 = 0;
+        short gradientKind = 0;
+        gdi::Brush gradientBrush;
+        QPoint gradientOrigin;
+        // The covered pixels of the fill and the outline (the device context
+        // keys them).
+        gdi::CoverageCache fill, outline;
+    };
+    Device devices[2];
+
+    Device& device(const gdi::DeviceContext& dc)
+    {
+        // Only the drawing thread draws shapes; the count just orders uses.
+        static std::uint64_t uses = 0;
+        ++uses;
+        Device* pick = &devices[0];
+        for (Device& d : devices) {
+            if (d.dc == &dc) {
+                d.lastUse = uses;
+                return d;
+            }
+            if (d.lastUse < pick->lastUse) pick = &d;
+        }
+        // A context seen at the address of one gone is told apart by the
+        // keys; a new one takes the slot used least recently.
+        *pick = Device{};
+        pick->dc = &dc;
+        pick->lastUse = uses;
+        return *pick;
+    }
+};
+
+zrvDraw::RedrawCacheHolder::RedrawCacheHolder() = default;
+zrvDraw::RedrawCacheHolder::~RedrawCacheHolder() = default;
+zrvDraw::RedrawCacheHolder::RedrawCacheHolder(const RedrawCacheHolder&) {}
+zrvDraw::RedrawCacheHolder& zrvDraw::RedrawCacheHolder::operator=(const RedrawCacheHolder&)
+{
+    cache.reset();
+    return *this;
+}
+
 namespace {
+
+zrvDraw::RedrawCache& cacheOf(zrvDraw::RedrawCacheHolder& holder)
+{
+    if (!holder.cache) holder.cache = std::make_unique<zrvDraw::RedrawCache>();
+    return *holder.cache;
+}
 
 // The fill of one drawing: the brush with the device point its tiles start
 // from. Stop: the picture loader could not start, so the path is not drawn.
@@ -80,7 +161,27 @@ gdi::Brush gradientBrush(gdi::DeviceContext& dc, const QRect& box, int colour1, 
     return gdi::Brush::pattern(bitmap);
 }
 
-Fill makeFill(zrvDraw& path, gdi::DeviceContext& dc)
+gdi::Brush cachedGradientBrush(zrvDraw::RedrawCache::Device& c, gdi::DeviceContext& dc, const QRect& box, int colour1,
+                               int colour2, short kind, QPoint& origin)
+{
+    if (c.gradientValid && c.gradientBox == box && c.gradientSurface == dc.deviceSize() &&
+        c.gradientColour1 == colour1 && c.gradientColour2 == colour2 && c.gradientKind == kind) {
+        origin = c.gradientOrigin;
+        return c.gradientBrush;
+    }
+    c.gradientValid = false;
+    c.gradientBrush = gradientBrush(dc, box, colour1, colour2, kind, origin);
+    c.gradientValid = true;
+    c.gradientBox = box;
+    c.gradientSurface = dc.deviceSize();
+    c.gradientColour1 = colour1;
+    c.gradientColour2 = colour2;
+    c.gradientKind = kind;
+    c.gradientOrigin = origin;
+    return c.gradientBrush;
+}
+
+Fill makeFill(zrvDraw& path, gdi::DeviceContext& dc, zrvDraw::RedrawCache& cache)
 {
     Fill fill;
     const QRect box = deviceBox(dc, roundedBound(path));
@@ -95,14 +196,29 @@ Fill makeFill(zrvDraw& path, gdi::DeviceContext& dc)
         if (!isBarePatternName(path.m_Pattern)) break;
         const QString file = platform::sys::AppPaths::path(platform::sys::AppPaths::programFolder(),
                                                            QStringLiteral("Pattern"), path.m_Pattern);
+        if (!cache.patternFile.isEmpty() && cache.patternFile == file) {
+            fill.brush = cache.patternBrush;
+            break;
+        }
+        cache.patternFile.clear();
         const gdi::Bitmap bitmap = zrvStuff::LoadBitmapFile(file, 8, 8);
-        if (!bitmap.isNull()) fill.brush = gdi::Brush::pattern(bitmap);
+        if (!bitmap.isNull()) {
+            fill.brush = gdi::Brush::pattern(bitmap);
+            cache.patternFile = file;
+            cache.patternBrush = fill.brush;
+        }
         break;
     }
     case FillStyle::GradientFill:
-        fill.brush = gradientBrush(dc, box, path.m_FillColor, path.m_FillColor2, path.m_Gradient, fill.origin);
+        fill.brush =
+            cachedGradientBrush(cache.device(dc), dc, box, path.m_FillColor, path.m_FillColor2, path.m_Gradient, fill.origin);
         break;
     case FillStyle::PictureFill: {
+        if (!cache.pictureFile.isEmpty() && cache.pictureFile == path.m_Pattern) {
+            fill.brush = cache.pictureBrush;
+            break;
+        }
+        cache.pictureFile.clear();
         if (!ModOther::FileExists(path.m_Pattern)) break;
         int w = -1, h = -1;
         gdi::Picture picture;
@@ -118,6 +234,8 @@ Fill makeFill(zrvDraw& path, gdi::DeviceContext& dc)
             break;
         }
         fill.brush = gdi::Brush::pattern(picture.bitmap());
+        cache.pictureFile = path.m_Pattern;
+        cache.pictureBrush = fill.brush;
         break;
     }
     default:
@@ -197,6 +315,14 @@ void zrvDraw::Draw(platform::Surface* Pic, bool)
 void zrvDraw::MakeRegion()
 {
     if (m_FillMode == 0) m_FillMode = FillMode::Alternate;
+    // Rebuilt only when the outline moved or changed, its rule changed or
+    // someone put another region in its place.
+    RedrawCache& c = cacheOf(m_Redraw);
+    const std::span<const QPoint> points(m_TrPoints->data(), std::size_t(std::min(m_NumPoints, m_TrPoints->Count())));
+    if (c.regionValid && c.regionFillMode == m_FillMode && m_hRegion == c.region &&
+        std::equal(points.begin(), points.end(), c.regionPoints.begin(), c.regionPoints.end()))
+        return;
+    c.regionValid = false;
     if (m_NumPoints > 2) {
         m_hRegion = gdi::Region::polygon(std::span<const QPoint>(m_TrPoints->data(), std::size_t(m_NumPoints)),
                                          static_cast<gdi::FillMode>(fillRule(m_FillMode)));
@@ -204,6 +330,10 @@ void zrvDraw::MakeRegion()
         const IntBox b = roundedBound(*this);
         m_hRegion = gdi::Region::rect(b.x0, b.y0, b.x1, b.y1);
     }
+    c.regionPoints.assign(points.begin(), points.end());
+    c.regionFillMode = m_FillMode;
+    c.region = m_hRegion;
+    c.regionValid = true;
 }
 
 bool zrvDraw::DrawOn(platform::Surface& Pic)
@@ -218,12 +348,23 @@ bool zrvDraw::DrawOn(platform::Surface& Pic)
         if (platform::resolveColour(m_FillColor) >= 0) Pic.SetFillColor(m_FillColor);
     }
 
+    RedrawCache& cache = cacheOf(m_Redraw);
     Fill fill;
     if (!wireframe && IsClosed) {
-        fill = makeFill(*this, dc);
+        fill = makeFill(*this, dc, cache);
         if (fill.stop) return false;
     }
-    const gdi::Pen pen = zrvStuff::MakeStylePen(penStyle(m_DrawStyle), wireframe ? 1 : m_DrawWidth, m_ForeColor);
+    const short style = penStyle(m_DrawStyle);
+    const short width = wireframe ? 1 : m_DrawWidth;
+    if (!cache.penValid || cache.penStyle != style || cache.penWidth != width || cache.penColour != m_ForeColor) {
+        cache.penValid = false;
+        cache.pen = zrvStuff::MakeStylePen(style, width, m_ForeColor);
+        cache.penStyle = style;
+        cache.penWidth = width;
+        cache.penColour = m_ForeColor;
+        cache.penValid = true;
+    }
+    const gdi::Pen& pen = cache.pen;
 
     ContextStateGuard state(dc);
     // An open path or a view without fills gets a hollow brush, whatever the
@@ -263,20 +404,25 @@ void zrvDraw::DrawPath(platform::Surface& Pic, bool WithPath)
 
     const std::span<const QPoint> points(m_TrPoints->data(), std::size_t(m_NumPoints));
     const std::span<const unsigned char> types(m_Types.data(), std::size_t(m_NumPoints));
+    // The fill and the outline keep their covered pixels for the next redraw.
+    RedrawCache::Device& cache = cacheOf(m_Redraw).device(dc);
     if (WithPath) {
-        dc.beginPath();
-        dc.polyDraw(points, types);
-        dc.endPath();
         // This outline is drawn again, unblended, by the pass that follows; in
         // the copy-pen mode that second one covers it pixel for pixel, so it
-        // is drawn only where a raster mode makes the two passes add up.
-        if (dc.rop2() != gdi::r2::CopyPen) dc.polyDraw(points, types);
+        // is drawn only where a raster mode makes the two passes add up. It
+        // starts where the path's points left the current position, and the
+        // fill where the position stood before them.
+        if (dc.rop2() != gdi::r2::CopyPen) {
+            const QPoint start = dc.currentPosition();
+            if (!points.empty() && gdi::DeviceContext::validPolyDraw(types)) dc.moveTo(points.back());
+            dc.strokePolyDraw(points, types, &cache.outline);
+            dc.moveTo(start);
+        }
         // Every closed kind fills inside this pass, so that Blend shows on
         // every fill; an open path has a hollow brush and fills nothing.
-        dc.fillPath();
-        dc.abortPath();
+        dc.fillPolyDraw(points, types, &cache.fill);
     } else {
-        dc.polyDraw(points, types);
+        dc.strokePolyDraw(points, types, &cache.outline);
     }
 
     if (back) back->Draw(dc, b.x0, b.y0, static_cast<unsigned char>(m_Blend));

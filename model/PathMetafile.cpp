@@ -2,19 +2,33 @@
 // metafile's context, the region of its outline, and the emission by kind,
 // with curves replayed segment by segment. Coordinates are world units as
 // they are; whoever made the metafile set up its window.
+//
+// The file is to show what the page shows, in any program and at any size:
+// fills only on closed paths, as on the page; pattern, gradient and picture
+// fills as pictures over the box cut to the outline, and hatches as their
+// lines (brushes of them would tile in the player's device pixels from its
+// own origin, and some players draw them solid); picture shapes as their
+// picture, without outline.
 #include "model/DrawUtil.h"
 #include "model/ModZorvan.h"
 #include "model/mGradFill.h"
 #include "model/zrvDraw.h"
 #include "platform/Runtime.h"
+#include "platform/gdi/Blit.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/MemoryDC.h"
 #include "platform/sys/AppPaths.h"
+#include "platform/wmf/MetafileDC.h"
+#include "services/ModOther.h"
 #include "services/clsBackBuffer.h"
+#include "services/modGDIPlus.h"
+
+#include <QPainter>
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace gdi = platform::gdi;
@@ -32,9 +46,9 @@ IntBox roundedBound(zrvDraw& path)
     return {platform::rt::clng(xmin), platform::rt::clng(ymin), platform::rt::clng(xmax), platform::rt::clng(ymax)};
 }
 
-// Fill bitmaps are made in world units at the shape's world position; past
+// Fill pictures are made one pixel a world unit over the shape's box; past
 // this many pixels a drawing in fine units would ask for gigabytes, and the
-// record holding the bitmap would be as large.
+// records holding the picture would be as large.
 constexpr std::int64_t kMaxFillBitmapPixels = std::int64_t(4096) * 4096;
 
 bool fillBitmapSizeOk(int w, int h)
@@ -50,49 +64,179 @@ bool isBarePatternName(const QString& name)
            !name.contains(QLatin1StringView(".."));
 }
 
+// A fill the records carry as a picture: its pixels, one a world unit, and
+// the world point of its top-left corner.
+struct ImageFill {
+    QImage image;
+    QPoint at;
+};
+
+// The gradient over the box, painted from its corner as on the page.
+std::optional<ImageFill> gradientFill(zrvDraw& path)
+{
+    const IntBox b = roundedBound(path);
+    const int w = b.x1 - b.x0, h = b.y1 - b.y0;
+    if (!fillBitmapSizeOk(w, h)) return std::nullopt;
+    gdi::Bitmap bitmap = gdi::Bitmap::compatible(w, h);
+    if (bitmap.isNull()) return std::nullopt;
+    gdi::MemoryDC mem;
+    const gdi::Bitmap previous = mem.select(bitmap);
+    mGradFill::FillGradient(mem, 0, 0, w, h, path.m_FillColor, path.m_FillColor2, path.m_Gradient);
+    mem.select(previous);
+    return ImageFill{bitmap.image(), QPoint(b.x0, b.y0)};
+}
+
+// A tile repeated over the box from its corner, as the page lays the brush.
+std::optional<ImageFill> tiledFill(zrvDraw& path, const QImage& tile)
+{
+    const IntBox b = roundedBound(path);
+    const int w = b.x1 - b.x0, h = b.y1 - b.y0;
+    if (tile.isNull() || !fillBitmapSizeOk(w, h)) return std::nullopt;
+    QImage image(w, h, QImage::Format_RGB32);
+    if (image.isNull()) return std::nullopt;
+    {
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), QBrush(tile.convertToFormat(QImage::Format_RGB32)));
+    }
+    return ImageFill{image, QPoint(b.x0, b.y0)};
+}
+
+// The picture file at its own size, tiled.
+std::optional<ImageFill> pictureFill(zrvDraw& path)
+{
+    if (!ModOther::FileExists(path.m_Pattern)) return std::nullopt;
+    int pw = -1, ph = -1;
+    gdi::Picture picture;
+    try {
+        picture = modGDIPlus::LoadImageAsPicture(path.m_Pattern, pw, ph, 0xFFFFFF, false);
+    } catch (const platform::RuntimeError&) {
+        return std::nullopt; // a file that is not a picture leaves the shape unfilled, as on the page
+    }
+    if (picture.isNull()) return std::nullopt;
+    return tiledFill(path, picture.image());
+}
+
+// The 8 x 8 bitmap of the "Pattern" folder, tiled.
+std::optional<ImageFill> patternFill(zrvDraw& path)
+{
+    if (!isBarePatternName(path.m_Pattern)) return std::nullopt;
+    const QString file = platform::sys::AppPaths::path(platform::sys::AppPaths::programFolder(), QStringLiteral("Pattern"),
+                                                       path.m_Pattern);
+    const gdi::Bitmap bitmap = zrvStuff::LoadBitmapFile(file, 8, 8);
+    if (bitmap.isNull()) return std::nullopt;
+    return tiledFill(path, bitmap.image());
+}
+
+// A picture shape's picture stretched into the parallelogram of points 1, 2
+// and 4, on a picture of the shape's box.
+std::optional<ImageFill> pictureShape(zrvDraw& path)
+{
+    const platform::Picture& picture = path.m_Picture;
+    if (picture.isNull() || picture.Type() != gdi::Picture::BitmapType) return std::nullopt;
+    if (path.NumPoints() < 4 || path.TrPoints().UBound() < 4) return std::nullopt;
+    const IntBox b = roundedBound(path);
+    const int w = b.x1 - b.x0, h = b.y1 - b.y0;
+    if (!fillBitmapSizeOk(w, h)) return std::nullopt;
+    gdi::Bitmap bitmap = gdi::Bitmap::compatible(w, h);
+    if (bitmap.isNull()) return std::nullopt;
+    bitmap.image().fill(Qt::white);
+    gdi::MemoryDC target, source;
+    const gdi::Bitmap previousTarget = target.select(bitmap);
+    const gdi::Bitmap previousSource = source.select(picture.bitmap());
+    if (previousSource.isNull()) return std::nullopt;
+    target.setStretchBltMode(gdi::sbm::Halftone);
+    const QPoint at(b.x0, b.y0);
+    const M2Ops::PointList& p = path.TrPoints();
+    const QSize size = picture.pixelSize();
+    const bool drawn = gdi::plgBlt(target, {p(1) - at, p(2) - at, p(4) - at}, source, 0, 0, size.width(), size.height());
+    source.select(previousSource);
+    target.select(previousTarget);
+    if (!drawn) return std::nullopt;
+    return ImageFill{bitmap.image(), at};
+}
+
+// A hatch, laid from the box's corner as on the page.
+struct HatchFill {
+    int hatch = 0;
+    int colour = 0;
+    QPoint at;
+};
+
+// The fill the records cannot carry as a brush: one or the other.
+struct SpecialFill {
+    std::optional<ImageFill> image;
+    std::optional<HatchFill> hatch;
+    explicit operator bool() const { return image || hatch; }
+};
+
+// Fills the closed path in the context with the picture or the hatch.
+void fillWith(gdi::DeviceContext& dc, const SpecialFill& fill)
+{
+    if (auto* mf = dynamic_cast<platform::wmf::MetafileDC*>(&dc)) {
+        if (fill.image)
+            mf->fillPathWithImage(fill.image->image, fill.image->at);
+        else if (fill.hatch)
+            mf->fillPathWithHatch(fill.hatch->hatch, fill.hatch->colour, fill.hatch->at);
+        return;
+    }
+    // A context with pixels: the brush itself, tiled from the box's corner.
+    const QPoint at = fill.image ? fill.image->at : fill.hatch ? fill.hatch->at : QPoint();
+    const gdi::Brush brush = fill.image ? gdi::Brush::pattern(fill.image->image)
+                                        : gdi::Brush::hatch(fill.hatch->hatch, fill.hatch->colour);
+    const QPoint origin = dc.setBrushOrg(dc.toDevice(at));
+    const int mode = dc.setBkMode(gdi::bk::Transparent);
+    {
+        gdi::SelectGuard<gdi::Brush> selected(dc, brush);
+        dc.fillPath();
+    }
+    dc.setBkMode(mode);
+    dc.setBrushOrg(origin);
+}
+
+// The fill of a closed path that goes out as a picture or as lines.
+SpecialFill specialFill(zrvDraw& path)
+{
+    SpecialFill fill;
+    switch (path.m_FillStyle) {
+    case FillStyle::PatternBitmap: fill.image = patternFill(path); break;
+    case FillStyle::GradientFill: fill.image = gradientFill(path); break;
+    case FillStyle::PictureFill: fill.image = pictureFill(path); break;
+    default:
+        if (path.m_FillStyle >= FillStyle::FirstHatch && path.m_FillStyle <= FillStyle::LastHatch) {
+            const IntBox b = roundedBound(path);
+            fill.hatch = HatchFill{path.m_FillStyle - FillStyle::FirstHatch, path.m_FillColor, QPoint(b.x0, b.y0)};
+        }
+        break;
+    }
+    return fill;
+}
+
+// The brush of the fills the records carry as they are.
 gdi::Brush metafileBrush(zrvDraw& path)
 {
     switch (path.m_FillStyle) {
     case FillStyle::Solid:
         return gdi::Brush::solid(path.m_FillColor);
     case FillStyle::PatternBitmap: {
-        // The same 8 x 8 tile as on the screen, so the export shows the pattern.
+        // A box too large to write as a picture: the 8 x 8 tile as a brush.
         if (!isBarePatternName(path.m_Pattern)) return gdi::Brush::hollow();
         const QString file = platform::sys::AppPaths::path(platform::sys::AppPaths::programFolder(),
                                                            QStringLiteral("Pattern"), path.m_Pattern);
         return gdi::Brush::pattern(zrvStuff::LoadBitmapFile(file, 8, 8));
     }
-    case FillStyle::GradientFill: {
-        // The gradient from 5 units above and left of the box to its far
-        // corner, in a bitmap reaching from the world origin to that corner.
-        const IntBox b = roundedBound(path);
-        if (!fillBitmapSizeOk(b.x1, b.y1)) return gdi::Brush::solid(path.m_FillColor);
-        gdi::Bitmap bitmap = gdi::Bitmap::compatible(b.x1, b.y1);
-        if (bitmap.isNull()) return gdi::Brush::solid(path.m_FillColor);
-        gdi::MemoryDC mem;
-        const gdi::Bitmap previous = mem.select(bitmap);
-        mGradFill::FillGradient(mem, b.x0 - 5, b.y0 - 5, b.x1, b.y1, path.m_FillColor, path.m_FillColor2, path.m_Gradient);
-        mem.select(previous);
-        return gdi::Brush::pattern(bitmap);
-    }
-    case FillStyle::PictureFill: {
-        // The picture stretched over the box, at the box's world position.
-        const IntBox b = roundedBound(path);
-        const int w = b.x1 - b.x0, h = b.y1 - b.y0;
-        if (!fillBitmapSizeOk(b.x1, b.y1) || !fillBitmapSizeOk(w, h)) return gdi::Brush::hollow();
-        const gdi::Bitmap picture = zrvStuff::LoadBitmapFile(path.m_Pattern, w, h);
-        if (picture.isNull()) return gdi::Brush::hollow();
-        gdi::MemoryDC mem;
-        const gdi::Bitmap previous = mem.select(picture);
-        const gdi::Bitmap placed = zrvStuff::CopyDCToBitmap(mem, std::max(0, b.x0), std::max(0, b.y0), b.x1, b.y1);
-        mem.select(previous);
-        return gdi::Brush::pattern(placed);
-    }
+    case FillStyle::GradientFill:
+        // A gradient too large to write as a picture: its first colour.
+        return gdi::Brush::solid(path.m_FillColor);
+    case FillStyle::PictureFill:
+        return gdi::Brush::hollow();
     default:
-        // The hatches; 1 and codes beyond the hatch table give no fill.
+        // 1 and codes beyond the hatch table give no fill.
         return gdi::Brush::hatch(path.m_FillStyle - FillStyle::FirstHatch, path.m_FillColor);
     }
 }
+
+// The special fill of one metafile output, for the emission that fills.
+const SpecialFill* tSpecialFill = nullptr;
 
 // A dash style outside the table, as a foreign file may hold, draws solid.
 short penStyle(short style)
@@ -116,8 +260,24 @@ void zrvDraw::DrawInMetafile(platform::DeviceContext& mf_dc)
 
     const bool wireframe = ModZorvan::Wireframe;
     const gdi::Pen pen = zrvStuff::MakeStylePen(penStyle(m_DrawStyle), wireframe ? 1 : m_DrawWidth, m_ForeColor);
-    // Open paths get their brush as well: the metafile fills whatever the kind asks.
-    const gdi::Brush brush = wireframe ? gdi::Brush::hollow() : metafileBrush(*this);
+    // Fills go on closed paths only, as on the page: a fill is that of a
+    // closed outline, and a path is closed when its last point closes with
+    // a line. (A text whose last glyph ends in a curve is thus unfilled in
+    // both.)
+    SpecialFill special;
+    gdi::Brush brush = gdi::Brush::hollow();
+    if (!wireframe && m_Types(m_NumPoints) == TypePoint::LineToClose) {
+        special = specialFill(*this);
+        if (!special) brush = metafileBrush(*this);
+    }
+    if (m_TypeDraw == TypeDraw::Picture) {
+        special = SpecialFill();
+        if (!wireframe) special.image = pictureShape(*this);
+    }
+    struct SpecialScope {
+        explicit SpecialScope(const SpecialFill& f) { tSpecialFill = f ? &f : nullptr; }
+        ~SpecialScope() { tSpecialFill = nullptr; }
+    } specialScope(special);
 
     gdi::SelectGuard<gdi::Brush> brushGuard(mf_dc, brush);
     gdi::SelectGuard<gdi::Pen> penGuard(mf_dc, pen);
@@ -151,18 +311,43 @@ void zrvDraw::DrawObjectWMF(platform::DeviceContext& picwm, bool& WithPath)
         if (!back->CreateSnapshop(picwm, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0)) back.reset();
     }
 
-    if (replayedByType(m_TypeDraw)) {
+    const std::span<const QPoint> points(m_TrPoints->data(), std::size_t(m_NumPoints));
+    const SpecialFill* special = WithPath ? tSpecialFill : nullptr;
+    if (m_TypeDraw == TypeDraw::Picture) {
+        // As on the page: the picture in its parallelogram, no outline, no
+        // fill. The outline shapes the path of the region pass only.
+        if (!WithPath) {
+            picwm.polygon(points);
+        } else if (special) {
+            picwm.beginPath();
+            picwm.polygon(points);
+            picwm.endPath();
+            fillWith(picwm, *special);
+        }
+    } else if (replayedByType(m_TypeDraw)) {
         if (WithPath) picwm.beginPath();
         PolyDrawEmulated(picwm);
         if (WithPath) {
             picwm.endPath();
-            PolyDrawEmulated(picwm);
-            picwm.fillPath();
+            // The outline is drawn again after the fill; in the copy mode
+            // that one covers this one exactly, so this one is left out.
+            if (picwm.rop2() != gdi::r2::CopyPen) PolyDrawEmulated(picwm);
+            if (special)
+                fillWith(picwm, *special);
+            else
+                picwm.fillPath();
         }
     } else if (IsClosed) {
-        picwm.polygon(std::span<const QPoint>(m_TrPoints->data(), std::size_t(m_NumPoints)));
+        if (special) {
+            // The fill first, then the outline over it (the brush is hollow).
+            picwm.beginPath();
+            picwm.polygon(points);
+            picwm.endPath();
+            fillWith(picwm, *special);
+        }
+        picwm.polygon(points);
     } else {
-        picwm.polyline(std::span<const QPoint>(m_TrPoints->data(), std::size_t(m_NumPoints)));
+        picwm.polyline(points);
     }
 
     if (back && WithPath && m_Blend < 255 && m_TypeDraw != TypeDraw::TextFrame)

@@ -14,6 +14,7 @@
 #include "model/zrvObject.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 class zrvDraw : public zrvObject {
@@ -197,6 +198,24 @@ private:
     void DrawRotateHandle(platform::Surface& Pic, float x, float y, short& length);
     // Point-editing marks, in the surface's own scale.
     void DrawEditMarks(platform::Surface& Pic, int half);
+
+public:
+    // ---- What a redraw keeps of the last one ----
+    // The pen, the fill brush, the hit-test region and the covered pixels of
+    // the fill and the outline, each with what it was made from; a redraw
+    // compares and makes anew whatever differs (points, matrix, styles,
+    // picture, view, surface). A copy of the path starts without any.
+    struct RedrawCache;
+    struct RedrawCacheHolder {
+        RedrawCacheHolder();
+        ~RedrawCacheHolder();
+        RedrawCacheHolder(const RedrawCacheHolder&);
+        RedrawCacheHolder& operator=(const RedrawCacheHolder&);
+        std::unique_ptr<RedrawCache> cache;
+    };
+
+private:
+    RedrawCacheHolder m_Redraw;
 
     bool m_EditPoint = false;
     int m_NumPoints = 0;

@@ -38,12 +38,18 @@ tool() { xdotool mousemove 46 $((120 + 23 * ($1 - 1))) click 1; sleep 0.3; }
 drag() { xdotool mousemove "$1" "$2" mousedown 1; sleep 0.1; xdotool mousemove $(( ($1 + $3) / 2 )) $(( ($2 + $4) / 2 )); sleep 0.1; xdotool mousemove "$3" "$4"; sleep 0.1; xdotool mouseup 1; sleep 0.3; }
 strip() { xdotool mousemove "$1" 799 click "$2"; sleep 0.3; }
 
-strip 195 1                     # yellow fill
-tool 8;  drag 530 260 700 400; xdotool mousemove 900 700 click 1; sleep 0.3   # rectangle
-strip 249 1                     # blue fill
-tool 10; drag 560 450 760 600   # ellipse
-strip 141 2                     # red pen
-tool 9;  drag 640 330 700 360   # regular polygon
-xdotool mousemove 700 640; sleep 0.5
-import -window root "$out"
+# Each shape is drawn, picked with the arrow by its outline and coloured from
+# the strip: a left click sets the fill, a right click (button 3) the pen.
+tool 8;  drag 515 250 650 370; xdotool mousemove 900 700 click 1; sleep 0.3   # rectangle
+xdotool mousemove 515 310 click 1; sleep 0.3; strip 213 1                       # yellow fill
+tool 9;  drag 740 300 780 320                                                   # regular polygon
+xdotool mousemove 780 320 click 1; sleep 0.3; strip 177 1                       # green fill
+tool 10; drag 560 430 760 580                                                   # ellipse
+xdotool mousemove 560 505 click 1; sleep 0.3; strip 249 1; strip 141 3          # blue fill, red pen
+tool 3; for p in "520 640" "600 620" "680 660" "760 630"; do xdotool mousemove $p click 1; sleep 0.2; done
+xdotool click 3; sleep 0.3                                                      # a polyline
+xdotool mousemove 700 720; sleep 0.5
+# The main window alone (the virtual screen has no window manager to frame it).
+window=$(xdotool search --onlyvisible --name '^Quorvel' | head -1)
+import -window "${window:-root}" "$out"
 echo "saved $out"

@@ -6,8 +6,9 @@ set -euo pipefail
 mode=${1:-run}
 cd "$(dirname "$0")/.."
 
+# libwmf-bin: the tests draw our exported metafiles with another program's reader.
 packages=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-image-formats-plugins
-          libgif-dev fonts-liberation2 fonts-wine)
+          libgif-dev fonts-liberation2 fonts-wine libwmf-bin)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

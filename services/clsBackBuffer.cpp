@@ -140,26 +140,38 @@ std::unique_ptr<clsBackBuffer> clsBackBuffer::BlendedCopy(gdi::DeviceContext& in
     const unsigned char* sBits = section_.bits();
     if (!tBits || !sBits || tRowBytes < 1) return nullptr;
 
-    std::vector<unsigned char> t(tBits, tBits + std::size_t(tRowBytes) * std::size_t(target->height_));
-    const std::vector<unsigned char> s(sBits, sBits + std::size_t(section_.stride()) * std::size_t(height_));
     const int sRowBytes = rowBytes_;
     const int sBytesPerPixel = bitsPerPixel_ / 8;
 
-    // The opacity once per call, in single precision as the mix itself.
-    const float a = float(inBlend / 255.0);
-    const float keep = 1.0f - a;
+    // The mix of every pair of channel values, in single precision as the
+    // mix itself, kept for the last opacity: shapes of a drawing mostly
+    // share theirs, and a table look-up is far cheaper than the rounding.
+    struct MixTable {
+        int blend = -1;
+        std::vector<unsigned char> mix; // [target * 256 + source]
+    };
+    thread_local MixTable table;
+    if (table.blend != inBlend) {
+        const float a = float(inBlend / 255.0);
+        const float keep = 1.0f - a;
+        table.mix.resize(256 * 256);
+        for (int tv = 0; tv < 256; ++tv)
+            for (int sv = 0; sv < 256; ++sv)
+                table.mix[std::size_t(tv) * 256 + std::size_t(sv)] =
+                    static_cast<unsigned char>(platform::rt::roundHalfEven(keep * float(tv) + a * float(sv)));
+        table.blend = inBlend;
+    }
+    const unsigned char* mix = table.mix.data();
     for (int r = 0; r < height_; ++r) {
-        for (int c = 0; c < width_; ++c) {
-            unsigned char* tp = &t[std::size_t(r) * tRowBytes + std::size_t(c) * tBytesPerPixel];
-            const unsigned char* sp = &s[std::size_t(r) * sRowBytes + std::size_t(c) * sBytesPerPixel];
-            for (int k = 0; k < 3; ++k) {
-                const float mix = keep * float(tp[k]) + a * float(sp[k]);
-                tp[k] = static_cast<unsigned char>(platform::rt::roundHalfEven(mix));
-            }
+        unsigned char* tp = tBits + std::size_t(r) * tRowBytes;
+        const unsigned char* sp = sBits + std::size_t(r) * sRowBytes;
+        for (int c = 0; c < width_; ++c, tp += tBytesPerPixel, sp += sBytesPerPixel) {
+            tp[0] = mix[std::size_t(tp[0]) * 256 + sp[0]];
+            tp[1] = mix[std::size_t(tp[1]) * 256 + sp[1]];
+            tp[2] = mix[std::size_t(tp[2]) * 256 + sp[2]];
             // A fourth byte keeps the target's value.
         }
     }
-    std::memcpy(tBits, t.data(), t.size());
     return target;
 }
 

@@ -216,6 +216,11 @@ void ShapeWrapper::NewTrPoint(int NumPoints, const Array1<float>& X, const Array
     if (m_Draw) m_Draw->Identity();
 }
 
+void ShapeWrapper::FinishAsOnFocusLoss()
+{
+    if (m_Canvas && (m_Events & OnFocusLost)) Guarded([&] { LostFocus(); });
+}
+
 void ShapeWrapper::MouseDown(short, short, float, float) {}
 void ShapeWrapper::MouseMove(short, short, float, float) {}
 void ShapeWrapper::MouseUp(short, short, float, float) {}

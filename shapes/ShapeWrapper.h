@@ -168,6 +168,10 @@ public:
     // The tool's own point list (the points being drawn).
     int OwnPointCount() const { return m_Count; }
     const M2Ops::PointList& OwnPoints() const { return m_Points; }
+    // What losing the surface's focus does, for a tool that listens to it:
+    // a shape still held for editing is committed, a tool with nothing
+    // drawn ends without one.
+    void FinishAsOnFocusLoss();
     const Array1<unsigned char>& OwnTypes() const { return m_Types; }
 
 protected:

@@ -729,16 +729,8 @@ bool DeviceContext::validPolyDraw(std::span<const unsigned char> types)
     return true;
 }
 
-bool DeviceContext::polyDraw(std::span<const QPoint> points, std::span<const unsigned char> types)
+void DeviceContext::appendPolyDraw(FigureBuilder& b, std::span<const QPoint> points, std::span<const unsigned char> types) const
 {
-    if (points.size() != types.size() || !validPolyDraw(types))
-        return false;
-    QVector<PathPoint> local;
-    bool localNew = true;
-    const bool inPath = pathOpen();
-    if (!inPath && !surface())
-        return false;
-    FigureBuilder b{inPath ? &path_ : &local, inPath ? &newFigure_ : &localNew, toDeviceF(QPointF(state_.position))};
     const std::size_t n = points.size();
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned char t = types[i] & ~pt::CloseFigure;
@@ -752,10 +744,24 @@ bool DeviceContext::polyDraw(std::span<const QPoint> points, std::span<const uns
             close = close || (types[i + 1] & pt::CloseFigure) || (types[i + 2] & pt::CloseFigure);
             i += 2;
         }
-        state_.position = points[i];
         if (close)
             b.close();
     }
+}
+
+bool DeviceContext::polyDraw(std::span<const QPoint> points, std::span<const unsigned char> types)
+{
+    if (points.size() != types.size() || !validPolyDraw(types))
+        return false;
+    QVector<PathPoint> local;
+    bool localNew = true;
+    const bool inPath = pathOpen();
+    if (!inPath && !surface())
+        return false;
+    FigureBuilder b{inPath ? &path_ : &local, inPath ? &newFigure_ : &localNew, toDeviceF(QPointF(state_.position))};
+    appendPolyDraw(b, points, types);
+    if (!points.empty())
+        state_.position = points.back();
     if (inPath)
         return true;
     return strokeFigures(local);
@@ -763,91 +769,279 @@ bool DeviceContext::polyDraw(std::span<const QPoint> points, std::span<const uns
 
 // ---- Raster work ------------------------------------------------------------
 
-bool DeviceContext::strokeFigures(const QVector<PathPoint>& figures)
-{
-    QImage* s = surface();
-    if (!s)
-        return false;
-    const Pen& pen = state_.pen;
-    if (pen.isNull() || figures.isEmpty())
-        return true;
-    raster::Target target(*s);
-    const int dw = deviceWidth(pen.width());
-    const std::uint32_t ink = raster::rgbOf(pen.colour());
-    const std::uint32_t gap = raster::rgbOf(state_.bkColor);
+namespace {
 
-    // Device dash table: pixel tables for plain pens, the user table scaled for extended ones.
+// Masks up to this many pixels are rasterised in one picture per thread that
+// is kept between calls; larger ones get a picture of their own.
+constexpr std::int64_t kScratchPixels = std::int64_t(1) << 22;
+
+// The picture Qt rasterises fills and wide outlines into, kept all zero
+// between uses. It is 32-bit: Qt paints an opaque colour into such an image
+// with a plain fill, whereas it hands the spans of an 8-bit image to worker
+// threads and waits for them, which costs more than the fill itself. Making
+// a picture (and with it Qt's paint engine) for every shape cost more again.
+QImage* scratchPicture(QSize need)
+{
+    thread_local QImage scratch;
+    if (scratch.width() < need.width() || scratch.height() < need.height()) {
+        QSize size(std::max(scratch.width(), need.width()), std::max(scratch.height(), need.height()));
+        if (std::int64_t(size.width()) * size.height() > kScratchPixels)
+            size = need;
+        scratch = QImage(size, QImage::Format_RGB32);
+        if (scratch.isNull())
+            return nullptr;
+        // Zero bytes, whatever fill() would make of the alpha byte; only the
+        // colour bits are looked at.
+        std::memset(scratch.bits(), 0, std::size_t(scratch.sizeInBytes()));
+    }
+    return &scratch;
+}
+
+// Qt paints into a cleared picture as large as the area (`paint` gets a
+// painter whose origin is the area's top-left pixel and the colour to paint
+// in); the covered pixels are appended to `out` as runs, and the picture is
+// cleared again.
+template <class Paint>
+bool rasterise(const QRect& area, Coverage& out, Paint&& paint)
+{
+    if (area.isEmpty())
+        return true;
+    const std::int64_t pixels = std::int64_t(area.width()) * area.height();
+    QImage own;
+    QImage* img = pixels <= kScratchPixels ? scratchPicture(area.size()) : nullptr;
+    if (!img) {
+        // A very large area: 8 bits a pixel to keep memory down.
+        own = QImage(area.size(), QImage::Format_Alpha8);
+        if (own.isNull())
+            return false;
+        own.fill(0);
+        img = &own;
+    }
+    const bool wide = img->format() == QImage::Format_RGB32;
+    {
+        QPainter p(img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        if (img->size() != area.size())
+            p.setClipRect(QRect(QPoint(0, 0), area.size()));
+        p.translate(-area.topLeft());
+        paint(p, wide ? QColor(Qt::white) : QColor(Qt::black));
+    }
+    const int width = area.width();
+    for (int y = 0; y < area.height(); ++y) {
+        uchar* line = img->scanLine(y);
+        const int dy = area.top() + y;
+        if (wide) {
+            auto* px = reinterpret_cast<std::uint32_t*>(line);
+            for (int x = 0; x < width;) {
+                // Whole words of uncovered pixels are passed over at once.
+                for (std::uint64_t word; x + 2 <= width; x += 2) {
+                    std::memcpy(&word, px + x, sizeof word);
+                    if (word & 0x00FFFFFF00FFFFFFu)
+                        break;
+                }
+                while (x < width && !(px[x] & 0xFFFFFFu))
+                    ++x;
+                if (x >= width)
+                    break;
+                const int a = x;
+                while (x < width && (px[x] & 0xFFFFFFu))
+                    ++x;
+                out.runs.push_back({dy, area.left() + a, area.left() + x});
+                std::fill(px + a, px + x, 0u);
+            }
+        } else {
+            for (int x = 0; x < width;) {
+                for (std::uint64_t word; x + 8 <= width; x += 8) {
+                    std::memcpy(&word, line + x, sizeof word);
+                    if (word)
+                        break;
+                }
+                while (x < width && !line[x])
+                    ++x;
+                if (x >= width)
+                    break;
+                const int a = x;
+                while (x < width && line[x])
+                    ++x;
+                out.runs.push_back({dy, area.left() + a, area.left() + x});
+            }
+        }
+    }
+    return true;
+}
+
+// The device rectangle of a mask over `bounds` grown by `margin`, cut to the
+// surface; empty when nothing is left.
+QRect maskRect(const QRectF& bounds, int margin, const QRect& surface)
+{
+    if (surface.isEmpty() || !std::isfinite(bounds.left()) || !std::isfinite(bounds.top()) || !std::isfinite(bounds.right())
+        || !std::isfinite(bounds.bottom()))
+        return {};
+    const double l = std::max<double>(std::floor(bounds.left()) - margin, surface.left());
+    const double t = std::max<double>(std::floor(bounds.top()) - margin, surface.top());
+    const double r = std::min<double>(std::ceil(bounds.right()) + margin + 1, surface.right() + 1);
+    const double b = std::min<double>(std::ceil(bounds.bottom()) + margin + 1, surface.bottom() + 1);
+    if (!(r > l && b > t))
+        return {};
+    return QRect(int(l), int(t), int(r - l), int(b - t));
+}
+
+// Runs for the calls that do not keep them.
+Coverage& passingCoverage()
+{
+    thread_local Coverage c;
+    c.clear();
+    return c;
+}
+
+} // namespace
+
+// The pen as it lands on the device: its width in pixels and its dash table
+// in pixels (empty for a solid line).
+struct DeviceContext::StrokeStyle {
+    int dw = 1;
     QVector<double> dashes;
+    bool anyDash = false;
+};
+
+DeviceContext::StrokeStyle DeviceContext::strokeStyle() const
+{
+    const Pen& pen = state_.pen;
+    StrokeStyle st;
+    st.dw = deviceWidth(pen.width());
+    // Device dash table: pixel tables for plain pens, the user table scaled for extended ones.
+    QVector<double>& dashes = st.dashes;
     if (pen.isExtended()) {
         if (pen.style() == ps::UserStyle) {
             for (int d : pen.dashes())
                 dashes.append(double(d) * std::abs(scaleX()));
         } else if (pen.style() >= ps::Dash && pen.style() <= ps::DashDotDot) {
             for (int d : plainDashes(pen.style()))
-                dashes.append(d * dw / 3.0);
+                dashes.append(d * st.dw / 3.0);
         }
-    } else if (dw == 1) {
+    } else if (st.dw == 1) {
         for (int d : plainDashes(pen.style()))
             dashes.append(d);
     }
-    bool anyGap = false, anyDash = false;
+    bool anyGap = false;
     for (int i = 0; i < dashes.size(); ++i) {
         if (i % 2)
             anyGap = anyGap || dashes[i] > 0;
         else
-            anyDash = anyDash || dashes[i] > 0;
+            st.anyDash = st.anyDash || dashes[i] > 0;
     }
     if (!anyGap)
         dashes.clear(); // a table without gaps is solid
+    return st;
+}
+
+// The on/off pixel cycle of a one-pixel pen's dash table.
+static QVector<bool> pixelCycle(const QVector<double>& dashes)
+{
+    QVector<int> pixels;
+    for (double d : dashes)
+        pixels.append(d > 0 ? int(std::clamp(std::floor(d + 0.5), 1.0, 65536.0)) : 0);
+    return onOffCycle(pixels);
+}
+
+bool DeviceContext::strokeFigures(const QVector<PathPoint>& figures)
+{
+    QImage* s = surface();
+    if (!s)
+        return false;
+    if (state_.pen.isNull() || figures.isEmpty())
+        return true;
+    const StrokeStyle st = strokeStyle();
+    if (st.dw == 1 && !curvedFigures(figures))
+        return walkStraightStroke(figures, st);
+    Coverage& c = passingCoverage();
+    return coverStroke(figures, st, c) && paintStroke(c);
+}
+
+bool DeviceContext::curvedFigures(const QVector<PathPoint>& figures)
+{
+    return std::any_of(figures.begin(), figures.end(), [](const PathPoint& p) { return (p.type & ~pt::CloseFigure) == pt::BezierTo; });
+}
+
+// Walks every pixel of the figures in order: segments leave out their end
+// pixel, so joins are visited once; the style runs on throughout.
+template <class Pixel>
+static void walkFigures(const QVector<PixelFigure>& figs, const QVector<bool>& cycle, bool includeEnd, const QRect& clip, Pixel&& pixel)
+{
+    long long phase = 0;
+    for (const auto& f : figs) {
+        if (f.pts.size() == 1) {
+            if (includeEnd && clip.contains(f.pts[0]))
+                pixel(f.pts[0].x(), f.pts[0].y(), true);
+            continue;
+        }
+        for (int i = 1; i < f.pts.size(); ++i)
+            raster::linePixels(clip, f.pts[i - 1], f.pts[i], cycle, phase, includeEnd && !f.closed && i == f.pts.size() - 1, pixel);
+        if (f.closed && f.pts.first() != f.pts.last())
+            raster::linePixels(clip, f.pts.last(), f.pts.first(), cycle, phase, false, pixel);
+    }
+}
+
+bool DeviceContext::walkStraightStroke(const QVector<PathPoint>& figures, const StrokeStyle& st)
+{
+    QImage* s = surface();
+    const Pen& pen = state_.pen;
+    raster::Target target(*s);
+    const QVector<bool> cycle = pixelCycle(st.dashes);
+    const bool gaps = !pen.isExtended() && state_.bkMode == bk::Opaque && !cycle.isEmpty();
+    const bool includeEnd = pen.isExtended() && pen.endCap() != ps::EndCapFlat;
+    const QVector<PixelFigure> figs = pixelFigures(figures);
+    if (paintBudget() >= 0) {
+        int l = INT_MAX, t = INT_MAX, r = INT_MIN, b = INT_MIN;
+        for (const auto& f : figs) {
+            for (const QPoint& p : f.pts) {
+                l = std::min(l, p.x());
+                r = std::max(r, p.x());
+                t = std::min(t, p.y());
+                b = std::max(b, p.y());
+            }
+        }
+        if (l <= r && !spendPaint(maskRect(QRectF(QPointF(l, t), QPointF(r, b)), 1, target.rect())))
+            return false;
+    }
+    const int rop = state_.rop2;
+    // Straight lines touch each pixel once by themselves: straight onto the target.
+    const std::uint32_t inkPx = target.nearest(raster::rgbOf(pen.colour()));
+    const std::uint32_t gapPx = target.nearest(raster::rgbOf(state_.bkColor));
+    const bool direct = isDirect32(*s);
+    const qsizetype stride = s->bytesPerLine();
+    uchar* bits = nullptr; // taken at the first pixel, as a write would
+    walkFigures(figs, cycle, includeEnd, target.rect(), [&](int x, int y, bool on) {
+        if (!on && !gaps)
+            return;
+        const std::uint32_t src = on ? inkPx : gapPx;
+        if (direct) {
+            if (!bits)
+                bits = s->bits();
+            std::uint32_t& px = reinterpret_cast<std::uint32_t*>(bits + y * stride)[x];
+            px = 0xFF000000u | (rop == r2::CopyPen ? src : raster::rop2(rop, src, px & 0xFFFFFFu));
+        } else {
+            target.write(x, y, raster::rop2(rop, src, target.read(x, y)));
+        }
+    });
+    return true;
+}
+
+bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeStyle& st, Coverage& out)
+{
+    const QImage* s = surface();
+    if (!s || state_.pen.isNull() || figures.isEmpty())
+        return true;
+    const Pen& pen = state_.pen;
+    const QRect surfaceRect = s->rect();
+    const int dw = st.dw;
 
     if (dw == 1) {
-        QVector<int> pixels;
-        for (double d : dashes)
-            pixels.append(d > 0 ? int(std::clamp(std::floor(d + 0.5), 1.0, 65536.0)) : 0);
-        const QVector<bool> cycle = onOffCycle(pixels);
-        const bool gaps = !pen.isExtended() && state_.bkMode == bk::Opaque && !cycle.isEmpty();
+        // Flattened curves may come back to a pixel: a mask keeps it to one
+        // visit, ink before gap.
+        const QVector<bool> cycle = pixelCycle(st.dashes);
         const bool includeEnd = pen.isExtended() && pen.endCap() != ps::EndCapFlat;
         const QVector<PixelFigure> figs = pixelFigures(figures);
-        // Walks every pixel of the figures in order: segments leave out their
-        // end pixel, so joins are visited once; the style runs on throughout.
-        auto walk = [&](const QRect& clip, auto&& pixel) {
-            long long phase = 0;
-            for (const auto& f : figs) {
-                if (f.pts.size() == 1) {
-                    if (includeEnd && clip.contains(f.pts[0]))
-                        pixel(f.pts[0].x(), f.pts[0].y(), true);
-                    continue;
-                }
-                for (int i = 1; i < f.pts.size(); ++i)
-                    raster::linePixels(clip, f.pts[i - 1], f.pts[i], cycle, phase, includeEnd && !f.closed && i == f.pts.size() - 1, pixel);
-                if (f.closed && f.pts.first() != f.pts.last())
-                    raster::linePixels(clip, f.pts.last(), f.pts.first(), cycle, phase, false, pixel);
-            }
-        };
-        const int rop = state_.rop2;
-        const bool curved = std::any_of(figures.begin(), figures.end(), [](const PathPoint& p) { return (p.type & ~pt::CloseFigure) == pt::BezierTo; });
-        if (!curved) {
-            // Straight lines touch each pixel once by themselves: straight onto the target.
-            const std::uint32_t inkPx = target.nearest(ink), gapPx = target.nearest(gap);
-            const bool direct = isDirect32(*s);
-            const qsizetype stride = s->bytesPerLine();
-            uchar* bits = nullptr; // taken at the first pixel, as a write would
-            walk(target.rect(), [&](int x, int y, bool on) {
-                if (!on && !gaps)
-                    return;
-                const std::uint32_t src = on ? inkPx : gapPx;
-                if (direct) {
-                    if (!bits)
-                        bits = s->bits();
-                    std::uint32_t& px = reinterpret_cast<std::uint32_t*>(bits + y * stride)[x];
-                    px = 0xFF000000u | (rop == r2::CopyPen ? src : raster::rop2(rop, src, px & 0xFFFFFFu));
-                } else {
-                    target.write(x, y, raster::rop2(rop, src, target.read(x, y)));
-                }
-            });
-            return true;
-        }
-        // Flattened curves may come back to a pixel; a mask keeps it to one visit.
         int l = INT_MAX, t = INT_MAX, r = INT_MIN, b = INT_MIN;
         for (const auto& f : figs) {
             for (const QPoint& p : f.pts) {
@@ -859,22 +1053,41 @@ bool DeviceContext::strokeFigures(const QVector<PathPoint>& figures)
         }
         if (l > r)
             return true;
-        raster::Mask mask = raster::Mask::over(QRectF(QPointF(l, t), QPointF(r, b)), 1, target.rect());
-        if (mask.isNull())
+        const QRect rect = maskRect(QRectF(QPointF(l, t), QPointF(r, b)), 1, surfaceRect);
+        if (rect.isEmpty())
             return true;
-        if (!spendPaint(mask.rect))
+        if (!spendPaint(rect))
             return false;
-        walk(mask.rect, [&](int x, int y, bool on) {
-            if (on)
-                mask.set(x, y, raster::kInk);
-            else if (gaps)
-                mask.set(x, y, raster::kGap);
+        thread_local std::vector<unsigned char> mask;
+        mask.assign(std::size_t(rect.width()) * std::size_t(rect.height()), 0);
+        walkFigures(figs, cycle, includeEnd, rect, [&](int x, int y, bool on) {
+            unsigned char& m = mask[std::size_t(y - rect.top()) * std::size_t(rect.width()) + std::size_t(x - rect.left())];
+            const unsigned char v = on ? raster::kInk : raster::kGap;
+            if (m < v)
+                m = v;
         });
-        applyMask(target, mask, rop, ink, gap);
+        // Ink runs, then gap runs.
+        for (unsigned char value : {raster::kInk, raster::kGap}) {
+            for (int y = 0; y < rect.height(); ++y) {
+                const unsigned char* row = mask.data() + std::size_t(y) * std::size_t(rect.width());
+                for (int x = 0; x < rect.width();) {
+                    while (x < rect.width() && row[x] != value)
+                        ++x;
+                    if (x >= rect.width())
+                        break;
+                    const int a = x;
+                    while (x < rect.width() && row[x] == value)
+                        ++x;
+                    out.runs.push_back({rect.top() + y, rect.left() + a, rect.left() + x});
+                }
+            }
+            if (value == raster::kInk)
+                out.inkRuns = out.runs.size();
+        }
         return true;
     }
 
-    // Wide pens: Qt strokes the outline in pixel-centre space into a mask.
+    // Wide pens: Qt strokes the outline in pixel-centre space.
     const QPainterPath qp = qtPath(figures, false, Qt::WindingFill);
     QPen qpen(Qt::black, dw);
     if (pen.isExtended()) {
@@ -885,11 +1098,11 @@ bool DeviceContext::strokeFigures(const QVector<PathPoint>& figures)
         } else {
             qpen.setJoinStyle(pen.join() == ps::JoinBevel ? Qt::BevelJoin : Qt::RoundJoin);
         }
-        if (!dashes.isEmpty()) {
-            if (!anyDash && qpen.capStyle() == Qt::FlatCap)
+        if (!st.dashes.isEmpty()) {
+            if (!st.anyDash && qpen.capStyle() == Qt::FlatCap)
                 return true; // nothing but gaps
             QVector<qreal> pattern;
-            for (double d : dashes)
+            for (double d : st.dashes)
                 pattern.append(d > 0 ? std::max(d, 1.0) / dw : 0.0);
             if (pattern.size() % 2)
                 pattern += pattern;
@@ -903,18 +1116,54 @@ bool DeviceContext::strokeFigures(const QVector<PathPoint>& figures)
     // A miter limit from a file can be anything up to infinity: the margin is
     // held to what the coordinate range can use.
     const int margin = int(std::min(std::ceil(reach), double(1 << 28))) + 2;
-    raster::Mask mask = raster::Mask::over(qp.boundingRect(), margin, target.rect());
-    if (mask.isNull())
-        return true;
-    if (!spendPaint(mask.rect))
+    const QRect rect = maskRect(qp.boundingRect(), margin, surfaceRect);
+    if (!spendPaint(rect))
         return false;
-    {
-        QPainter p(&mask.img);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.translate(-mask.rect.topLeft());
+    rasterise(rect, out, [&](QPainter& p, const QColor& colour) {
+        qpen.setColor(colour);
         p.strokePath(qp, qpen);
+    });
+    out.inkRuns = out.runs.size();
+    return true;
+}
+
+bool DeviceContext::paintStroke(const Coverage& cov)
+{
+    QImage* s = surface();
+    if (!s)
+        return false;
+    const Pen& pen = state_.pen;
+    if (pen.isNull() || cov.isEmpty())
+        return true;
+    raster::Target target(*s);
+    const std::uint32_t ink = target.nearest(raster::rgbOf(pen.colour()));
+    const std::uint32_t gap = target.nearest(raster::rgbOf(state_.bkColor));
+    const bool gaps = !pen.isExtended() && state_.bkMode == bk::Opaque;
+    const int rop = state_.rop2;
+    const bool direct = isDirect32(*s);
+    const std::size_t end = gaps ? cov.runs.size() : cov.inkRuns;
+    // One detach check for all the rows.
+    uchar* bits = direct ? s->bits() : nullptr;
+    const qsizetype stride = s->bytesPerLine();
+    for (std::size_t k = 0; k < end; ++k) {
+        const Coverage::Run& run = cov.runs[k];
+        if (run.y < 0 || run.y >= s->height())
+            continue;
+        const int a = std::max(run.x0, 0), b = std::min(run.x1, s->width());
+        const std::uint32_t src = k < cov.inkRuns ? ink : gap;
+        if (direct) {
+            auto* row = reinterpret_cast<std::uint32_t*>(bits + run.y * stride);
+            if (rop == r2::CopyPen) {
+                std::fill(row + std::max(a, 0), row + std::max(a, b), 0xFF000000u | src);
+            } else {
+                for (int x = a; x < b; ++x)
+                    row[x] = 0xFF000000u | raster::rop2(rop, src, row[x] & 0xFFFFFFu);
+            }
+        } else {
+            for (int x = a; x < b; ++x)
+                target.write(x, run.y, raster::rop2(rop, src, target.read(x, run.y)));
+        }
     }
-    applyMask(target, mask, state_.rop2, ink, gap);
     return true;
 }
 
@@ -927,33 +1176,35 @@ bool DeviceContext::fillFigures(const QVector<PathPoint>& figures, const Brush& 
 
 bool DeviceContext::applyFill(const QPainterPath& qp, const Brush& brush, const QRectF& bounds)
 {
-    QImage* s = surface();
-    if (!s)
+    if (!surface())
         return false;
     if (brush.isHollow())
         return true;
-    raster::Target target(*s);
-    const QRect area = fillArea(bounds, target.rect());
-    if (area.isEmpty())
+    Coverage& c = passingCoverage();
+    return coverFill(qp, bounds, c) && paintFill(c, brush);
+}
+
+bool DeviceContext::coverFill(const QPainterPath& qp, const QRectF& bounds, Coverage& out)
+{
+    const QImage* s = surface();
+    if (!s)
         return true;
+    const QRect area = fillArea(bounds, s->rect());
     if (!spendPaint(area))
         return false;
-    // The covered pixels, painted by Qt as a mask over the area. Up to a
-    // million pixels the mask is 32-bit: Qt paints an opaque colour into such
-    // an image with a plain fill, whereas it hands the spans of an 8-bit image
-    // to worker threads and waits for them, which costs more than the fill
-    // itself at these sizes. Larger masks stay 8-bit to keep memory down.
-    const bool wide = std::int64_t(area.width()) * area.height() <= (std::int64_t(1) << 20);
-    QImage cover(area.size(), wide ? QImage::Format_RGB32 : QImage::Format_Alpha8);
-    if (cover.isNull())
+    rasterise(area, out, [&](QPainter& p, const QColor& colour) { p.fillPath(qp, colour); });
+    out.inkRuns = out.runs.size();
+    return true;
+}
+
+bool DeviceContext::paintFill(const Coverage& cov, const Brush& brush)
+{
+    QImage* s = surface();
+    if (!s)
+        return false;
+    if (brush.isHollow() || cov.isEmpty())
         return true;
-    cover.fill(wide ? 0xFF000000u : 0u);
-    {
-        QPainter p(&cover);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.translate(-area.topLeft());
-        p.fillPath(qp, wide ? Qt::white : Qt::black);
-    }
+    raster::Target target(*s);
     const int rop = state_.rop2;
     const QPoint org = state_.brushOrg;
     const bool opaque = state_.bkMode == bk::Opaque;
@@ -969,133 +1220,242 @@ bool DeviceContext::applyFill(const QPainterPath& qp, const Brush& brush, const 
     const bool direct = isDirect32(*s);
     const bool copy = direct && rop == r2::CopyPen;
     std::vector<std::uint32_t> tileLine;
-    const int left = area.left();
-    const int width = area.width();
-    for (int y = 0; y < area.height(); ++y) {
-        const uchar* m = cover.constScanLine(y);
-        const int dy = area.top() + y;
-        std::uint32_t* row = direct ? reinterpret_cast<std::uint32_t*>(s->scanLine(dy)) + left : nullptr;
-        auto put = [&](int x, std::uint32_t src) {
-            if (row) {
-                row[x] = 0xFF000000u | (rop == r2::CopyPen ? src : raster::rop2(rop, src, row[x] & 0xFFFFFFu));
-            } else {
-                const int dx = left + x;
-                target.write(dx, dy, raster::rop2(rop, src, target.read(dx, dy)));
-            }
-        };
-        // Tiles sit on the device grid from the brush origin: the tile row
-        // is fixed for the line, the column steps along each run.
-        unsigned char hatchBits = 0;
-        const uchar* patRow = nullptr;
-        if (style == bs::Hatched)
-            hatchBits = rows[floorMod(dy - org.y(), 8)];
-        else if (style == bs::Pattern)
-            patRow = pat.constScanLine(floorMod(dy - org.y(), pat.height()));
-        // A brush that is copied as it is, and paints every pixel it covers,
-        // is laid out once per line as pixels, which the runs then copy.
-        const std::uint32_t* tile = nullptr;
-        int tileWidth = 0;
-        if (copy && style == bs::Pattern && !mono) {
-            tile = reinterpret_cast<const std::uint32_t*>(patRow);
-            tileWidth = pat.width();
-        } else if (copy && (style == bs::Pattern || (style == bs::Hatched && opaque))) {
-            tileWidth = style == bs::Pattern ? pat.width() : 8;
-            tileLine.resize(std::size_t(tileWidth));
-            for (int k = 0; k < tileWidth; ++k) {
-                if (style == bs::Pattern)
-                    tileLine[std::size_t(k)] = (patRow[k >> 3] >> (7 - (k & 7))) & 1 ? back : fore;
-                else
-                    tileLine[std::size_t(k)] = hatchBits & (0x80 >> k) ? colour : back;
-            }
-            tile = tileLine.data();
-        }
-        // The end of a stretch of uncovered (or covered) pixels; whole words
-        // of them are passed over at once.
-        auto skip = [m, width, wide](int x, bool set) {
-            if (wide) {
-                const auto* px = reinterpret_cast<const std::uint32_t*>(m);
-                const std::uint64_t whole = set ? ~std::uint64_t(0) : 0xFF000000FF000000u;
-                for (std::uint64_t word; x + 2 <= width; x += 2) {
-                    std::memcpy(&word, px + x, sizeof word);
-                    if (word != whole)
-                        break;
-                }
-                while (x < width && ((px[x] & 0xFFFFFFu) != 0) == set)
-                    ++x;
-                return x;
-            }
-            const std::uint64_t whole = set ? ~std::uint64_t(0) : 0;
-            for (std::uint64_t word; x + 8 <= width; x += 8) {
-                std::memcpy(&word, m + x, sizeof word);
-                if (word != whole)
-                    break;
-            }
-            while (x < width && (m[x] != 0) == set)
-                ++x;
-            return x;
-        };
-        for (int x = 0; x < width;) {
-            x = skip(x, false);
-            const int a = x;
-            x = skip(x, true);
-            if (a == x)
-                break;
-            if (tile) {
-                // Whole stretches of the tile line at a time, wrapping at its end.
-                for (int i = a, px = floorMod(left + a - org.x(), tileWidth); i < x; px = 0) {
-                    const int n = std::min(x - i, tileWidth - px);
-                    for (int k = 0; k < n; ++k)
-                        row[i + k] = 0xFF000000u | tile[px + k];
-                    i += n;
-                }
-                continue;
-            }
-            switch (style) {
-            case bs::Hatched:
-                if (copy) {
-                    // Gaps stay untouched: each set column of the tile paints every eighth pixel.
-                    const int hx = floorMod(left + a - org.x(), 8);
-                    for (int k = 0; k < 8; ++k) {
-                        if (hatchBits & (0x80 >> ((hx + k) & 7))) {
-                            for (int i = a + k; i < x; i += 8)
-                                row[i] = 0xFF000000u | colour;
-                        }
-                    }
-                    break;
-                }
-                for (int i = a, hx = floorMod(left + a - org.x(), 8); i < x; ++i, hx = (hx + 1) & 7) {
-                    if (hatchBits & (0x80 >> hx))
-                        put(i, colour);
-                    else if (opaque)
-                        put(i, back);
-                }
-                break;
-            case bs::Pattern: {
-                const int pw = pat.width();
-                for (int i = a, px = floorMod(left + a - org.x(), pw); i < x; ++i, px = px + 1 == pw ? 0 : px + 1) {
-                    std::uint32_t src;
-                    if (mono)
-                        src = (patRow[px >> 3] >> (7 - (px & 7))) & 1 ? back : fore;
-                    else if (direct)
-                        src = reinterpret_cast<const std::uint32_t*>(patRow)[px] & 0xFFFFFFu;
+    const int surfaceWidth = s->width(), surfaceHeight = s->height();
+    uchar* bits = direct ? s->bits() : nullptr;
+    const qsizetype stride = s->bytesPerLine();
+
+    int currentY = INT_MIN;
+    std::uint32_t* row = nullptr;
+    unsigned char hatchBits = 0;
+    const uchar* patRow = nullptr;
+    const std::uint32_t* tile = nullptr;
+    int tileWidth = 0;
+    for (std::size_t k = 0; k < cov.inkRuns; ++k) {
+        const Coverage::Run& run = cov.runs[k];
+        const int dy = run.y;
+        const int a = std::max(run.x0, 0), x = std::min(run.x1, surfaceWidth);
+        if (dy < 0 || dy >= surfaceHeight || a >= x)
+            continue;
+        if (dy != currentY) {
+            currentY = dy;
+            row = direct ? reinterpret_cast<std::uint32_t*>(bits + dy * stride) : nullptr;
+            // Tiles sit on the device grid from the brush origin: the tile row
+            // is fixed for the line, the column steps along each run.
+            if (style == bs::Hatched)
+                hatchBits = rows[floorMod(dy - org.y(), 8)];
+            else if (style == bs::Pattern)
+                patRow = pat.constScanLine(floorMod(dy - org.y(), pat.height()));
+            // A brush that is copied as it is, and paints every pixel it covers,
+            // is laid out once per line as pixels, which the runs then copy.
+            tile = nullptr;
+            tileWidth = 0;
+            if (copy && style == bs::Pattern && !mono) {
+                tile = reinterpret_cast<const std::uint32_t*>(patRow);
+                tileWidth = pat.width();
+            } else if (copy && (style == bs::Pattern || (style == bs::Hatched && opaque))) {
+                tileWidth = style == bs::Pattern ? pat.width() : 8;
+                tileLine.resize(std::size_t(tileWidth));
+                for (int t = 0; t < tileWidth; ++t) {
+                    if (style == bs::Pattern)
+                        tileLine[std::size_t(t)] = (patRow[t >> 3] >> (7 - (t & 7))) & 1 ? back : fore;
                     else
-                        src = target.nearest(reinterpret_cast<const std::uint32_t*>(patRow)[px] & 0xFFFFFFu);
-                    put(i, src);
+                        tileLine[std::size_t(t)] = hatchBits & (0x80 >> t) ? colour : back;
+                }
+                tile = tileLine.data();
+            }
+        }
+        auto put = [&](int px, std::uint32_t src) {
+            if (row)
+                row[px] = 0xFF000000u | (rop == r2::CopyPen ? src : raster::rop2(rop, src, row[px] & 0xFFFFFFu));
+            else
+                target.write(px, dy, raster::rop2(rop, src, target.read(px, dy)));
+        };
+        if (tile) {
+            // Whole stretches of the tile line at a time, wrapping at its end.
+            for (int i = a, px = floorMod(a - org.x(), tileWidth); i < x; px = 0) {
+                const int n = std::min(x - i, tileWidth - px);
+                for (int t = 0; t < n; ++t)
+                    row[i + t] = 0xFF000000u | tile[px + t];
+                i += n;
+            }
+            continue;
+        }
+        switch (style) {
+        case bs::Hatched:
+            if (copy) {
+                // Gaps stay untouched: each set column of the tile paints every eighth pixel.
+                const int hx = floorMod(a - org.x(), 8);
+                for (int t = 0; t < 8; ++t) {
+                    if (hatchBits & (0x80 >> ((hx + t) & 7))) {
+                        for (int i = a + t; i < x; i += 8)
+                            row[i] = 0xFF000000u | colour;
+                    }
                 }
                 break;
             }
-            default:
-                if (copy) {
-                    std::fill(row + a, row + x, 0xFF000000u | colour);
-                } else {
-                    for (int i = a; i < x; ++i)
-                        put(i, colour);
-                }
-                break;
+            for (int i = a, hx = floorMod(a - org.x(), 8); i < x; ++i, hx = (hx + 1) & 7) {
+                if (hatchBits & (0x80 >> hx))
+                    put(i, colour);
+                else if (opaque)
+                    put(i, back);
             }
+            break;
+        case bs::Pattern: {
+            const int pw = pat.width();
+            for (int i = a, px = floorMod(a - org.x(), pw); i < x; ++i, px = px + 1 == pw ? 0 : px + 1) {
+                std::uint32_t src;
+                if (mono)
+                    src = (patRow[px >> 3] >> (7 - (px & 7))) & 1 ? back : fore;
+                else if (direct)
+                    src = reinterpret_cast<const std::uint32_t*>(patRow)[px] & 0xFFFFFFu;
+                else
+                    src = target.nearest(reinterpret_cast<const std::uint32_t*>(patRow)[px] & 0xFFFFFFu);
+                put(i, src);
+            }
+            break;
+        }
+        default:
+            if (copy) {
+                std::fill(row + a, row + x, 0xFF000000u | colour);
+            } else {
+                for (int i = a; i < x; ++i)
+                    put(i, colour);
+            }
+            break;
         }
     }
     return true;
+}
+
+// ---- Kept coverage ----------------------------------------------------------
+
+bool DeviceContext::keyMatches(const CoverageCache& c, std::span<const QPoint> points, std::span<const unsigned char> types,
+                               bool fill) const
+{
+    const State& s = state_;
+    if (!c.valid_ || c.fill_ != fill || c.windowOrg_ != s.windowOrg || c.windowExt_ != s.windowExt
+        || c.viewportOrg_ != s.viewportOrg || c.viewportExt_ != s.viewportExt || c.deviceSize_ != deviceSize())
+        return false;
+    if (fill ? c.fillMode_ != s.polyFillMode : !(c.pen_ == s.pen) || c.miterLimit_ != s.miterLimit)
+        return false;
+    return c.points_.size() == points.size() && c.types_.size() == types.size()
+        && std::equal(points.begin(), points.end(), c.points_.begin())
+        && std::equal(types.begin(), types.end(), c.types_.begin());
+}
+
+void DeviceContext::storeKey(CoverageCache& c, std::span<const QPoint> points, std::span<const unsigned char> types, bool fill) const
+{
+    const State& s = state_;
+    c.valid_ = true;
+    c.fill_ = fill;
+    c.points_.assign(points.begin(), points.end());
+    c.types_.assign(types.begin(), types.end());
+    c.windowOrg_ = s.windowOrg;
+    c.windowExt_ = s.windowExt;
+    c.viewportOrg_ = s.viewportOrg;
+    c.viewportExt_ = s.viewportExt;
+    c.deviceSize_ = deviceSize();
+    c.fillMode_ = s.polyFillMode;
+    c.pen_ = s.pen;
+    c.miterLimit_ = s.miterLimit;
+}
+
+QVector<DeviceContext::PathPoint> DeviceContext::polyDrawFigures(std::span<const QPoint> points,
+                                                                 std::span<const unsigned char> types) const
+{
+    QVector<PathPoint> local;
+    bool localNew = true;
+    FigureBuilder b{&local, &localNew, toDeviceF(QPointF(state_.position))};
+    appendPolyDraw(b, points, types);
+    return local;
+}
+
+bool DeviceContext::fillPolyDraw(std::span<const QPoint> points, std::span<const unsigned char> types, CoverageCache* cache)
+{
+    if (!surface()) {
+        // A recording context keeps its own bracket.
+        beginPath();
+        const bool ok = polyDraw(points, types);
+        endPath();
+        fillPath();
+        abortPath();
+        return ok;
+    }
+    abortPath();
+    if (points.size() != types.size() || !validPolyDraw(types))
+        return false;
+    const Brush& brush = state_.brush;
+    if (brush.isHollow()) {
+        if (!points.empty())
+            state_.position = points.back();
+        return true;
+    }
+    // A figure that does not start with a move begins at the current
+    // position, which is no part of the key: such a drawing is not kept.
+    const bool keep = cache && !types.empty() && types.front() == pt::MoveTo;
+    if (keep && keyMatches(*cache, points, types, true)) {
+        state_.position = points.back();
+        return paintFill(cache->coverage_, brush);
+    }
+    Coverage& c = keep ? cache->coverage_ : passingCoverage();
+    c.clear();
+    const QVector<PathPoint> figures = polyDrawFigures(points, types);
+    if (!points.empty())
+        state_.position = points.back();
+    const Qt::FillRule rule = state_.polyFillMode == fill::Winding ? Qt::WindingFill : Qt::OddEvenFill;
+    const QPainterPath qp = qtPath(figures, true, rule);
+    if (!coverFill(qp, qp.boundingRect(), c)) {
+        // Half-made runs are kept for nothing.
+        if (keep)
+            cache->clear();
+        else
+            c.clear();
+        return false;
+    }
+    if (keep)
+        storeKey(*cache, points, types, true);
+    return paintFill(c, brush);
+}
+
+bool DeviceContext::strokePolyDraw(std::span<const QPoint> points, std::span<const unsigned char> types, CoverageCache* cache)
+{
+    if (pathOpen() || !surface())
+        return polyDraw(points, types);
+    if (points.size() != types.size() || !validPolyDraw(types))
+        return false;
+    // The figures start at the current position, as polyDraw's do.
+    const bool keep = cache && !types.empty() && types.front() == pt::MoveTo;
+    const bool kept = keep && keyMatches(*cache, points, types, false);
+    QVector<PathPoint> figures;
+    if (!kept)
+        figures = polyDrawFigures(points, types);
+    if (!points.empty())
+        state_.position = points.back();
+    if (state_.pen.isNull())
+        return true;
+    if (kept)
+        return paintStroke(cache->coverage_);
+    if (figures.isEmpty())
+        return true;
+    const StrokeStyle st = strokeStyle();
+    if (st.dw == 1 && !curvedFigures(figures)) {
+        // Walked pixel by pixel in order, which is already cheaper than runs.
+        if (cache)
+            cache->clear();
+        return walkStraightStroke(figures, st);
+    }
+    Coverage& c = keep ? cache->coverage_ : passingCoverage();
+    c.clear();
+    if (!coverStroke(figures, st, c)) {
+        if (keep)
+            cache->clear();
+        else
+            c.clear();
+        return false;
+    }
+    if (keep)
+        storeKey(*cache, points, types, false);
+    return paintStroke(c);
 }
 
 // ---- Text -------------------------------------------------------------------

@@ -8,6 +8,7 @@
 // RasterDC paints into a QImage, MemoryDC into a selected Bitmap; a recording
 // context overrides the drawing operations and returns no surface().
 #include "platform/gdi/Brush.h"
+#include "platform/gdi/Coverage.h"
 #include "platform/gdi/LogFont.h"
 #include "platform/gdi/Pen.h"
 
@@ -26,6 +27,7 @@
 namespace platform::gdi {
 
 class Region;
+struct FigureBuilder;
 
 namespace mm {
 constexpr int Text = 1;
@@ -248,6 +250,17 @@ public:
     // figure closed) - for the blit and region code.
     QPainterPath devicePath(bool closeAll = true) const;
 
+    // ---- Drawing that keeps its coverage ------------------------------------
+    // beginPath, polyDraw, endPath and fillPath in one: the figures filled
+    // with the selected brush, no path left in the bracket, the current
+    // position at the last point. With a cache the covered pixels are kept
+    // there and painted again, without rasterising, while the points, the
+    // mapping, the surface size and the fill rule stay the same.
+    bool fillPolyDraw(std::span<const QPoint> points, std::span<const unsigned char> types, CoverageCache* cache = nullptr);
+    // polyDraw outside a path bracket the same way; the pen and the miter
+    // limit are part of what must stay the same.
+    bool strokePolyDraw(std::span<const QPoint> points, std::span<const unsigned char> types, CoverageCache* cache = nullptr);
+
 protected:
     DeviceContext();
     DeviceContext(DeviceContext&&) = default;
@@ -280,6 +293,17 @@ protected:
     // device coordinates and are rounded to whole pixels here.
     bool strokeFigures(const QVector<PathPoint>& figures);
     bool fillFigures(const QVector<PathPoint>& figures, const Brush& brush);
+    // The same in two steps: the covered pixels as runs, then the runs
+    // painted with the selected pen or the brush in the current modes.
+    struct StrokeStyle;
+    StrokeStyle strokeStyle() const;
+    static bool curvedFigures(const QVector<PathPoint>& figures);
+    bool walkStraightStroke(const QVector<PathPoint>& figures, const StrokeStyle& style);
+    // False when the paint budget has run out.
+    bool coverStroke(const QVector<PathPoint>& figures, const StrokeStyle& style, Coverage& out);
+    bool paintStroke(const Coverage& coverage);
+    bool coverFill(const QPainterPath& qtPath, const QRectF& bounds, Coverage& out);
+    bool paintFill(const Coverage& coverage, const Brush& brush);
 
     State state_;
     PathState pathState_ = PathState::None;
@@ -302,6 +326,10 @@ private:
     bool drawShape(const QVector<PathPoint>& figures, bool filled);
     bool boxShape(int left, int top, int right, int bottom, bool ellipse);
     bool applyFill(const QPainterPath& qtPath, const Brush& brush, const QRectF& bounds);
+    void appendPolyDraw(FigureBuilder& b, std::span<const QPoint> points, std::span<const unsigned char> types) const;
+    QVector<PathPoint> polyDrawFigures(std::span<const QPoint> points, std::span<const unsigned char> types) const;
+    bool keyMatches(const CoverageCache& c, std::span<const QPoint> points, std::span<const unsigned char> types, bool fill) const;
+    void storeKey(CoverageCache& c, std::span<const QPoint> points, std::span<const unsigned char> types, bool fill) const;
     bool drawText(QPoint reference, const QString& text);
 };
 

@@ -315,6 +315,7 @@ bool EmfPlayer::text(Reader& rec, bool wide)
     const std::int64_t offset = rec.u32(48);
     const std::uint32_t options = rec.u32(52);
     const Box box{rec.i32(56), rec.i32(60), rec.i32(64), rec.i32(68)};
+    const std::int64_t offDx = rec.u32(72);
     if (rec.bad())
         return false;
     const std::int64_t bytes = chars * (wide ? 2 : 1);
@@ -332,7 +333,16 @@ bool EmfPlayer::text(Reader& rec, bool wide)
     } else {
         s = cp1252::decode(rec.bytes(offset, chars));
     }
-    dc_.textOut(QPoint(x, y), s);
+    // The advance of each character, or (with ETO_PDY) of each pair of
+    // advances across and down, the first of which is the one we follow.
+    std::vector<int> advances;
+    const std::int64_t stride = options & eto::Pdy ? 8 : 4;
+    if (offDx > 0 && chars > 0 && rec.has(offDx, chars * stride)) {
+        advances.resize(std::size_t(chars));
+        for (std::int64_t i = 0; i < chars; ++i)
+            advances[std::size_t(i)] = rec.i32(offDx + i * stride);
+    }
+    spacedText(dc_, QPoint(x, y), s, advances);
     return !rec.bad();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/wmf/MetafileDC.h"
 
+#include "platform/gdi/Blit.h"
 #include "platform/gdi/FigureBuilder.h"
 
 #include "platform/rt/Cp1252.h"
@@ -10,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QLineF>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QTransform>
 
 #include <algorithm>
@@ -29,6 +31,9 @@ namespace {
 
 // Point lists of a record are counted in 16 bits.
 constexpr int kMaxRecordPoints = 32767;
+// Past this many dashes in one stroke (a fine table along a long line) the
+// line is written whole with the nearest stock style instead.
+constexpr qsizetype kMaxDashes = 200000;
 
 int roundToInt(double v)
 {
@@ -109,6 +114,156 @@ int stockStyleOf(QVector<int> dashes)
     return dashesOn == 2 ? gdi::ps::DashDot : gdi::ps::DashDotDot;
 }
 
+// The dashes of a line as lines of their own, the table (on, off, ... in
+// logical units, an even count with some of each) starting afresh at the
+// line's first point, as a stroke of the whole line starts it. False when
+// there would be more than kMaxDashes of them.
+bool dashesOf(const QVector<QPoint>& line, const QVector<double>& table, QVector<QVector<QPoint>>& out)
+{
+    qsizetype k = 0;
+    double left = table[0];
+    bool on = true;
+    QVector<QPoint> dash{line[0]};
+    auto finish = [&] {
+        if (dash.size() >= 2)
+            out.append(dash);
+        dash.clear();
+    };
+    for (qsizetype i = 1; i < line.size(); ++i) {
+        const QPointF a(line[i - 1]), b(line[i]);
+        const double length = QLineF(a, b).length();
+        double t = 0;
+        while (length - t > left) {
+            t += left;
+            const QPoint at = roundPoint(a + (b - a) * (t / length));
+            if (on) {
+                appendDistinct(dash, at);
+                finish();
+                if (out.size() > kMaxDashes)
+                    return false;
+            } else {
+                dash = {at};
+            }
+            k = (k + 1) % table.size();
+            left = table[k];
+            on = !on;
+        }
+        left -= length - t;
+        if (on)
+            appendDistinct(dash, line[i]);
+    }
+    finish();
+    return out.size() <= kMaxDashes;
+}
+
+// Rows of a filled outline as spans of whole units: a unit is inside when
+// its centre is, under the fill mode, as a fill covers pixel centres. Rows
+// with the same spans, one under the other, make one band.
+struct Band {
+    int top = 0;
+    int height = 0;
+    QVector<std::pair<int, int>> spans; // first unit, one past the last
+};
+
+// The edges of a fill's outline: every figure closed, curves flattened,
+// edges of no length left out.
+struct Edge {
+    QPointF a, b;
+};
+
+QVector<Edge> fillEdges(const QVector<gdi::DeviceContext::PathPoint>& figures)
+{
+    QPainterPath qp;
+    for (qsizetype i = 0; i < figures.size(); ++i) {
+        const unsigned char t = figures[i].type & ~pt::CloseFigure;
+        if (t == pt::MoveTo || qp.elementCount() == 0)
+            qp.moveTo(figures[i].p);
+        else if (t == pt::BezierTo && i + 2 < figures.size()) {
+            qp.cubicTo(figures[i].p, figures[i + 1].p, figures[i + 2].p);
+            i += 2;
+        } else
+            qp.lineTo(figures[i].p);
+        if (figures[i].type & pt::CloseFigure)
+            qp.closeSubpath();
+    }
+    QVector<Edge> edges;
+    for (const QPolygonF& poly : qp.toSubpathPolygons()) {
+        for (qsizetype i = 0; i < poly.size() && poly.size() > 1; ++i) {
+            const QPointF a = poly[i], b = poly[(i + 1) % poly.size()];
+            if (std::isfinite(a.x()) && std::isfinite(a.y()) && std::isfinite(b.x()) && std::isfinite(b.y()) && a != b)
+                edges.append({a, b});
+        }
+    }
+    return edges;
+}
+
+// Where the line n.p = s runs inside the outline under the fill mode, as
+// intervals of t = axis.p. An edge counts when it crosses from n.p <= s to
+// n.p > s or back, as a row of pixel centres is crossed, so a line through
+// a corner is crossed once.
+QVector<std::pair<double, double>> insideAlong(const QVector<Edge>& edges, QPointF n, double s, QPointF axis, int fillMode)
+{
+    QVector<std::pair<double, int>> crossings;
+    for (const Edge& e : edges) {
+        const double da = n.x() * e.a.x() + n.y() * e.a.y() - s, db = n.x() * e.b.x() + n.y() * e.b.y() - s;
+        const int dir = da <= 0 && db > 0 ? 1 : db <= 0 && da > 0 ? -1 : 0;
+        if (!dir)
+            continue;
+        const QPointF p = e.a + (e.b - e.a) * (da / (da - db));
+        crossings.append({axis.x() * p.x() + axis.y() * p.y(), dir});
+    }
+    std::sort(crossings.begin(), crossings.end());
+    QVector<std::pair<double, double>> out;
+    int winding = 0;
+    double start = 0;
+    auto inside = [&] { return fillMode == gdi::fill::Winding ? winding != 0 : (winding & 1) != 0; };
+    for (const auto& [t, dir] : crossings) {
+        const bool was = inside();
+        winding += fillMode == gdi::fill::Winding ? dir : 1;
+        if (!was && inside())
+            start = t;
+        else if (was && !inside())
+            out.append({start, t});
+    }
+    return out;
+}
+
+QVector<Band> spanBands(const QVector<gdi::DeviceContext::PathPoint>& figures, int fillMode, const QRect& area)
+{
+    const QVector<Edge> edges = fillEdges(figures);
+    double top = 1e300, bottom = -1e300;
+    for (const Edge& e : edges) {
+        top = std::min({top, e.a.y(), e.b.y()});
+        bottom = std::max({bottom, e.a.y(), e.b.y()});
+    }
+    QVector<Band> bands;
+    if (edges.isEmpty())
+        return bands;
+    const int y0 = int(std::max<double>(area.top(), std::floor(top)));
+    const int y1 = int(std::min<double>(double(area.top()) + area.height(), std::ceil(bottom)));
+    const double left = area.left(), right = double(area.left()) + area.width();
+    for (int y = y0; y < y1; ++y) {
+        QVector<std::pair<int, int>> spans;
+        for (const auto& [from, to] : insideAlong(edges, QPointF(0, 1), y + 0.5, QPointF(1, 0), fillMode)) {
+            const int a = int(std::max(left, std::ceil(from - 0.5)));
+            const int b = int(std::min(right, std::ceil(to - 0.5)));
+            if (a >= b)
+                continue;
+            if (!spans.isEmpty() && a <= spans.last().second)
+                spans.last().second = std::max(spans.last().second, b);
+            else
+                spans.append({a, b});
+        }
+        if (spans.isEmpty())
+            continue;
+        if (!bands.isEmpty() && bands.last().top + bands.last().height == y && bands.last().spans == spans)
+            ++bands.last().height;
+        else
+            bands.append({y, 1, spans});
+    }
+    return bands;
+}
+
 }
 
 // ---------------------------------------------------------------------------
@@ -128,8 +283,9 @@ MetafileDC::~MetafileDC()
         file_->cancelWriting();
 }
 
-QByteArray MetafileDC::data() const
+QByteArray MetafileDC::data()
 {
+    flushRun();
     QByteArray out;
     out.reserve(kMetaHeaderBytes + records_.size() + 6);
     detail::Writer w(out);
@@ -151,6 +307,7 @@ bool MetafileDC::close()
 {
     if (closed_)
         return false;
+    flushRun();
     closed_ = true;
     if (!file_)
         return true;
@@ -352,11 +509,13 @@ void MetafileDC::prepareFills()
 
 int MetafileDC::save()
 {
+    flushRun();
     return DeviceContext::save();
 }
 
 bool MetafileDC::restore(int level)
 {
+    flushRun();
     if (!DeviceContext::restore(level))
         return false;
     // The player keeps the mapping last recorded: bring it back in line.
@@ -385,6 +544,7 @@ bool MetafileDC::restore(int level)
 
 int MetafileDC::setMapMode(int mode)
 {
+    flushRun();
     if (mode < gdi::mm::Text || mode > gdi::mm::Anisotropic)
         return 0;
     const int old = std::exchange(state_.mapMode, mode);
@@ -395,6 +555,7 @@ int MetafileDC::setMapMode(int mode)
 
 QPoint MetafileDC::setWindowOrg(QPoint org)
 {
+    flushRun();
     const QPoint old = std::exchange(state_.windowOrg, org);
     recordWords(fn::SetWindowOrg, {coord(org.y()), coord(org.x())});
     mappingW_.windowOrg = org;
@@ -403,6 +564,7 @@ QPoint MetafileDC::setWindowOrg(QPoint org)
 
 QSize MetafileDC::setWindowExt(QSize ext)
 {
+    flushRun();
     const QSize old = state_.windowExt;
     if (ext.width() == 0 || ext.height() == 0)
         return old;
@@ -414,6 +576,7 @@ QSize MetafileDC::setWindowExt(QSize ext)
 
 QPoint MetafileDC::setViewportOrg(QPoint org)
 {
+    flushRun();
     const QPoint old = std::exchange(state_.viewportOrg, org);
     recordWords(fn::SetViewportOrg, {coord(org.y()), coord(org.x())});
     mappingW_.viewportOrg = org;
@@ -422,6 +585,7 @@ QPoint MetafileDC::setViewportOrg(QPoint org)
 
 QSize MetafileDC::setViewportExt(QSize ext)
 {
+    flushRun();
     const QSize old = state_.viewportExt;
     if (ext.width() == 0 || ext.height() == 0)
         return old;
@@ -482,6 +646,14 @@ QVector<QVector<QPoint>> MetafileDC::flatten(const QVector<PathPoint>& figures, 
 
 void MetafileDC::writePolyline(const QVector<QPoint>& points)
 {
+    if (points.size() == 2) {
+        // One segment: a move and a line, since some readers pass over
+        // polylines of two points.
+        recordWords(fn::MoveTo, {coord(points[0].y()), coord(points[0].x())});
+        recordWords(fn::LineTo, {coord(points[1].y()), coord(points[1].x())});
+        positionW_ = points[1];
+        return;
+    }
     // Longer lines than a record holds continue in the next one from the same point.
     for (qsizetype start = 0; start + 1 < points.size(); start += kMaxRecordPoints - 1) {
         const qsizetype n = std::min<qsizetype>(kMaxRecordPoints, points.size() - start);
@@ -540,13 +712,76 @@ bool MetafileDC::strokeOut(const QVector<PathPoint>& figures)
 {
     if (!recording())
         return false;
+    if (state_.pen.isNull())
+        return true;
     const auto lines = flatten(figures, false);
     if (lines.isEmpty())
         return true;
+    const QVector<double> table = dashTable();
+    if (!table.isEmpty()) {
+        writeDashes(lines, table);
+        return true;
+    }
     prepareLines();
     for (const auto& line : lines)
         writePolyline(line);
     return true;
+}
+
+QVector<double> MetafileDC::dashTable() const
+{
+    const Pen& pen = state_.pen;
+    if (!pen.isExtended() || pen.isNull())
+        return {};
+    QVector<double> table;
+    if (pen.style() == gdi::ps::UserStyle) {
+        // Each dash at least a unit long, as the screen makes it a pixel.
+        for (int d : pen.dashes())
+            table.append(d > 0 ? std::max(d, 1) : 0);
+    } else if (pen.style() >= gdi::ps::Dash && pen.style() <= gdi::ps::DashDotDot) {
+        // The stock tables in thirds of the pen's width.
+        static const QVector<int> stock[] = {{18, 6}, {3, 3}, {9, 6, 3, 6}, {9, 3, 3, 3, 3, 3}};
+        for (int d : stock[pen.style() - gdi::ps::Dash])
+            table.append(d * std::max(pen.width(), 1) / 3.0);
+    }
+    // An odd table runs twice round, its gaps becoming dashes the second time.
+    if (table.size() % 2)
+        table += table;
+    bool anyDash = false, anyGap = false;
+    for (qsizetype i = 0; i < table.size(); ++i)
+        (i % 2 ? anyGap : anyDash) |= table[i] > 0;
+    // Without gaps the pen is solid, without dashes it draws nothing: the
+    // records say that as they are.
+    if (!anyDash || !anyGap)
+        return {};
+    return table;
+}
+
+void MetafileDC::writeDashes(const QVector<QVector<QPoint>>& lines, const QVector<double>& table)
+{
+    QVector<QVector<QPoint>> dashes;
+    for (const auto& line : lines) {
+        if (!dashesOf(line, table, dashes)) {
+            prepareLines();
+            for (const auto& whole : lines)
+                writePolyline(whole);
+            return;
+        }
+    }
+    if (dashes.isEmpty())
+        return;
+    const Pen pen = state_.pen;
+    state_.pen = Pen::ext(gdi::ps::Geometric | gdi::ps::Solid | pen.endCap() | pen.join(), pen.width(), pen.colour());
+    prepareLines();
+    for (const auto& dash : dashes)
+        writePolyline(dash);
+    state_.pen = pen;
+}
+
+bool MetafileDC::filledWithDashes(const QVector<PathPoint>& figure)
+{
+    fillOut(figure);
+    return strokeOut(figure);
 }
 
 bool MetafileDC::fillOut(const QVector<PathPoint>& figures)
@@ -590,6 +825,43 @@ QVector<gdi::DeviceContext::PathPoint> MetafileDC::boxFigure(int left, int top, 
 
 // ---- Drawing ----------------------------------------------------------------
 
+QPoint MetafileDC::moveTo(QPoint p)
+{
+    // The next line outside a path starts a figure of its own here.
+    runNew_ = true;
+    return DeviceContext::moveTo(p);
+}
+
+void MetafileDC::addToRun(const std::function<void(FigureBuilder&)>& add)
+{
+    const State& s = state_;
+    if (!run_.isEmpty() && !(runState_.pen == s.pen && runState_.rop2 == s.rop2 && runState_.bkMode == s.bkMode &&
+                             runState_.bkColor == s.bkColor))
+        flushRun();
+    if (run_.isEmpty())
+        runState_ = state_;
+    // The stock dashes of a plain pen start afresh at each call, as when the
+    // calls draw directly: each call is a line of its own.
+    if (!s.pen.isExtended() && s.pen.style() >= gdi::ps::Dash && s.pen.style() <= gdi::ps::DashDotDot)
+        runNew_ = true;
+    FigureBuilder b{&run_, &runNew_, QPointF(state_.position)};
+    add(b);
+}
+
+void MetafileDC::flushRun()
+{
+    runNew_ = true;
+    if (run_.isEmpty() || !recording())
+        return;
+    const QVector<PathPoint> figures = std::exchange(run_, {});
+    // Written with the pen and modes they were drawn with. The lines carry
+    // their own points: the player's current position matters to none of them.
+    const State now = state_;
+    state_ = runState_;
+    strokeOut(figures);
+    state_ = now;
+}
+
 bool MetafileDC::lineTo(QPoint p)
 {
     if (!recording())
@@ -600,11 +872,8 @@ bool MetafileDC::lineTo(QPoint p)
         state_.position = p;
         return true;
     }
-    prepareLines();
-    syncPosition();
-    recordWords(fn::LineTo, {coord(p.y()), coord(p.x())});
+    addToRun([&](FigureBuilder& b) { b.lineTo(QPointF(p)); });
     state_.position = p;
-    positionW_ = p;
     return true;
 }
 
@@ -620,24 +889,26 @@ bool MetafileDC::polyline(std::span<const QPoint> points)
         addFigures(fig);
         return true;
     }
-    prepareLines();
-    QVector<QPoint> pts(points.begin(), points.end());
-    writePolyline(pts);
-    return true;
+    flushRun();
+    return strokeOut(fig);
 }
 
 bool MetafileDC::polylineTo(std::span<const QPoint> points)
 {
     if (!recording() || points.empty())
         return false;
-    QVector<PathPoint> local;
-    bool localNew = true;
-    const bool inPath = pathOpen();
-    FigureBuilder b{inPath ? &path_ : &local, inPath ? &newFigure_ : &localNew, QPointF(state_.position)};
-    for (const QPoint& p : points)
-        b.lineTo(QPointF(p));
+    if (pathOpen()) {
+        FigureBuilder b{&path_, &newFigure_, QPointF(state_.position)};
+        for (const QPoint& p : points)
+            b.lineTo(QPointF(p));
+    } else {
+        addToRun([&](FigureBuilder& b) {
+            for (const QPoint& p : points)
+                b.lineTo(QPointF(p));
+        });
+    }
     state_.position = points.back();
-    return inPath ? true : strokeOut(local);
+    return true;
 }
 
 bool MetafileDC::polyBezier(std::span<const QPoint> points)
@@ -652,6 +923,7 @@ bool MetafileDC::polyBezier(std::span<const QPoint> points)
         addFigures(fig);
         return true;
     }
+    flushRun();
     return strokeOut(fig);
 }
 
@@ -659,28 +931,35 @@ bool MetafileDC::polyBezierTo(std::span<const QPoint> points)
 {
     if (!recording() || points.empty() || points.size() % 3 != 0)
         return false;
-    QVector<PathPoint> local;
-    bool localNew = true;
-    const bool inPath = pathOpen();
-    FigureBuilder b{inPath ? &path_ : &local, inPath ? &newFigure_ : &localNew, QPointF(state_.position)};
-    for (std::size_t i = 0; i + 2 < points.size(); i += 3)
-        b.bezierTo(QPointF(points[i]), QPointF(points[i + 1]), QPointF(points[i + 2]));
+    auto add = [&](FigureBuilder& b) {
+        for (std::size_t i = 0; i + 2 < points.size(); i += 3)
+            b.bezierTo(QPointF(points[i]), QPointF(points[i + 1]), QPointF(points[i + 2]));
+    };
+    if (pathOpen()) {
+        FigureBuilder b{&path_, &newFigure_, QPointF(state_.position)};
+        add(b);
+    } else {
+        addToRun(add);
+    }
     state_.position = points.back();
-    return inPath ? true : strokeOut(local);
+    return true;
 }
 
 bool MetafileDC::polygon(std::span<const QPoint> points)
 {
     if (!recording() || points.size() < 2)
         return false;
+    QVector<PathPoint> fig;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        fig.append({QPointF(points[i]), i == 0 ? pt::MoveTo : pt::LineTo});
+    fig.last().type |= pt::CloseFigure;
     if (pathOpen()) {
-        QVector<PathPoint> fig;
-        for (std::size_t i = 0; i < points.size(); ++i)
-            fig.append({QPointF(points[i]), i == 0 ? pt::MoveTo : pt::LineTo});
-        fig.last().type |= pt::CloseFigure;
         addFigures(fig);
         return true;
     }
+    flushRun();
+    if (!dashTable().isEmpty())
+        return filledWithDashes(fig);
     prepareFills();
     QVector<QPoint> pts(points.begin(), points.end());
     if (pts.size() > kMaxRecordPoints)
@@ -726,6 +1005,16 @@ bool MetafileDC::polyPolygon(std::span<const QPoint> points, std::span<const int
     }
     if (polys.size() == 1)
         return polygon(std::span<const QPoint>(polys[0].constData(), std::size_t(polys[0].size())));
+    flushRun();
+    if (!dashTable().isEmpty()) {
+        QVector<PathPoint> figs;
+        for (const auto& poly : polys) {
+            for (qsizetype i = 0; i < poly.size(); ++i)
+                figs.append({QPointF(poly[i]), i == 0 ? pt::MoveTo : pt::LineTo});
+            figs.last().type |= pt::CloseFigure;
+        }
+        return filledWithDashes(figs);
+    }
     prepareFills();
     writePolygons(polys);
     return true;
@@ -741,6 +1030,13 @@ bool MetafileDC::rectangle(int left, int top, int right, int bottom)
     }
     if (left == right || top == bottom)
         return false;
+    flushRun();
+    if (!dashTable().isEmpty()) {
+        // The outline runs through the last unit inside, as a rectangle's does.
+        fillOut(boxFigure(left, top, right, bottom, false));
+        return strokeOut(boxFigure(std::min(left, right), std::min(top, bottom), std::max(left, right) - 1,
+                                   std::max(top, bottom) - 1, false));
+    }
     prepareFills();
     recordWords(fn::Rectangle, {coord(bottom), coord(right), coord(top), coord(left)});
     return true;
@@ -756,6 +1052,9 @@ bool MetafileDC::ellipse(int left, int top, int right, int bottom)
     }
     if (left == right || top == bottom)
         return false;
+    flushRun();
+    if (!dashTable().isEmpty())
+        return filledWithDashes(boxFigure(left, top, right, bottom, true));
     prepareFills();
     recordWords(fn::Ellipse, {coord(bottom), coord(right), coord(top), coord(left)});
     return true;
@@ -767,6 +1066,7 @@ bool MetafileDC::fillRect(int left, int top, int right, int bottom, const Brush&
         return false;
     if (brush.isHollow())
         return true;
+    flushRun();
     // No record fills a rectangle: a rectangle under a null pen, copied as is.
     const State kept = state_;
     state_.pen = Pen::null();
@@ -783,6 +1083,7 @@ int MetafileDC::setPixel(QPoint p, int colour)
 {
     if (!recording())
         return gdi::InvalidColour;
+    flushRun();
     syncModes();
     colour &= 0xFFFFFF;
     recordWords(fn::SetPixel, {colour & 0xFFFF, colour >> 16, coord(p.y()), coord(p.x())});
@@ -798,27 +1099,34 @@ bool MetafileDC::polyDraw(std::span<const QPoint> points, std::span<const unsign
 {
     if (!recording() || points.size() != types.size() || !validPolyDraw(types))
         return false;
-    QVector<PathPoint> local;
-    bool localNew = true;
-    const bool inPath = pathOpen();
-    FigureBuilder b{inPath ? &path_ : &local, inPath ? &newFigure_ : &localNew, QPointF(state_.position)};
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const unsigned char t = types[i] & ~pt::CloseFigure;
-        bool close = types[i] & pt::CloseFigure;
-        if (t == pt::MoveTo) {
-            b.moveTo(QPointF(points[i]));
-        } else if (t == pt::LineTo) {
-            b.lineTo(QPointF(points[i]));
-        } else {
-            b.bezierTo(QPointF(points[i]), QPointF(points[i + 1]), QPointF(points[i + 2]));
-            close = close || (types[i + 1] & pt::CloseFigure) || (types[i + 2] & pt::CloseFigure);
-            i += 2;
+    QPoint position = state_.position;
+    auto add = [&](FigureBuilder& b) {
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const unsigned char t = types[i] & ~pt::CloseFigure;
+            bool close = types[i] & pt::CloseFigure;
+            if (t == pt::MoveTo) {
+                b.moveTo(QPointF(points[i]));
+            } else if (t == pt::LineTo) {
+                b.lineTo(QPointF(points[i]));
+            } else {
+                b.bezierTo(QPointF(points[i]), QPointF(points[i + 1]), QPointF(points[i + 2]));
+                close = close || (types[i + 1] & pt::CloseFigure) || (types[i + 2] & pt::CloseFigure);
+                i += 2;
+            }
+            position = points[i];
+            if (close)
+                b.close();
         }
-        state_.position = points[i];
-        if (close)
-            b.close();
+    };
+    if (pathOpen()) {
+        FigureBuilder b{&path_, &newFigure_, QPointF(state_.position)};
+        add(b);
+    } else {
+        addToRun(add);
+        // A figure left open goes on with the next call; a closed one does not.
     }
-    return inPath ? true : strokeOut(local);
+    state_.position = position;
+    return true;
 }
 
 // ---- Text -------------------------------------------------------------------
@@ -898,6 +1206,7 @@ bool MetafileDC::textOut(QPoint p, const QString& text)
         return true;
     }
 
+    flushRun();
     syncModes();
     realiseFont();
     if (updateCp)
@@ -926,6 +1235,7 @@ bool MetafileDC::fillPath()
 {
     if (pathState_ != PathState::Closed || !recording())
         return false;
+    flushRun();
     const QVector<PathPoint> figures = path_;
     abortPath();
     return fillOut(figures);
@@ -935,6 +1245,7 @@ bool MetafileDC::strokePath()
 {
     if (pathState_ != PathState::Closed || !recording())
         return false;
+    flushRun();
     const QVector<PathPoint> figures = path_;
     abortPath();
     return strokeOut(figures);
@@ -944,6 +1255,7 @@ bool MetafileDC::strokeAndFillPath()
 {
     if (pathState_ != PathState::Closed || !recording())
         return false;
+    flushRun();
     const QVector<PathPoint> figures = path_;
     abortPath();
     fillOut(figures);
@@ -973,6 +1285,100 @@ int MetafileDC::getPath(std::span<QPoint> points, std::span<unsigned char> types
     return n;
 }
 
+bool MetafileDC::fillPathWithImage(const QImage& image, QPoint at)
+{
+    if (pathState_ != PathState::Closed || !recording())
+        return false;
+    flushRun();
+    const QVector<PathPoint> figures = path_;
+    abortPath();
+    if (image.isNull())
+        return true;
+    const auto bands = spanBands(figures, state_.polyFillMode, QRect(at, image.size()));
+    // One to one, so any stretch mode would do; where a player shrinks the
+    // picture, dropping rows is what keeps its colours.
+    const int mode = std::exchange(state_.stretchBltMode, gdi::sbm::ColorOnColor);
+    for (const Band& band : bands) {
+        for (const auto& [x0, x1] : band.spans) {
+            const QRect r(x0, band.top, x1 - x0, band.height);
+            QImage piece = image.copy(r.translated(-at));
+            // Some players draw nothing of a bitmap one row high or one column
+            // wide: such a piece goes out doubled and is shrunk into its place.
+            if (piece.width() < 2 || piece.height() < 2)
+                piece = piece.scaled(std::max(piece.width(), 2), std::max(piece.height(), 2));
+            stretchDIBits(r.x(), r.y(), r.width(), r.height(), 0, 0, piece.width(), piece.height(), piece, false,
+                          gdi::rop::SrcCopy);
+        }
+    }
+    state_.stretchBltMode = mode;
+    return true;
+}
+
+bool MetafileDC::fillPathWithHatch(int hatch, int colour, QPoint origin)
+{
+    if (pathState_ != PathState::Closed || !recording())
+        return false;
+    flushRun();
+    const QVector<PathPoint> figures = path_;
+    abortPath();
+    if (hatch < gdi::hs::Horizontal || hatch > gdi::hs::DiagCross)
+        return true;
+    const QVector<Edge> edges = fillEdges(figures);
+    if (edges.isEmpty())
+        return true;
+    double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+    for (const Edge& e : edges) {
+        l = std::min({l, e.a.x(), e.b.x()});
+        r = std::max({r, e.a.x(), e.b.x()});
+        t = std::min({t, e.a.y(), e.b.y()});
+        b = std::max({b, e.a.y(), e.b.y()});
+    }
+    if (r - l > 1e6 || b - t > 1e6)
+        return true; // no drawing of ours is that large; a hatch of it would be millions of lines
+    const int left = int(std::floor(l)), top = int(std::floor(t)), right = int(std::ceil(r)), bottom = int(std::ceil(b));
+    auto wrap = [](long long v) { return int(((v % 8) + 8) % 8); };
+    // Lines of pixels: the units a hatch line covers are those whose centres
+    // lie inside, from the first to one past the last, as a line is drawn.
+    QVector<std::pair<QPoint, QPoint>> lines;
+    auto cut = [&](QPointF n, double s, QPointF axis, auto&& pointAt) {
+        for (const auto& [from, to] : insideAlong(edges, n, s, axis, state_.polyFillMode)) {
+            const int a = int(std::ceil(from - 0.5)), z = int(std::ceil(to - 0.5));
+            if (a < z)
+                lines.append({pointAt(a), pointAt(z)});
+        }
+    };
+    const bool across = hatch == gdi::hs::Horizontal || hatch == gdi::hs::Cross;
+    const bool down = hatch == gdi::hs::Vertical || hatch == gdi::hs::Cross;
+    const bool falling = hatch == gdi::hs::FDiagonal || hatch == gdi::hs::DiagCross;
+    const bool rising = hatch == gdi::hs::BDiagonal || hatch == gdi::hs::DiagCross;
+    if (across) // row 3 of each tile
+        for (int y = top + wrap(origin.y() + 3 - top); y < bottom; y += 8)
+            cut(QPointF(0, 1), y + 0.5, QPointF(1, 0), [y](int x) { return QPoint(x, y); });
+    if (down) // column 4 of each tile
+        for (int x = left + wrap(origin.x() + 4 - left); x < right; x += 8)
+            cut(QPointF(1, 0), x + 0.5, QPointF(0, 1), [x](int y) { return QPoint(x, y); });
+    if (falling) { // "\": x - y the tile's own x - y
+        const int c0 = left - bottom;
+        for (int c = c0 + wrap(origin.x() - origin.y() - c0); c <= right - top; c += 8)
+            cut(QPointF(1, -1), c, QPointF(1, 0), [c](int x) { return QPoint(x, x - c); });
+    }
+    if (rising) { // "/": x + y one short of a whole tile
+        const int c0 = left + top;
+        for (int c = c0 + wrap(origin.x() + origin.y() + 7 - c0); c <= right + bottom; c += 8)
+            cut(QPointF(1, 1), c + 1.0, QPointF(1, 0), [c](int x) { return QPoint(x, c - x); });
+    }
+    if (lines.isEmpty())
+        return true;
+    const Pen pen = std::exchange(state_.pen, Pen::create(gdi::ps::Solid, 1, colour));
+    const int rop = std::exchange(state_.rop2, gdi::r2::CopyPen);
+    prepareLines();
+    for (const auto& [a, z] : lines)
+        writePolyline({a, z});
+    state_.pen = pen;
+    state_.rop2 = rop;
+    return true;
+}
+
 // ---- Bitmaps ----------------------------------------------------------------
 
 bool MetafileDC::stretchDIBits(int x, int y, int w, int h, int sx, int sy, int sw, int sh, const QImage& image,
@@ -980,6 +1386,7 @@ bool MetafileDC::stretchDIBits(int x, int y, int w, int h, int sx, int sy, int s
 {
     if (!recording() || image.isNull() || w == 0 || h == 0)
         return false;
+    flushRun();
     const QByteArray dib = encodePackedDib(image);
     if (dib.isEmpty())
         return false;

@@ -8,8 +8,11 @@
 //
 // Where the format is poorer than the context: Beziers are flattened to
 // polylines; path brackets are kept here and become polygons (filled under a
-// null pen) or polylines when the path is filled or stroked; user-style pens
-// become the nearest stock style; coordinates beyond 16 bits are clamped and
+// null pen) or polylines when the path is filled or stroked; lines drawn call
+// after call gather into whole polylines, each starting at its first point
+// and without segments of no length; geometric pens with a dash table are
+// written as their dashes, drawn with the solid pen, since other programs
+// draw wide dashed pens solid; coordinates beyond 16 bits are clamped and
 // flagged by overflowed(). Blits from it, blends and gradients fail (there is
 // no surface), and the path gives no region.
 #include "platform/gdi/DeviceContext.h"
@@ -20,9 +23,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace platform::gdi {
+struct FigureBuilder;
+}
 
 namespace platform::wmf {
 
@@ -43,8 +51,9 @@ public:
     bool isClosed() const { return closed_; }
     // True once a coordinate or size had to be clamped to 16 bits.
     bool overflowed() const { return overflowed_; }
-    // The whole metafile as close() writes it (header, records so far, end).
-    QByteArray data() const;
+    // The whole metafile as close() writes it (header, records so far, end);
+    // lines still gathering are written first.
+    QByteArray data();
     // Slots the object table needs (the header's object count).
     int objectTableSize() const { return int(tableSize_); }
 
@@ -61,6 +70,7 @@ public:
     QPoint setViewportOrg(QPoint org) override;
     QSize setViewportExt(QSize ext) override;
 
+    QPoint moveTo(QPoint p) override;
     bool lineTo(QPoint p) override;
     bool polyline(std::span<const QPoint> points) override;
     bool polylineTo(std::span<const QPoint> points) override;
@@ -86,6 +96,19 @@ public:
     // The metafile has no regions: the path is used up and no region comes back.
     gdi::Region pathToRegion() override;
     int getPath(std::span<QPoint> points, std::span<unsigned char> types) const override;
+    // Fills the closed path with a picture laid one pixel a logical unit, its
+    // top-left corner at `at`, and uses the path up. Brushes tile in the
+    // player's device pixels, so a picture as a brush would come out at
+    // another size and place wherever the file is drawn: the picture is
+    // written as bitmap records cut to the outline instead (rows of spans
+    // under the fill mode), which every player draws where they belong.
+    bool fillPathWithImage(const QImage& image, QPoint at);
+    // Fills the closed path with a hatch (0-5, as Brush::hatch) in the
+    // colour, laid one pixel a logical unit from `origin`, and uses the path
+    // up. The hatch goes out as its lines, one unit wide, cut to the outline:
+    // players tile a hatch brush in their own device pixels (or not at all),
+    // and its gaps stay what was beneath, as a transparent hatch leaves them.
+    bool fillPathWithHatch(int hatch, int colour, QPoint origin);
 
     // StretchDIBits recorded as a bitmap record (1-bit pictures keep one bit,
     // others are stored with 24). Source rows count from the bottom when bottomUp.
@@ -119,11 +142,23 @@ private:
     void addFigures(const QVector<PathPoint>& figures);
     QVector<QVector<QPoint>> flatten(const QVector<PathPoint>& figures, bool closeAll) const;
     bool strokeOut(const QVector<PathPoint>& figures);
+    void writeDashes(const QVector<QVector<QPoint>>& lines, const QVector<double>& table);
+    // The dash table of a geometric pen in logical units (on, off, ...), empty
+    // for a pen the records can carry as it is.
+    QVector<double> dashTable() const;
+    // Lines of a primitive with a fill: the fill, then the dashed outline.
+    bool filledWithDashes(const QVector<PathPoint>& figure);
     bool fillOut(const QVector<PathPoint>& figures);
     void writePolyline(const QVector<QPoint>& points);
     void writePolygons(const QVector<QVector<QPoint>>& polygons);
     QVector<PathPoint> boxFigure(int left, int top, int right, int bottom, bool ellipse) const;
     QPoint textAdvance(QPoint reference, const QString& text) const;
+
+    // Lines drawn outside a path, call after call, gather here under the
+    // state they were drawn with and go out as polylines before anything
+    // else is recorded.
+    void addToRun(const std::function<void(gdi::FigureBuilder&)>& add);
+    void flushRun();
 
     std::unique_ptr<QSaveFile> file_;
     bool open_ = true;
@@ -144,6 +179,10 @@ private:
     std::optional<int> rop2W_, bkModeW_, bkColorW_, textColorW_, fillModeW_, alignW_, stretchW_;
     std::optional<QPoint> positionW_;
     Mapping mappingW_;
+
+    QVector<PathPoint> run_;
+    bool runNew_ = true;
+    State runState_;
 };
 
 }

@@ -135,6 +135,49 @@ void startFromDefaults(gdi::DeviceContext& dc)
     dc.setMapMode(gdi::mm::Anisotropic);
 }
 
+void spacedText(gdi::DeviceContext& dc, QPoint reference, const QString& text, const std::vector<int>& advances)
+{
+    if (text.size() < 2 || advances.size() < std::size_t(text.size())) {
+        dc.textOut(reference, text);
+        return;
+    }
+    const int align = dc.textAlign();
+    const bool updateCp = align & gdi::ta::UpdateCP;
+    const QPoint start = updateCp ? dc.currentPosition() : reference;
+    double total = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        total += advances[std::size_t(i)];
+    double first = 0, end = total; // where the text starts and where the position goes
+    if ((align & gdi::ta::Center) == gdi::ta::Center) {
+        first = -total / 2;
+        end = 0;
+    } else if (align & gdi::ta::Right) {
+        first = end = -total;
+    }
+    // A distance along the baseline as a logical step: the baseline turns
+    // with the escapement on the device, whichever way the mapping runs.
+    const double a = dc.font().escapement / 10.0 * kPi / 180.0;
+    const double sx = dc.scaleX(), sy = dc.scaleY();
+    const double kx = sx < 0 ? -1 : 1;
+    const double ky = sy != 0 ? -std::abs(sx) / sy : -1;
+    auto along = [&](double d) {
+        return QPoint(roundToInt(start.x() + d * std::cos(a) * kx), roundToInt(start.y() + d * std::sin(a) * ky));
+    };
+    dc.setTextAlign(align & ~(gdi::ta::Center | gdi::ta::UpdateCP));
+    double at = first;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // A character beyond 16 bits comes in two halves, each with its advance.
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        dc.textOut(along(at), text.mid(i, pair ? 2 : 1));
+        at += advances[std::size_t(i)];
+        if (pair)
+            at += advances[std::size_t(++i)];
+    }
+    dc.setTextAlign(align);
+    if (updateCp)
+        dc.moveTo(along(end));
+}
+
 void drawArc(gdi::DeviceContext& dc, Box box, QPoint start, QPoint end, ArcKind kind, bool clockwise)
 {
     const Ellipse e = ellipseOf(box);

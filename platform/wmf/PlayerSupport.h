@@ -111,6 +111,12 @@ private:
     int depth_ = 0;
 };
 
+// Text as a record lays it out: each character at the sum of the advances
+// (logical units along the baseline) of those before it, so the text keeps
+// the width its writer measured with its own fonts. Without an advance for
+// every character the font's own spacing is used.
+void spacedText(gdi::DeviceContext& dc, QPoint reference, const QString& text, const std::vector<int>& advances);
+
 // A bounding box as the records give it: two corners, in either order.
 struct Box {
     int l = 0, t = 0, r = 0, b = 0;

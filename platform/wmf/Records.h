@@ -94,6 +94,7 @@ namespace eto {
 constexpr int Opaque = 0x0002;
 constexpr int Clipped = 0x0004;
 constexpr int GlyphIndex = 0x0010;
+constexpr int Pdy = 0x2000; // advances come in pairs, across and down
 }
 
 // The key of the placeable header that some programs put in front.

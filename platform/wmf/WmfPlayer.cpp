@@ -142,14 +142,21 @@ bool WmfPlayer::text(Reader& p, bool extended)
     if (p.bad() || len < 0 || !p.has(at, len))
         return false;
     const QByteArray bytes = p.bytes(at, len);
+    // The string is padded to a whole word; what follows it is the reference
+    // point (TextOut) or the advance of each character, when given (ExtTextOut).
+    const std::int64_t after = at + ((len + 1) & ~1);
+    std::vector<int> advances;
     if (!extended) {
-        const std::int64_t after = at + ((len + 1) & ~1);
         y = p.i16(after);
         x = p.i16(after + 2);
         if (p.bad())
             return false;
+    } else if (len > 0 && p.has(after, std::int64_t(len) * 2)) {
+        advances.resize(std::size_t(len));
+        for (int i = 0; i < len; ++i)
+            advances[std::size_t(i)] = p.i16(after + 2 * i);
     }
-    dc_.textOut(QPoint(x, y), cp1252::decode(bytes));
+    spacedText(dc_, QPoint(x, y), cp1252::decode(bytes), advances);
     return true;
 }
 

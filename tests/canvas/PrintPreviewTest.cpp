@@ -99,7 +99,8 @@ TEST_F(PrintPreviewTest, OpensAndFitsPictureToPaperAndScale)
         {150, 100, nullptr, 100, 2, {297, 210}, {150, 100}, {73, 54}, "15.0 by 10.0 cm"},
         {150, 100, nullptr, 190, 2, {297, 210}, {285, 190}, {5, 9}, "28.5 by 19.0 cm"},
         {250, 280, nullptr, 100, 1, {210, 297}, {210, 235}, {-1, 30}, "21.0 by 23.5 cm"},
-        {400, 350, nullptr, 100, 2, {297, 210}, {297, 260}, {-1, -26}, "29.7 by 26.0 cm"},
+        // Fitted by the smaller ratio: the whole picture stays on the sheet.
+        {400, 350, nullptr, 100, 2, {297, 210}, {240, 210}, {27, -1}, "24.0 by 21.0 cm"},
         {400, 400, nullptr, 100, 1, {210, 297}, {210, 210}, {-1, 43}, "21.0 by 21.0 cm"},
         {100, 100, nullptr, 50, 1, {210, 297}, {50, 50}, {79, 123}, "5.0 by 5.0 cm"},
     };

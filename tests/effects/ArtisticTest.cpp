@@ -76,6 +76,8 @@ TEST(Artistic, Snow)
         {"large gain", Snow, 1000, 2, 2, {0, 5, 77, 10}, {0, 5, 77, 255}},
         // The sum overflows: the channel keeps the sum of the previous pixel, (1, 2).
         {"overflow", Snow, 1 << 30, 2, 2, {0, 5, 77, 10}, {0, 5, 77, 77}},
+        // (2^30 + 1) * (2 - 4) overflows though the sum 2 - 2^31 - 2 would fit: the product alone fails.
+        {"product overflows", Snow, (1 << 30) + 1, 2, 2, {4, 5, 77, 2}, {4, 5, 77, 77}},
     });
 }
 

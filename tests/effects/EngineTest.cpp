@@ -5,6 +5,7 @@
 #include "effects/FilterRoutines.h"
 #include "platform/dlg/Prompter.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -162,21 +163,63 @@ TEST_F(FilterEngine, NullPictureFails)
     EXPECT_TRUE(pic.isNull());
 }
 
-TEST_F(FilterEngine, OtherFormatsAreFilteredAsRgb32)
+TEST_F(FilterEngine, PicturesKeepTheirFormatAndAlpha)
 {
-    QImage pic(2, 1, QImage::Format_RGB888);
-    pic.setPixel(0, 0, qRgb(10, 20, 30));
-    pic.setPixel(1, 0, qRgb(200, 150, 100));
-    EXPECT_FALSE(Apply(2, pic, 0));
-    EXPECT_EQ(pic.format(), QImage::Format_RGB32);
-    EXPECT_EQ(pic.pixel(0, 0) & 0xFFFFFF, qRgb(245, 235, 225) & 0xFFFFFF);
-    EXPECT_EQ(pic.pixel(1, 0) & 0xFFFFFF, qRgb(55, 105, 155) & 0xFFFFFF);
+    // Negative on two pixels of each format: colours negated, format and alpha as they were.
+    const QImage::Format formats[] = {QImage::Format_RGB888,  QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied,
+                                      QImage::Format_RGBA8888, QImage::Format_RGBX8888, QImage::Format_RGBA64,
+                                      QImage::Format_BGR30};
+    for (QImage::Format format : formats) {
+        QImage pic(2, 1, format);
+        pic.setPixelColor(0, 0, QColor(10, 20, 30));
+        pic.setPixelColor(1, 0, QColor(200, 150, 100, pic.hasAlphaChannel() ? 0 : 255));
+        const int alpha1 = pic.pixelColor(1, 0).alpha();
+        EXPECT_FALSE(Apply(2, pic, 0)) << format;
+        EXPECT_EQ(pic.format(), format);
+        // Compared at 8 bits a channel, the precision the routines work at.
+        EXPECT_EQ(pic.pixel(0, 0), qRgb(245, 235, 225)) << format;
+        EXPECT_EQ(pic.pixelColor(1, 0).alpha(), alpha1) << format;
+        if (alpha1 == 255) {
+            EXPECT_EQ(pic.pixel(1, 0), qRgb(55, 105, 155)) << format;
+        }
+    }
 
-    // A failed run leaves even the format alone.
+    // Alpha survives a routine that reads neighbours too, and one that keeps a copy.
+    QImage argb(3, 3, QImage::Format_ARGB32);
+    for (int i = 0; i < 9; ++i) argb.setPixel(i % 3, i / 3, qRgba(20 * i, 10 * i, 5 * i, 25 * i + 10));
+    for (int id : {3, 7, 25}) {
+        QImage pic = argb.copy();
+        EXPECT_FALSE(Apply(id, pic, 0)) << id;
+        for (int i = 0; i < 9; ++i) EXPECT_EQ(qAlpha(pic.pixel(i % 3, i / 3)), 25 * i + 10) << id << " " << i;
+    }
+
+    // A grey picture stays grey; a palette picture keeps its palette format.
+    QImage grey(2, 1, QImage::Format_Grayscale8);
+    grey.setPixel(0, 0, qRgb(30, 30, 30));
+    grey.setPixel(1, 0, qRgb(200, 200, 200));
+    EXPECT_FALSE(Apply(2, grey, 0));
+    EXPECT_EQ(grey.format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(qGray(grey.pixel(0, 0)), 225);
+    EXPECT_EQ(qGray(grey.pixel(1, 0)), 55);
+    QImage palette(2, 1, QImage::Format_Indexed8);
+    palette.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    palette.setPixel(0, 0, 0);
+    palette.setPixel(1, 0, 1);
+    EXPECT_FALSE(Apply(2, palette, 0));
+    EXPECT_EQ(palette.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(palette.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(palette.pixel(1, 0), qRgb(0, 0, 0));
+
+    // An unknown id and a failed run leave format and pixels alone.
+    QImage before = argb.copy();
+    QImage pic = argb.copy();
+    EXPECT_FALSE(Apply(48, pic, 0));
+    EXPECT_EQ(pic.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(pic, before);
     QImage indexed(3, 2, QImage::Format_Indexed8);
     indexed.setColorTable({qRgb(0, 0, 0), qRgb(255, 0, 0)});
     indexed.fill(1);
-    const QImage before = indexed.copy();
+    before = indexed.copy();
     prompter.answer(platform::mb::OK);
     EXPECT_FALSE(Apply(15, indexed, 0));
     EXPECT_EQ(indexed.format(), QImage::Format_Indexed8);
@@ -237,6 +280,55 @@ TEST_F(FilterEngine, ExtremeParametersFailCleanly)
         const std::vector<int> expected = p == INT_MIN ? std::vector<int>{14, 15, 17} : std::vector<int>{14, 17};
         EXPECT_EQ(failed, expected) << p;
     }
+}
+
+TEST_F(FilterEngine, FailureAfterTheFirstRowsPutsThePictureBack)
+{
+    // The routine works on the picture's own pixels: rows it finished before
+    // failing must not stay changed.
+    struct Case {
+        const char* name;
+        int id;
+        int p;
+        std::vector<Px> in; // one column
+    };
+    const Case cases[] = {
+        // Channels one off their grey are pushed to 0 and 255; 170 off overflows the saturated value.
+        {"saturation", 30, 2000000000, {{91, 90, 89}, {91, 90, 89}, {255, 0, 0}}},
+        // Mean 127: the first row goes black; the second row's blue hands on more than green can hold.
+        {"contrast", 17, 1200000000, {{86, 84, 85}, {255, 255, 0}}},
+    };
+    for (const Case& c : cases) {
+        QImage pic = Picture(1, static_cast<int>(c.in.size()), c.in);
+        const QImage shared = pic;
+        prompter.answer(platform::mb::OK);
+        yields.clear();
+        EXPECT_FALSE(Apply(c.id, pic, c.p)) << c.name;
+        EXPECT_FALSE(yields.empty()) << c.name; // it did get past its first rows
+        EXPECT_EQ(prompter.requests.size(), 1) << c.name;
+        prompter.requests.clear();
+        EXPECT_EQ(Pixels(pic), c.in) << c.name;
+        EXPECT_TRUE(FourthBytesKept(pic)) << c.name;
+        EXPECT_EQ(Pixels(shared), c.in) << c.name;
+    }
+}
+
+TEST_F(FilterEngine, EveryEffectEitherFinishesOrLeavesThePictureAlone)
+{
+    prompter.strict = false;
+    std::vector<Px> in;
+    for (int i = 0; i < 20; ++i) in.push_back({(i * 53) % 256, (i * 29 + 7) % 256, (i * 101 + 3) % 256});
+    for (int id = 1; id <= 47; ++id)
+        for (int p : {INT_MIN, -1000000000, -100, -1, 0, 1, 40, 1 << 30, INT_MAX}) {
+            QImage pic = Picture(5, 4, in);
+            prompter.requests.clear();
+            EXPECT_FALSE(Apply(id, pic, p)) << id << " " << p;
+            EXPECT_TRUE(FourthBytesKept(pic)) << id << " " << p;
+            if (!prompter.requests.isEmpty()) {
+                EXPECT_EQ(Pixels(pic), in) << id << " " << p;
+            }
+            EXPECT_FALSE(mFilterG::FilterBusy);
+        }
 }
 
 TEST(FilterSplitRGB, ChannelsOfAColour)

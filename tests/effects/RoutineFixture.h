@@ -1,7 +1,9 @@
 #pragma once
-// Runs one effect routine directly on a small picture: two copies of the same
-// pixels, a progress variable, a level table, a cancel flag that a yield can
-// set, and a random source that returns pinned values.
+// Runs one effect routine directly on a small picture, as the engine does: the
+// routine works on the pixels in place and keeps its own copy of the source
+// when it needs one; a failure puts that copy back. Also a progress variable,
+// a level table, a cancel flag that a yield can set, and a random source that
+// returns pinned values.
 #include "effects/FilterRoutines.h"
 #include "platform/rt/Random.h"
 
@@ -71,7 +73,6 @@ public:
         run.W = W;
         run.H = H;
         run.work = work.data();
-        run.source = source.data();
         run.progress = &progress;
         run.levelTable = &levels;
         run.cancel = &cancel;
@@ -80,7 +81,12 @@ public:
             yields.push_back(progress);
             if (cancelAtYield == static_cast<int>(yields.size())) cancel = true;
         };
-        routine(run, p);
+        try {
+            routine(run, p);
+        } catch (const FilterFailure&) {
+            run.PutSourceBack();
+            throw;
+        }
     }
 
     Px At(int x, int y) const

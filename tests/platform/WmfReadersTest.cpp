@@ -36,11 +36,21 @@ std::optional<QString> convert(const QString& program, const QStringList& args, 
 // Where a colour first shows in the SVG text, in any of the usual spellings; -1 when absent.
 qsizetype firstUse(const QString& svg, int r, int g, int b)
 {
-    const QString spellings[] = {
+    QStringList spellings = {
         QStringLiteral("#%1%2%3").arg(r, 2, 16, QLatin1Char('0')).arg(g, 2, 16, QLatin1Char('0')).arg(b, 2, 16, QLatin1Char('0')),
         QStringLiteral("rgb(%1,%2,%3)").arg(r).arg(g).arg(b),
         QStringLiteral("rgb(%1, %2, %3)").arg(r).arg(g).arg(b),
     };
+    // Converters write the basic colours by their names ("fill:red").
+    static const struct {
+        int r, g, b;
+        const char* name;
+    } named[] = {{255, 0, 0, "red"}, {0, 0, 255, "blue"}, {0, 255, 0, "lime"}, {0, 0, 0, "black"}, {255, 255, 255, "white"}};
+    for (const auto& n : named) {
+        if (n.r != r || n.g != g || n.b != b) continue;
+        for (const char* form : {":%1;", ":%1\"", ": %1;", "=\"%1\""})
+            spellings << QString::fromLatin1(form).arg(QLatin1String(n.name));
+    }
     qsizetype best = -1;
     for (const QString& s : spellings) {
         const qsizetype at = svg.indexOf(s);

@@ -421,8 +421,8 @@ TEST(MetafileWriter, CoordinatesBeyondSixteenBitsClampAndAreFlagged)
         SCOPED_TRACE(c.in);
         MetafileDC mf;
         mf.lineTo(QPoint(c.in, 7));
-        EXPECT_EQ(mf.overflowed(), c.overflow);
         const auto records = wmfRecords(mf.data());
+        EXPECT_EQ(mf.overflowed(), c.overflow);
         const auto line = std::find_if(records.begin(), records.end(), [](const WmfRecord& r) { return r.function == fn::LineTo; });
         ASSERT_NE(line, records.end());
         EXPECT_EQ(line->word(1), c.written);
@@ -431,32 +431,62 @@ TEST(MetafileWriter, CoordinatesBeyondSixteenBitsClampAndAreFlagged)
     MetafileDC wide;
     wide.select(Pen::create(ps::Solid, 100000, 0));
     wide.lineTo(QPoint(1, 1));
+    wide.data();
     EXPECT_TRUE(wide.overflowed()) << "a pen width counts as well";
 }
 
-TEST(MetafileWriter, UserStylePensBecomeTheNearestStockStyle)
+TEST(MetafileWriter, DashedGeometricPensAreWrittenAsTheirDashes)
 {
+    // Other programs draw a wide dashed pen solid: the dashes go out as lines
+    // of their own, drawn with the solid pen of the same width, caps and joins.
     struct Case {
         QVector<int> dashes;
-        int style;
+        int lines;   // polylines written for (0, 5)-(100, 5)
+        int style;   // of the pen they are drawn with
     };
     const Case cases[] = {
-        {{18, 6}, ps::Dash}, {{3, 3}, ps::Dot}, {{9, 6, 3, 6}, ps::DashDot}, {{9, 3, 3, 3, 3, 3}, ps::DashDotDot},
-        {{3, 3, 3, 3}, ps::Dot}, {{10, 0}, ps::Solid}, {{5}, ps::Dot}, {{0, 4}, ps::Null},
+        {{18, 6}, 5, ps::Solid},         // 0-18, 24-42, 48-66, 72-90, 96-100
+        {{3, 3}, 17, ps::Solid},
+        {{9, 6, 3, 6}, 9, ps::Solid},
+        {{5}, 10, ps::Solid},             // an odd table runs twice round: 5 on, 5 off
+        {{4, 3, 2}, 17, ps::Solid},       // 4 on, 3 off, 2 on, 4 off, 3 on, 2 off
+        {{10, 0}, 1, ps::Solid},          // no gaps: one solid line
+        {{0, 4}, 1, ps::Null},            // no dashes: nothing drawn
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dashes.size() << " entries, first " << c.dashes[0]);
         MetafileDC mf;
         mf.select(Pen::ext(ps::Geometric | ps::UserStyle | ps::EndCapFlat | ps::JoinMiter, 4, 0x112233, c.dashes));
-        mf.lineTo(QPoint(5, 5));
-        const auto records = wmfRecords(mf.data());
-        const auto pen = std::find_if(records.begin(), records.end(), [](const WmfRecord& r) { return r.function == fn::CreatePenIndirect; });
-        ASSERT_NE(pen, records.end());
-        EXPECT_EQ(pen->word(0) & ps::StyleMask, c.style) << c.dashes.size();
-        EXPECT_EQ(pen->word(1), 4);
-        if (c.style != ps::Null) {
-            EXPECT_EQ(pen->word(0) & ~ps::StyleMask, ps::EndCapFlat | ps::JoinMiter);
+        mf.moveTo(QPoint(0, 5));
+        mf.lineTo(QPoint(100, 5));
+        int lines = 0, pens = 0;
+        for (const auto& r : wmfRecords(mf.data())) {
+            if (r.function == fn::CreatePenIndirect) {
+                ++pens;
+                EXPECT_EQ(r.word(0) & ps::StyleMask, c.style);
+                EXPECT_EQ(r.word(1), 4);
+                if (c.style != ps::Null) EXPECT_EQ(r.word(0) & ~ps::StyleMask, ps::EndCapFlat | ps::JoinMiter);
+            }
+            // Each dash is one segment: a move and a line.
+            lines += r.function == fn::LineTo;
+            EXPECT_NE(r.function, fn::Polyline);
         }
+        EXPECT_EQ(pens, 1);
+        EXPECT_EQ(lines, c.lines);
     }
+
+    // Along a line too long for a fine table, the nearest stock style instead.
+    MetafileDC mf;
+    mf.select(Pen::ext(ps::Geometric | ps::UserStyle, 2, 0, {1, 1}));
+    std::vector<QPoint> zigzag;
+    for (int i = 0; i < 20; ++i)
+        zigzag.push_back(QPoint(i % 2 ? 30000 : 0, i));
+    mf.polyline(zigzag);
+    const auto records = wmfRecords(mf.data());
+    const auto pen = std::find_if(records.begin(), records.end(), [](const WmfRecord& r) { return r.function == fn::CreatePenIndirect; });
+    ASSERT_NE(pen, records.end());
+    EXPECT_EQ(pen->word(0) & ps::StyleMask, ps::Dot);
+    EXPECT_EQ(std::count_if(records.begin(), records.end(), [](const WmfRecord& r) { return r.function == fn::Polyline; }), 1);
 }
 
 TEST(MetafileWriter, PathsBecomePolygonsUnderANullPenAndPolylines)

@@ -1,0 +1,319 @@
+// A full redraw of the 10,000-shape drawing of bench/BenchDrawing.h through
+// zrvScene::Draw, paired with a plain QPainter drawing the same primitives on
+// the same surface: the same device points as move, line and curve elements,
+// the same pen widths and dash tables, solid, hatch, pattern, gradient and
+// picture brushes, the blended shapes at the same opacity, antialiasing off.
+//
+// Rounds are paired and interleaved (ours, raw; then raw, ours; ...), after
+// one untimed warm-up of each. Both draw onto the surface's own image, cleared
+// to white outside the timing, with whatever each keeps between redraws
+// (our caches, the raw side's brush images loaded once) reused: a redraw of a
+// drawing that did not change, which is what a repaint is. The figures are
+// wall-clock medians with the fastest and slowest round; the ratio is taken
+// round by round. Run it pinned to one core (taskset -c N): Qt's raster
+// engine hands large span fills to worker threads, which then share that
+// core, so their time counts.
+//
+// Goals: at most 100 ms a redraw, and at most 1.5 times the raw drawing.
+// Each round also times a redraw right after the view moved by one page unit
+// (scrolled), which finds nothing kept that applies: the cost of drawing
+// anew, set beside the raw drawing of the same round.
+//
+// Usage: bench_redraw [--rounds N] [--shapes N] [--zoom Z] [--only ours|raw]
+// --only times one side (for a profiler); --zoom draws the page at Z device
+// pixels a page unit.
+#include "bench/BenchDrawing.h"
+#include "model/DrawUtil.h"
+#include "model/ModZorvan.h"
+#include "model/WorldMapping.h"
+#include "model/zrvScene.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/ui/Surface.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTemporaryDir>
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using benchdrawing::kPageHeight;
+using benchdrawing::kPageWidth;
+
+struct Stats {
+    double median = 0, low = 0, high = 0;
+};
+
+Stats stats(std::vector<double> v)
+{
+    Stats s;
+    if (v.empty()) return s;
+    std::sort(v.begin(), v.end());
+    s.low = v.front();
+    s.high = v.back();
+    const std::size_t n = v.size();
+    s.median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return s;
+}
+
+double timeMs(const std::function<void()>& work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+int allowedCores(int& first)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    first = -1;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return -1;
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+        if (CPU_ISSET(i, &set) && first < 0) first = i;
+    return CPU_COUNT(&set);
+}
+
+QColor qcolour(int c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+// The raw side: the shape's points through the surface's mapping, as a
+// QPainter would get them from a program that keeps its own shapes.
+class RawDrawing {
+public:
+    RawDrawing(const QString& patternFile, const QString& pictureFile)
+        : pattern_(QImage(patternFile).convertToFormat(QImage::Format_RGB32)),
+          picture_(QImage(pictureFile).convertToFormat(QImage::Format_RGB32))
+    {
+    }
+
+    void draw(zrvScene& scene, platform::Surface& pic)
+    {
+        const ModZorvan::MappingState held = ModZorvan::SetWorldMapping(pic);
+        platform::gdi::DeviceContext& dc = pic.hDC();
+        QPainter p(dc.surface());
+        p.setRenderHint(QPainter::Antialiasing, false);
+        for (const auto& shape : scene.SceneObjects) {
+            auto* path = dynamic_cast<zrvDraw*>(shape.get());
+            if (path) drawPath(p, dc, *path);
+        }
+        p.end();
+        ModZorvan::RestoreMapping(pic, held);
+    }
+
+private:
+    void drawPath(QPainter& p, const platform::gdi::DeviceContext& dc, zrvDraw& s)
+    {
+        const int n = s.NumPoints();
+        if (n < 2) return;
+        const M2Ops::PointList& pts = s.TrPoints();
+        const Array1<unsigned char>& types = s.Types();
+        if (pts.Count() < n) return;
+        QPainterPath qp;
+        qp.setFillRule(s.m_FillMode == FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+        auto at = [&](int i) { return QPointF(dc.toDeviceF(QPointF(pts(i)))) + QPointF(0.5, 0.5); };
+        for (int i = 1; i <= n; ++i) {
+            const unsigned char t = types(i) & ~TypePoint::CloseFigure;
+            if (t == TypePoint::MoveTo) {
+                qp.moveTo(at(i));
+            } else if (t == TypePoint::BezierTo && i + 2 <= n) {
+                qp.cubicTo(at(i), at(i + 1), at(i + 2));
+                i += 2;
+            } else {
+                qp.lineTo(at(i));
+            }
+            if (types(i) & TypePoint::CloseFigure) qp.closeSubpath();
+        }
+        const bool closed = types(n) == TypePoint::LineToClose;
+        p.setBrush(closed ? brushOf(s, qp.boundingRect()) : QBrush());
+        p.setPen(penOf(s, dc));
+        p.setOpacity(s.m_Blend >= 1 && s.m_Blend <= 254 ? s.m_Blend / 255.0 : 1.0);
+        p.drawPath(qp);
+    }
+
+    QPen penOf(const zrvDraw& s, const platform::gdi::DeviceContext& dc) const
+    {
+        if (s.m_DrawStyle == DrawStyle::Invisible) return Qt::NoPen;
+        const int width = std::max(1, dc.deviceWidth(s.m_DrawWidth));
+        QPen pen(qcolour(s.m_ForeColor), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        const short style = s.m_DrawStyle >= 1 && s.m_DrawStyle <= 4 ? s.m_DrawStyle : 0;
+        if (style) {
+            QVector<qreal> dashes;
+            for (int d : zrvStuff::StyleDashes(style, s.m_DrawWidth)) dashes.append(std::max(1, d) / double(s.m_DrawWidth));
+            pen.setDashPattern(dashes);
+        }
+        return pen;
+    }
+
+    QBrush brushOf(const zrvDraw& s, const QRectF& box) const
+    {
+        static constexpr Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
+                                                     Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+        switch (s.m_FillStyle) {
+        case FillStyle::Solid:
+            return qcolour(s.m_FillColor);
+        case FillStyle::PatternBitmap: {
+            QBrush b(pattern_);
+            b.setTransform(QTransform::fromTranslate(box.left(), box.top()));
+            return b;
+        }
+        case FillStyle::GradientFill: {
+            QLinearGradient g(box.left(), 0, box.right(), 0);
+            g.setColorAt(0, qcolour(s.m_FillColor));
+            g.setColorAt(1, qcolour(s.m_FillColor2));
+            return g;
+        }
+        case FillStyle::PictureFill: {
+            QBrush b(picture_);
+            b.setTransform(QTransform::fromTranslate(box.left(), box.top()));
+            return b;
+        }
+        default:
+            if (s.m_FillStyle >= FillStyle::FirstHatch && s.m_FillStyle <= FillStyle::LastHatch)
+                return QBrush(qcolour(s.m_FillColor), hatches[s.m_FillStyle - FillStyle::FirstHatch]);
+            return QBrush();
+        }
+    }
+
+    QImage pattern_;
+    QImage picture_;
+};
+
+// Share of pixels whose channels differ by more than two levels.
+double differingShare(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) return 1;
+    long long differ = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (std::abs(qRed(ra[x]) - qRed(rb[x])) > 2 || std::abs(qGreen(ra[x]) - qGreen(rb[x])) > 2 ||
+                std::abs(qBlue(ra[x]) - qBlue(rb[x])) > 2)
+                ++differ;
+        }
+    }
+    return double(differ) / (double(a.width()) * a.height());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir program;
+    qputenv("QUORVEL_PROGRAM_DIR", program.path().toLocal8Bit());
+    QApplication app(argc, argv);
+
+    int rounds = 7, shapes = 10000;
+    double zoom = 1;
+    const char* only = nullptr;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (!std::strcmp(argv[i], "--rounds")) rounds = std::max(5, std::atoi(argv[i + 1]));
+        if (!std::strcmp(argv[i], "--shapes")) shapes = std::max(1, std::atoi(argv[i + 1]));
+        if (!std::strcmp(argv[i], "--zoom")) zoom = std::clamp(std::atof(argv[i + 1]), 0.1, 8.0);
+        if (!std::strcmp(argv[i], "--only")) only = argv[i + 1];
+    }
+    const bool runOurs = !only || !std::strcmp(only, "ours");
+    const bool runRaw = !only || !std::strcmp(only, "raw");
+
+    int firstCore = -1;
+    const int cores = allowedCores(firstCore);
+    if (cores == 1)
+        std::printf("Pinned to core %d.\n", firstCore);
+    else
+        std::printf("NOT pinned: %d cores allowed; run under `taskset -c N` for figures worth comparing.\n", cores);
+
+    const QString pictureFile = benchdrawing::writeFillFiles(program.path());
+    zrvScene::SetShapeFactory([](QStringView) -> zrvScene::ShapePtr { return std::make_shared<benchdrawing::BenchPath>(); });
+    ModZorvan::ZoomFactor = float(zoom);
+    ModZorvan::ViewXmin = 0;
+    ModZorvan::ViewYmin = 0;
+    ModZorvan::ViewXmax = kPageWidth;
+    ModZorvan::ViewYmax = kPageHeight;
+
+    auto scene = benchdrawing::makeDrawing(shapes, pictureFile);
+    platform::Surface pic;
+    const int width = int(std::lround(kPageWidth * zoom)), height = int(std::lround(kPageHeight * zoom));
+    pic.resize(width, height);
+    pic.SetAutoRedraw(true);
+    pic.SetBackColor(0xFFFFFF);
+    pic.Scale(0, 0, kPageWidth, kPageHeight);
+    RawDrawing raw(QDir(program.path()).filePath(QStringLiteral("Pattern/bench.bmp")), pictureFile);
+
+    auto ours = [&] { scene->Draw(&pic, true); };
+    auto plain = [&] { raw.draw(*scene, pic); };
+
+    // Warm-up, which also keeps one picture of each for the comparison.
+    pic.Cls();
+    if (runOurs) ours();
+    const QImage oursImage = pic.image().copy();
+    pic.Cls();
+    if (runRaw) plain();
+    const QImage rawImage = pic.image().copy();
+
+    // A redraw after the view moved by one page unit: nothing device-bound
+    // that the shapes keep applies, so this is the cost of drawing anew.
+    auto scrolled = [&](int r) {
+        const int step = r % 2 ? -1 : 1;
+        ModZorvan::ViewXmin += step;
+        ModZorvan::ViewXmax += step;
+        pic.Cls();
+        return timeMs(ours);
+    };
+    std::vector<double> tOurs, tRaw, ratio, tScrolled, scrolledRatio;
+    for (int r = 0; r < rounds; ++r) {
+        double a = 0, b = 0;
+        for (int k = 0; k < 2; ++k) {
+            const bool oursNow = (k == 0) == (r % 2 == 0);
+            if (oursNow ? !runOurs : !runRaw) continue;
+            pic.Cls();
+            (oursNow ? a : b) = timeMs(oursNow ? std::function<void()>(ours) : std::function<void()>(plain));
+        }
+        if (runOurs) tOurs.push_back(a);
+        if (runRaw) tRaw.push_back(b);
+        if (runOurs && runRaw && b > 0) ratio.push_back(a / b);
+        if (runOurs && runRaw) {
+            const double c = scrolled(r);
+            tScrolled.push_back(c);
+            if (b > 0) scrolledRatio.push_back(c / b);
+        }
+    }
+
+    std::printf("redraw: %d shapes on a %d x %d surface (zoom %.2f), %d paired rounds, wall-clock ms\n", shapes, width,
+                height, zoom, rounds);
+    std::printf("%-28s %10s %10s %10s\n", "", "median", "fastest", "slowest");
+    const auto row = [](const char* name, const Stats& s) {
+        std::printf("%-28s %10.1f %10.1f %10.1f\n", name, s.median, s.low, s.high);
+    };
+    const Stats so = stats(tOurs), sr = stats(tRaw), sq = stats(ratio);
+    if (runOurs) row("zrvScene::Draw", so);
+    if (runRaw) row("raw QPainter, same primitives", sr);
+    if (runOurs && runRaw) {
+        std::printf("%-28s %10.2f %10.2f %10.2f\n", "ratio ours / raw", sq.median, sq.low, sq.high);
+        const Stats ss = stats(tScrolled), ssq = stats(scrolledRatio);
+        row("after a one-unit scroll", ss);
+        std::printf("%-28s %10.2f %10.2f %10.2f\n", "ratio scrolled / raw", ssq.median, ssq.low, ssq.high);
+        std::printf("pixels differing by more than 2 levels: %.1f %% (dash phases, hatch and gradient kinds, blends)\n",
+                    100 * differingShare(oursImage, rawImage));
+        std::printf("goal: at most 100 ms: %s (%.1f ms)\n", so.median <= 100 ? "meets" : "MISSES", so.median);
+        std::printf("goal: at most 1.5 x raw: %s (%.2f)\n", sq.median <= 1.5 ? "meets" : "MISSES", sq.median);
+    }
+    return 0;
+}

@@ -1,0 +1,367 @@
+// The canvas's answers to its tool windows: showing and docking them, the
+// Pen window's controls, the fill panel's requests, the Object Point window,
+// the droppers, and editing a text or a regular polygon again.
+#include "canvas/CanvasToolWindows.h"
+#include "canvas/DrawControl.h"
+#include "canvas/NodeList.h"
+#include "model/M2Ops.h"
+#include "model/zrvDraw.h"
+#include "panels/CtlFill.h"
+#include "panels/CtrTranform.h"
+#include "panels/MeForm.h"
+#include "platform/dlg/Prompter.h"
+#include "platform/rt/Conversions.h"
+#include "platform/ui/Surface.h"
+#include "shapes/FrmFonts.h"
+#include "shapes/ZrText.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <cmath>
+
+// ---------------------------------------------------------------- set-up and showing
+
+void DrawControl::SetUpToolWindows()
+{
+    canvas::CanvasToolWindows& w = *m_Windows;
+    const int x = contentsRect().width() - w.MeForm1->width() + 1 - m_VScroll1->sizeHint().width();
+    w.MeForm1->move(x, 0);
+    w.MeForm1->resize(w.MeForm1->width(), 190);
+    w.MeForm2->move(x, w.MeForm1->height());
+    w.MeForm2->resize(w.MeForm2->width(), 210);
+    w.MeForm3->move(x, w.MeForm2->height() + w.MeForm1->height());
+    w.MeForm3->resize(w.MeForm3->width(), 165);
+    w.MeForm4->move(x, 0);
+    w.FillPenLists();
+}
+
+void DrawControl::ConnectToolWindows()
+{
+    canvas::CanvasToolWindows& w = *m_Windows;
+    connect(w.cmdSysColorsPen, &QToolButton::clicked, this, [this] { ModZorvan::PickBackColor(m_Windows->PicPenColor); });
+    connect(w.PicPenColor, &platform::Surface::DblClick, this, [this] { ModZorvan::PickBackColor(m_Windows->PicPenColor); });
+    connect(w.ComDropperPen, &QToolButton::clicked, this, [this] { ArmDropper(21); });
+    connect(w.ComDropperFill, &QToolButton::clicked, this, &DrawControl::ComDropperFill_Click);
+    for (QComboBox* list : {w.icbDrawWidth, w.icbDrawStyle}) {
+        connect(list, qOverload<int>(&QComboBox::activated), this, [list](int i) {
+            list->setToolTip(list->itemData(i).toString());
+        });
+    }
+    connect(w.CommandPen, &QPushButton::clicked, this, &DrawControl::CommandPen_Click);
+    connect(w.CtlFill1, &CtlFill::Apply, this, &DrawControl::CtlFill1_Apply);
+    connect(w.CtlFill1, &CtlFill::ApplyImage, this, &DrawControl::CtlFill1_ApplyImage);
+    ConnectTransformPanel(w.CtrTranform1);
+    connect(w.List1, &QListWidget::itemClicked, this, &DrawControl::List1_Click);
+    connect(w.Command1, &QPushButton::clicked, this, &DrawControl::Command1_Click);
+    // A window's close button hides it; its flag is cleared without its let.
+    connect(w.MeForm1, &panels::MeForm::Hide, this, [this] {
+        m_Windows->MeForm1->hide();
+        m_ShowPenProperty = false;
+    });
+    connect(w.MeForm2, &panels::MeForm::Hide, this, [this] {
+        m_Windows->MeForm2->hide();
+        m_ShowFillProperty = false;
+    });
+    connect(w.MeForm3, &panels::MeForm::Hide, this, [this] {
+        m_Windows->MeForm3->hide();
+        m_ShowTranformProperty = false;
+    });
+    connect(w.MeForm4, &panels::MeForm::Hide, this, [this] {
+        m_Windows->MeForm4->hide();
+        m_ShowObjectPoint = false;
+    });
+}
+
+void DrawControl::DockWindow(QWidget* window, bool& docked, int top)
+{
+    if (docked) return;
+    window->move(contentsRect().width() - m_Windows->MeForm1->width() + 1 - m_VScroll1->sizeHint().width(), top);
+    docked = true;
+}
+
+void DrawControl::SetShowPenProperty(bool New_ShowPenProperty)
+{
+    m_ShowPenProperty = New_ShowPenProperty;
+    Announce(QStringLiteral("ShowPenProperty"));
+    DockWindow(m_Windows->MeForm1, m_PenDocked, 0);
+    m_Windows->MeForm1->setVisible(New_ShowPenProperty);
+    if (New_ShowPenProperty) m_Windows->MeForm1->raise();
+}
+
+void DrawControl::SetShowFillProperty(bool New_ShowFillProperty)
+{
+    m_ShowFillProperty = New_ShowFillProperty;
+    Announce(QStringLiteral("ShowFillProperty"));
+    DockWindow(m_Windows->MeForm2, m_FillDocked, m_Windows->MeForm1->height());
+    m_Windows->MeForm2->setVisible(New_ShowFillProperty);
+    if (New_ShowFillProperty) m_Windows->MeForm2->raise();
+}
+
+void DrawControl::SetShowTranformProperty(bool New_ShowTranformProperty)
+{
+    m_ShowTranformProperty = New_ShowTranformProperty;
+    Announce(QStringLiteral("ShowTranformProperty"));
+    DockWindow(m_Windows->MeForm3, m_TransformDocked, m_Windows->MeForm2->height() + m_Windows->MeForm1->height());
+    m_Windows->MeForm3->setVisible(New_ShowTranformProperty);
+    if (New_ShowTranformProperty) m_Windows->MeForm3->raise();
+}
+
+void DrawControl::SetShowObjectPoint(bool New_ShowObjectPoint)
+{
+    m_ShowObjectPoint = New_ShowObjectPoint;
+    Announce(QStringLiteral("ShowObjectPoint"));
+    DockWindow(m_Windows->MeForm4, m_ObjectPointDocked, 0);
+    m_Windows->MeForm4->setVisible(New_ShowObjectPoint);
+    if (New_ShowObjectPoint) m_Windows->MeForm4->raise();
+}
+
+void DrawControl::ViewTransform(short TypeTrans)
+{
+    if (m_Windows->MeForm3->isHidden()) {
+        m_Windows->MeForm3->show();
+        SetShowTranformProperty(true);
+    }
+    m_Windows->CtrTranform1->SetTypeTransform(TypeTrans);
+}
+
+const canvas::CanvasToolWindows& DrawControl::ToolWindows() const
+{
+    return *m_Windows;
+}
+
+// ---------------------------------------------------------------- Pen and Fill windows
+
+void DrawControl::CommandPen_Click()
+{
+    SetDrawStyle(short(m_Windows->icbDrawStyle->currentIndex()));
+    SetDrawWidth(short(m_Windows->icbDrawWidth->currentIndex() + 1));
+    SetForeColor(m_Windows->PicPenColor->BackColor());
+    Redraw();
+}
+
+void DrawControl::CtlFill1_Apply(short& nTypeFill, short& nFillStyle, int& nColor1, int& nColor2, QString& nPattern,
+                                 short& nTypeGradient, short& mBlend)
+{
+    switch (nTypeFill) {
+    case 1:
+        SetFillStyle(nFillStyle);
+        SetFillColor(nColor1);
+        break;
+    case 2:
+        SetFillStyle(nFillStyle);
+        SetFillColor(nColor1);
+        SetFillColor2(nColor2);
+        SetPattern(nPattern);
+        break;
+    case 3:
+        SetFillStyle(nFillStyle);
+        SetFillColor(nColor1);
+        SetFillColor2(nColor2);
+        SetGradient(nTypeGradient);
+        break;
+    case 4:
+        SetFillStyle(nFillStyle);
+        SetPattern(nPattern);
+        break;
+    default: break;
+    }
+    SetBlend(mBlend);
+    Redraw();
+}
+
+void DrawControl::CtlFill1_ApplyImage(short&, short& nFillStyle, QString& nPattern, platform::gdi::Picture& nPicture,
+                                      short& mBlend)
+{
+    if (!Obj) return;
+    SetFillStyle(nFillStyle);
+    SetPattern(nPattern);
+    SetBlend(mBlend);
+    bool changed = false;
+    const ModZorvan::ShapeCollection targets = ModZorvan::Selection;
+    for (const ModZorvan::ShapePtr& s : targets) {
+        if (!s || !s->Selected()) continue;
+        s->SetPattern(nPattern);
+        s->SetPicture(nPicture);
+        changed = true;
+    }
+    if (changed) MarkModified();
+    Redraw();
+}
+
+// ---------------------------------------------------------------- droppers
+
+void DrawControl::ArmDropper(short mode)
+{
+    m_PreviousMode = DrawingMode;
+    DrawingMode = mode;
+    SelectTool(20);
+}
+
+void DrawControl::ComDropperFill_Click()
+{
+    ArmDropper(20);
+}
+
+void DrawControl::DropperPick(float X, float Y)
+{
+    if (const ModZorvan::ShapePtr s = ModZorvan::FindObjectAt(X, Y)) {
+        canvas::CanvasToolWindows& w = *m_Windows;
+        if (DrawingMode == 20) {
+            w.CtlFill1->SetColor1(s->FillColor());
+            w.CtlFill1->SetColor2(s->FillColor2());
+            w.CtlFill1->SetFillStyle(s->FillStyle());
+            w.CtlFill1->SetNamePattern(s->Pattern());
+            w.CtlFill1->SetTypeGradient(s->Gradient());
+            w.CtlFill1->SetBlend(s->Blend());
+        } else {
+            w.PicPenColor->SetBackColor(s->ForeColor() < 0 ? 0 : s->ForeColor());
+            // A width or dash style the lists do not hold selects nothing.
+            canvas::CanvasToolWindows::SelectListItem(w.icbDrawWidth, s->DrawWidth());
+            canvas::CanvasToolWindows::SelectListItem(w.icbDrawStyle, s->DrawStyle() + 1);
+        }
+    }
+    ReturnToPreviousMode();
+}
+
+// ---------------------------------------------------------------- Object Point window
+
+void DrawControl::RefreshObjectPointList()
+{
+    QListWidget* list = m_Windows->List1;
+    list->clear();
+    if (!m_ShowObjectPoint) return;
+    for (int i = 1; i <= m_NodeCount && i <= m_NodeList.Count(); ++i)
+        list->addItem(canvas::NodeList::ObjectPointLine(i, m_NodeList(i)));
+}
+
+void DrawControl::List1_Click()
+{
+    QListWidget* list = m_Windows->List1;
+    const int i = list->currentRow() + 1;
+    if (i < 1 || i > m_NodeList.Count()) return;
+    m_Windows->Text1->setText(QString::number(m_NodeList(i).x()));
+    m_Windows->Text2->setText(QString::number(m_NodeList(i).y()));
+    m_Windows->LabelId->setText(QString::number(i));
+}
+
+void DrawControl::Command1_Click()
+{
+    // No node chosen, a node that is not in the list, or boxes without a
+    // number: nothing is written.
+    bool ok = false;
+    const int n = m_Windows->LabelId->text().toInt(&ok);
+    if (!ok || n < 1 || n > m_NodeList.Count()) return;
+    bool okX = false, okY = false;
+    const double x = m_Windows->Text1->text().trimmed().toDouble(&okX);
+    const double y = m_Windows->Text2->text().trimmed().toDouble(&okY);
+    if (!okX || !okY || !std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e9 || std::fabs(y) > 1e9) return;
+    m_NodeList(n) = QPoint(canvas::Nearest(x), canvas::Nearest(y));
+}
+
+// ---------------------------------------------------------------- editing a text again
+
+void DrawControl::EditText()
+{
+    if (!Obj) return;
+    const int kind = Obj->TypeDraw();
+    if (kind == 3) {
+        EditPolygonPoints();
+        return;
+    }
+    if (kind != 6 && kind != 11) return;
+
+    QString text = Obj->TextDraw();
+    platform::text::StdFont font;
+    font.SetCharset(Obj->Charset());
+    font.SetItalic(Obj->Italic());
+    font.SetName(Obj->Name());
+    if (Obj->Size() > 0) font.SetSize(Obj->Size());
+    font.SetStrikethrough(Obj->Strikethrough());
+    font.SetUnderline(Obj->Underline());
+    font.SetWeight(Obj->Weight());
+    short align = 0;
+    if (FrmFonts::ShowForm(font, text, align)) return;
+    // An edit that leaves no text keeps the text there is.
+    if (text.trimmed().isEmpty()) return;
+
+    platform::Surface& pic = *m_PicCanvas;
+    pic.Font() = font;
+    if (kind == 6) {
+        const ZrText::Outline outline = ZrText::TextToPath(pic, text, Obj->CurrentX(), Obj->CurrentY());
+        Array1<float> x, y;
+        Array1<unsigned char> t;
+        const int count = ZrText::PlaceOutline(outline, Obj->CurrentX(), Obj->CurrentY(), x, y, t);
+        if (count < 2) return;
+        // The new outline is traced where the text was first placed and then
+        // takes the shape's transformation again, so a moved or turned text
+        // stays where it is.
+        M2Ops::TransformMatrix matrix;
+        M2Ops::SetIdentity(matrix);
+        if (auto* shape = dynamic_cast<ZrText*>(Obj.get()); shape && shape->InnerPath())
+            matrix = shape->InnerPath()->Matrix();
+        Obj->NewPoint(count, x, y, t);
+        Obj->AddTransformation(matrix);
+        Obj->MakeTransformation();
+    }
+    Obj->SetBold(font.Bold());
+    Obj->SetCharset(font.Charset());
+    Obj->SetItalic(font.Italic());
+    Obj->SetName(font.Name());
+    Obj->SetSize(short(platform::rt::roundHalfEven(font.Size())));
+    Obj->SetStrikethrough(font.Strikethrough());
+    Obj->SetUnderline(font.Underline());
+    Obj->SetWeight(font.Weight());
+    Obj->SetTextDraw(text);
+    MarkModified();
+    UnSelectAllObject();
+    Redraw();
+}
+
+void DrawControl::EditPolygonPoints()
+{
+    if (!Obj || Obj->TypeDraw() != 3) return;
+    const QString answer =
+        platform::Prompter::instance().inputBox(QStringLiteral("Number of points (3-20)"), QStringLiteral("Polygon"));
+    if (answer.trimmed().isEmpty()) return;
+    const double value = platform::rt::val(answer);
+    if (!(value >= 3 && value <= 20)) return;
+    const short n = short(platform::rt::roundHalfEven(value));
+    if (n < 3 || n > 20) return;
+
+    int count = 0;
+    Array1<float> px, py;
+    Array1<unsigned char> pt;
+    Obj->ReadTrPoint(count, px, py, pt);
+    if (count < 2) return;
+    float xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    Obj->Bound(xmin, ymin, xmax, ymax);
+    const float cx = (xmin + xmax) / 2, cy = (ymin + ymax) / 2;
+    M2Ops::PointList corners, middles;
+    try {
+        corners = M2Ops::RegularPolygon(cx, cy, px(1), py(1), n);
+        middles = M2Ops::RegularPolygon(cx, cy, px(2), py(2), n);
+    } catch (const platform::RuntimeError&) {
+        return;
+    }
+    const int total = 2 * n + 1;
+    Array1<float> x(total), y(total);
+    Array1<unsigned char> t(total);
+    for (int i = 1; i <= n; ++i) {
+        x(2 * i - 1) = float(corners(i).x());
+        y(2 * i - 1) = float(corners(i).y());
+        x(2 * i) = float(middles(i).x());
+        y(2 * i) = float(middles(i).y());
+    }
+    x(total) = x(1);
+    y(total) = y(1);
+    for (int i = 1; i <= total; ++i) t(i) = 2;
+    t(1) = 6;
+    t(total) = 3;
+    Obj->NewPoint(total, x, y, t);
+    MarkModified();
+}

@@ -1,0 +1,168 @@
+// A path drawn once keeps its pen, brushes, region and covered pixels for the
+// next redraw; after any change of the shape or of the view it must draw
+// exactly what a path that never drew before draws.
+#include "DrawFixture.h"
+
+#include "model/M2Ops.h"
+#include "platform/sys/AppPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <vector>
+
+using namespace drawtest;
+
+namespace {
+
+class RedrawCacheTest : public SurfaceFixture {
+protected:
+    // A self-crossing outline of lines and curves, so that the fill rule shows.
+    static std::shared_ptr<zrvDraw> shape()
+    {
+        auto p = path(TypeDraw::PolyDraw, {{40, 40, 6},
+                                           {200, 60, 2},
+                                           {60, 160, 2},
+                                           {120, 20, 2},
+                                           {230, 120, 4},
+                                           {200, 200, 4},
+                                           {150, 190, 4},
+                                           {40, 40, 3}});
+        p->SetDrawWidth(3);
+        p->SetDrawStyle(1);
+        p->SetForeColor(0x0000C0);
+        p->SetFillStyle(9);
+        p->SetFillColor(0x2080F0);
+        p->SetFillColor2(0x40F020);
+        p->SetGradient(3);
+        p->MakeTransformation();
+        return p;
+    }
+
+    QImage drawn(zrvDraw& p)
+    {
+        pic.Cls();
+        p.Draw(&pic, true);
+        return pic.image().copy();
+    }
+
+    static QString writeTile(const QString& name, QRgb a, QRgb b)
+    {
+        const QString folder = platform::sys::AppPaths::path(platform::sys::AppPaths::programFolder(), "Pattern");
+        QDir().mkpath(folder);
+        QImage tile(8, 8, QImage::Format_RGB32);
+        for (int i = 0; i < 64; ++i) tile.setPixel(i % 8, i / 8, (i % 3) ? a : b);
+        tile.save(folder + "/" + name, "BMP");
+        return folder + "/" + name;
+    }
+};
+
+} // namespace
+
+TEST_F(RedrawCacheTest, EveryChangeOfTheShapeOrTheViewDrawsAsAFreshPathDoes)
+{
+    QTemporaryDir dir;
+    const QString tileA = writeTile("cache-a.bmp", qRgb(200, 30, 30), qRgb(255, 255, 255));
+    const QString tileB = writeTile("cache-b.bmp", qRgb(30, 30, 200), qRgb(0, 0, 0));
+    QImage pictureA(12, 9, QImage::Format_RGB32), pictureB(12, 9, QImage::Format_RGB32);
+    pictureA.fill(qRgb(10, 140, 60));
+    pictureB.fill(qRgb(140, 10, 160));
+    ASSERT_TRUE(pictureA.save(dir.filePath("a.png")));
+    ASSERT_TRUE(pictureB.save(dir.filePath("b.png")));
+
+    using Step = std::function<void(zrvDraw&)>;
+    const auto none = [](zrvDraw&) {};
+    struct Case {
+        const char* what;
+        Step setup, change;
+    };
+    const std::vector<Case> cases = {
+        {"point", none, [](zrvDraw& p) { p.SetX(3, 90); p.MakeTransformation(); }},
+        {"matrix", none, [](zrvDraw& p) {
+             M2Ops::TransformMatrix m;
+             M2Ops::SetIdentity(m);
+             M2Ops::Translate(m, 17, -9);
+             p.AddTransformation(m);
+             p.MakeTransformation();
+         }},
+        {"fill rule", none, [](zrvDraw& p) { p.SetFillMode(FillMode::Winding); }},
+        {"pen width", none, [](zrvDraw& p) { p.SetDrawWidth(6); }},
+        {"dash style", none, [](zrvDraw& p) { p.SetDrawStyle(3); }},
+        {"pen colour", none, [](zrvDraw& p) { p.SetForeColor(0x00A0A0); }},
+        {"gradient colour", none, [](zrvDraw& p) { p.m_FillColor2 = 0x000000; }},
+        {"gradient kind", none, [](zrvDraw& p) { p.SetGradient(9); }},
+        {"fill style", none, [](zrvDraw& p) { p.SetFillStyle(6); }},
+        {"blend", none, [](zrvDraw& p) { p.SetBlend(100); }},
+        {"pattern bitmap", [](zrvDraw& p) { p.SetFillStyle(8); p.SetPattern("cache-a.bmp"); },
+         [](zrvDraw& p) { p.SetPattern("cache-b.bmp"); }},
+        {"picture fill", [&](zrvDraw& p) { p.SetFillStyle(10); p.SetPattern(dir.filePath("a.png")); },
+         [&](zrvDraw& p) { p.SetPattern(dir.filePath("b.png")); }},
+        {"zoom", none, [](zrvDraw&) { ModZorvan::ViewXmax = kWidth * 2 / 3; ModZorvan::ViewYmax = kHeight * 2 / 3; }},
+        {"scroll", none, [](zrvDraw&) { ModZorvan::ViewXmin += 11; ModZorvan::ViewXmax += 11; ModZorvan::ViewYmin -= 5; ModZorvan::ViewYmax -= 5; }},
+        {"surface size", none, [this](zrvDraw&) { pic.resize(kWidth - 90, kHeight - 30); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pic.resize(kWidth, kHeight);
+        ModZorvan::ViewXmin = ModZorvan::ViewYmin = 0;
+        ModZorvan::ViewXmax = kWidth;
+        ModZorvan::ViewYmax = kHeight;
+        auto kept = shape();
+        c.setup(*kept);
+        // The world mapping as the canvas sets it, through the group.
+        ModZorvan::TheScene->SceneObjects.Clear();
+        ModZorvan::TheScene->SceneObjects.Add(kept);
+        pic.Cls();
+        ModZorvan::TheScene->Draw(&pic, true);
+        const QImage before = pic.image().copy();
+        pic.Cls();
+        ModZorvan::TheScene->Draw(&pic, true);
+        ASSERT_EQ(pic.image(), before) << "a redraw of an unchanged shape";
+
+        c.change(*kept);
+        pic.Cls();
+        ModZorvan::TheScene->Draw(&pic, true);
+        const QImage after = pic.image().copy();
+        EXPECT_NE(after, before) << "the change shows";
+
+        // A copy starts with nothing kept.
+        auto fresh = std::make_shared<zrvDraw>(*kept);
+        ModZorvan::TheScene->SceneObjects.Clear();
+        ModZorvan::TheScene->SceneObjects.Add(fresh);
+        pic.Cls();
+        ModZorvan::TheScene->Draw(&pic, true);
+        EXPECT_EQ(pic.image(), after);
+        EXPECT_EQ(kept->hRegion(), fresh->hRegion());
+    }
+    QFile::remove(tileA);
+    QFile::remove(tileB);
+}
+
+TEST_F(RedrawCacheTest, AnotherSurfaceInBetweenLeavesTheKeptDrawingRight)
+{
+    auto p = shape();
+    const QImage first = drawn(*p);
+    platform::Surface other;
+    other.resize(150, 90);
+    other.SetAutoRedraw(true);
+    other.SetBackColor(kWhite);
+    other.Scale(0, 0, 150, 90);
+    for (int i = 0; i < 3; ++i) {
+        other.Cls();
+        p->Draw(&other, true);
+        EXPECT_EQ(drawn(*p), first) << i;
+    }
+    // A third context in turn, and one that took a gone one's address.
+    for (int i = 0; i < 3; ++i) {
+        platform::Surface third;
+        third.resize(60 + 20 * i, 50);
+        third.SetAutoRedraw(true);
+        p->Draw(&third, true);
+        p->Draw(&other, true);
+        EXPECT_EQ(drawn(*p), first) << i;
+    }
+}
