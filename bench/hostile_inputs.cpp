@@ -111,7 +111,27 @@ const std::vector<Case>& cases()
         {"palette-colour-lines", "palette", [] { return fill("JASC-PAL\r\n0100\r\n32767\r\n", "255 128 0\r\n"); }},
         {"font-shared-names", "font",
          [] {
-             QByteArray f = fuzz::Seeds("font").front().second;
+             // 2700 name records that all point at one string of 30,000 bytes.
+             auto be16 = [](QByteArray& b, int v) {
+                 b.append(char((v >> 8) & 0xFF));
+                 b.append(char(v & 0xFF));
+             };
+             const int records = 2700, length = 30000;
+             QByteArray name;
+             for (int v : {0, records, 6 + 12 * records}) be16(name, v);
+             for (int i = 0; i < records; ++i)
+                 for (int v : {3, 1, 1033, 4, length, 0}) be16(name, v);
+             name += QByteArray(length, 'n');
+             QByteArray head(54, '\0');
+             head[12] = char(0x5F), head[13] = char(0x0F), head[14] = char(0x3C), head[15] = char(0xF5);
+             QByteArray f;
+             for (int v : {1, 0, 2, 32, 1, 0}) be16(f, v);
+             const int at0 = 12 + 32, at1 = at0 + 56;
+             f += "head";
+             for (int v : {0, 0, 0, at0, 0, 54}) be16(f, v);
+             f += "name";
+             for (int v : {0, 0, (at1 >> 16), at1 & 0xFFFF, int(name.size()) >> 16, int(name.size()) & 0xFFFF}) be16(f, v);
+             f += head + QByteArray(2, '\0') + name;
              return f + QByteArray(kSize - f.size(), 'x');
          }},
         {"image-large-flat-png", "image", [] { return flatPng(4096, 4096); }},

@@ -2,15 +2,17 @@
 # The branch edges of the program's own files that a harness reaches when it
 # replays a corpus once (the libFuzzer build in build/fuzz):
 #   fuzz/coverage.sh NAME [CORPUS]      (default: build/fuzz/work/NAME)
+# FUZZ_BUILD names another libFuzzer build folder than build/fuzz.
 # One line per file with any reached edge: edges reached, of all the file's
 # edges, and of the edges of the functions reached (how deep the harness goes
 # into the code it calls); then the totals.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 name=${1:?usage: fuzz/coverage.sh NAME [CORPUS]}
-corpus=${2:-build/fuzz/work/$name}
+build=${FUZZ_BUILD:-build/fuzz}
+corpus=${2:-$build/work/$name}
 export ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen
-"build/fuzz/fuzz/fuzz_$name" -runs=0 -print_coverage=1 "$corpus" 2>&1 | python3 -c '
+"$build/fuzz/fuzz_$name" -runs=0 -print_coverage=1 "$corpus" 2>&1 | python3 -c '
 import re, sys, collections
 root = sys.argv[1] + "/"
 files = collections.defaultdict(lambda: [0, 0, 0])

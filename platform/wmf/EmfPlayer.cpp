@@ -116,7 +116,6 @@ public:
     EmfPlayer(gdi::DeviceContext& dc, const HeaderInfo& header, const QRect& target)
         : dc_(dc), saves_(dc), header_(header), target_(target)
     {
-        table_.resize(std::size_t(std::max(header.handles, 1)));
     }
 
     bool start();
@@ -469,9 +468,13 @@ bool EmfPlayer::gradient(Reader& rec)
 
 void EmfPlayer::store(std::uint32_t index, GdiObject object)
 {
-    // Index 0 stands for the picture itself; indices past the header's count are ignored.
-    if (index == 0 || index >= table_.size())
+    // Index 0 stands for the picture itself; indices past the header's count
+    // are ignored. The table grows as far as the indices used: slots past its
+    // end are empty.
+    if (index == 0 || index >= std::uint32_t(std::max(header_.handles, 1)))
         return;
+    if (index >= table_.size())
+        table_.resize(std::size_t(index) + 1);
     table_[index] = std::move(object);
 }
 

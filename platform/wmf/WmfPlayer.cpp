@@ -74,10 +74,9 @@ bool walk(const QByteArray& bytes, std::int64_t at, Visit&& visit)
 
 class WmfPlayer {
 public:
-    WmfPlayer(gdi::DeviceContext& dc, int objects) : dc_(dc), saves_(dc)
-    {
-        table_.resize(std::size_t(std::max(objects, 0)));
-    }
+    // The table grows as objects are made: slots past its end are free, so a
+    // header that promises 65,535 objects costs nothing until they come.
+    explicit WmfPlayer(gdi::DeviceContext& dc) : dc_(dc), saves_(dc) {}
 
     bool play(const Record& rec);
 
@@ -101,8 +100,9 @@ bool WmfPlayer::createObject(GdiObject object)
             return true;
         }
     }
-    // Some writers count their objects short; the table may grow as far as
-    // a 16-bit index reaches, no further.
+    // The next slot past the end; some writers count their objects short, so
+    // the table may grow beyond the header's count, as far as a 16-bit index
+    // reaches, no further.
     if (table_.size() >= 0xFFFF)
         return false;
     table_.push_back(std::move(object));
@@ -515,7 +515,7 @@ bool playWmf(const QByteArray& bytes, gdi::DeviceContext& dc, const QRect& targe
     if (ext.width() == 0 || ext.height() == 0)
         return false;
 
-    WmfPlayer player(dc, layout->objects);
+    WmfPlayer player(dc);
     PaintBudget budget(dc, target);
     startFromDefaults(dc);
     // The picture's window covers the target.
