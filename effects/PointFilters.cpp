@@ -49,8 +49,6 @@ bool EndRow(Run& r, const RowSpan& span, int progress)
     return false;
 }
 
-
-
 // (p + 100) / 100 held in single precision; p + 100 itself is 32-bit.
 float PercentFactor(int p)
 {
