@@ -19,8 +19,9 @@
 // (scrolled), which finds nothing kept that applies: the cost of drawing
 // anew, set beside the raw drawing of the same round.
 //
-// Usage: bench_redraw [--rounds N] [--shapes N] [--zoom Z] [--only ours|raw]
-// --only times one side (for a profiler); --zoom draws the page at Z device
+// Usage: bench_redraw [--rounds N] [--shapes N] [--zoom Z] [--only ours|raw|scrolled]
+// --only times one side, or only the redraws after a scroll (for a
+// profiler); --zoom draws the page at Z device
 // pixels a page unit.
 #include "bench/BenchCores.h"
 #include "bench/BenchDrawing.h"
@@ -219,7 +220,8 @@ int main(int argc, char** argv)
         if (!std::strcmp(argv[i], "--zoom")) zoom = std::clamp(std::atof(argv[i + 1]), 0.1, 8.0);
         if (!std::strcmp(argv[i], "--only")) only = argv[i + 1];
     }
-    const bool runOurs = !only || !std::strcmp(only, "ours");
+    const bool scrolledOnly = only && !std::strcmp(only, "scrolled");
+    const bool runOurs = !only || !std::strcmp(only, "ours") || scrolledOnly;
     const bool runRaw = !only || !std::strcmp(only, "raw");
 
     int firstCore = -1;
@@ -267,6 +269,12 @@ int main(int argc, char** argv)
         return timeMs(ours);
     };
     std::vector<double> tOurs, tRaw, ratio, tScrolled, scrolledRatio;
+    if (scrolledOnly) {
+        for (int r = 0; r < rounds; ++r) tScrolled.push_back(scrolled(r));
+        const auto s = stats(tScrolled);
+        std::printf("after a one-unit scroll: median %.1f ms (%.1f-%.1f), %d rounds\n", s.median, s.low, s.high, rounds);
+        return 0;
+    }
     for (int r = 0; r < rounds; ++r) {
         double a = 0, b = 0;
         for (int k = 0; k < 2; ++k) {
