@@ -6,6 +6,7 @@
 #include "model/ModZorvan.h"
 #include "panels/CtlFillDialog.h"
 #include "platform/text/Fonts.h"
+#include "platform/ui/SelectionPasteGuard.h"
 #include "platform/wmf/Player.h"
 #include "services/CommonDialog.h"
 #include "shapes/ShapeFactory.h"
@@ -20,6 +21,7 @@ namespace ModZorvan {
 void InstallServices()
 {
     platform::text::installFonts();
+    platform::SelectionPasteGuard::Install();
     platform::wmf::installVectorCodec();
     // Drawings, pastes and undo steps read their shapes through the factory.
     ShapeFactory::Install();
