@@ -32,39 +32,25 @@ void SpreadExcessChecked(int& b, int& g, int& r)
 {
     using platform::rt::add32;
     const auto outside = [](int v) { return v < 0 || v > 255; };
+    // Half of v's excess to each of the other two, in that order, v cut to 0-255.
+    const auto spread = [](int& v, int& first, int& second) {
+        if (v < 0) {
+            first = add32(first, v / 2);
+            second = add32(second, v / 2);
+            v = 0;
+        }
+        if (v > 255) {
+            first = add32(first, (v - 255) / 2);
+            second = add32(second, (v - 255) / 2);
+            v = 255;
+        }
+    };
     while (outside(b) || outside(g) || outside(r)) {
         if (b <= 0 && g <= 0 && r <= 0) b = g = r = 0;
         if (b >= 255 && g >= 255 && r >= 255) b = g = r = 255;
-        if (b < 0) {
-            g = add32(g, b / 2);
-            r = add32(r, b / 2);
-            b = 0;
-        }
-        if (b > 255) {
-            g = add32(g, (b - 255) / 2);
-            r = add32(r, (b - 255) / 2);
-            b = 255;
-        }
-        if (g < 0) {
-            b = add32(b, g / 2);
-            r = add32(r, g / 2);
-            g = 0;
-        }
-        if (g > 255) {
-            b = add32(b, (g - 255) / 2);
-            r = add32(r, (g - 255) / 2);
-            g = 255;
-        }
-        if (r < 0) {
-            g = add32(g, r / 2);
-            b = add32(b, r / 2);
-            r = 0;
-        }
-        if (r > 255) {
-            g = add32(g, (r - 255) / 2);
-            b = add32(b, (r - 255) / 2);
-            r = 255;
-        }
+        spread(b, g, r);
+        spread(g, b, r);
+        spread(r, g, b);
     }
 }
 
