@@ -1,7 +1,7 @@
 #include "platform/ui/SelectionPasteGuard.h"
 
 #include <QApplication>
-#include <QClipboard>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -11,14 +11,15 @@ namespace platform {
 
 namespace {
 
-// The text box whose viewport the pointer is over, when it takes typing.
-bool isEditableTextViewport(QObject* watched)
+// An editable multi-line text box that is the widget, or has it as viewport.
+bool isEditableTextBox(QObject* watched, bool viewport)
 {
-    auto* viewport = qobject_cast<QWidget*>(watched);
-    if (!viewport) return false;
-    QWidget* box = viewport->parentWidget();
-    if (auto* e = qobject_cast<QTextEdit*>(box)) return e->viewport() == viewport && !e->isReadOnly();
-    if (auto* e = qobject_cast<QPlainTextEdit*>(box)) return e->viewport() == viewport && !e->isReadOnly();
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget) return false;
+    QWidget* box = viewport ? widget->parentWidget() : widget;
+    if (auto* e = qobject_cast<QTextEdit*>(box)) return (!viewport || e->viewport() == widget) && !e->isReadOnly();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(box))
+        return (!viewport || e->viewport() == widget) && !e->isReadOnly();
     return false;
 }
 
@@ -33,20 +34,32 @@ void SelectionPasteGuard::Install()
     qApp->installEventFilter(guard);
 }
 
-bool SelectionPasteGuard::Swallows(QObject* watched, QEvent* event, const QMimeData* selection)
+std::optional<QClipboard::Mode> SelectionPasteGuard::PasteFrom(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::MouseButtonRelease) return false;
-    if (static_cast<QMouseEvent*>(event)->button() != Qt::MiddleButton) return false;
-    if (!isEditableTextViewport(watched)) return false;
-    return !selection || selection->formats().isEmpty();
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) &&
+        isEditableTextBox(watched, false))
+        return QClipboard::Clipboard;
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton && isEditableTextBox(watched, true))
+        return QClipboard::Selection;
+    return std::nullopt;
+}
+
+bool SelectionPasteGuard::HoldsNothing(const QMimeData* data)
+{
+    return !data || data->formats().isEmpty();
 }
 
 bool SelectionPasteGuard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::MouseButtonRelease) return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::MouseButtonRelease) return false;
+    const std::optional<QClipboard::Mode> mode = PasteFrom(watched, event);
+    // The clipboard is asked only for a paste: asking the window system costs a round trip.
+    if (!mode) return false;
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard || !clipboard->supportsSelection()) return false;
-    return Swallows(watched, event, clipboard->mimeData(QClipboard::Selection));
+    if (!clipboard || (*mode == QClipboard::Selection && !clipboard->supportsSelection())) return false;
+    return HoldsNothing(clipboard->mimeData(*mode));
 }
 
 }

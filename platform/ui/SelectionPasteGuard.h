@@ -1,9 +1,12 @@
 #pragma once
-// Qt's multi-line text boxes paste the X11 primary selection at a middle-button
-// release, and crash when nobody owns the selection (the clipboard then hands
-// them mime data without any format). The guard, installed on the application
-// once, swallows just that release: there is nothing to paste anyway.
+// Qt's multi-line text boxes crash when they paste mime data without any
+// format, which is what the clipboard hands out while no program owns it: the
+// paste key (Ctrl+V, Shift+Insert) with an empty clipboard, or a middle click
+// with an empty X11 selection. The guard, installed on the application once,
+// keeps just those events from the boxes: there is nothing to paste anyway.
+#include <QClipboard>
 #include <QObject>
+#include <optional>
 
 class QEvent;
 class QMimeData;
@@ -16,9 +19,11 @@ public:
     // Installs one guard on the running application; later calls do nothing.
     static void Install();
 
-    // Whether the event is a middle-button release over an editable text box
-    // that would paste the given selection, and the selection holds nothing.
-    static bool Swallows(QObject* watched, QEvent* event, const QMimeData* selection);
+    // What the event would make an editable multi-line text box paste from:
+    // the clipboard for the paste key, the selection for a middle-button
+    // release over the box's viewport; nothing for any other event.
+    static std::optional<QClipboard::Mode> PasteFrom(QObject* watched, QEvent* event);
+    static bool HoldsNothing(const QMimeData* data);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
