@@ -142,6 +142,8 @@ FrmFonts::FrmFonts(QWidget* parent) : QDialog(parent)
         b->setIcon(ButtonPicture(i));
         b->setCheckable(true);
         b->setAutoRaise(true);
+        // Toolbar buttons take no focus: typing belongs to the text box.
+        b->setFocusPolicy(Qt::NoFocus);
         if (i <= 3)
             m_AlignGroup->addButton(b, i);
         Toolbar1->addWidget(b);
@@ -203,6 +205,8 @@ bool FrmFonts::ShowForm(platform::text::StdFont& nfonts, QString& txt, short& mA
     form.Open(nfonts, txt, mAlign);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         form.move(screen->availableGeometry().center() - form.rect().center());
+    // The user types the text at once, as the tool's click promised.
+    form.Text1->setFocus();
     form.exec();
     const bool cancelled = form.m_Cancelled;
     if (!cancelled)

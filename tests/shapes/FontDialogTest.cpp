@@ -245,3 +245,18 @@ TEST(FontDialog, EmptyNameOpensWithArial)
     });
     EXPECT_EQ(font.Name(), "Arial");
 }
+
+TEST(FontDialog, TypingGoesIntoTheTextBoxAtOnce)
+{
+    StdFont font = arial(12);
+    QString txt;
+    short align = 0;
+    EXPECT_FALSE(runDialog(font, txt, align, [](Controls& c) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(c.form));
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, c.text);
+        if (focus) QTest::keyClicks(focus, QStringLiteral("Hi there"));
+        c.ok->click();
+    }));
+    EXPECT_EQ(txt, QStringLiteral("Hi there"));
+}
