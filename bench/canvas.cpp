@@ -20,6 +20,7 @@
 //
 // Usage: bench_canvas [--shapes N] [--rounds N]   (defaults 10000 and 7)
 // The exit code is 1 when a step does not repaint exactly once.
+#include "bench/BenchStats.h"
 #include "bench/BenchDrawing.h"
 #include "canvas/DrawControl.h"
 #include "model/ModZorvan.h"
@@ -50,50 +51,32 @@
 
 namespace {
 
+using benchstats::Clock;
+using benchstats::msSince;
+using benchstats::Spread;
+using benchstats::spreadOf;
+
 // The drawing surface's size; the control's sunken frame adds two pixels on
 // each side.
 constexpr int kSurfaceW = 1600;
 constexpr int kSurfaceH = 1000;
 constexpr double kGoalRatio = 1.10;
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Median and range of a series of rounds.
-struct Spread {
-    double median = 0, min = 0, max = 0;
-};
-
-Spread spreadOf(std::vector<double> v)
-{
-    Spread s;
-    if (v.empty()) return s;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    s.median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    s.min = v.front();
-    s.max = v.back();
-    return s;
-}
 
 std::string msText(const Spread& s)
 {
     char buf[64];
-    if (s.max < 100)
-        std::snprintf(buf, sizeof buf, "%7.2f [%5.2f-%5.2f]", s.median, s.min, s.max);
+    if (s.high < 100)
+        std::snprintf(buf, sizeof buf, "%7.2f [%5.2f-%5.2f]", s.median, s.low, s.high);
     else
-        std::snprintf(buf, sizeof buf, "%7.1f [%5.0f-%5.0f]", s.median, s.min, s.max);
+        std::snprintf(buf, sizeof buf, "%7.1f [%5.0f-%5.0f]", s.median, s.low, s.high);
     return buf;
 }
 
 std::string ratioText(const Spread& s)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%5.3f [%4.2f-%4.2f]", s.median, s.min, s.max);
+    std::snprintf(buf, sizeof buf, "%5.3f [%4.2f-%4.2f]", s.median, s.low, s.high);
     return buf;
 }
 

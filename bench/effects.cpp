@@ -21,6 +21,7 @@
 // read of the file); memory either allocates during the operation is part of
 // its time. The hash of our output lets two builds be compared for identical
 // pixels; "changed" says whether the effect altered the picture at all.
+#include "bench/BenchStats.h"
 #include "bench/BenchCores.h"
 #include "effects/mFilterG.h"
 #include "platform/dlg/Prompter.h"
@@ -52,6 +53,9 @@
 extern char** environ;
 
 namespace {
+
+using benchstats::Spread;
+using benchstats::spreadOf;
 
 // Effect ids with the parameters the main window's Bitmap menus pass; ids the
 // menus never run, or run with a parameter that does nothing, take the filter
@@ -303,20 +307,6 @@ Run RunOnce(const QImage& base, int id, int param, CountingPrompter& prompter, b
     return res;
 }
 
-struct Spread {
-    double median = 0;
-    double lo = 0;
-    double hi = 0;
-};
-
-Spread Summary(std::vector<double> v)
-{
-    if (v.empty()) return {};
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    return {median, v.front(), v.back()};
-}
 
 bool WritePpm(const QImage& img, const QString& path)
 {
@@ -464,8 +454,8 @@ int main(int argc, char** argv)
             failed = failed || run.failed;
             times.push_back(run.cpuMs);
         }
-        const Spread t = Summary(times);
-        std::printf("%3d  %-24s %9d %8.1f  (%6.1f-%6.1f) %8.1f  %-7s %016llx%s\n", e.id, e.name, e.param, t.median, t.lo, t.hi,
+        const Spread t = spreadOf(times);
+        std::printf("%3d  %-24s %9d %8.1f  (%6.1f-%6.1f) %8.1f  %-7s %016llx%s\n", e.id, e.name, e.param, t.median, t.low, t.high,
                     rate(t.median), first.changed ? "yes" : "no", static_cast<unsigned long long>(first.hash),
                     failed ? "  FILTER ERROR" : "");
         std::fflush(stdout);
@@ -546,11 +536,11 @@ int main(int argc, char** argv)
             misses.push_back(label + " (failed)");
             continue;
         }
-        const Spread o = Summary(ours), t = Summary(theirs), q = Summary(ratio);
+        const Spread o = spreadOf(ours), t = spreadOf(theirs), q = spreadOf(ratio);
         const bool met = q.median >= goal;
         (met ? meets : misses).push_back(QStringLiteral("%1 %2x").arg(label).arg(q.median, 0, 'f', 2));
         std::printf("%-31s %6.1f (%5.1f-%5.1f) %7.1f (%6.1f-%6.1f) %5.2fx (%4.2f-%4.2f) %4.0fx  %s %s: %s: %s%s\n", c.label,
-                    o.median, o.lo, o.hi, t.median, t.lo, t.hi, q.median, q.lo, q.hi, goal, met ? "meets" : "MISSES",
+                    o.median, o.low, o.high, t.median, t.low, t.high, q.median, q.low, q.high, goal, met ? "meets" : "MISSES",
                     c.tool == Tool::Gm ? "gm" : "im", qPrintable(given), c.what,
                     changed ? "" : "  [our effect left this picture unchanged]");
         std::fflush(stdout);

@@ -16,6 +16,8 @@
 #include "shapes/ShapeFactory.h"
 #include "shapes/zrvLine.h"
 
+#include "bench/BenchStats.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -27,6 +29,9 @@
 #include <vector>
 
 namespace {
+
+using benchstats::Spread;
+using benchstats::spreadOf;
 
 constexpr int kPageWidth = 794;
 constexpr int kPageHeight = 1123;
@@ -54,20 +59,6 @@ void addShapes(int count)
     }
 }
 
-struct Stats {
-    double median = 0, low = 0, high = 0;
-};
-
-Stats stats(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    Stats s;
-    s.low = v.front();
-    s.high = v.back();
-    const std::size_t n = v.size();
-    s.median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    return s;
-}
 
 } // namespace
 
@@ -130,17 +121,17 @@ int main(int argc, char** argv)
     std::printf("%d shapes on a %d x %d page, %d rounds (PNG %lld bytes, metafile %lld bytes)\n", shapes, kPageWidth,
                 kPageHeight, rounds, QFileInfo(png).size(), QFileInfo(wmf).size());
     std::printf("%-18s %10s %10s %10s %14s\n", "", "median ms", "fastest", "slowest", "repaints");
-    const auto row = [](const char* name, const Stats& s, const Stats* ratio) {
+    const auto row = [](const char* name, const Spread& s, const Spread* ratio) {
         std::printf("%-18s %10.1f %10.1f %10.1f", name, s.median, s.low, s.high);
         if (ratio)
             std::printf(" %5.2f (%.2f-%.2f)\n", ratio->median, ratio->low, ratio->high);
         else
             std::printf("\n");
     };
-    const Stats pr = stats(pngRatio), wr = stats(wmfRatio);
-    row("full repaint", stats(repaint), nullptr);
-    row("export PNG", stats(toPng), &pr);
-    row("export metafile", stats(toWmf), &wr);
+    const Spread pr = spreadOf(pngRatio), wr = spreadOf(wmfRatio);
+    row("full repaint", spreadOf(repaint), nullptr);
+    row("export PNG", spreadOf(toPng), &pr);
+    row("export metafile", spreadOf(toWmf), &wr);
     std::printf("limit: an export costs at most %.0f repaints\n", kLimit);
     std::printf("  PNG:      %s (%.2f)\n", pr.median <= kLimit ? "meets" : "MISSES", pr.median);
     std::printf("  metafile: %s (%.2f)\n", wr.median <= kLimit ? "meets" : "MISSES", wr.median);

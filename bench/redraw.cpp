@@ -23,6 +23,7 @@
 // --only times one side, or only the redraws after a scroll (for a
 // profiler); --zoom draws the page at Z device
 // pixels a page unit.
+#include "bench/BenchStats.h"
 #include "bench/BenchCores.h"
 #include "bench/BenchDrawing.h"
 #include "model/DrawUtil.h"
@@ -51,24 +52,12 @@
 
 namespace {
 
+using benchstats::Spread;
+using benchstats::spreadOf;
+
 using benchdrawing::kPageHeight;
 using benchdrawing::kPageWidth;
 
-struct Stats {
-    double median = 0, low = 0, high = 0;
-};
-
-Stats stats(std::vector<double> v)
-{
-    Stats s;
-    if (v.empty()) return s;
-    std::sort(v.begin(), v.end());
-    s.low = v.front();
-    s.high = v.back();
-    const std::size_t n = v.size();
-    s.median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    return s;
-}
 
 double timeMs(const std::function<void()>& work)
 {
@@ -271,7 +260,7 @@ int main(int argc, char** argv)
     std::vector<double> tOurs, tRaw, ratio, tScrolled, scrolledRatio;
     if (scrolledOnly) {
         for (int r = 0; r < rounds; ++r) tScrolled.push_back(scrolled(r));
-        const auto s = stats(tScrolled);
+        const auto s = spreadOf(tScrolled);
         std::printf("after a one-unit scroll: median %.1f ms (%.1f-%.1f), %d rounds\n", s.median, s.low, s.high, rounds);
         return 0;
     }
@@ -296,15 +285,15 @@ int main(int argc, char** argv)
     std::printf("redraw: %d shapes on a %d x %d surface (zoom %.2f), %d paired rounds, wall-clock ms\n", shapes, width,
                 height, zoom, rounds);
     std::printf("%-28s %10s %10s %10s\n", "", "median", "fastest", "slowest");
-    const auto row = [](const char* name, const Stats& s) {
+    const auto row = [](const char* name, const Spread& s) {
         std::printf("%-28s %10.1f %10.1f %10.1f\n", name, s.median, s.low, s.high);
     };
-    const Stats so = stats(tOurs), sr = stats(tRaw), sq = stats(ratio);
+    const Spread so = spreadOf(tOurs), sr = spreadOf(tRaw), sq = spreadOf(ratio);
     if (runOurs) row("zrvScene::Draw", so);
     if (runRaw) row("raw QPainter, same primitives", sr);
     if (runOurs && runRaw) {
         std::printf("%-28s %10.2f %10.2f %10.2f\n", "ratio ours / raw", sq.median, sq.low, sq.high);
-        const Stats ss = stats(tScrolled), ssq = stats(scrolledRatio);
+        const Spread ss = spreadOf(tScrolled), ssq = spreadOf(scrolledRatio);
         row("after a one-unit scroll", ss);
         std::printf("%-28s %10.2f %10.2f %10.2f\n", "ratio scrolled / raw", ssq.median, ssq.low, ssq.high);
         std::printf("pixels differing by more than 2 levels: %.1f %% (dash phases, hatch and gradient kinds, blends)\n",

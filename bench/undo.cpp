@@ -28,6 +28,7 @@
 //
 // The source also builds against the history that kept the whole text of
 // every snapshot, so that bench/undo.sh can pair both builds round by round.
+#include "bench/BenchStats.h"
 #include "bench/BenchDrawing.h"
 #include "canvas/DrawingFile.h"
 #include "model/ModZorvan.h"
@@ -63,28 +64,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchstats::Clock;
+using benchstats::msSince;
+using benchstats::Spread;
+using benchstats::spreadOf;
 
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-struct Spread {
-    double median = 0, min = 0, max = 0;
-};
-
-Spread spreadOf(std::vector<double> v)
-{
-    Spread s;
-    if (v.empty()) return s;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    s.median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    s.min = v.front();
-    s.max = v.back();
-    return s;
-}
 
 bool g_tsv = false;
 
@@ -97,8 +81,8 @@ void report(const char* caseName, const char* figure, const char* unit, const st
         for (double v : rounds) std::printf("%s\t%s\t%s\t%.3f\n", caseName, figure, unit, v);
         return;
     }
-    const int d = s.max < 10 ? 2 : 1;
-    std::printf("  %-34s %10.*f %-5s (%.*f-%.*f)  %s\n", figure, d, s.median, unit, d, s.min, d, s.max, goal);
+    const int d = s.high < 10 ? 2 : 1;
+    std::printf("  %-34s %10.*f %-5s (%.*f-%.*f)  %s\n", figure, d, s.median, unit, d, s.low, d, s.high, goal);
 }
 
 // Heap bytes in use, mapped blocks included.
@@ -384,7 +368,7 @@ void historyCase(const char* caseName, const QString& inner, int edits, const Op
         undoMB.push_back(undoAdded / 1e6);
         const Spread s = spreadOf(each);
         editMedian.push_back(s.median);
-        editMax.push_back(s.max);
+        editMax.push_back(s.high);
         heapMB.push_back(added / 1e6);
         kept.push_back(ModZorvan::UndoList->Count());
 #ifdef QUORVEL_SHARED_UNDO
