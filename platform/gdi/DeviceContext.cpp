@@ -11,6 +11,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <optional>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -79,6 +80,23 @@ struct PixelFigure {
     QVector<QPoint> pts;
     bool closed = false;
 };
+
+// From the least to the greatest pixel of the figures; nothing without a pixel.
+std::optional<QRectF> pixelBounds(const QVector<PixelFigure>& figs)
+{
+    int l = INT_MAX, t = INT_MAX, r = INT_MIN, b = INT_MIN;
+    for (const auto& f : figs) {
+        for (const QPoint& p : f.pts) {
+            l = std::min(l, p.x());
+            r = std::max(r, p.x());
+            t = std::min(t, p.y());
+            b = std::max(b, p.y());
+        }
+    }
+    if (l > r)
+        return std::nullopt;
+    return QRectF(QPointF(l, t), QPointF(r, b));
+}
 
 void appendDistinct(QVector<QPoint>& v, QPoint p)
 {
@@ -992,16 +1010,8 @@ bool DeviceContext::walkStraightStroke(const QVector<PathPoint>& figures, const 
     const bool includeEnd = pen.isExtended() && pen.endCap() != ps::EndCapFlat;
     const QVector<PixelFigure> figs = pixelFigures(figures);
     if (paintBudget() >= 0) {
-        int l = INT_MAX, t = INT_MAX, r = INT_MIN, b = INT_MIN;
-        for (const auto& f : figs) {
-            for (const QPoint& p : f.pts) {
-                l = std::min(l, p.x());
-                r = std::max(r, p.x());
-                t = std::min(t, p.y());
-                b = std::max(b, p.y());
-            }
-        }
-        if (l <= r && !spendPaint(maskRect(QRectF(QPointF(l, t), QPointF(r, b)), 1, target.rect())))
+        const std::optional<QRectF> box = pixelBounds(figs);
+        if (box && !spendPaint(maskRect(*box, 1, target.rect())))
             return false;
     }
     const int rop = state_.rop2;
@@ -1042,18 +1052,10 @@ bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
         const QVector<bool> cycle = pixelCycle(st.dashes);
         const bool includeEnd = pen.isExtended() && pen.endCap() != ps::EndCapFlat;
         const QVector<PixelFigure> figs = pixelFigures(figures);
-        int l = INT_MAX, t = INT_MAX, r = INT_MIN, b = INT_MIN;
-        for (const auto& f : figs) {
-            for (const QPoint& p : f.pts) {
-                l = std::min(l, p.x());
-                r = std::max(r, p.x());
-                t = std::min(t, p.y());
-                b = std::max(b, p.y());
-            }
-        }
-        if (l > r)
+        const std::optional<QRectF> box = pixelBounds(figs);
+        if (!box)
             return true;
-        const QRect rect = maskRect(QRectF(QPointF(l, t), QPointF(r, b)), 1, surfaceRect);
+        const QRect rect = maskRect(*box, 1, surfaceRect);
         if (rect.isEmpty())
             return true;
         if (!spendPaint(rect))
