@@ -14,6 +14,7 @@
 #include "platform/ui/Surface.h"
 #include "shapes/ShapeFactory.h"
 #include "shapes/zrvLine.h"
+#include "tests/model/DocumentStateReset.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,12 +53,7 @@ protected:
         mFilterG::SetRandomSource(nullptr);
         platform::Printer::setPdfOutput(QString());
         platform::Printer::setPrinterNamesForTests(std::nullopt);
-        ModZorvan::ToolObject = nullptr;
-        ModZorvan::Selection = ModZorvan::ShapeCollection();
-        ModZorvan::TheScene = nullptr;
-        ModZorvan::UndoList = nullptr;
-        ModZorvan::UndoIndex = 0;
-        ModZorvan::IsDirty = false;
+        modeltest::clearDocumentState();
         zrvScene::SetShapeFactory(nullptr);
     }
 

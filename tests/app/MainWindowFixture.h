@@ -28,6 +28,7 @@
 #include "platform/ui/Surface.h"
 #include "shapes/ShapeFactory.h"
 #include "shapes/zrvLine.h"
+#include "tests/model/DocumentStateReset.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -182,12 +183,7 @@ protected:
 
     static void resetModel()
     {
-        ModZorvan::ToolObject = nullptr;
-        ModZorvan::Selection = ModZorvan::ShapeCollection();
-        ModZorvan::TheScene = nullptr;
-        ModZorvan::UndoList = nullptr;
-        ModZorvan::UndoIndex = 0;
-        ModZorvan::IsDirty = false;
+        modeltest::clearDocumentState();
         ModZorvan::Wireframe = false;
         ModZorvan::SymbolsShown = false;
         ModZorvan::UnitScaleMode = 3;

@@ -14,6 +14,7 @@
 #include "platform/ui/Surface.h"
 #include "shapes/ShapeFactory.h"
 #include "shapes/zrvLine.h"
+#include "tests/model/DocumentStateReset.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -141,12 +142,7 @@ protected:
     void TearDown() override
     {
         ModZorvan::SetMainWindowHooks(nullptr);
-        ModZorvan::ToolObject = nullptr;
-        ModZorvan::Selection = ModZorvan::ShapeCollection();
-        ModZorvan::TheScene = nullptr;
-        ModZorvan::UndoList = nullptr;
-        ModZorvan::UndoIndex = 0;
-        ModZorvan::IsDirty = false;
+        modeltest::clearDocumentState();
         zrvScene::SetShapeFactory(nullptr);
     }
 

@@ -218,10 +218,7 @@ TEST_F(ExportTest, MetafileIsDrawnByAnotherReaderAsTheCanvasRendersThePage)
     ASSERT_TRUE(canvas->FileExportBitmap(png));
 
     const QString drawn = path(QStringLiteral("drawn.png"));
-    ASSERT_TRUE(run(wmf2gd, {QStringLiteral("-t"), QStringLiteral("png"), QStringLiteral("--maxwidth=%1").arg(kPageW),
-                             QStringLiteral("--maxheight=%1").arg(kPageH), QStringLiteral("-o"), drawn, wmf})
-                    .has_value());
-    const QImage theirs = QImage(drawn).convertToFormat(QImage::Format_RGB32);
+    const QImage theirs = drawnByWmf2gd(wmf2gd, wmf, drawn, kPageW, kPageH);
     ASSERT_FALSE(theirs.isNull());
     const QImage ours = QImage(png).convertToFormat(QImage::Format_RGB32);
     // libwmf draws only the drawn part of the picture, one unit a pixel: the

@@ -2,6 +2,7 @@
 // Other programs on this machine that some tests read our files with; a test
 // skips when its program is not installed.
 #include <QByteArray>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -23,6 +24,16 @@ inline std::optional<QByteArray> run(const QString& program, const QStringList& 
     p.start(program, args);
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
     return p.readAllStandardOutput();
+}
+
+// A metafile as libwmf's wmf2gd draws it, fitted within maxW x maxH, as a
+// 32-bit picture written to drawnPng; a null picture when it failed.
+inline QImage drawnByWmf2gd(const QString& wmf2gd, const QString& wmf, const QString& drawnPng, int maxW, int maxH)
+{
+    if (!run(wmf2gd, {QStringLiteral("-t"), QStringLiteral("png"), QStringLiteral("--maxwidth=%1").arg(maxW),
+                      QStringLiteral("--maxheight=%1").arg(maxH), QStringLiteral("-o"), drawnPng, wmf}))
+        return {};
+    return QImage(drawnPng).convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace canvastest

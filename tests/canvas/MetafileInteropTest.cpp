@@ -25,11 +25,6 @@ namespace {
 
 constexpr int kBlack = 0x000000;
 
-QRgb rgbOf(int colour)
-{
-    return qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-}
-
 int distance(QRgb a, QRgb b)
 {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
@@ -177,10 +172,7 @@ TEST_F(MetafileInteropTest, LibwmfDrawsTheExportAsThePageShowsIt)
     ASSERT_TRUE(canvas->FileExport(wmf));
     ASSERT_TRUE(canvas->FileExportBitmap(png));
     const QString drawn = path(QStringLiteral("drawn.png"));
-    ASSERT_TRUE(run(wmf2gd, {QStringLiteral("-t"), QStringLiteral("png"), QStringLiteral("--maxwidth=%1").arg(kPageW),
-                             QStringLiteral("--maxheight=%1").arg(kPageH), QStringLiteral("-o"), drawn, wmf})
-                    .has_value());
-    const QImage theirs = QImage(drawn).convertToFormat(QImage::Format_RGB32);
+    const QImage theirs = drawnByWmf2gd(wmf2gd, wmf, drawn, kPageW, kPageH);
     const QImage ours = QImage(png).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(theirs.isNull());
     if (qEnvironmentVariableIsSet("QUORVEL_KEEP_INTEROP")) {
