@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 
 namespace {
 
@@ -264,6 +265,18 @@ void frmZorvan::BuildMenus()
     on("mnuFileSave", [this] { mnuFileSave_Click(); });
     on("mnuFileSaveAs", [this] { mnuFileSaveAs_Click(); });
     on("mnuFileExit", [this] { close(); });
+    // Save stays greyed on a drawing without a name, and a greyed item's key
+    // does nothing; yet Ctrl+S must run Save As then, as the Save button
+    // does. A key of the window's own takes over exactly while the item is
+    // greyed, so that the two never claim the key at the same time.
+    QAction* save = m_Items.value(QStringLiteral("mnuFileSave"));
+    auto* saveKey = new QShortcut(save->shortcut(), this);
+    saveKey->setObjectName(QStringLiteral("mnuFileSaveKey"));
+    saveKey->setEnabled(!save->isEnabled());
+    connect(save, &QAction::enabledChanged, saveKey, [saveKey](bool on) { saveKey->setEnabled(!on); });
+    connect(saveKey, &QShortcut::activated, this, [this] {
+        if (!m_EffectRunning) mnuFileSave_Click();
+    });
     on("mnuEditUndo", [this] { UndoStep(); });
     on("mnuEditRedo", [this] { RedoStep(); });
     on("mnuCut", [this] { Busy([this] { DrawControl1->CutObject(); }); });
