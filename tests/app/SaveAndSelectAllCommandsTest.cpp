@@ -107,3 +107,37 @@ TEST_F(SaveAndSelectAll, CtrlSFollowsTheDrawingBetweenUntitledAndTitled)
     EXPECT_EQ(dialogs->requests.size(), 1);
     EXPECT_EQ(rectanglesIn(second), 2);
 }
+
+TEST_F(SaveAndSelectAll, SelectAllAndUnselectAllSwitchTheArrangeCommandsFromEveryEntryPoint)
+{
+    struct EntryPoint {
+        const char* what;
+        std::function<void()> selectAll, unselectAll;
+    };
+    const EntryPoint entries[] = {
+        {"the menu items", [this] { trigger("mnuselectall"); }, [this] { trigger("mnuunselectall"); }},
+        {"Shift+F1 and Shift+F2", [this] { key(Qt::Key_F1, Qt::ShiftModifier); },
+         [this] { key(Qt::Key_F2, Qt::ShiftModifier); }},
+        {"the arrange buttons", [this] { clickButton(w->drawToolbar2, 1); },
+         [this] { clickButton(w->drawToolbar2, 2); }},
+    };
+    addRectangle(10, 10, 60, 40);
+    addRectangle(100, 10, 160, 40);
+    auto check = [&](const char* when, bool on) {
+        for (const char* n : {"mnuArrangeSendToFront", "mnuArrangeSendToBack", "mnuArrangeSendToForward",
+                              "mnuArrangeSendToBackward", "mnuTransformClear", "mnuMove", "mnuTransformRotate",
+                              "mnuTransformScale", "mnuskew", "mnuReflect"})
+            EXPECT_EQ(enabled(n), on) << when << ' ' << n;
+        for (int b : {3, 4, 5, 6}) EXPECT_EQ(w->drawToolbar2->IsButtonEnabled(b), on) << when << " button " << b;
+    };
+    check("at the start", false);
+    for (const EntryPoint& e : entries) {
+        SCOPED_TRACE(e.what);
+        e.selectAll();
+        ASSERT_EQ(ModZorvan::Selection.Count(), 2);
+        check("after Select All", true);
+        e.unselectAll();
+        ASSERT_EQ(ModZorvan::Selection.Count(), 0);
+        check("after UnSelect all", false);
+    }
+}
