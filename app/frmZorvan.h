@@ -168,6 +168,9 @@ private:
     void mnuSymbol_Click();
     void mnuabout_Click();
     void SetWireframe(bool on);
+    // Selects (or deselects) every shape, then enables the menus and
+    // buttons for the new selection.
+    void SelectAllShapes(bool select);
     // Runs a canvas command with the hourglass pointer.
     void Busy(const std::function<void()>& command);
     // Enables or disables the menu item of that name.

@@ -362,6 +362,9 @@ private:
     void SelectMouseDown(short Button, short Shift, float X, float Y);
     void SelectMouseMove(short Button, short Shift, float X, float Y);
     void SelectMouseUp(short Button, short Shift, float X, float Y);
+    // Arms the drag of the mark under (X, Y), or none; a locked current
+    // shape arms nothing.
+    void HoverTest(float X, float Y);
     void HoverMarks(float X, float Y);
     void DragFeedback(float X, float Y);
     void DrawDragOutline();
@@ -527,6 +530,9 @@ private:
     float m_BoxOffsetXmin = 0, m_BoxOffsetYmin = 0, m_BoxOffsetXmax = 0, m_BoxOffsetYmax = 0;
     bool m_MoveArmed = false, m_RotateArmed = false, m_ScaleArmed = false, m_SkewArmed = false;
     short m_ActiveHandle = 0;
+    // The mouse buttons held (1 left, 2 right, 4 middle), for the moves
+    // that do not tell: a wheel step arrives as a move without buttons.
+    short m_ButtonsHeld = 0;
 
     // The node editor's working list.
     int m_NodeCount = 0;
