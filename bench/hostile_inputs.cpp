@@ -30,6 +30,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -241,13 +242,134 @@ int runOne(const Case& c)
     std::_Exit(0); // see fuzz/make_seeds.cpp
 }
 
+// ---- Nesting: drawings crafted at any size -------------------------------
+// 256 groups nested one in the other, as deep as a drawing may go, with the
+// program's own shapes (or blanks) inside the innermost, beside the same
+// shapes (blanks) without the groups: reading nested groups should cost what
+// reading what they hold does. Each is crafted at 1 MB, then at twice the size and twice again while
+// a size is read within 60 s, up to the largest file the program opens:
+//   bench_hostile_inputs --grow       these cases alone
+//   bench_hostile_inputs NAME BYTES   one of them at one size
+
+struct SizedCase {
+    const char* name;
+    const char* harness;
+    std::function<QByteArray(qsizetype)> make;
+};
+
+// Shapes as the program writes them, repeated to fill `size` bytes between
+// `head` and `tail`; made in place, so that making them does not raise the
+// peak that opening them is measured by.
+QByteArray shapesBetween(const QByteArray& head, const QByteArray& tail, qsizetype size)
+{
+    static const QByteArray shapes = [] {
+        const QByteArray seed = fuzz::Seeds("drawing").front().second;
+        const QByteArray body = seed.mid(seed.indexOf("Scene(") + 6);
+        return body.left(body.lastIndexOf(')')) + "\r\n";
+    }();
+    QByteArray out;
+    out.reserve(size);
+    out += head;
+    while (out.size() + shapes.size() + tail.size() <= size) out += shapes;
+    out += tail;
+    return out;
+}
+
+QByteArray blanksBetween(const QByteArray& head, const QByteArray& tail, qsizetype size)
+{
+    QByteArray out;
+    out.reserve(size);
+    out += head;
+    out.append(std::max<qsizetype>(size - head.size() - tail.size(), 0), ' ');
+    out += tail;
+    return out;
+}
+
+const std::vector<SizedCase>& sizedCases()
+{
+    static const std::vector<SizedCase> all = {
+        {"drawing-nested-256-shapes", "drawing",
+         [](qsizetype size) { return shapesBetween(page() + QByteArray("Scene(").repeated(256), QByteArray(")").repeated(257), size); }},
+        {"drawing-unnested-shapes", "drawing", [](qsizetype size) { return shapesBetween(page(), ")", size); }},
+        // Blanks instead of shapes: what is left is the reading of the groups.
+        {"drawing-nested-256-blanks", "drawing",
+         [](qsizetype size) { return blanksBetween(page() + QByteArray("Scene(").repeated(256), QByteArray(")").repeated(257), size); }},
+        {"drawing-unnested-blanks", "drawing",
+         [](qsizetype size) { return blanksBetween(page() + "Ellipse()", ")", size); }},
+    };
+    return all;
+}
+
+// The largest size tried: just under the cap of a drawing file.
+constexpr qsizetype kLargestSize = DrawingFile::MaxFileBytes - 4096;
+constexpr qint64 kGrowWithinMs = 60000;
+
+int runSized(const SizedCase& c, qsizetype size)
+{
+    fuzz::Prepare();
+    const QByteArray bytes = c.make(size);
+    const long before = peakKb();
+    rusage start{};
+    getrusage(RUSAGE_SELF, &start);
+    const long long cpuBefore = (start.ru_utime.tv_sec + start.ru_stime.tv_sec) * 1000LL +
+                                (start.ru_utime.tv_usec + start.ru_stime.tv_usec) / 1000;
+    QElapsedTimer t;
+    t.start();
+    open(c.harness, bytes);
+    const qint64 ms = t.elapsed();
+    // The processor time too: on a busy machine it is the steadier figure.
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    const long long cpuMs = (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000LL + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000 - cpuBefore;
+    const long added = peakKb() - before;
+    std::printf("%-28s %9lld bytes %7lld ms %7lld cpu ms %7ld MB %5.1f B/B\n", c.name, static_cast<long long>(bytes.size()),
+                static_cast<long long>(ms), cpuMs, added / 1024, added * 1024.0 / double(bytes.size()));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Runs each sized case at 1 MB and growing, each size in a process of its
+// own on one core.
+void growSized(const char* self)
+{
+    for (const SizedCase& c : sizedCases()) {
+        for (qsizetype size = kSize;; size = std::min(2 * size, kLargestSize)) {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::ForwardedChannels);
+            QElapsedTimer t;
+            t.start();
+            p.start(QStringLiteral("taskset"), {QStringLiteral("-c"), QStringLiteral("0"), QString::fromLocal8Bit(self),
+                                                QString::fromLatin1(c.name), QString::number(size)});
+            const bool finished = p.waitForFinished(int(3 * kGrowWithinMs));
+            if (!finished) {
+                std::printf("%-28s %9lld bytes did not finish in 3 minutes\n", c.name, static_cast<long long>(size));
+                p.kill();
+                p.waitForFinished();
+            }
+            if (!finished || t.elapsed() > kGrowWithinMs || size == kLargestSize) break;
+        }
+    }
+}
+
+// ---- end of nesting ------------------------------------------------------
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--grow") {
+        growSized(argv[0]);
+        return 0;
+    }
+    if (argc == 3) {
+        for (const SizedCase& c : sizedCases())
+            if (std::string(c.name) == argv[1]) return runSized(c, qsizetype(std::atoll(argv[2])));
+    }
     if (argc == 2) {
         for (const Case& c : cases())
             if (std::string(c.name) == argv[1]) return runOne(c);
+        for (const SizedCase& c : sizedCases())
+            if (std::string(c.name) == argv[1]) return runSized(c, kSize);
         std::fprintf(stderr, "no case %s\n", argv[1]);
         return 2;
     }
@@ -265,5 +387,6 @@ int main(int argc, char** argv)
             p.waitForFinished();
         }
     }
+    growSized(argv[0]);
     return 0;
 }

@@ -176,9 +176,15 @@ private:
         QList<platform::RuntimeError> errors; // one per shape left out
         qsizetype shapesLeft = 0;             // shapes the text may still make
     };
-    // Reads the inner text into SceneObjects; skipped shapes are added to the
-    // reading's errors. `depth` counts the groups around this one.
-    void ReadRecord(QStringView text, Reading& reading, int depth);
+    // Reads the items of a group's inner text, from `from` on, into
+    // SceneObjects; skipped shapes are added to the reading's errors. `depth`
+    // counts the groups around this one. A nested group's text is not cut out
+    // beforehand: it runs on to the ")" that closes it, and that position (or
+    // the text's size, when none does) is returned, so the caller goes on
+    // behind it and the whole drawing is read in one pass however deep its
+    // groups nest. The root reads to the end of the text, and a ")" there
+    // belongs to the next item's name.
+    qsizetype ReadRecord(QStringView text, qsizetype from, bool nested, Reading& reading, int depth);
     // The targets that are children, each once, in collection order.
     std::vector<ShapePtr> ChildTargets(const ShapeCollection& targets) const;
     // Takes the moving children out and puts them back as one block, in
