@@ -172,7 +172,11 @@ void DrawControl::PrepareToEdit()
 bool DrawControl::SaveDraw(const QString& File_name, const QString& file_title)
 {
     try {
-        const QString scene = ModZorvan::TheScene ? ModZorvan::TheScene->Serialization() : QStringLiteral("Scene(\r\n  )");
+        RecordText scene;
+        if (ModZorvan::TheScene)
+            ModZorvan::TheScene->AppendSerialization(scene);
+        else
+            scene.Append(QLatin1StringView("Scene(\r\n  )"));
         DrawingFile::Write(File_name, DrawingFile::Compose(m_CanvasWidth, m_CanvasHeight, m_BackColor, scene));
     } catch (const platform::RuntimeError& e) {
         ReportFileError(QStringLiteral("saving"), File_name, e);

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -110,7 +111,21 @@ QString PageLine(int width, int height, int colour)
 
 QString Compose(int width, int height, int colour, const QString& sceneRecord)
 {
-    return PageLine(width, height, colour) + QStringLiteral("\r\n") + sceneRecord + QStringLiteral("\r\n");
+    return Compose(width, height, colour, RecordText(sceneRecord));
+}
+
+QString Compose(int width, int height, int colour, const RecordText& sceneRecord)
+{
+    // Made in one piece of memory: a drawing's text is the largest thing a
+    // save holds.
+    const QString page = PageLine(width, height, colour);
+    QString out;
+    out.reserve(page.size() + 2 + sceneRecord.Size() + 2);
+    out += page;
+    out += QLatin1StringView("\r\n");
+    for (const QString& piece : sceneRecord.Pieces()) out += piece;
+    out += QLatin1StringView("\r\n");
+    return out;
 }
 
 bool Parse(QString text, Contents& out)
@@ -170,22 +185,26 @@ QString Read(const QString& path)
     if (info.size() > MaxFileBytes) throw RuntimeError(err::OutOfMemory);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) throw RuntimeError(info.isReadable() ? err::PathFileAccess : err::PermissionDenied);
-    // A file of a known size is decoded from its mapping, without a copy of
-    // its bytes; one that changed size since, or that cannot be mapped (a
-    // device), is read.
-    if (const qint64 size = info.size(); size > 0 && f.size() == size) {
-        if (uchar* mapped = f.map(0, size)) {
-            const QString text = platform::cp1252::decode(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size)));
-            f.unmap(mapped);
-            return text;
-        }
-    }
+    // Read a piece at a time and decoded straight into the text, which is
+    // made once at the file's size: the file's bytes are never held whole.
     // The size is checked again while reading: the file may be a device or
     // may have grown since.
-    const QByteArray bytes = f.read(MaxFileBytes + 1);
+    constexpr qsizetype kPiece = qsizetype(1) << 20;
+    QString text(qsizetype(std::min(info.size(), MaxFileBytes)), Qt::Uninitialized);
+    std::unique_ptr<char[]> piece(new char[kPiece]);
+    qsizetype filled = 0;
+    for (;;) {
+        const qint64 got = f.read(piece.get(), kPiece);
+        if (got < 0) throw RuntimeError(err::PathFileAccess);
+        if (got == 0) break;
+        if (filled + got > MaxFileBytes) throw RuntimeError(err::OutOfMemory);
+        if (filled + got > text.size()) text.resize(std::min<qsizetype>(MaxFileBytes, std::max(filled + got, 2 * text.size())));
+        platform::cp1252::decodeInto(QByteArrayView(piece.get(), qsizetype(got)), text.data() + filled);
+        filled += got;
+    }
     if (f.error() != QFileDevice::NoError) throw RuntimeError(err::PathFileAccess);
-    if (bytes.size() > MaxFileBytes) throw RuntimeError(err::OutOfMemory);
-    return platform::cp1252::decode(bytes);
+    text.truncate(filled);
+    return text;
 }
 
 void Write(const QString& path, const QString& text)
@@ -193,7 +212,6 @@ void Write(const QString& path, const QString& text)
     const QFileInfo info(path);
     if (path.isEmpty() || info.isDir()) throw RuntimeError(err::PathFileAccess);
     if (!info.dir().exists()) throw RuntimeError(err::PathNotFound);
-    const QByteArray bytes = platform::cp1252::encode(text);
     QSaveFile f(path);
     // No writing in place: an interrupted save must never destroy the old file.
     f.setDirectWriteFallback(false);
@@ -205,7 +223,15 @@ void Write(const QString& path, const QString& text)
         f.cancelWriting();
         return RuntimeError(full ? 61 : err::PathFileAccess);
     };
-    if (f.write(bytes) != bytes.size()) throw failed();
+    // Encoded a piece at a time on its way to the file: the text is not
+    // held a second time as bytes.
+    constexpr qsizetype kPiece = qsizetype(1) << 20;
+    std::unique_ptr<char[]> piece(new char[kPiece]);
+    for (qsizetype at = 0; at < text.size(); at += kPiece) {
+        const QStringView part = QStringView(text).sliced(at, std::min(kPiece, text.size() - at));
+        platform::cp1252::encodeInto(part, piece.get());
+        if (f.write(piece.get(), part.size()) != part.size()) throw failed();
+    }
     if (!f.commit()) {
         const bool full = f.error() == QFileDevice::ResourceError;
         throw RuntimeError(full ? 61 : err::PathFileAccess);

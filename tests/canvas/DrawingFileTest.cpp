@@ -170,3 +170,26 @@ TEST(DrawingFile, ReadsEveryByteAsWindows1252InLongAndShortFiles)
     f.close();
     EXPECT_EQ(DrawingFile::Read(empty), QString());
 }
+
+TEST(DrawingFile, FilesOfSeveralMegabytesReadAndWriteEveryByteAcrossTheirPieces)
+{
+    // Files are read and written a megabyte at a time: every byte value
+    // lands on both sides of each piece's edge, at odd offsets.
+    QTemporaryDir dir;
+    QByteArray bytes;
+    QRandomGenerator random(77);
+    while (bytes.size() < 3 * 1024 * 1024 + 333) {
+        bytes += QByteArray(random.bounded(40000), 'x');
+        for (int b = 0; b < 256; ++b) bytes += char(b);
+    }
+    QString expected(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) expected[i] = platform::cp1252::chr(static_cast<unsigned char>(bytes[i]));
+
+    const QString file = dir.filePath(QStringLiteral("large.qrvl"));
+    DrawingFile::Write(file, expected);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll() == bytes);
+    f.close();
+    EXPECT_TRUE(DrawingFile::Read(file) == expected);
+}
