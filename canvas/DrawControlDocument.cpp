@@ -206,7 +206,9 @@ bool DrawControl::OpenDraw(const QString& File_name, const QString& file_title)
             return false;
         }
         scene = std::make_shared<zrvScene>();
-        scene->SetSerialization(contents.SceneValue);
+        // The text goes once the shapes are read: it is not held beside the
+        // undo snapshot and the drawing that follow.
+        scene->TakeSerialization(std::move(contents.SceneValue));
     } catch (const platform::RuntimeError& e) {
         ReportFileError(QStringLiteral("loading"), File_name, e);
         return false;

@@ -322,11 +322,18 @@ void zrvScene::AppendSerialization(RecordText& out) const
 
 void zrvScene::SetSerialization(const QString& text)
 {
+    TakeSerialization(text);
+}
+
+void zrvScene::TakeSerialization(QString text)
+{
     Reading reading;
     reading.shapesLeft = text.size() / ShapeTextMin + MinShapeAllowance;
-    // Cleaned once for the whole text; every group reads views of it.
-    const QString clean = zrvStuff::SanitizeText(text);
-    ReadRecord(clean, 0, false, reading, 0);
+    {
+        // Cleaned once for the whole text; every group reads views of it.
+        const QString clean = zrvStuff::SanitizeText(std::move(text));
+        ReadRecord(clean, 0, false, reading, 0);
+    }
     m_ReadErrors = reading.errors;
     if (!reading.errors.isEmpty()) reportSkipped(reading.errors);
 }
@@ -376,7 +383,7 @@ qsizetype zrvScene::ReadRecord(QStringView text, qsizetype from, bool nested, Re
             } else if (const ShapeFactory& factory = registeredFactory()) {
                 if (ShapePtr shape = factory(name)) {
                     take();
-                    shape->SetSerialization(value.toString());
+                    shape->ReadSerialization(value);
                     shape->MakeTransformation();
                     SceneObjects.Add(shape);
                 }

@@ -81,6 +81,10 @@ public:
     // whose record cannot be read is left out and the rest is read; the user
     // is told once.
     void SetSerialization(const QString& text) override;
+    // The same, taking the text: cleaned in place when no one else holds it,
+    // and let go as soon as the children are read, so that a drawing's text
+    // is not held beside everything made from it.
+    void TakeSerialization(QString text);
 
     short DrawWidth() const override { return m_DrawWidth; }
     void SetDrawWidth(short v) override { m_DrawWidth = v; }
