@@ -2,6 +2,7 @@
 // testing, the emission by kind, the blended pass and the CNC hand-over.
 #include "model/DrawUtil.h"
 #include "model/Export_Txt.h"
+#include "model/FillFiles.h"
 #include "model/ModZorvan.h"
 #include "model/mGradFill.h"
 #include "model/zrvDraw.h"
@@ -9,11 +10,8 @@
 #include "platform/gdi/Coverage.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/MemoryDC.h"
-#include "platform/sys/AppPaths.h"
 #include "platform/ui/Surface.h"
-#include "services/ModOther.h"
 #include "services/clsBackBuffer.h"
-#include "services/modGDIPlus.h"
 
 #include <QRect>
 #include <algorithm>
@@ -32,11 +30,14 @@ struct zrvDraw::RedrawCache {
     short penStyle = 0, penWidth = 0;
     int penColour = 0;
     gdi::Pen pen;
-    // A pattern bitmap or a picture fill as a brush, by the file it came
-    // from; a file that did not load is tried again on the next redraw.
-    QString patternFile;
+    // A pattern bitmap or a picture fill as a brush, by the name it came
+    // from and the round of the shared fill files it was taken in; a file
+    // that did not load is tried again on the next redraw.
+    QString patternName;
+    quint64 patternRound = 0;
     gdi::Brush patternBrush;
     QString pictureFile;
+    quint64 pictureRound = 0;
     gdi::Brush pictureBrush;
     // The hit-test region by the transformed points and the fill rule.
     bool regionValid = false;
@@ -133,14 +134,6 @@ QRect deviceBox(const gdi::DeviceContext& dc, const IntBox& b)
                  QPoint(std::max(a.x(), c.x()) - 1, std::max(a.y(), c.y()) - 1));
 }
 
-// A pattern name is a bare file name inside the "Pattern" folder; anything
-// that could reach outside it counts as missing.
-bool isBarePatternName(const QString& name)
-{
-    return !name.trimmed().isEmpty() && !name.contains(u'/') && !name.contains(u'\\') &&
-           !name.contains(QLatin1StringView(".."));
-}
-
 // The gradient spans the shape's box as it lands on the device, so that it
 // covers the shape at every zoom; only the part on the surface is painted.
 gdi::Brush gradientBrush(gdi::DeviceContext& dc, const QRect& box, int colour1, int colour2, short kind,
@@ -193,18 +186,16 @@ Fill makeFill(zrvDraw& path, gdi::DeviceContext& dc, zrvDraw::RedrawCache& cache
         fill.brush = gdi::Brush::solid(path.m_FillColor);
         break;
     case FillStyle::PatternBitmap: {
-        if (!isBarePatternName(path.m_Pattern)) break;
-        const QString file = platform::sys::AppPaths::path(platform::sys::AppPaths::programFolder(),
-                                                           QStringLiteral("Pattern"), path.m_Pattern);
-        if (!cache.patternFile.isEmpty() && cache.patternFile == file) {
+        if (cache.patternRound == FillFiles::Round() && !cache.patternName.isNull() && cache.patternName == path.m_Pattern) {
             fill.brush = cache.patternBrush;
             break;
         }
-        cache.patternFile.clear();
-        const gdi::Bitmap bitmap = zrvStuff::LoadBitmapFile(file, 8, 8);
+        cache.patternName = QString();
+        const gdi::Bitmap bitmap = FillFiles::Pattern(path.m_Pattern);
         if (!bitmap.isNull()) {
             fill.brush = gdi::Brush::pattern(bitmap);
-            cache.patternFile = file;
+            cache.patternName = path.m_Pattern;
+            cache.patternRound = FillFiles::Round();
             cache.patternBrush = fill.brush;
         }
         break;
@@ -214,27 +205,22 @@ Fill makeFill(zrvDraw& path, gdi::DeviceContext& dc, zrvDraw::RedrawCache& cache
             cachedGradientBrush(cache.device(dc), dc, box, path.m_FillColor, path.m_FillColor2, path.m_Gradient, fill.origin);
         break;
     case FillStyle::PictureFill: {
-        if (!cache.pictureFile.isEmpty() && cache.pictureFile == path.m_Pattern) {
+        if (cache.pictureRound == FillFiles::Round() && !cache.pictureFile.isNull() && cache.pictureFile == path.m_Pattern) {
             fill.brush = cache.pictureBrush;
             break;
         }
-        cache.pictureFile.clear();
-        if (!ModOther::FileExists(path.m_Pattern)) break;
-        int w = -1, h = -1;
-        gdi::Picture picture;
-        try {
-            picture = modGDIPlus::LoadImageAsPicture(path.m_Pattern, w, h, 0xFFFFFF, false);
-        } catch (const platform::RuntimeError&) {
-            // A file that is there but not a picture we can read leaves the
-            // shape unfilled, as a missing one does; a redraw must not fail on it.
-            break;
-        }
-        if (picture.isNull()) {
+        cache.pictureFile = QString();
+        // A file that is missing or is no picture we can read leaves the shape
+        // unfilled; a redraw must not fail on it.
+        const std::optional<gdi::Picture> picture = FillFiles::FillPicture(path.m_Pattern);
+        if (!picture) break;
+        if (picture->isNull()) {
             fill.stop = true;
             break;
         }
-        fill.brush = gdi::Brush::pattern(picture.bitmap());
+        fill.brush = gdi::Brush::pattern(picture->bitmap());
         cache.pictureFile = path.m_Pattern;
+        cache.pictureRound = FillFiles::Round();
         cache.pictureBrush = fill.brush;
         break;
     }

@@ -1,5 +1,6 @@
 #include "model/zrvScene.h"
 
+#include "model/FillFiles.h"
 #include "model/ModZorvan.h"
 #include "model/WorldMapping.h"
 #include "model/zrvDraw.h"
@@ -327,6 +328,9 @@ void zrvScene::SetSerialization(const QString& text)
 
 void zrvScene::TakeSerialization(QString text)
 {
+    // The fill files are looked at again for a drawing read anew: one
+    // changed on disk since shows in every shape of it.
+    FillFiles::Recheck();
     Reading reading;
     reading.shapesLeft = text.size() / ShapeTextMin + MinShapeAllowance;
     {
