@@ -11,12 +11,13 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/MemoryDC.h"
 #include "platform/ui/Surface.h"
-#include "services/clsBackBuffer.h"
+#include "services/BackgroundBlend.h"
 
 #include <QRect>
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -382,10 +383,10 @@ void zrvDraw::DrawPath(platform::Surface& Pic, bool WithPath)
 
     // The background under the box, laid back over the outline and its fill
     // with the weight Blend; text frames are never blended.
-    std::unique_ptr<clsBackBuffer> back;
+    std::optional<BackgroundBlend> back;
     if (WithPath && m_Blend >= 1 && m_Blend <= 254 && m_TypeDraw != TypeDraw::TextFrame) {
-        back = std::make_unique<clsBackBuffer>();
-        if (!back->CreateSnapshop(dc, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0)) back.reset();
+        back.emplace();
+        if (!back->Capture(dc, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0)) back.reset();
     }
 
     const std::span<const QPoint> points(m_TrPoints->data(), std::size_t(m_NumPoints));
@@ -411,5 +412,5 @@ void zrvDraw::DrawPath(platform::Surface& Pic, bool WithPath)
         dc.strokePolyDraw(points, types, &cache.outline);
     }
 
-    if (back) back->Draw(dc, b.x0, b.y0, static_cast<unsigned char>(m_Blend));
+    if (back) back->Blend(dc, static_cast<unsigned char>(m_Blend));
 }
