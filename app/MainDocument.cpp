@@ -217,10 +217,8 @@ void RestoreSnapshot(DrawControl* canvas, int index)
     QString name, value;
     zrvStuff::ParseToken(text, name, value);
     // The shapes of the old drawing are gone: nothing may stay selected,
-    // current or half drawn.
-    ModZorvan::ToolObject = nullptr;
-    canvas->Obj = nullptr;
-    canvas->DeselectAll();
+    // current or half drawn, and a drawing tool the user chose draws on.
+    canvas->ForgetInteraction();
     ModZorvan::TheScene->SetSerialization(value);
 }
 
