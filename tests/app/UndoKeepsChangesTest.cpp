@@ -195,6 +195,155 @@ protected:
     }
 };
 
+// ---------------------------------------------------------------- a change without a step
+
+namespace {
+
+struct Change {
+    const char* name;
+    ModZorvan::ShapePtr (UndoKeepsChanges::*draw)();
+    void (UndoKeepsChanges::*make)(const ModZorvan::ShapePtr&);
+};
+
+std::ostream& operator<<(std::ostream& os, const Change& c)
+{
+    return os << c.name;
+}
+
+} // namespace
+
+class UndoKeepsAChangeWithoutAStep : public UndoKeepsChanges, public ::testing::WithParamInterface<Change> {};
+
+TEST_P(UndoKeepsAChangeWithoutAStep, UndoReturnsToTheStepBeforeItAndRedoBringsItBack)
+{
+    const Change& c = GetParam();
+    const ModZorvan::ShapePtr s = (this->*c.draw)();
+    ASSERT_TRUE(s);
+    const std::string before = drawing();
+    const int steps = undoCount();
+    (this->*c.make)(s);
+    const std::string after = drawing();
+    ASSERT_NE(after, before);
+    // The change itself still takes no step.
+    EXPECT_EQ(undoCount(), steps);
+    EXPECT_TRUE(canUndo());
+
+    undo();
+    EXPECT_EQ(drawing(), before);
+    EXPECT_TRUE(canRedo());
+    redo();
+    EXPECT_EQ(drawing(), after);
+    EXPECT_TRUE(redoShownOff());
+    EXPECT_TRUE(ModZorvan::IsDirty);
+
+    // Recorded once, it is a step like any other: no further snapshot.
+    undo();
+    EXPECT_EQ(drawing(), before);
+    redo();
+    EXPECT_EQ(drawing(), after);
+    EXPECT_EQ(undoCount(), steps + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, UndoKeepsAChangeWithoutAStep,
+    ::testing::Values(Change{"fill", &UndoKeepsChanges::drawnRectangle, &UndoKeepsChanges::fillFromTheStrip},
+                      Change{"pen", &UndoKeepsChanges::drawnRectangle, &UndoKeepsChanges::penFromTheStrip},
+                      Change{"blend", &UndoKeepsChanges::drawnRectangle, &UndoKeepsChanges::blendFromTheFillWindow},
+                      Change{"lock", &UndoKeepsChanges::drawnRectangle, &UndoKeepsChanges::lockFromTheToolbar},
+                      Change{"fillRule", &UndoKeepsChanges::drawnPolygon, &UndoKeepsChanges::fillRuleFromTheShapesMenu},
+                      Change{"nodeCommand", &UndoKeepsChanges::freeLineInNodeEditing,
+                             &UndoKeepsChanges::closeFigureFromTheNodeMenu},
+                      Change{"textEdit", &UndoKeepsChanges::drawnText, &UndoKeepsChanges::textFromTheTextMenu}),
+    [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- where the history begins and ends
+
+TEST_F(UndoKeepsChanges, AtTheFirstSnapshotUndoRecordsTheChangeBeforeItStepsBack)
+{
+    const QString plan = path("plan.qrvl");
+    writeDrawing(plan, {QRect(QPoint(100, 100), QPoint(300, 250))});
+    dialogs->answerFiles({plan});
+    trigger("mnuFileOpen");
+    ASSERT_EQ(shapeCount(), 1);
+    const std::string opened = drawing();
+    EXPECT_TRUE(undoShownOff());
+
+    fillFromTheStrip(shape(1));
+    const std::string filled = drawing();
+    EXPECT_TRUE(canUndo());
+    undo();
+    EXPECT_EQ(drawing(), opened);
+    EXPECT_TRUE(undoShownOff());
+    EXPECT_TRUE(canRedo());
+    redo();
+    EXPECT_EQ(drawing(), filled);
+    EXPECT_EQ(undoCount(), 2);
+
+    // Opening again starts a history with nothing to record.
+    penFromTheStrip(shape(1));
+    prompter->answer(mb::No);
+    dialogs->answerFiles({plan});
+    trigger("mnuFileOpen");
+    EXPECT_EQ(drawing(), opened);
+    EXPECT_EQ(undoCount(), 1);
+    EXPECT_TRUE(undoShownOff());
+    undo();
+    EXPECT_EQ(drawing(), opened);
+    EXPECT_EQ(undoCount(), 1);
+}
+
+TEST_F(UndoKeepsChanges, AChangeAfterUndoEndsWhatRedoOffered)
+{
+    drawnRectangle();
+    drawRectangle({400, 400}, {500, 450});
+    ASSERT_EQ(shapeCount(), 2);
+    undo();
+    ASSERT_EQ(shapeCount(), 1);
+    ASSERT_TRUE(canRedo());
+
+    fillFromTheStrip(shape(1));
+    const std::string filled = drawing();
+    EXPECT_TRUE(redoShownOff());
+    // Redo has nothing to bring back that would drop the fill.
+    redo();
+    EXPECT_EQ(drawing(), filled);
+
+    undo();
+    EXPECT_NE(drawing(), filled);
+    EXPECT_EQ(shapeCount(), 1);
+    redo();
+    EXPECT_EQ(drawing(), filled);
+    EXPECT_EQ(shapeCount(), 1);
+    EXPECT_EQ(undoCount(), 3);
+}
+
+TEST_F(UndoKeepsChanges, TheRecordedChangeKeepsTheHistoryWithinItsLimits)
+{
+    drawnRectangle();
+    // A history as full as it may be: the recorded change pushes the oldest out.
+    while (undoCount() < ModZorvan::MaxUndoStates) ModZorvan::SaveUndoState();
+    w->DrawControl1_EnableMenusForSelection();
+    const std::string before = drawing();
+    fillFromTheStrip(shape(1));
+    const std::string after = drawing();
+    undo();
+    EXPECT_EQ(drawing(), before);
+    EXPECT_LE(undoCount(), ModZorvan::MaxUndoStates);
+    redo();
+    EXPECT_EQ(drawing(), after);
+
+    // A memory budget that holds one snapshot: Undo records the change and
+    // has nothing older to go back to, so the drawing stays as it is.
+    ModZorvan::UndoList->SetBudget(1);
+    penFromTheStrip(shape(1));
+    const std::string penned = drawing();
+    undo();
+    EXPECT_EQ(drawing(), penned);
+    EXPECT_EQ(undoCount(), 1);
+    EXPECT_TRUE(undoShownOff());
+    EXPECT_TRUE(redoShownOff());
+}
+
 // ---------------------------------------------------------------- the drawing tool after Undo and Redo
 
 TEST_F(UndoKeepsChanges, TheChosenToolDrawsAfterUndoAndAfterRedo)
