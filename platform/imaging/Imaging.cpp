@@ -2,6 +2,7 @@
 
 #include "platform/Runtime.h"
 #include "platform/imaging/GifWriter.h"
+#include "platform/sys/FileReplacement.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -230,13 +230,7 @@ bool saveByExtension(const QImage& image, const QString& path)
     if (encoded.isEmpty()) return false;
 
     // The bytes reach the real name only once all of them are on disk.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(encoded) != encoded.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return sys::replaceFile(path, encoded) == sys::WriteStatus::Written;
 }
 
 }
