@@ -1,6 +1,7 @@
 #include "model/zrvScene.h"
 
 #include "model/ModZorvan.h"
+#include "model/PictureBlock.h"
 #include "model/WorldMapping.h"
 #include "model/zrvDraw.h"
 #include "model/zrvStuff.h"
@@ -292,6 +293,20 @@ void zrvScene::StartBound(float& xmin, float& ymin)
 
 // ---------------------------------------------------------------- record text
 
+std::int64_t zrvScene::PicturePixels() const
+{
+    std::int64_t pixels = 0;
+    for (const ShapePtr& c : SceneObjects.vector()) {
+        if (const auto* group = dynamic_cast<const zrvScene*>(c.get())) {
+            pixels += group->PicturePixels();
+        } else if (c->TypeDraw() == TypeDraw::Picture) {
+            const QSize size = c->Picture().pixelSize();
+            pixels += std::int64_t(size.width()) * size.height();
+        }
+    }
+    return pixels;
+}
+
 QString zrvScene::Serialization() const
 {
     RecordText out;
@@ -313,6 +328,9 @@ void zrvScene::AppendSerialization(RecordText& out) const
 
 void zrvScene::SetSerialization(const QString& text)
 {
+    // The pictures of the whole text share one budget (an outer reading's,
+    // when the caller opened one).
+    PictureBlock::Reading pictures;
     Reading reading;
     reading.shapesLeft = text.size() / ShapeTextMin + MinShapeAllowance;
     const QString clean = zrvStuff::SanitizeText(text);
