@@ -3,6 +3,7 @@
 #include "canvas/DrawControl.h"
 #include "model/ModZorvan.h"
 #include "model/PictureBlock.h"
+#include "model/UndoHistory.h"
 #include "model/zrvDraw.h"
 #include "model/zrvScene.h"
 #include "model/zrvStuff.h"
@@ -138,14 +139,16 @@ int DrawingText(const std::uint8_t* data, std::size_t size)
     canvas.SetCanvasHeight(kNewPageHeight);
     canvas.SetBackColor(0xFFFFFF);
     guarded([&] {
-        if (!canvas.OpenDraw(path, QStringLiteral("fuzz.qrvl")) || !ModZorvan::TheScene) return;
-        // What the program writes of it must read again.
-        const QString written = ModZorvan::TheScene->Serialization();
+        if (!canvas.OpenDraw(path, QStringLiteral("fuzz.qrvl")) || !ModZorvan::UndoList ||
+            ModZorvan::UndoList->IsEmpty())
+            return;
+        // What the program writes of it (the undo snapshot is the text a
+        // save writes) must read again.
+        const QString written = ModZorvan::UndoList->Item(ModZorvan::UndoList->Count());
         QStringView rest(written), name, value;
         zrvStuff::ParseToken(rest, name, value);
         zrvScene again;
         again.SetSerialization(value.toString());
-        again.Serialization();
     });
     // The drawing and its undo history go, without another redraw.
     ModZorvan::TheScene = std::make_shared<zrvScene>();

@@ -25,8 +25,8 @@ void Prepare();
 
 // A drawing file opened as the program opens it, on a canvas of the size
 // the main window gives it: the page line, the root group read through the
-// shape factory, the first undo snapshot and the whole page drawn; then
-// written again and read once more.
+// shape factory, the first undo snapshot and the whole page drawn; then the
+// snapshot (what a save writes) read once more.
 int DrawingText(const std::uint8_t* data, std::size_t size);
 // Base64 text as embedded pictures hold it, decoded, and the picture in it.
 int Base64(const std::uint8_t* data, std::size_t size);
