@@ -135,6 +135,10 @@ public:
     void SetFileTitle(const QString& New_FileTitle);
     // Every shape leaves the selection and point editing; the box is cleared.
     void DeselectAll();
+    // Before another drawing takes over (new, open, undo, redo): no
+    // selection, current shape, node list or half-drawn shape of the old one
+    // is left, and an armed drawing tool starts afresh.
+    void ForgetInteraction();
     // The tool windows' visibility: a let docks its window at the canvas's
     // right edge the first time, then shows or hides it.
     bool ShowPenProperty() const { return m_ShowPenProperty; }
@@ -457,9 +461,6 @@ private:
     void ApplyLock(bool lock);
     // Forgets the current shape when it has left the drawing.
     void ForgetRemovedObj();
-    // Before another drawing takes over: no selection, current shape, node
-    // list or half-drawn shape of the old one is left.
-    void ForgetInteraction();
     // Marks the drawing modified without an undo step (style and lock
     // changes of shapes).
     void MarkModified();

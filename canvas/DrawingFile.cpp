@@ -2,11 +2,11 @@
 
 #include "model/zrvStuff.h"
 #include "platform/Runtime.h"
+#include "platform/sys/FileReplacement.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -212,30 +212,30 @@ void Write(const QString& path, const QString& text)
     const QFileInfo info(path);
     if (path.isEmpty() || info.isDir()) throw RuntimeError(err::PathFileAccess);
     if (!info.dir().exists()) throw RuntimeError(err::PathNotFound);
-    QSaveFile f(path);
-    // No writing in place: an interrupted save must never destroy the old file.
-    f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly)) {
-        throw RuntimeError(info.exists() && !info.isWritable() ? err::PermissionDenied : err::PathFileAccess);
-    }
-    const auto failed = [&f] {
-        const bool full = f.error() == QFileDevice::ResourceError;
-        f.cancelWriting();
-        return RuntimeError(full ? 61 : err::PathFileAccess);
-    };
+    // The old file is replaced only by a complete new one: a save that fails
+    // at any step leaves it as it was.
+    platform::sys::FileReplacement file(path);
     // Encoded a piece at a time on its way to the file: the text is not
     // held a second time as bytes.
     constexpr qsizetype kPiece = qsizetype(1) << 20;
-    std::unique_ptr<char[]> piece(new char[kPiece]);
-    for (qsizetype at = 0; at < text.size(); at += kPiece) {
+    QByteArray piece(std::min(kPiece, text.size()), Qt::Uninitialized);
+    for (qsizetype at = 0; file.isOpen() && at < text.size(); at += kPiece) {
         const QStringView part = QStringView(text).sliced(at, std::min(kPiece, text.size() - at));
-        platform::cp1252::encodeInto(part, piece.get());
-        if (f.write(piece.get(), part.size()) != part.size()) throw failed();
+        if (piece.size() != part.size()) piece.resize(part.size());
+        platform::cp1252::encodeInto(part, piece.data());
+        if (!file.write(piece)) break;
     }
-    if (!f.commit()) {
-        const bool full = f.error() == QFileDevice::ResourceError;
-        throw RuntimeError(full ? 61 : err::PathFileAccess);
+    switch (file.commit()) {
+    case platform::sys::WriteStatus::Written: return;
+    case platform::sys::WriteStatus::NotCreated: {
+        // The new file is made beside the old one, so the folder must take it too.
+        const bool locked = (info.exists() && !info.isWritable()) || !QFileInfo(info.absolutePath()).isWritable();
+        throw RuntimeError(locked ? err::PermissionDenied : err::PathFileAccess);
     }
+    case platform::sys::WriteStatus::DiskFull: throw RuntimeError(err::DiskFull);
+    case platform::sys::WriteStatus::Failed: break;
+    }
+    throw RuntimeError(err::PathFileAccess);
 }
 
 }
