@@ -3,6 +3,7 @@
 
 #include "platform/gdi/DcRaster.h"
 #include "platform/gdi/Region.h"
+#include "platform/gdi/ScanFill.h"
 #include "platform/rt/Cp1252.h"
 
 #include <QFontMetricsF>
@@ -11,6 +12,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <climits>
 #include <cmath>
@@ -904,6 +906,19 @@ QRect maskRect(const QRectF& bounds, int margin, const QRect& surface)
     return QRect(int(l), int(t), int(r - l), int(b - t));
 }
 
+// Runs of a fill that is not kept are painted in batches of this many, so
+// that an outline crossing itself all over needs no more memory than that.
+constexpr std::size_t kPaintBatch = std::size_t(1) << 16;
+
+// Runs kept for a redraw stay within a few per point of the outline and two
+// per row of the surface; an outline that crosses itself all over is scanned
+// again at each drawing instead, so that a small file cannot make the
+// drawing hold hundreds of megabytes.
+std::size_t keptRunLimit(std::size_t points, int rows)
+{
+    return 4 * points + 2 * std::size_t(std::max(rows, 0)) + 1024;
+}
+
 // Runs for the calls that do not keep them.
 Coverage& passingCoverage()
 {
@@ -1183,18 +1198,39 @@ bool DeviceContext::applyFill(const QPainterPath& qp, const Brush& brush, const 
     if (brush.isHollow())
         return true;
     Coverage& c = passingCoverage();
-    return coverFill(qp, bounds, c) && paintFill(c, brush);
+    return coverFill(qp, bounds, c, &brush, kPaintBatch) && paintFill(c, brush);
 }
 
-bool DeviceContext::coverFill(const QPainterPath& qp, const QRectF& bounds, Coverage& out)
+bool DeviceContext::coverFill(const QPainterPath& qp, const QRectF& bounds, Coverage& out, const Brush* brush, std::size_t batch,
+                              bool* painted)
 {
     const QImage* s = surface();
     if (!s)
         return true;
     const QRect area = fillArea(bounds, s->rect());
-    if (!spendPaint(area))
+    if (area.isEmpty())
+        return true;
+    ScanFill fill(s->size());
+    fill.setPath(qp);
+    // The pixels the fill may paint, and the scan's own work, which costs
+    // more a piece than a painted pixel: an edge is set up and sorted (as
+    // much as 16 pixels), and each crossing of an edge with a row is stepped,
+    // kept in order and may close a run (as much as 8).
+    constexpr std::int64_t kPerEdge = 16, kPerCrossing = 8;
+    if (!spendPaint(area, kPerEdge * fill.edgeCount() + kPerCrossing * fill.crossingCount()))
         return false;
-    rasterise(area, out, [&](QPainter& p, const QColor& colour) { p.fillPath(qp, colour); });
+    std::function<void(Coverage&)> paintRuns;
+    if (brush) {
+        paintRuns = [&](Coverage& c) {
+            c.inkRuns = c.runs.size();
+            paintFill(c, *brush);
+            c.clear();
+            if (painted)
+                *painted = true;
+        };
+    }
+    fill.scan(qp.fillRule() == Qt::WindingFill, area.top(), area.bottom() + 1, area.left(), area.right() + 1, out,
+              brush ? batch : 0, paintRuns);
     out.inkRuns = out.runs.size();
     return true;
 }
@@ -1422,8 +1458,21 @@ bool DeviceContext::fillPolyDraw(std::span<const QPoint> points, std::span<const
         state_.position = points.back();
     const Qt::FillRule rule = state_.polyFillMode == fill::Winding ? Qt::WindingFill : Qt::OddEvenFill;
     const QPainterPath qp = qtPath(figures, true, rule);
-    return settleCoverage(coverFill(qp, qp.boundingRect(), c), keep ? cache : nullptr, c, points, types, true)
-        && paintFill(c, brush);
+    const QImage* s = surface();
+    bool painted = false;
+    const bool made = coverFill(qp, qp.boundingRect(), c, &brush, keep ? keptRunLimit(points.size(), s->height()) : kPaintBatch,
+                                &painted);
+    if (painted) {
+        // Too many runs to keep: they were painted as they came, and the
+        // next drawing scans again.
+        const bool ok = made && paintFill(c, brush);
+        if (keep)
+            cache->clear();
+        else
+            c.clear();
+        return ok;
+    }
+    return settleCoverage(made, keep ? cache : nullptr, c, points, types, true) && paintFill(c, brush);
 }
 
 bool DeviceContext::strokePolyDraw(std::span<const QPoint> points, std::span<const unsigned char> types, CoverageCache* cache)
