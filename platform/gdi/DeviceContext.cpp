@@ -1015,6 +1015,26 @@ static void walkFigures(const QVector<PixelFigure>& figs, const QVector<bool>& c
     }
 }
 
+// How many pixels walkFigures visits: what a walk costs, which the paint
+// budget pays besides the box, each pixel as much as four painted by a fill
+// (the walk goes across rows, a cache line a pixel).
+static std::int64_t walkCost(const QVector<PixelFigure>& figs, bool includeEnd, const QRect& clip)
+{
+    constexpr std::int64_t kPerPixel = 4;
+    std::int64_t pixels = 0;
+    for (const auto& f : figs) {
+        if (f.pts.size() == 1) {
+            pixels += includeEnd ? 1 : 0;
+            continue;
+        }
+        for (int i = 1; i < f.pts.size(); ++i)
+            pixels += raster::lineSteps(clip, f.pts[i - 1], f.pts[i], includeEnd && !f.closed && i == f.pts.size() - 1).count();
+        if (f.closed && f.pts.first() != f.pts.last())
+            pixels += raster::lineSteps(clip, f.pts.last(), f.pts.first(), false).count();
+    }
+    return kPerPixel * pixels;
+}
+
 bool DeviceContext::walkStraightStroke(const QVector<PathPoint>& figures, const StrokeStyle& st)
 {
     QImage* s = surface();
@@ -1026,7 +1046,7 @@ bool DeviceContext::walkStraightStroke(const QVector<PathPoint>& figures, const 
     const QVector<PixelFigure> figs = pixelFigures(figures);
     if (paintBudget() >= 0) {
         const std::optional<QRectF> box = pixelBounds(figs);
-        if (box && !spendPaint(maskRect(*box, 1, target.rect())))
+        if (box && !spendPaint(maskRect(*box, 1, target.rect()), walkCost(figs, includeEnd, target.rect())))
             return false;
     }
     const int rop = state_.rop2;
@@ -1073,7 +1093,7 @@ bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
         const QRect rect = maskRect(*box, 1, surfaceRect);
         if (rect.isEmpty())
             return true;
-        if (!spendPaint(rect))
+        if (!spendPaint(rect, paintBudget() >= 0 ? walkCost(figs, includeEnd, rect) : 0))
             return false;
         thread_local std::vector<unsigned char> mask;
         mask.assign(std::size_t(rect.width()) * std::size_t(rect.height()), 0);
