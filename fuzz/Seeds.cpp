@@ -2,7 +2,7 @@
 // the fuzzer starts from files the program really meets.
 #include "fuzz/Harnesses.h"
 
-#include "canvas/DrawingFile.h"
+#include "fuzz/DrawingSeeds.h"
 #include "model/PictureBlock.h"
 #include "model/zrvDraw.h"
 #include "model/zrvScene.h"
@@ -71,27 +71,6 @@ QString innerOf(const QString& record)
 QByteArray latin1(const QString& s)
 {
     return s.toLatin1();
-}
-
-std::vector<Seed> drawingSeeds()
-{
-    zrvScene scene;
-    scene.SceneObjects.Add(path(TypeDraw::Polyline, {{10, 10}, {50, 20}, {30, 60}}));
-    scene.SceneObjects.Add(path(TypeDraw::Polygon, {{100, 100}, {150, 120}, {130, 160}}, 0));
-    scene.SceneObjects.Add(path(TypeDraw::RectAngle, {{5, 5}, {60, 5}, {60, 40}, {5, 40}}));
-    scene.SceneObjects.Add(path(TypeDraw::Ellipse, {{0, 0}, {40, 0}, {40, 30}, {0, 30}}));
-    auto picture = path(TypeDraw::Picture, {{0, 0}, {7, 0}, {7, 5}, {0, 5}});
-    picture->SetPicture(platform::Picture::fromImage(smallImage()));
-    scene.SceneObjects.Add(picture);
-    auto group = std::make_shared<zrvScene>();
-    group->SceneObjects.Add(path(TypeDraw::PolyDraw, {{1, 2}, {3, 4}, {5, 6}, {7, 8}}));
-    scene.SceneObjects.Add(group);
-    const QString record = scene.Serialization();
-
-    std::vector<Seed> out;
-    out.emplace_back("seed-shapes", latin1(DrawingFile::Compose(640, 480, 0xFFFFFF, record)));
-    out.emplace_back("seed-empty", latin1(DrawingFile::Compose(800, 600, 0xC0C0C0, zrvScene().Serialization())));
-    return out;
 }
 
 std::vector<Seed> base64Seeds()
@@ -282,7 +261,7 @@ std::vector<Seed> settingsSeeds()
 
 std::vector<std::pair<QString, QByteArray>> Seeds(const QString& harness)
 {
-    if (harness == u"drawing") return drawingSeeds();
+    if (harness == u"drawing") return DrawingSeeds(smallImage());
     if (harness == u"base64") return base64Seeds();
     if (harness == u"style") return styleSeeds();
     if (harness == u"palette") return paletteSeeds();
