@@ -1072,6 +1072,57 @@ bool DeviceContext::walkStraightStroke(const QVector<PathPoint>& figures, const 
     return true;
 }
 
+// How crowded a wide outline is: each segment of `qp` gives two edges over
+// the rows it spans, widened by the pen; `pairs` sums, row by row, the
+// square of the edges there, which is how Qt's stroke work grows.
+struct OutlineCrowd {
+    std::int64_t crossings = 0, pairs = 0;
+};
+static OutlineCrowd outlineCrowd(const QPainterPath& qp, int dw, const QRect& rows)
+{
+    OutlineCrowd crowd;
+    const int height = rows.height();
+    if (height <= 0)
+        return crowd;
+    std::vector<std::int64_t> starts(std::size_t(height) + 1, 0);
+    const double reach = dw / 2.0 + 1;
+    auto segment = [&](QPointF a, QPointF b) {
+        const double top = std::max(std::min(a.y(), b.y()) - reach, double(rows.top()));
+        const double bottom = std::min(std::max(a.y(), b.y()) + reach, double(rows.bottom()));
+        if (!(top <= bottom))
+            return;
+        starts[std::size_t(int(top) - rows.top())] += 2;
+        starts[std::size_t(int(bottom) - rows.top() + 1)] -= 2;
+    };
+    QPointF first, last;
+    for (int i = 0; i < qp.elementCount(); ++i) {
+        const QPainterPath::Element e = qp.elementAt(i);
+        const QPointF p(e.x, e.y);
+        if (e.isMoveTo()) {
+            if (i > 0 && last != first)
+                segment(last, first);
+            first = p;
+        } else {
+            segment(last, p);
+        }
+        last = p;
+    }
+    if (last != first)
+        segment(last, first);
+    std::int64_t active = 0;
+    for (int y = 0; y < height; ++y) {
+        active += starts[std::size_t(y)];
+        crowd.crossings += active;
+        // Held well within range whatever the outline.
+        crowd.pairs = std::min(crowd.pairs + active * active, std::int64_t(1) << 60);
+    }
+    return crowd;
+}
+
+// Beyond this many pairs of edges meeting in rows (tens of milliseconds of
+// Qt's stroking) an outline is filled by scan lines.
+constexpr std::int64_t kCrowdedPairs = std::int64_t(1) << 25;
+
 bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeStyle& st, Coverage& out)
 {
     const QImage* s = surface();
@@ -1154,12 +1205,35 @@ bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
     // held to what the coordinate range can use.
     const int margin = int(std::min(std::ceil(reach), double(1 << 28))) + 2;
     const QRect rect = maskRect(qp.boundingRect(), margin, surfaceRect);
-    if (!spendPaint(rect))
+    if (rect.isEmpty())
+        return true;
+    const OutlineCrowd crowd = outlineCrowd(qp, dw, rect);
+    if (crowd.pairs <= kCrowdedPairs) {
+        // Qt's own stroke, whose pixels the drawings have always had: its
+        // work grows with the square of the edges a row meets, which is
+        // charged besides the box.
+        if (!spendPaint(rect, paintBudget() >= 0 ? crowd.pairs / 8 : 0))
+            return false;
+        rasterise(rect, out, [&](QPainter& p, const QColor& colour) {
+            qpen.setColor(colour);
+            p.strokePath(qp, qpen);
+        });
+        out.inkRuns = out.runs.size();
+        return true;
+    }
+    // So crowded an outline would keep Qt busy for seconds or hours: its
+    // outline is filled by scan lines instead, at the cost of its edges and
+    // crossings. The pixels may differ from Qt's by one at a flat or square
+    // end.
+    QPainterPathStroker stroker(qpen);
+    QPainterPath outline = stroker.createStroke(qp);
+    outline.setFillRule(Qt::WindingFill);
+    ScanFill fill(s->size());
+    fill.setPath(outline);
+    constexpr std::int64_t kPerEdge = 16, kPerCrossing = 8;
+    if (!spendPaint(rect, kPerEdge * fill.edgeCount() + kPerCrossing * fill.crossingCount()))
         return false;
-    rasterise(rect, out, [&](QPainter& p, const QColor& colour) {
-        qpen.setColor(colour);
-        p.strokePath(qp, qpen);
-    });
+    fill.scan(true, rect.top(), rect.bottom() + 1, rect.left(), rect.right() + 1, out);
     out.inkRuns = out.runs.size();
     return true;
 }

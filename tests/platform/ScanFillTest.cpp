@@ -249,3 +249,69 @@ TEST(ScanFill, RunsTooManyToKeepArePaintedAsTheyComeAndNotKept)
     ASSERT_TRUE(dc.fillPolyDraw(square, squareTypes, &cache));
     EXPECT_TRUE(cache.isValid());
 }
+
+namespace {
+
+// A polyline that zig-zags from the top row of a `size` square picture to
+// the bottom one and back, `n` points across: its wide outline meets every
+// row 2n times, which is what makes Qt's stroke slow.
+std::vector<QPoint> zigzagLine(int n, int size)
+{
+    std::vector<QPoint> points;
+    for (int i = 0; i < n; ++i) points.emplace_back(i * (size - 1) / (n - 1), i % 2 ? size - 1 : 0);
+    return points;
+}
+
+} // namespace
+
+TEST(ScanFill, ACrowdedWideOutlineGetsQtsPixels)
+{
+    // Round ends and joins, as an ordinary wide pen has them: filled by scan
+    // lines, they are Qt's stroke to the pixel.
+    const int size = 300;
+    const std::vector<QPoint> points = zigzagLine(600, size);
+    for (int width : {3, 8}) {
+        QImage ours = dctest::whiteImage(size);
+        RasterDC dc(&ours);
+        dc.select(Pen::create(ps::Solid, width, 0));
+        ASSERT_TRUE(dc.polyline(points));
+
+        QPainterPath path;
+        const double shift = 0.5 - 1.0 / 64; // device pixels to Qt's pixel centres
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const QPointF p(points[i].x() + shift, points[i].y() + shift);
+            if (i) path.lineTo(p);
+            else path.moveTo(p);
+        }
+        QImage qt = dctest::whiteImage(size);
+        QPainter p(&qt);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        QPen pen(Qt::black, width);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        p.strokePath(path, pen);
+        p.end();
+        const std::vector<QPoint> diff = dctest::changed(qt, ours);
+        EXPECT_TRUE(diff.empty()) << "width " << width << ": " << diff.size() << " pixels differ";
+    }
+}
+
+TEST(ScanFill, ACrowdedWideOutlinePaysForItsCrossings)
+{
+    // Three times its box is plenty for a wide outline of a few edges a row,
+    // and far too little for one that meets every row a thousand times.
+    const int size = 200;
+    const std::vector<QPoint> vee = {{10, 10}, {100, 190}, {190, 10}};
+    QImage img = dctest::whiteImage(size);
+    RasterDC dc(&img);
+    dc.select(Pen::create(ps::Solid, 5, 0));
+    dc.setPaintBudget(3 * size * size);
+    EXPECT_TRUE(dc.polyline(vee));
+    EXPECT_GT(dc.paintBudget(), 0);
+
+    img.fill(0xFFFFFFFFu);
+    dc.setPaintBudget(3 * size * size);
+    EXPECT_FALSE(dc.polyline(zigzagLine(500, size)));
+    EXPECT_EQ(dc.paintBudget(), 0);
+    EXPECT_TRUE(dctest::changed(img, dctest::whiteImage(size)).empty());
+}
