@@ -1074,9 +1074,11 @@ bool DeviceContext::walkStraightStroke(const QVector<PathPoint>& figures, const 
 
 // How crowded a wide outline is: each segment of `qp` gives two edges over
 // the rows it spans, widened by the pen; `pairs` sums, row by row, the
-// square of the edges there, which is how Qt's stroke work grows.
+// square of the edges there, which is how Qt's stroke work grows; `length`
+// is how long the outline runs, on the picture or off it.
 struct OutlineCrowd {
     std::int64_t crossings = 0, pairs = 0;
+    double length = 0;
 };
 static OutlineCrowd outlineCrowd(const QPainterPath& qp, int dw, const QRect& rows)
 {
@@ -1087,6 +1089,7 @@ static OutlineCrowd outlineCrowd(const QPainterPath& qp, int dw, const QRect& ro
     std::vector<std::int64_t> starts(std::size_t(height) + 1, 0);
     const double reach = dw / 2.0 + 1;
     auto segment = [&](QPointF a, QPointF b) {
+        crowd.length += std::hypot(b.x() - a.x(), b.y() - a.y());
         const double top = std::max(std::min(a.y(), b.y()) - reach, double(rows.top()));
         const double bottom = std::min(std::max(a.y(), b.y()) + reach, double(rows.bottom()));
         if (!(top <= bottom))
@@ -1094,21 +1097,16 @@ static OutlineCrowd outlineCrowd(const QPainterPath& qp, int dw, const QRect& ro
         starts[std::size_t(int(top) - rows.top())] += 2;
         starts[std::size_t(int(bottom) - rows.top() + 1)] -= 2;
     };
-    QPointF first, last;
+    // Closed figures end with their closing line; curves count by their
+    // control points.
+    QPointF last;
     for (int i = 0; i < qp.elementCount(); ++i) {
         const QPainterPath::Element e = qp.elementAt(i);
         const QPointF p(e.x, e.y);
-        if (e.isMoveTo()) {
-            if (i > 0 && last != first)
-                segment(last, first);
-            first = p;
-        } else {
+        if (!e.isMoveTo())
             segment(last, p);
-        }
         last = p;
     }
-    if (last != first)
-        segment(last, first);
     std::int64_t active = 0;
     for (int y = 0; y < height; ++y) {
         active += starts[std::size_t(y)];
@@ -1226,6 +1224,17 @@ bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
     // crossings. The pixels may differ from Qt's by one at a flat or square
     // end.
     QPainterPathStroker stroker(qpen);
+    if (qpen.style() == Qt::CustomDashLine) {
+        // The stroker lays dashes along the whole outline, off the picture
+        // too: past a few million of them the outline is drawn solid.
+        constexpr double kMostDashes = double(1 << 22);
+        double period = 0;
+        for (qreal d : qpen.dashPattern())
+            period += d * dw;
+        const double dashes = period > 0 ? crowd.length / period * double(qpen.dashPattern().size()) : kMostDashes + 1;
+        if (!(dashes <= kMostDashes))
+            stroker.setDashPattern(Qt::SolidLine);
+    }
     QPainterPath outline = stroker.createStroke(qp);
     outline.setFillRule(Qt::WindingFill);
     ScanFill fill(s->size());

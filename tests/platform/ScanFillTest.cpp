@@ -315,3 +315,27 @@ TEST(ScanFill, ACrowdedWideOutlinePaysForItsCrossings)
     EXPECT_EQ(dc.paintBudget(), 0);
     EXPECT_TRUE(dctest::changed(img, dctest::whiteImage(size)).empty());
 }
+
+TEST(ScanFill, ACrowdedDashedOutlineRunningFarOffIsDrawnSolid)
+{
+    // Dashed, the zig-zag's last line would take tens of millions of dashes
+    // on its way to 2^25 pixels off; it is drawn solid instead. A short one
+    // keeps its dashes.
+    const int size = 200;
+    for (const int end : {1 << 25, 1000}) {
+        std::vector<QPoint> points = zigzagLine(500, 100);
+        for (QPoint& p : points) p.setY(p.y() * 2);
+        points.emplace_back(end, points.back().y());
+        ASSERT_EQ(points.back().y(), 198);
+        QImage img = dctest::whiteImage(size);
+        RasterDC dc(&img);
+        dc.select(Pen::ext(ps::Geometric | ps::UserStyle | ps::EndCapFlat, 3, 0, {4, 4}));
+        ASSERT_TRUE(dc.polyline(points));
+        int inked = 0;
+        for (int x = 110; x < 190; ++x) inked += (img.pixel(x, 198) & 0xFFFFFF) == 0;
+        if (end > 1000)
+            EXPECT_EQ(inked, 80) << "solid";
+        else
+            EXPECT_NEAR(inked, 40, 4) << "dashed";
+    }
+}
