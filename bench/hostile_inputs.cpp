@@ -227,9 +227,23 @@ QByteArray emf(int n, qsizetype size = 0)
     return out;
 }
 
-// A drawing on an 800 x 600 page with one solid-filled polygon, written by
-// the program's own writer.
-QByteArray drawing(int n)
+// A placeable metafile of 2048 x 2048 pixels with POLYLINE records of n
+// points drawn with a pen `width` pixels wide: one, or as many as fit in
+// `size` bytes.
+QByteArray wmfLine(int n, int width, qsizetype size = 0)
+{
+    wmftest::WmfBuilder b;
+    b.record(0x02FA, {0, width, 0, 0, 0}); // CREATEPENINDIRECT, black
+    b.record(0x012D, {0});                 // SELECTOBJECT
+    const QByteArray points = points16(n);
+    const qsizetype count = std::max<qsizetype>(1, (size - 80) / (points.size() + 8));
+    for (qsizetype i = 0; i < count; ++i) b.record(0x0325, {n}, points);
+    return b.objects(1).placeable(0, 0, 2048, 2048, 96);
+}
+
+// A drawing on an 800 x 600 page with one solid-filled polygon, outlined
+// `width` pixels wide, written by the program's own writer.
+QByteArray drawing(int n, int width = 1)
 {
     auto shape = std::make_shared<zrvDraw>();
     Array1<float> xs(n), ys(n);
@@ -244,6 +258,7 @@ QByteArray drawing(int n)
     shape->SetTypeDraw(TypeDraw::FreePolygon);
     shape->SetFillStyle(0);
     shape->SetFillColor(0xFF8000);
+    shape->SetDrawWidth(short(width));
     zrvScene scene;
     scene.SceneObjects.Add(shape);
     // The free polygon's own record holds the path's record inside it.
@@ -365,6 +380,13 @@ const std::vector<Case>& cases()
         {"wmf-zigzags-512mb", "metafile", [] { return zigzag::wmf(1024, 512 * kSize); }},
         {"emf-zigzags-512mb", "metafile", [] { return zigzag::emf(1024, 512 * kSize); }},
         {"drawing-zigzag-112mb", "drawing-shown", [] { return zigzag::drawing(int(112 * kSize / 23)); }},
+        {"wmf-zigzag-line-1024-wide", "metafile", [] { return zigzag::wmfLine(1024, 3); }},
+        {"wmf-zigzag-line-8192-wide", "metafile", [] { return zigzag::wmfLine(8192, 3); }},
+        {"drawing-zigzag-16384-wide", "drawing-shown", [] { return zigzag::drawing(16384, 3); }},
+        {"drawing-zigzag-65535-wide", "drawing-shown", [] { return zigzag::drawing(65535, 3); }},
+        {"wmf-zigzag-lines-1mb-wide", "metafile", [] { return zigzag::wmfLine(1024, 3, kSize); }},
+        {"drawing-zigzag-1mb-wide", "drawing-shown", [] { return zigzag::drawing(int(kSize / 23), 3); }},
+        {"drawing-zigzag-32mb-wide", "drawing-shown", [] { return zigzag::drawing(int(32 * kSize / 23), 3); }},
     };
     return all;
 }
