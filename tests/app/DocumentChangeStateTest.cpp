@@ -275,3 +275,57 @@ TEST_F(DocumentChangeState, UndoAtTheFirstStepAndRedoAtTheLastChangeNothing)
     EXPECT_EQ(ModZorvan::UndoIndex, 2);
     EXPECT_EQ(undoCount(), 2);
 }
+
+// The Bitmap menu belongs to the current picture shape: when a command
+// leaves no current shape, the menu goes off with it.
+TEST_F(DocumentChangeState, TheBitmapMenuGoesOffWithTheCurrentPictureShape)
+{
+    enum Command { New, Open, Undo, Redo, Delete, Cut };
+    const char* const names[] = {"New", "Open", "Undo", "Redo", "Delete", "Cut"};
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(qRgb(0, 200, 0));
+    for (Command command : {New, Open, Undo, Redo, Delete, Cut}) {
+        SCOPED_TRACE(names[command]);
+        w.reset();
+        resetModel();
+        openWindow();
+        w->OpenDraw(doc(), "doc.qrvl");
+        // The picture shape as one undo step, then a rectangle as another.
+        auto picture = std::make_shared<zrvLine>();
+        picture->m_TypeDraw = 10;
+        picture->SetSerialization(QStringLiteral(
+            "IsBox(True) RectAngle( DrawWidth(1) ForeColor(0) FillStyle(0) TypeDraw(10) IsClosed(True) NumPoints(5) "
+            "X(100) Y(100) P(6) X(300) Y(100) P(2) X(300) Y(250) P(2) X(100) Y(250) P(2) X(100) Y(100) P(3))"));
+        picture->MakeTransformation();
+        picture->SetPicture(platform::gdi::Picture::fromImage(image));
+        ModZorvan::TheScene->SceneObjects.Add(picture);
+        ModZorvan::SaveUndoState();
+        drawRectangle({400, 400}, {500, 450});
+        if (command == Redo) key(Qt::Key_Z, Qt::ControlModifier);
+        clickButton(w->drawToolbar, 1);
+        click(200, 175);
+        ASSERT_EQ(canvas()->Obj->TypeDraw(), 10);
+        ASSERT_TRUE(enabled("mnuBitMap"));
+        // The drawing is modified: New and Open ask, and it is not saved.
+        if (command == New || command == Open) prompter->answer(mb::No);
+        switch (command) {
+        case New: {
+            const auto pageDialog = drivePageDialog(true);
+            trigger("mnuFileNew");
+            EXPECT_TRUE(*pageDialog);
+            break;
+        }
+        case Open:
+            dialogs->answerFiles({other()});
+            trigger("mnuFileOpen");
+            break;
+        case Undo: key(Qt::Key_Z, Qt::ControlModifier); break;
+        case Redo: key(Qt::Key_Y, Qt::ControlModifier); break;
+        case Delete: key(Qt::Key_Delete); break;
+        case Cut: key(Qt::Key_X, Qt::ControlModifier); break;
+        }
+        EXPECT_EQ(canvas()->Obj, nullptr);
+        EXPECT_FALSE(enabled("mnuBitMap"));
+        EXPECT_FALSE(enabled("mnuText"));
+    }
+}
