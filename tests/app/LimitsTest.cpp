@@ -118,7 +118,9 @@ TEST_F(Limits, PicturesUpToTheirPixelAndSideCaps)
         SCOPED_TRACE(QStringLiteral("%1 x %2").arg(c.w).arg(c.h).toStdString());
         const auto image = platform::imaging::loadFromData(pngOfSize(c.w, c.h));
         EXPECT_EQ(image.has_value(), c.loads);
-        if (image) EXPECT_EQ(image->size(), QSize(c.w, c.h));
+        if (image) {
+            EXPECT_EQ(image->size(), QSize(c.w, c.h));
+        }
     }
 }
 

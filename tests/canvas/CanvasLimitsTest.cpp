@@ -24,10 +24,11 @@ TEST_F(CanvasLimits, AZoomRectangleOfTenByTenUnitsIsTheSmallestThatZooms)
         canvas->SetScaleFull();
         canvas->SelectTool(19);
         drag({{200, 100}, {200 + c.w, 100 + c.h}});
-        if (c.zooms)
+        if (c.zooms) {
             EXPECT_GT(ModZorvan::ZoomFactor, 10);
-        else
+        } else {
             EXPECT_FLOAT_EQ(ModZorvan::ZoomFactor, 1);
+        }
         EXPECT_EQ(canvas->DrawingMode, 1);
     }
 }
@@ -62,8 +63,12 @@ TEST_F(CanvasLimits, ThePenListsHoldWidthsOneToTenAndSixStyles)
         click(100, 130);
         EXPECT_EQ(w.icbDrawWidth->currentIndex(), c.widthRow < 0 ? widthBefore : c.widthRow);
         EXPECT_EQ(w.icbDrawStyle->currentIndex(), c.styleRow < 0 ? styleBefore : c.styleRow);
-        if (c.widthTip) EXPECT_EQ(w.icbDrawWidth->toolTip(), QString::fromLatin1(c.widthTip));
-        if (c.styleTip) EXPECT_EQ(w.icbDrawStyle->toolTip(), QString::fromLatin1(c.styleTip));
+        if (c.widthTip) {
+            EXPECT_EQ(w.icbDrawWidth->toolTip(), QString::fromLatin1(c.widthTip));
+        }
+        if (c.styleTip) {
+            EXPECT_EQ(w.icbDrawStyle->toolTip(), QString::fromLatin1(c.styleTip));
+        }
         EXPECT_EQ(canvas->DrawingMode, 1);
     }
     EXPECT_EQ(w.icbDrawWidth->count(), 10);
@@ -71,8 +76,8 @@ TEST_F(CanvasLimits, ThePenListsHoldWidthsOneToTenAndSixStyles)
 }
 
 // A wheel step goes half a zoom step from the factor taken to two decimals,
-// never beyond 10 nor below 0.1. The page here is 400 units high: a factor
-// of 10 shows 40 of them, 10.4 would show 38.
+// never beyond 10 nor below 0.1: forward from a zoom rectangle's 40 it goes
+// back to 10.
 TEST_F(CanvasLimits, WheelStepsStopAtTenAndAtOneTenth)
 {
     const struct {
@@ -81,7 +86,8 @@ TEST_F(CanvasLimits, WheelStepsStopAtTenAndAtOneTenth)
         float lo, hi; // the factor reached
     } cases[] = {
         {4.0f, +1, 4.4f, 4.6f},
-        {9.9f, +1, 9.99f, 10.01f},
+        {40.0f, +1, 9.99f, 10.01f},
+        {9.6f, +1, 9.99f, 10.01f},
         {10.0f, +1, 9.99f, 10.01f},
         {1.0f, -1, 0.49f, 0.51f},
         // 0.1 asks for more than the largest window: the view stops there.

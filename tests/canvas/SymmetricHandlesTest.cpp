@@ -116,6 +116,35 @@ TEST_F(SymmetricHandles, EachMiddleHandleSkewsTheDraggedEdgeAndKeepsTheOpposite)
     }
 }
 
+// The rotate knob turns the shapes the way it is dragged about the box's
+// centre (150, 130): down a quarter turn clockwise, up a quarter turn the
+// other way, which the angle counts as 270 degrees clockwise.
+TEST_F(SymmetricHandles, TheRotateKnobTurnsTheWayItIsDragged)
+{
+    struct Case {
+        const char* way;
+        QPointF release;
+        float angle;
+        QList<QPoint> corners;
+    };
+    const Case cases[] = {
+        {"down", {150, 330}, 90, {{180, 80}, {180, 180}, {120, 180}, {120, 80}}},
+        {"up", {150, -70}, 270, {{120, 180}, {120, 80}, {180, 80}, {180, 180}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        modeltest::clearDocumentState();
+        canvas->NewDraw(false);
+        const auto a = pickedRectangle();
+        const QPointF knob(220, 130);
+        move(float(knob.x()), float(knob.y()));
+        drag({knob, (knob + c.release) / 2, c.release});
+        EXPECT_NEAR(a->Angle(), c.angle, 0.5);
+        EXPECT_EQ(cornersOf(*a), c.corners);
+        EXPECT_EQ(host.only("SetDirty").size(), 1);
+    }
+}
+
 // f1 alone turns the shapes upside down, f2 alone mirrors them left to
 // right, both reflect them about the diagonal through the current shape's
 // centre; the same mirror again restores them.
@@ -149,12 +178,10 @@ TEST_F(SymmetricHandles, EachMirrorDirectionReflectsAboutTheCurrentShapesCentre)
         // The other shape is reflected about the same line, not its own centre.
         const QList<QPoint> other = cornersOf(*b);
         ASSERT_EQ(other.size(), 4);
-        if (c.upsideDown && c.leftToRight)
-            EXPECT_EQ(other.first(), QPoint(25, 175));
-        else if (c.upsideDown)
-            EXPECT_EQ(other.first(), QPoint(200, 50));
-        else
-            EXPECT_EQ(other.first(), QPoint(-100, 0));
+        const QPoint otherFirst = c.upsideDown && c.leftToRight ? QPoint(25, 175)
+                                  : c.upsideDown                ? QPoint(200, 50)
+                                                                : QPoint(-100, 0);
+        EXPECT_EQ(other.first(), otherFirst);
         canvas->MirrorSelection(f1, f2);
         EXPECT_EQ(cornersOf(*a), (QList<QPoint>{{0, 0}, {100, 0}, {100, 50}, {0, 50}}));
     }
