@@ -518,3 +518,131 @@ TEST_F(CommandEntryPoints, BitmapItemsFromTheMenuAndTheirKeys)
         EXPECT_FALSE(ModZorvan::IsDirty);
     }
 }
+
+// ---------------------------------------------------------------- a shape still held by its tool
+
+// A shape still held by its drawing tool (a rectangle waiting for its
+// corners to be edited, a polyline whose points are clicked but not yet
+// finished) is committed first by each command that a toolbar button also
+// runs, whichever way the command is given: the menu and its key must not
+// drop the shape, nor step back over it.
+TEST_F(CommandEntryPoints, AShapeStillHeldIsCommittedFirstFromEveryEntryPoint)
+{
+    enum Command { Undo, Redo, New, Save, PenWindow };
+    struct Row {
+        Command command;
+        std::vector<Way> ways;
+    };
+    const Row rows[] = {
+        {Undo, {menu("mnuEditUndo"), keys(Qt::Key_Z, Qt::ControlModifier, "Ctrl+Z"), button(w->drawToolbar1, 9)}},
+        {Redo, {menu("mnuEditRedo"), keys(Qt::Key_Y, Qt::ControlModifier, "Ctrl+Y"), button(w->drawToolbar1, 10)}},
+        {New, {menu("mnuFileNew"), keys(Qt::Key_N, Qt::ControlModifier, "Ctrl+N"), button(w->drawToolbar1, 1)}},
+        {Save, {menu("mnuFileSave"), keys(Qt::Key_S, Qt::ControlModifier, "Ctrl+S"), button(w->drawToolbar1, 3)}},
+        {PenWindow, {menu("mnupenform"), button(w->drawToolbar1, 13)}},
+    };
+    const struct {
+        const char* name;
+        int button;     // on the tool palette
+        int typeDraw;   // of the committed shape
+    } tools[] = {{"rectangle", 8, 4}, {"polyline", 3, 9}};
+    const QString doc = path("doc.qrvl");
+    for (const auto& tool : tools) {
+        for (const Row& row : rows) {
+            for (const Way& way : row.ways) {
+                SCOPED_TRACE(way.how + " with a " + tool.name + " held");
+                // No answer left over from a row where nothing asked.
+                prompter.reset();
+                prompter = std::make_unique<platform::testing::ScriptedPrompter>();
+                freshDrawing();
+                canvas()->ToolWindows().MeForm1->hide();
+                // doc.qrvl, opened clean: one rectangle; for Undo and Redo one
+                // more is drawn, and for Redo that one is undone again.
+                writeDrawing(doc, {QRect(QPoint(10, 10), QPoint(60, 40))});
+                w->OpenDraw(doc, "doc.qrvl");
+                if (row.command == Undo || row.command == Redo) drawRectangle({100, 10}, {160, 40});
+                if (row.command == Redo) key(Qt::Key_Z, Qt::ControlModifier);
+                const int shapes = shapeCount();
+                const bool dirty = ModZorvan::IsDirty;
+
+                clickButton(w->drawToolbar, tool.button);
+                if (tool.button == 8) {
+                    drag({300, 300}, {400, 380});
+                } else {
+                    click(300, 300);
+                    click(400, 300);
+                    click(400, 380);
+                }
+                ASSERT_EQ(shapeCount(), shapes);
+                ASSERT_EQ(ModZorvan::IsDirty, dirty);
+                prompter->requests.clear();
+                // New asks first whether to keep the changes; its page dialog,
+                // should it come, is left.
+                if (row.command == New) prompter->answer(mb::Cancel);
+                bool pageDialog = false;
+                QTimer closer;
+                closer.setInterval(5);
+                QObject::connect(&closer, &QTimer::timeout, [&] {
+                    for (QWidget* top : QApplication::topLevelWidgets())
+                        if (auto* f = qobject_cast<FrmCanvas*>(top); f && f->isVisible()) {
+                            pageDialog = true;
+                            f->reject();
+                        }
+                });
+                closer.start();
+                surface()->setFocus(Qt::OtherFocusReason);
+
+                way.run();
+                closer.stop();
+                // The held shape, committed: the top one, where it was drawn.
+                const auto heldOnTop = [&] {
+                    const auto top = shape(shapeCount());
+                    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+                    top->Bound(x1, y1, x2, y2);
+                    return top->TypeDraw() == tool.typeDraw && std::abs(x1 - 300) <= 1 && std::abs(y1 - 300) <= 1;
+                };
+                switch (row.command) {
+                case Undo:
+                    // The held shape is the step taken back, not the one
+                    // before it; Redo brings it again.
+                    ASSERT_EQ(shapeCount(), 2);
+                    EXPECT_NEAR(order()[1], 100, 1);
+                    EXPECT_TRUE(enabled("mnuEditRedo"));
+                    trigger("mnuEditRedo");
+                    ASSERT_EQ(shapeCount(), 3);
+                    EXPECT_TRUE(heldOnTop());
+                    break;
+                case Redo:
+                    // A new shape ends what there was to redo.
+                    ASSERT_EQ(shapeCount(), 2);
+                    EXPECT_TRUE(heldOnTop());
+                    EXPECT_FALSE(enabled("mnuEditRedo"));
+                    break;
+                case New:
+                    // The held shape is a change: New asks, and Cancel keeps it.
+                    EXPECT_EQ(prompter->requests.size(), 1);
+                    EXPECT_FALSE(pageDialog);
+                    ASSERT_EQ(shapeCount(), 2);
+                    EXPECT_TRUE(heldOnTop());
+                    EXPECT_EQ(caption(), "Quorvel*[doc.qrvl]");
+                    break;
+                case Save: {
+                    // The file holds the held shape too.
+                    EXPECT_FALSE(ModZorvan::IsDirty);
+                    ASSERT_EQ(shapeCount(), 2);
+                    EXPECT_TRUE(heldOnTop());
+                    const QByteArray saved = readAll(doc);
+                    EXPECT_EQ(saved.count("TypeDraw(4)"), tool.typeDraw == 4 ? 2 : 1);
+                    EXPECT_EQ(saved.count("TypeDraw(9)"), tool.typeDraw == 9 ? 1 : 0);
+                    break;
+                }
+                case PenWindow:
+                    ASSERT_EQ(shapeCount(), 2);
+                    EXPECT_TRUE(heldOnTop());
+                    EXPECT_TRUE(canvas()->ToolWindows().MeForm1->isVisible());
+                    break;
+                }
+            }
+        }
+    }
+    canvas()->ToolWindows().MeForm1->hide();
+}
