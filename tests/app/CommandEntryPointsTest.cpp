@@ -646,3 +646,60 @@ TEST_F(CommandEntryPoints, AShapeStillHeldIsCommittedFirstFromEveryEntryPoint)
     }
     canvas()->ToolWindows().MeForm1->hide();
 }
+
+// ---------------------------------------------------------------- Select All, then Cut, Copy or Delete
+
+// After Select All, Cut, Copy and Delete act on every selected shape, with
+// or without a current shape, from the menu, the key and the toolbar alike.
+// What Cut and Copy put on the clipboard gives back, pasted, all the shapes
+// in their stacking order.
+TEST_F(CommandEntryPoints, CutCopyAndDeleteActOnTheWholeSelectionAfterSelectAll)
+{
+    enum Command { Cut, Copy, Delete };
+    struct Row {
+        Command command;
+        std::vector<Way> ways;
+    };
+    const Row rows[] = {
+        {Cut, {menu("mnuCut"), keys(Qt::Key_X, Qt::ControlModifier, "Ctrl+X"), button(w->drawToolbar1, 6)}},
+        {Copy, {menu("MnuCopy"), keys(Qt::Key_C, Qt::ControlModifier, "Ctrl+C"), button(w->drawToolbar1, 7)}},
+        {Delete, {menu("mnuDelete"), keys(Qt::Key_Delete, {}, "Del"), button(w->drawToolbar1, 11)}},
+    };
+    // Select All from each of its own entry points in turn.
+    const Way selectAll[] = {menu("mnuselectall"), keys(Qt::Key_F1, Qt::ShiftModifier, "Shift+F1"),
+                             button(w->drawToolbar2, 1)};
+    int turn = 0;
+    for (const Row& row : rows) {
+        for (const Way& way : row.ways) {
+            for (bool current : {false, true}) {
+                const Way& all = selectAll[turn++ % std::size(selectAll)];
+                SCOPED_TRACE(way.how + " after " + all.how + (current ? ", a shape current" : ""));
+                freshDrawing();
+                platform::sys::Clipboard::clear();
+                for (int x : {10, 100, 200}) addRectangle(x, 10, x + 60, 40);
+                canvas()->PrepareToEdit();
+                ModZorvan::SaveUndoState();
+                // The middle one picked with the arrow.
+                if (current) click(100, 25);
+                surface()->setFocus(Qt::OtherFocusReason);
+                all.run();
+                ASSERT_EQ(ModZorvan::Selection.Count(), 3);
+                ModZorvan::IsDirty = false;
+                const int steps = undoCount();
+
+                way.run();
+                const bool removes = row.command != Copy;
+                EXPECT_EQ(shapeCount(), removes ? 0 : 3);
+                EXPECT_EQ(ModZorvan::IsDirty, removes);
+                EXPECT_EQ(undoCount(), steps + (removes ? 1 : 0));
+                if (removes) {
+                    EXPECT_TRUE(ModZorvan::Selection.IsEmpty());
+                }
+                // Paste gives back what was cut or copied, on top.
+                trigger("mnupaste");
+                const QList<int> three{10, 100, 200};
+                EXPECT_EQ(order(), row.command == Cut ? three : row.command == Copy ? three + three : QList<int>{});
+            }
+        }
+    }
+}
