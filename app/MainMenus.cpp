@@ -408,6 +408,8 @@ void frmZorvan::CommitHeldShape(short pressedTool)
 
 void frmZorvan::drawToolbar_ButtonClick(int Index)
 {
+    // While an effect runs, nothing else may touch the drawing or the view.
+    if (m_EffectRunning) return;
     CommitHeldShape(short(Index));
     DrawControl1->SelectTool(short(Index));
     const QString tip = drawToolbar->GetTooltip(short(Index));
@@ -427,6 +429,7 @@ void frmZorvan::drawToolbar1_ButtonClick(int Index)
 
 void frmZorvan::drawToolbar2_ButtonClick(int Index)
 {
+    if (m_EffectRunning) return;
     CommitHeldShape();
     switch (Index) {
     case 1: SelectAllShapes(true); break;
@@ -442,6 +445,7 @@ void frmZorvan::drawToolbar2_ButtonClick(int Index)
 
 void frmZorvan::drawToolbar3_ButtonClick(int Index)
 {
+    if (m_EffectRunning) return;
     CommitHeldShape();
     switch (Index) {
     case 1: DrawControl1->SelectTool(19); break;

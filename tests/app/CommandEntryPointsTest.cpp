@@ -703,3 +703,55 @@ TEST_F(CommandEntryPoints, CutCopyAndDeleteActOnTheWholeSelectionAfterSelectAll)
         }
     }
 }
+
+// ---------------------------------------------------------------- while an effect runs
+
+// While a bitmap effect runs on a picture, no toolbar's button touches the
+// drawing or the view, as the menus and their keys do not.
+TEST_F(CommandEntryPoints, NoToolbarButtonActsWhileAnEffectRuns)
+{
+    QImage base(40, 30, QImage::Format_RGB32);
+    base.fill(qRgb(10, 100, 200));
+    const struct {
+        ucToolbar* bar;
+        std::vector<int> buttons;
+    } bars[] = {
+        {w->drawToolbar, {3, 8, 10}},
+        {w->drawToolbar1, {1, 6, 11}},
+        {w->drawToolbar2, {1, 2, 3, 4, 5, 6, 7}},
+        {w->drawToolbar3, {1, 2, 3, 4, 5, 9}},
+    };
+    for (const auto& bar : bars) {
+        for (int k : bar.buttons) {
+            SCOPED_TRACE(bar.bar->objectName().toStdString() + " button " + std::to_string(k));
+            freshDrawing();
+            addRectangle(400, 400, 450, 450);
+            const auto picture = pickedPicture(base);
+            addRectangle(500, 400, 550, 450);
+            canvas()->PrepareToEdit();
+            trigger("mnuselectall");
+            canvas()->SetScaleFactor(2);
+            const QList<int> before = order();
+            const float zoom = ModZorvan::ZoomFactor;
+            const int left = ModZorvan::ViewXmin;
+            bool tried = false;
+            // The button's click as the toolbar reports it, while the effect
+            // lets the event loop run.
+            mFilterG::SetYieldHook([&] {
+                if (tried) return;
+                tried = true;
+                emit bar.bar->ButtonClick(k, 1, 0, 0);
+            });
+            trigger("mnu_Other2");
+            mFilterG::SetYieldHook({});
+            EXPECT_TRUE(tried);
+            EXPECT_EQ(order(), before);
+            EXPECT_EQ(ModZorvan::Selection.Count(), 3);
+            EXPECT_EQ(canvas()->Obj, picture);
+            EXPECT_FLOAT_EQ(ModZorvan::ZoomFactor, zoom);
+            EXPECT_EQ(ModZorvan::ViewXmin, left);
+            EXPECT_EQ(canvas()->DrawingMode, 1);
+            EXPECT_FALSE(canvas()->LockObject());
+        }
+    }
+}
