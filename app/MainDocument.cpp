@@ -5,6 +5,7 @@
 
 #include "canvas/DrawControl.h"
 #include "model/ModZorvan.h"
+#include "model/PictureBlock.h"
 #include "model/zrvScene.h"
 #include "model/zrvStuff.h"
 #include "panels/ucToolbar.h"
@@ -17,6 +18,8 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
+
+#include <algorithm>
 
 namespace {
 
@@ -222,6 +225,10 @@ void RestoreSnapshot(DrawControl* canvas, int index)
     // The shapes of the old drawing are gone: nothing may stay selected,
     // current or half drawn, and a drawing tool the user chose draws on.
     canvas->ForgetInteraction();
+    // The snapshot holds only pictures the drawing held: it may decode as
+    // many pixels as they took, beyond the budget of a text from outside.
+    PictureBlock::Reading pictures(
+        std::max<std::int64_t>(PictureBlock::DefaultReadingPixels(), ModZorvan::UndoList->PicturePixels()));
     ModZorvan::TheScene->SetSerialization(value);
     ModZorvan::ChangedSinceSnapshot = false;
 }

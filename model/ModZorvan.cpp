@@ -137,6 +137,7 @@ void SaveUndoState()
     RecordText snapshot;
     TheScene->AppendSerialization(snapshot);
     UndoList->Add(snapshot);
+    UndoList->NotePicturePixels(TheScene->PicturePixels());
     if (UndoList->Count() > MaxUndoStates) UndoList->RemoveFirst(UndoStatesDropped);
     // Memory decides before the count does: a large drawing keeps fewer steps.
     while (UndoList->Count() > 1 && UndoList->Bytes() > UndoList->Budget()) UndoList->RemoveFirst(1);
