@@ -38,6 +38,9 @@ struct zrvDraw::RedrawCache {
     gdi::Brush patternBrush;
     QString pictureFile;
     gdi::Brush pictureBrush;
+    // The last drawing found no pattern or picture for its fill where one
+    // may yet turn up, so the next drawing may look different.
+    bool fillUnsettled = false;
     // The hit-test region by the transformed points and the fill rule.
     bool regionValid = false;
     std::vector<QPoint> regionPoints;
@@ -184,6 +187,7 @@ gdi::Brush cachedGradientBrush(zrvDraw::RedrawCache::Device& c, gdi::DeviceConte
 Fill makeFill(zrvDraw& path, gdi::DeviceContext& dc, zrvDraw::RedrawCache& cache)
 {
     Fill fill;
+    cache.fillUnsettled = false;
     const QRect box = deviceBox(dc, roundedBound(path));
     // Every fill starts its tiles at the shape's own corner, so that a fill
     // moves with its shape instead of sliding under it.
@@ -206,6 +210,8 @@ Fill makeFill(zrvDraw& path, gdi::DeviceContext& dc, zrvDraw::RedrawCache& cache
             fill.brush = gdi::Brush::pattern(bitmap);
             cache.patternFile = file;
             cache.patternBrush = fill.brush;
+        } else {
+            cache.fillUnsettled = true;
         }
         break;
     }
@@ -219,6 +225,8 @@ Fill makeFill(zrvDraw& path, gdi::DeviceContext& dc, zrvDraw::RedrawCache& cache
             break;
         }
         cache.pictureFile.clear();
+        // Until it loads, every drawing tries again.
+        cache.fillUnsettled = true;
         if (!ModOther::FileExists(path.m_Pattern)) break;
         int w = -1, h = -1;
         gdi::Picture picture;
@@ -236,6 +244,7 @@ Fill makeFill(zrvDraw& path, gdi::DeviceContext& dc, zrvDraw::RedrawCache& cache
         fill.brush = gdi::Brush::pattern(picture.bitmap());
         cache.pictureFile = path.m_Pattern;
         cache.pictureBrush = fill.brush;
+        cache.fillUnsettled = false;
         break;
     }
     default:
@@ -389,6 +398,10 @@ bool zrvDraw::PassOver(platform::Surface& Pic)
         return false;
     }
 
+    // Off the whole surface, the path is in none of its pixels, whatever its
+    // fill found when it was drawn last.
+    if (!area) cacheOf(m_Redraw).fillUnsettled = false;
+
     // Left undrawn; what the drawing would have left for others is left.
     if (m_TypeDraw == TypeDraw::Text) {
         if (platform::resolveColour(m_ForeColor) >= 0) Pic.SetForeColor(m_ForeColor);
@@ -400,6 +413,32 @@ bool zrvDraw::PassOver(platform::Surface& Pic)
         gdi::DeviceContext::validPolyDraw(std::span<const unsigned char>(m_Types.data(), std::size_t(m_NumPoints))))
         dc.moveTo(pts(n));
     return true;
+}
+
+void zrvDraw::AddLook(DrawLook& look) const
+{
+    look.Add(m_NumPoints);
+    const int n = std::max(0, std::min({m_NumPoints, m_Points.Count(), m_Types.Count()}));
+    look.Add(std::span<const QPoint>(m_Points.data(), std::size_t(n)));
+    look.Add(std::span<const unsigned char>(m_Types.data(), std::size_t(n)));
+    // The drawing takes the transformed points anew from these.
+    for (float v : {m_Matrix.M11, m_Matrix.M12, m_Matrix.M13, m_Matrix.M21, m_Matrix.M22, m_Matrix.M23})
+        look.Add(double(v));
+    // A rule of 0 draws as the alternate rule it becomes.
+    look.Add(m_FillMode == 0 ? FillMode::Alternate : m_FillMode);
+    for (int v : {int(m_DrawWidth), int(m_DrawStyle), m_ForeColor, m_FillColor, m_FillColor2, int(m_Gradient),
+                  int(m_FillStyle), m_TypeDraw, int(m_Blend)})
+        look.Add(v);
+    look.Add(m_Pattern);
+    look.Add(m_Selected);
+    look.Add(m_EditPoint);
+    look.Add(m_ObjLock);
+    look.Add(m_Picture.isNull());
+    if (!m_Picture.isNull()) {
+        look.Add(int(m_Picture.Type()));
+        look.Add(std::uint64_t(m_Picture.image().cacheKey()));
+    }
+    if (m_Redraw.cache && m_Redraw.cache->fillUnsettled) look.SetUnknown();
 }
 
 void zrvDraw::Draw(platform::Surface* Pic, bool)

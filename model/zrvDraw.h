@@ -159,6 +159,7 @@ public:
     void MakeTransformation() override { TransformPoints(); }
     void Draw(platform::Surface* Pic, bool SetWsc) override;
     void DrawSelect(platform::Surface* Pic) override;
+    void AddLook(DrawLook& look) const override;
     void Bound(float& xmin, float& ymin, float& xmax, float& ymax) override;
     void StartBound(float& xmin, float& ymin) override;
     void DrawInMetafile(platform::DeviceContext& mf_dc) override;

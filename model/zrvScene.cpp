@@ -261,6 +261,15 @@ void zrvScene::Draw(platform::Surface* Pic, bool SetWsc)
     }
 }
 
+void zrvScene::AddLook(DrawLook& look) const
+{
+    look.Add(SceneObjects.Count());
+    for (const ShapePtr& c : SceneObjects.vector()) {
+        look.Add(c != nullptr);
+        if (c) c->AddLook(look);
+    }
+}
+
 // ---------------------------------------------------------------- bounds
 
 void zrvScene::Bound(float& xmin, float& ymin, float& xmax, float& ymax)

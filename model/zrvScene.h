@@ -156,6 +156,8 @@ public:
     // Children first to last, then the marks of the selected and edited ones.
     void Draw(platform::Surface* Pic, bool SetWsc) override;
     void DrawSelect(platform::Surface*) override {}
+    // The children's, in drawing order.
+    void AddLook(DrawLook& look) const override;
     // The box of child 1's last drawn region (its own Bound for a general
     // path); zeros for an empty group.
     void Bound(float& xmin, float& ymin, float& xmax, float& ymax) override;
