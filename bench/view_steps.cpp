@@ -179,6 +179,16 @@ int main(int argc, char** argv)
           {"scroll step right at 200 %", [&] { step(canvas->HScroll1(), QAbstractSlider::SliderSingleStepAdd); }},
           {"scroll step down again", [&] { step(canvas->VScroll1(), QAbstractSlider::SliderSingleStepAdd); }},
           {"scroll step right again", [&] { step(canvas->HScroll1(), QAbstractSlider::SliderSingleStepAdd); }}}},
+        // At 3.146 the view window is 800 x 500 units, two pixels a unit:
+        // the only kind of view where a step moves the page by whole pixels
+        // (at 200 % the window is 1258 units wide on 1600 pixels, and a step
+        // of 126 units moves the page by 160.25 pixels).
+        {"scroll at two pixels a unit", [&] { zoomTo(2517.0f / 800); },
+         {{"scroll step down at 2 px a unit", [&] { step(canvas->VScroll1(), QAbstractSlider::SliderSingleStepAdd); }},
+          {"scroll step right at 2 px a unit", [&] { step(canvas->HScroll1(), QAbstractSlider::SliderSingleStepAdd); }},
+          {"scroll step down again, 2 px a unit", [&] { step(canvas->VScroll1(), QAbstractSlider::SliderSingleStepAdd); }},
+          {"scroll step right again, 2 px a unit",
+           [&] { step(canvas->HScroll1(), QAbstractSlider::SliderSingleStepAdd); }}}},
         {"wheel", [] {},
          {{"wheel notch in, fit to 1.5", [&] { wheel(surface, +1, midX, midY); }},
           {"wheel notch in, 1.5 to 2", [&] { wheel(surface, +1, midX, midY); }},
