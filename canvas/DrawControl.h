@@ -445,7 +445,7 @@ private:
     void DrawPageBackground();
     // How far the page's shadow falls, in page units.
     float ShadowOffset() const;
-    // What a paint made now would be made from.
+    // What a paint made now would be made from, but for the shapes' look.
     canvas::PaintInputs PaintInputsNow();
     void PaintRuler(short orientation);
 

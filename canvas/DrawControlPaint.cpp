@@ -35,25 +35,37 @@ void DrawControl::Redraw()
     m_PicCanvas->SetCurrentY(0);
     m_PicCanvas->SetDrawStyle(0);
     // Read before anything is painted: the page takes the settings it finds.
-    const canvas::PaintInputs inputs = PaintInputsNow();
-    const std::optional<QPoint> shift = m_KeptPage.ShiftTo(inputs);
+    canvas::PaintInputs inputs = PaintInputsNow();
+    const std::shared_ptr<zrvScene> scene = ModZorvan::TheScene;
+    // The shapes are read only when nothing else rules the kept page out.
+    std::optional<QPoint> shift;
+    if (m_KeptPage.ShiftBeforeLook(inputs)) {
+        scene->AddLook(inputs.look);
+        shift = m_KeptPage.ShiftTo(inputs);
+    }
     DrawPageBackground();
     m_PicCanvas->SetDrawMode(13);
     // The user never sees a half-drawn page.
     platform::UpdateLock lock(this);
-    if (shift) {
-        // Only the strips that came into view are painted; every shape is
-        // still visited, so that it leaves what its drawing leaves, and the
-        // marks go on whole. The kept pixels then cover the rest.
-        ++m_MovedRedrawCount;
-        {
+    DrawLook drawn;
+    {
+        // The paint reads the shapes' look as it draws them, for the next one.
+        const zrvScene::LookRecord record(*scene, drawn);
+        if (shift) {
+            // Only the strips that came into view are painted; every shape is
+            // still visited, so that it leaves what its drawing leaves, and
+            // the marks go on whole. The kept pixels then cover the rest.
+            ++m_MovedRedrawCount;
             const zrvDraw::PaintArea area(*m_PicCanvas, canvas::KeptPage::Uncovered(inputs.size, *shift));
-            ModZorvan::TheScene->Draw(m_PicCanvas, true);
+            scene->Draw(m_PicCanvas, true);
+        } else {
+            scene->Draw(m_PicCanvas, true);
         }
-        if (QImage* page = m_PicCanvas->hDC().surface()) m_KeptPage.PasteMoved(*page, *shift);
-    } else {
-        ModZorvan::TheScene->Draw(m_PicCanvas, true);
     }
+    if (shift) {
+        if (QImage* page = m_PicCanvas->hDC().surface()) m_KeptPage.PasteMoved(*page, *shift);
+    }
+    inputs.look = drawn;
     m_KeptPage.Keep(inputs, m_PicCanvas->image());
     if (m_DrawRuler) {
         PaintRuler(1);
@@ -105,7 +117,6 @@ canvas::PaintInputs DrawControl::PaintInputsNow()
     in.zoom = ModZorvan::ZoomFactor;
     in.selected = ModZorvan::Selection.Count();
     in.wireframe = ModZorvan::Wireframe;
-    ModZorvan::TheScene->AddLook(in.look);
     return in;
 }
 

@@ -42,7 +42,7 @@ bool sameSettings(const PaintInputs& a, const PaintInputs& b)
            a.drawWidth == b.drawWidth && a.drawMode == b.drawMode && a.fontTransparent == b.fontTransparent &&
            a.pictureKey == b.pictureKey && a.bkMode == b.bkMode && a.textColor == b.textColor &&
            a.miterLimit == b.miterLimit && a.pathOpen == b.pathOpen && a.pageColour == b.pageColour &&
-           a.zoom == b.zoom && a.selected == b.selected && a.wireframe == b.wireframe && a.look.Matches(b.look);
+           a.zoom == b.zoom && a.selected == b.selected && a.wireframe == b.wireframe;
 }
 
 } // namespace
@@ -72,6 +72,12 @@ void KeptPage::Keep(const PaintInputs& inputs, const QImage& page)
 }
 
 std::optional<QPoint> KeptPage::ShiftTo(const PaintInputs& now) const
+{
+    if (!m_Inputs.look.Matches(now.look)) return std::nullopt;
+    return ShiftBeforeLook(now);
+}
+
+std::optional<QPoint> KeptPage::ShiftBeforeLook(const PaintInputs& now) const
 {
     if (!m_Valid || !sameSettings(m_Inputs, now) || now.scaleMode != 0) return std::nullopt;
     const ModZorvan::MappingState& a = m_Inputs.world;

@@ -58,6 +58,9 @@ public:
     // moved by a fraction of a pixel (the drawing or the page would land
     // elsewhere within their pixels), or when nothing is kept.
     std::optional<QPoint> ShiftTo(const PaintInputs& now) const;
+    // The same, leaving the shapes' look aside: a paint reads the look only
+    // when everything else allows the kept page to be taken.
+    std::optional<QPoint> ShiftBeforeLook(const PaintInputs& now) const;
     // The parts of a surface of `size` that the kept page, moved by `shift`,
     // leaves uncovered: none, one or two rectangles.
     static std::vector<QRect> Uncovered(QSize size, QPoint shift);
