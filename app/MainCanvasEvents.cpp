@@ -212,11 +212,7 @@ void frmZorvan::DrawControl1_EnableMenusForSelection()
     for (short i : {3, 4, 5, 6}) drawToolbar2->EnableButton(i, any);
     drawToolbar2->CheckButton(7, DrawControl1->LockObject());
 
-    const int count = ModZorvan::UndoList ? ModZorvan::UndoList->Count() : 0;
-    EnableItem(QStringLiteral("mnuEditUndo"), ModZorvan::UndoIndex > 1);
-    EnableItem(QStringLiteral("mnuEditRedo"), ModZorvan::UndoIndex < count);
-    drawToolbar1->EnableButton(9, m_Items.value(QStringLiteral("mnuEditUndo"))->isEnabled());
-    drawToolbar1->EnableButton(10, m_Items.value(QStringLiteral("mnuEditRedo"))->isEnabled());
+    EnableUndoRedo();
     mnuedit_Click();
 }
 

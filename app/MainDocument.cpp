@@ -5,8 +5,10 @@
 
 #include "canvas/DrawControl.h"
 #include "model/ModZorvan.h"
+#include "model/PictureBlock.h"
 #include "model/zrvScene.h"
 #include "model/zrvStuff.h"
+#include "panels/ucToolbar.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/sys/AppPaths.h"
 #include "platform/sys/Settings.h"
@@ -16,6 +18,8 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
+
+#include <algorithm>
 
 namespace {
 
@@ -71,6 +75,8 @@ void frmZorvan::ShowModified()
     // wait for a clean state: a changed drawing always shows the mark.
     SetCaption(true);
     ModZorvan::IsDirty = true;
+    // A change without a snapshot offers Undo and ends what Redo offered.
+    EnableUndoRedo();
 }
 
 // ---------------------------------------------------------------- file commands
@@ -217,20 +223,39 @@ void RestoreSnapshot(DrawControl* canvas, int index)
     QString name, value;
     zrvStuff::ParseToken(text, name, value);
     // The shapes of the old drawing are gone: nothing may stay selected,
-    // current or half drawn.
-    ModZorvan::ToolObject = nullptr;
-    canvas->Obj = nullptr;
-    canvas->DeselectAll();
+    // current or half drawn, and a drawing tool the user chose draws on.
+    canvas->ForgetInteraction();
+    // The snapshot holds only pictures the drawing held: it may decode as
+    // many pixels as they took, beyond the budget of a text from outside.
+    PictureBlock::Reading pictures(
+        std::max<std::int64_t>(PictureBlock::DefaultReadingPixels(), ModZorvan::UndoList->PicturePixels()));
     ModZorvan::TheScene->SetSerialization(value);
+    ModZorvan::ChangedSinceSnapshot = false;
 }
 
 } // namespace
 
+void frmZorvan::EnableUndoRedo()
+{
+    const bool undo = ModZorvan::CanUndo();
+    const bool redo = ModZorvan::CanRedo();
+    EnableItem(QStringLiteral("mnuEditUndo"), undo);
+    EnableItem(QStringLiteral("mnuEditRedo"), redo);
+    drawToolbar1->EnableButton(9, undo);
+    drawToolbar1->EnableButton(10, redo);
+}
+
 void frmZorvan::UndoStep()
 {
-    if (!ModZorvan::UndoList || ModZorvan::UndoIndex <= 1) return;
-    --ModZorvan::UndoIndex;
-    RestoreSnapshot(DrawControl1, ModZorvan::UndoIndex);
+    if (!ModZorvan::CanUndo()) return;
+    // A change that took no snapshot of its own is recorded first, so that
+    // Undo returns to the snapshot before it and Redo brings it back.
+    if (ModZorvan::ChangedSinceSnapshot) ModZorvan::SaveUndoState();
+    // A memory budget that holds a single snapshot leaves nothing to go back to.
+    if (ModZorvan::UndoIndex > 1) {
+        --ModZorvan::UndoIndex;
+        RestoreSnapshot(DrawControl1, ModZorvan::UndoIndex);
+    }
     // The drawing differs from what was saved: the user must be asked on close.
     ShowModified();
     DrawControl1_EnableMenusForSelection();
@@ -239,7 +264,7 @@ void frmZorvan::UndoStep()
 
 void frmZorvan::RedoStep()
 {
-    if (!ModZorvan::UndoList || ModZorvan::UndoIndex >= ModZorvan::UndoList->Count()) return;
+    if (!ModZorvan::CanRedo()) return;
     ++ModZorvan::UndoIndex;
     RestoreSnapshot(DrawControl1, ModZorvan::UndoIndex);
     ShowModified();

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 
 namespace {
 
@@ -264,6 +265,18 @@ void frmZorvan::BuildMenus()
     on("mnuFileSave", [this] { mnuFileSave_Click(); });
     on("mnuFileSaveAs", [this] { mnuFileSaveAs_Click(); });
     on("mnuFileExit", [this] { close(); });
+    // Save stays greyed on a drawing without a name, and a greyed item's key
+    // does nothing; yet Ctrl+S must run Save As then, as the Save button
+    // does. A key of the window's own takes over exactly while the item is
+    // greyed, so that the two never claim the key at the same time.
+    QAction* save = m_Items.value(QStringLiteral("mnuFileSave"));
+    auto* saveKey = new QShortcut(save->shortcut(), this);
+    saveKey->setObjectName(QStringLiteral("mnuFileSaveKey"));
+    saveKey->setEnabled(!save->isEnabled());
+    connect(save, &QAction::enabledChanged, saveKey, [saveKey](bool on) { saveKey->setEnabled(!on); });
+    connect(saveKey, &QShortcut::activated, this, [this] {
+        if (!m_EffectRunning) mnuFileSave_Click();
+    });
     on("mnuEditUndo", [this] { UndoStep(); });
     on("mnuEditRedo", [this] { RedoStep(); });
     on("mnuCut", [this] { Busy([this] { DrawControl1->CutObject(); }); });
@@ -297,8 +310,8 @@ void frmZorvan::BuildMenus()
 
     on("mnuTransformClear", [this] { DrawControl1->ClearTransform(); });
     // The arrange toolbar's first two buttons do the same.
-    on("mnuselectall", [this] { DrawControl1->SelectAllObject(); });
-    on("mnuunselectall", [this] { DrawControl1->UnSelectAllObject(); });
+    on("mnuselectall", [this] { SelectAllShapes(true); });
+    on("mnuunselectall", [this] { SelectAllShapes(false); });
     on("mnuArrangeSendToFront", [this] { Busy([this] { DrawControl1->SetObjectOrder(0); }); });
     on("mnuArrangeSendToForward", [this] { Busy([this] { DrawControl1->SetObjectOrder(2); }); });
     on("mnuArrangeSendToBackward", [this] { Busy([this] { DrawControl1->SetObjectOrder(3); }); });
@@ -323,6 +336,17 @@ void frmZorvan::SetWireframe(bool on)
     m_Items.value(QStringLiteral("Mnunormal"))->setChecked(!on);
     m_Items.value(QStringLiteral("mnuSimpleWireframe"))->setChecked(on);
     DrawControl1->Redraw();
+}
+
+void frmZorvan::SelectAllShapes(bool select)
+{
+    if (select)
+        DrawControl1->SelectAllObject();
+    else
+        DrawControl1->UnSelectAllObject();
+    // The canvas raises no event for these; the commands that need a
+    // selection come on or go off here.
+    DrawControl1_EnableMenusForSelection();
 }
 
 void frmZorvan::mnuSymbol_Click()
@@ -392,8 +416,8 @@ void frmZorvan::drawToolbar2_ButtonClick(int Index)
 {
     CommitHeldShape();
     switch (Index) {
-    case 1: DrawControl1->SelectAllObject(); break;
-    case 2: DrawControl1->UnSelectAllObject(); break;
+    case 1: SelectAllShapes(true); break;
+    case 2: SelectAllShapes(false); break;
     case 3: DrawControl1->SetObjectOrder(0); break;
     case 4: DrawControl1->SetObjectOrder(1); break;
     case 5: DrawControl1->SetObjectOrder(2); break;

@@ -88,7 +88,8 @@ public:
     void CancelObject();
     // Menus and buttons for the selection, the undo list and the clipboard.
     void DrawControl1_EnableMenusForSelection() override;
-    // The change mark without an undo step (a committed shape took its own).
+    // The change mark without an undo step (a committed shape took its own),
+    // and Undo and Redo offered for it.
     void ShowModified() override;
 
     // ---- Bitmap effects (MainBitmapCommands.cpp) ---------------------------------
@@ -127,6 +128,9 @@ private:
     void LoadRecentFiles();
     void UndoStep();
     void RedoStep();
+    // Undo and Redo, items and toolbar buttons, for the undo list and a
+    // change not yet recorded in it.
+    void EnableUndoRedo();
     void mnuFileNew_Click();
     void mnuFileOpen_Click();
     void mnuFileSave_Click();
@@ -168,6 +172,9 @@ private:
     void mnuSymbol_Click();
     void mnuabout_Click();
     void SetWireframe(bool on);
+    // Selects (or deselects) every shape, then enables the menus and
+    // buttons for the new selection.
+    void SelectAllShapes(bool select);
     // Runs a canvas command with the hourglass pointer.
     void Busy(const std::function<void()>& command);
     // Enables or disables the menu item of that name.

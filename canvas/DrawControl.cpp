@@ -315,6 +315,8 @@ void DrawControl::ApplyLock(bool lock)
 void DrawControl::MarkModified()
 {
     ModZorvan::IsDirty = true;
+    // Undo records this change before it steps back over it.
+    ModZorvan::NoteChangeWithoutSnapshot();
     if (MainWindowHooks* host = ModZorvan::frmZorvan()) host->ShowModified();
 }
 

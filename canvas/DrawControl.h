@@ -141,6 +141,10 @@ public:
     void SetFileTitle(const QString& New_FileTitle);
     // Every shape leaves the selection and point editing; the box is cleared.
     void DeselectAll();
+    // Before another drawing takes over (new, open, undo, redo): no
+    // selection, current shape, node list or half-drawn shape of the old one
+    // is left, and an armed drawing tool starts afresh.
+    void ForgetInteraction();
     // The tool windows' visibility: a let docks its window at the canvas's
     // right edge the first time, then shows or hides it.
     bool ShowPenProperty() const { return m_ShowPenProperty; }
@@ -370,6 +374,9 @@ private:
     void SelectMouseDown(short Button, short Shift, float X, float Y);
     void SelectMouseMove(short Button, short Shift, float X, float Y);
     void SelectMouseUp(short Button, short Shift, float X, float Y);
+    // Arms the drag of the mark under (X, Y), or none; a locked current
+    // shape arms nothing.
+    void HoverTest(float X, float Y);
     void HoverMarks(float X, float Y);
     void DragFeedback(float X, float Y);
     void DrawDragOutline();
@@ -466,9 +473,6 @@ private:
     void ApplyLock(bool lock);
     // Forgets the current shape when it has left the drawing.
     void ForgetRemovedObj();
-    // Before another drawing takes over: no selection, current shape, node
-    // list or half-drawn shape of the old one is left.
-    void ForgetInteraction();
     // Marks the drawing modified without an undo step (style and lock
     // changes of shapes).
     void MarkModified();
@@ -541,6 +545,9 @@ private:
     float m_BoxOffsetXmin = 0, m_BoxOffsetYmin = 0, m_BoxOffsetXmax = 0, m_BoxOffsetYmax = 0;
     bool m_MoveArmed = false, m_RotateArmed = false, m_ScaleArmed = false, m_SkewArmed = false;
     short m_ActiveHandle = 0;
+    // The mouse buttons held (1 left, 2 right, 4 middle), for the moves
+    // that do not tell: a wheel step arrives as a move without buttons.
+    short m_ButtonsHeld = 0;
 
     // The node editor's working list.
     int m_NodeCount = 0;

@@ -52,6 +52,7 @@ bool typingInTextBox()
 
 void DrawControl::PicCanvas_MouseDown(short Button, short Shift, float X, float Y)
 {
+    m_ButtonsHeld |= Button;
     emit MouseDown(Button, Shift, X, Y);
     switch (DrawingMode) {
     case 1: SelectMouseDown(Button, Shift, X, Y); break;
@@ -85,15 +86,20 @@ void DrawControl::PicCanvas_MouseMove(short Button, short Shift, float X, float 
     if (m_CrossMouse) RedrawCross(X, Y);
     emit MouseMove(Button, Shift, X, Y);
     const short wheel = MouseScroll::ReadWheel(m_PicCanvas);
+    // A real move tells which buttons are held (a release the canvas never
+    // saw, say under a popup menu, is forgotten here); a wheel step does not.
+    if (wheel == 0) m_ButtonsHeld = Button;
     m_LastPointerX = canvas::Nearest(X);
     m_LastPointerY = canvas::Nearest(Y);
     if (wheel != 0) WheelZoom(wheel);
     emit ZoomChange();
 
     if (!leftAlone(Button, Shift)) {
-        if (DrawingMode == 1)
-            SelectMouseMove(Button, Shift, X, Y);
-        else if (DrawingMode == 2)
+        if (DrawingMode == 1) {
+            // A wheel step in the middle of a drag must not arm the mark
+            // under the pointer either: the press has decided the drag.
+            if (wheel == 0 || m_ButtonsHeld == 0) SelectMouseMove(Button, Shift, X, Y);
+        } else if (DrawingMode == 2)
             NodeToolTip(X, Y);
         else
             m_PicCanvas->SetToolTipText(QString());
@@ -119,6 +125,7 @@ void DrawControl::PicCanvas_MouseMove(short Button, short Shift, float X, float 
 
 void DrawControl::PicCanvas_MouseUp(short Button, short Shift, float X, float Y)
 {
+    m_ButtonsHeld &= short(~Button);
     emit MouseUp(Button, Shift, X, Y);
     if (!leftAlone(Button, Shift)) return;
     switch (DrawingMode) {

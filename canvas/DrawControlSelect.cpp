@@ -33,6 +33,10 @@ bool within(float v, float lo, float hi)
 void DrawControl::SelectMouseDown(short Button, short Shift, float X, float Y)
 {
     const bool hadCurrent = Obj != nullptr;
+    // The drag is decided by the mark under the press itself, not by where
+    // the pointer rested last: a press that comes without a move before it
+    // (a tap, a second press at the same spot) must not start a stale drag.
+    HoverTest(X, Y);
     if (!(m_MoveArmed || m_RotateArmed || m_ScaleArmed || m_SkewArmed)) Obj = ModZorvan::FindObjectAt(X, Y);
 
     if (!Obj) {
@@ -110,7 +114,21 @@ void DrawControl::SelectMouseMove(short Button, short, float X, float Y)
         DragFeedback(X, Y);
         return;
     }
-    if (Obj) HoverMarks(X, Y);
+    // With a button held the press has decided the drag already: a pointer
+    // passing over a handle on its way must not turn it into a scale or skew.
+    if (Button != 0) return;
+    HoverTest(X, Y);
+}
+
+void DrawControl::HoverTest(float X, float Y)
+{
+    if (!Obj) return;
+    if (Obj->ObjLock()) {
+        ClearDragFlags();
+        SetToolCursor(1);
+        return;
+    }
+    HoverMarks(X, Y);
 }
 
 void DrawControl::HoverMarks(float X, float Y)

@@ -137,10 +137,29 @@ void SaveUndoState()
     RecordText snapshot;
     TheScene->AppendSerialization(snapshot);
     UndoList->Add(snapshot);
+    UndoList->NotePicturePixels(TheScene->PicturePixels());
     if (UndoList->Count() > MaxUndoStates) UndoList->RemoveFirst(UndoStatesDropped);
     // Memory decides before the count does: a large drawing keeps fewer steps.
     while (UndoList->Count() > 1 && UndoList->Bytes() > UndoList->Budget()) UndoList->RemoveFirst(1);
     UndoIndex = static_cast<short>(UndoList->Count());
+    ChangedSinceSnapshot = false;
+}
+
+void NoteChangeWithoutSnapshot()
+{
+    ChangedSinceSnapshot = true;
+    if (UndoList && UndoIndex >= 1) UndoList->Truncate(UndoIndex);
+}
+
+bool CanUndo()
+{
+    if (!UndoList) return false;
+    return UndoIndex > 1 || (ChangedSinceSnapshot && UndoIndex >= 1);
+}
+
+bool CanRedo()
+{
+    return UndoList && UndoIndex < UndoList->Count();
 }
 
 std::shared_ptr<UndoHistory> NewUndoList()

@@ -36,6 +36,10 @@ inline float ZoomFactor = 0;
 inline std::shared_ptr<UndoHistory> UndoList;
 // 1-based position of the current snapshot; 0 when there is none.
 inline short UndoIndex = 0;
+// The drawing changed after the current snapshot by a change that takes no
+// snapshot of its own (pen, fill, blend, lock, fill rule, node commands, text
+// edits). Undo records it before it steps back, so that Redo brings it back.
+inline bool ChangedSinceSnapshot = false;
 // The visible world window in page pixels.
 inline int ViewXmin = 0;
 inline int ViewXmax = 0;
@@ -89,8 +93,18 @@ ShapePtr FindObjectAt(float x, float y);
 // Drops the snapshots after UndoIndex, appends the record text of TheScene and
 // makes it current; beyond 500 snapshots the 50 oldest go, and while the list
 // holds more memory than its budget the oldest go one by one (the newest
-// stays). Nothing happens while there is no UndoList.
+// stays). Nothing happens while there is no UndoList. The drawing then
+// holds no change since its snapshot.
 void SaveUndoState();
+// Notes a change of the drawing that takes no snapshot of its own. The
+// snapshots after UndoIndex go, as a recorded change drops them: a Redo
+// would replace the change with a drawing that never had it.
+void NoteChangeWithoutSnapshot();
+// Whether Undo has a step to take: an earlier snapshot, or a change since the
+// current one that Undo records first.
+bool CanUndo();
+// Whether Redo has a snapshot to return to.
+bool CanRedo();
 // A new, empty UndoList with the user's memory budget.
 std::shared_ptr<UndoHistory> NewUndoList();
 inline constexpr int MaxUndoStates = 500;

@@ -39,7 +39,8 @@ struct MainWindowHooks {
     // Presses the arrow button and selects the canvas's select tool.
     virtual void SelectArrowTool() = 0;
     // Marks the drawing modified (IsDirty and the caption) without taking an
-    // undo snapshot of its own.
+    // undo snapshot of its own, and offers Undo and Redo as the undo list
+    // and a change not yet recorded in it allow.
     virtual void ShowModified() = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "model/zrvScene.h"
 
 #include "model/ModZorvan.h"
+#include "model/PictureBlock.h"
 #include "model/WorldMapping.h"
 #include "model/zrvDraw.h"
 #include "model/zrvStuff.h"
@@ -42,6 +43,15 @@ QString describe(const platform::RuntimeError& e)
 }
 
 // Tells the user once per reading that shapes were left out.
+// Trimming in record text removes blanks only.
+QStringView trimBlanks(QStringView s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b] == u' ') ++b;
+    while (e > b && s[e - 1] == u' ') --e;
+    return s.sliced(b, e - b);
+}
+
 void reportSkipped(const QList<platform::RuntimeError>& errors)
 {
     const QString head = errors.size() == 1
@@ -333,6 +343,20 @@ void zrvScene::StartBound(float& xmin, float& ymin)
 
 // ---------------------------------------------------------------- record text
 
+std::int64_t zrvScene::PicturePixels() const
+{
+    std::int64_t pixels = 0;
+    for (const ShapePtr& c : SceneObjects.vector()) {
+        if (const auto* group = dynamic_cast<const zrvScene*>(c.get())) {
+            pixels += group->PicturePixels();
+        } else if (c->TypeDraw() == TypeDraw::Picture) {
+            const QSize size = c->Picture().pixelSize();
+            pixels += std::int64_t(size.width()) * size.height();
+        }
+    }
+    return pixels;
+}
+
 QString zrvScene::Serialization() const
 {
     RecordText out;
@@ -354,43 +378,67 @@ void zrvScene::AppendSerialization(RecordText& out) const
 
 void zrvScene::SetSerialization(const QString& text)
 {
+    // The pictures of the whole text share one budget (an outer reading's,
+    // when the caller opened one).
+    PictureBlock::Reading pictures;
     Reading reading;
     reading.shapesLeft = text.size() / ShapeTextMin + MinShapeAllowance;
+    // Cleaned once for the whole text; every group reads views of it.
     const QString clean = zrvStuff::SanitizeText(text);
-    ReadRecord(clean, reading, 0);
+    ReadRecord(clean, 0, false, reading, 0);
     m_ReadErrors = reading.errors;
     if (!reading.errors.isEmpty()) reportSkipped(reading.errors);
 }
 
-void zrvScene::ReadRecord(QStringView text, Reading& reading, int depth)
+qsizetype zrvScene::ReadRecord(QStringView text, qsizetype from, bool nested, Reading& reading, int depth)
 {
     SceneObjects = ShapeCollection();
-    QStringView rest = text, name, value;
-    while (!rest.isEmpty()) {
-        zrvStuff::ParseToken(rest, name, value);
-        // Each shape made takes one from what the text may make.
-        const auto take = [&reading] {
-            if (reading.shapesLeft <= 0) throw platform::RuntimeError(platform::err::OutOfMemory);
-            --reading.shapesLeft;
-        };
+    const char16_t* const s = text.utf16();
+    const qsizetype size = text.size();
+    // Each shape made takes one from what the text may make.
+    const auto take = [&reading] {
+        if (reading.shapesLeft <= 0) throw platform::RuntimeError(platform::err::OutOfMemory);
+        --reading.shapesLeft;
+    };
+    // The ")" that closes the item whose "(" stands just before `at`.
+    const auto closing = [&text](qsizetype at) {
+        qsizetype open = 1;
+        return zrvStuff::FindClosing(text, at, open);
+    };
+    qsizetype at = from;
+    for (;;) {
+        // The text is clean: blanks are all that stands between items.
+        while (at < size && s[at] == u' ') ++at;
+        if (at == size || (nested && s[at] == u')')) return at;
+        // The name runs to the item's "(", or, for an item without one, to
+        // the end of the group.
+        qsizetype open = at;
+        while (open < size && s[open] != u'(' && !(nested && s[open] == u')')) ++open;
+        const bool bare = open == size || s[open] == u')';
+        const QStringView name = trimBlanks(text.sliced(at, open - at));
+        const bool group = name == u"Scene";
+        // Where the item ends: its ")" (for a bare name, the group's ")"), or
+        // the text's size. A group finds its own end as it reads.
+        qsizetype end = bare ? open : group ? -1 : closing(open + 1);
+        const QStringView value = bare || group ? QStringView() : trimBlanks(text.sliced(open + 1, end - open - 1));
         try {
-            if (name == u"Scene") {
-                // Each level costs stack and a scan of what it holds: a file of
-                // nothing but "Scene(" must not take either without end.
+            if (group) {
+                // Each level costs stack: a file of nothing but "Scene(" must
+                // not take it without end.
                 if (depth >= MaxGroupDepth)
                     throw platform::RuntimeError(28, QString(), QStringLiteral("Out of stack space"));
                 take();
-                auto group = std::make_shared<zrvScene>();
-                group->ReadRecord(value, reading, depth + 1);
-                group->MakeTransformation();
-                SceneObjects.Add(group);
+                auto inner = std::make_shared<zrvScene>();
+                if (!bare) end = inner->ReadRecord(text, open + 1, true, reading, depth + 1);
+                inner->MakeTransformation();
+                SceneObjects.Add(inner);
             } else if (const ShapeFactory& factory = registeredFactory()) {
-                ShapePtr shape = factory(name);
-                if (!shape) continue;
-                take();
-                shape->SetSerialization(value.toString());
-                shape->MakeTransformation();
-                SceneObjects.Add(shape);
+                if (ShapePtr shape = factory(name)) {
+                    take();
+                    shape->SetSerialization(value.toString());
+                    shape->MakeTransformation();
+                    SceneObjects.Add(shape);
+                }
             } else if (name == u"PolyDraw") {
                 take();
                 auto path = std::make_shared<zrvDraw>();
@@ -402,5 +450,9 @@ void zrvScene::ReadRecord(QStringView text, Reading& reading, int depth)
             // One bad shape does not cost the rest of the drawing.
             reading.errors.append(e);
         }
+        // A group left unread is passed over whole.
+        if (end < 0) end = closing(open + 1);
+        if (end >= size || bare) return nested ? end : size;
+        at = end + 1;
     }
 }

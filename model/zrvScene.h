@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -69,6 +70,10 @@ public:
     // the topmost child hit near its outline; nullptr when none.
     ShapePtr FindObjectAt(float x, float y);
 
+    // The pixels of the pictures that picture shapes here and in the groups
+    // hold, each shape's counted.
+    std::int64_t PicturePixels() const;
+
     // Shapes skipped by the last reading of a record, one error each.
     const QList<platform::RuntimeError>& ReadErrors() const { return m_ReadErrors; }
 
@@ -79,7 +84,8 @@ public:
     void AppendSerialization(RecordText& out) const override;
     // Rebuilds the children from the inner text of a "Scene" record. A shape
     // whose record cannot be read is left out and the rest is read; the user
-    // is told once.
+    // is told once. The text is one reading of pictures (see
+    // PictureBlock::Reading): a picture beyond its budget is such a shape.
     void SetSerialization(const QString& text) override;
 
     short DrawWidth() const override { return m_DrawWidth; }
@@ -195,9 +201,15 @@ private:
         QList<platform::RuntimeError> errors; // one per shape left out
         qsizetype shapesLeft = 0;             // shapes the text may still make
     };
-    // Reads the inner text into SceneObjects; skipped shapes are added to the
-    // reading's errors. `depth` counts the groups around this one.
-    void ReadRecord(QStringView text, Reading& reading, int depth);
+    // Reads the items of a group's inner text, from `from` on, into
+    // SceneObjects; skipped shapes are added to the reading's errors. `depth`
+    // counts the groups around this one. A nested group's text is not cut out
+    // beforehand: it runs on to the ")" that closes it, and that position (or
+    // the text's size, when none does) is returned, so the caller goes on
+    // behind it and the whole drawing is read in one pass however deep its
+    // groups nest. The root reads to the end of the text, and a ")" there
+    // belongs to the next item's name.
+    qsizetype ReadRecord(QStringView text, qsizetype from, bool nested, Reading& reading, int depth);
     // The targets that are children, each once, in collection order.
     std::vector<ShapePtr> ChildTargets(const ShapeCollection& targets) const;
     // Takes the moving children out and puts them back as one block, in

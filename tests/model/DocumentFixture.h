@@ -23,6 +23,7 @@ protected:
         Selection = ShapeCollection();
         UndoList = nullptr;
         UndoIndex = 0;
+        ChangedSinceSnapshot = false;
         ZoomFactor = 1;
         ViewXmin = ViewYmin = 0;
         ViewXmax = 794;

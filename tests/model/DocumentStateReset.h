@@ -12,6 +12,7 @@ inline void clearDocumentState()
     ModZorvan::TheScene = nullptr;
     ModZorvan::UndoList = nullptr;
     ModZorvan::UndoIndex = 0;
+    ModZorvan::ChangedSinceSnapshot = false;
     ModZorvan::IsDirty = false;
 }
 

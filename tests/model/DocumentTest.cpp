@@ -176,6 +176,32 @@ TEST_F(DocumentTest, UndoPushDropsRedoEntriesAndKeepsAtMost500)
     EXPECT_EQ(ModZorvan::UndoList->Item(451), "Scene(\r\n  501\r\n  )");
 }
 
+TEST_F(DocumentTest, AChangeWithoutASnapshotOffersUndoAndEndsRedo)
+{
+    // No list: nothing to undo, whatever changed.
+    ModZorvan::NoteChangeWithoutSnapshot();
+    EXPECT_FALSE(ModZorvan::CanUndo());
+    EXPECT_FALSE(ModZorvan::CanRedo());
+
+    // At the first snapshot, a change is what Undo can take back.
+    startUndoList();
+    EXPECT_FALSE(ModZorvan::ChangedSinceSnapshot);
+    EXPECT_FALSE(ModZorvan::CanUndo());
+    ModZorvan::NoteChangeWithoutSnapshot();
+    EXPECT_TRUE(ModZorvan::CanUndo());
+    ModZorvan::SaveUndoState();
+    EXPECT_FALSE(ModZorvan::ChangedSinceSnapshot);
+    EXPECT_EQ(ModZorvan::UndoIndex, 2);
+
+    // After a step back, a change drops the snapshots Redo offered.
+    ModZorvan::UndoIndex = 1;
+    EXPECT_TRUE(ModZorvan::CanRedo());
+    ModZorvan::NoteChangeWithoutSnapshot();
+    EXPECT_FALSE(ModZorvan::CanRedo());
+    EXPECT_TRUE(ModZorvan::CanUndo());
+    EXPECT_EQ(ModZorvan::UndoList->Count(), 1);
+}
+
 TEST_F(DocumentTest, RemovingTheSelectionLeavesNothingPointingAtRemovedShapes)
 {
     auto a = fake("A"), b = fake("B"), c = fake("C");

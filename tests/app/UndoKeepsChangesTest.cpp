@@ -1,0 +1,382 @@
+// Undo and Redo in the real main window: a change that takes no undo step of
+// its own (fill, pen, blend, lock, fill rule, a node command, a text edit)
+// is recorded by Undo, so that Redo brings it back; a change after Undo ends
+// what Redo offered; the history keeps its limits; and the drawing tool the
+// user chose still draws after Undo and Redo.
+#include "MainWindowFixture.h"
+
+#include "panels/CtlFill.h"
+#include "platform/ui/PopupMenu.h"
+#include "shapes/TextDialogDriver.h"
+
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextEdit>
+
+using namespace mainwindowtest;
+
+class UndoKeepsChanges : public MainWindowFixture {
+public:
+    // ---- shapes drawn with the tool palette and the mouse ----
+
+    ModZorvan::ShapePtr drawnRectangle()
+    {
+        drawRectangle({100, 100}, {300, 250});
+        return lastShape();
+    }
+    ModZorvan::ShapePtr drawnPolygon()
+    {
+        clickButton(w->drawToolbar, 9);
+        drag({200, 200}, {280, 200});
+        return lastShape();
+    }
+    ModZorvan::ShapePtr drawnFreeLine()
+    {
+        clickButton(w->drawToolbar, 5);
+        // Enough points for the tool to keep the stroke.
+        move(100, 300);
+        press(100, 300);
+        for (int i = 1; i <= 10; ++i) move(float(100 + 20 * i), i % 2 ? 320.f : 300.f);
+        release(300, 300);
+        return lastShape();
+    }
+    // Taken into node editing with the Point tool, which takes its own step.
+    ModZorvan::ShapePtr freeLineInNodeEditing()
+    {
+        const ModZorvan::ShapePtr s = drawnFreeLine();
+        if (!s) return s;
+        pick(s);
+        clickButton(w->drawToolbar, 2);
+        EXPECT_EQ(canvas()->DrawingMode, 2);
+        return s;
+    }
+    ModZorvan::ShapePtr drawnText()
+    {
+        clickButton(w->drawToolbar, 11);
+        const auto driven = texttest::driveNextDialog([](texttest::DialogControls& c) {
+            QTest::keyClicks(c.text, QStringLiteral("Ab"));
+            QTest::mouseClick(c.ok, Qt::LeftButton);
+        });
+        click(150, 150);
+        EXPECT_TRUE(*driven);
+        return lastShape();
+    }
+
+    // ---- changes that take no undo step, made as the user makes them ----
+
+    void fillFromTheStrip(const ModZorvan::ShapePtr& s)
+    {
+        pick(s);
+        clickCell(1, Qt::LeftButton);
+        EXPECT_EQ(lastShape()->FillColor(), stripColours()[0]);
+    }
+    void penFromTheStrip(const ModZorvan::ShapePtr& s)
+    {
+        pick(s);
+        clickCell(2, Qt::RightButton);
+        EXPECT_EQ(lastShape()->ForeColor(), stripColours()[1]);
+    }
+    void blendFromTheFillWindow(const ModZorvan::ShapePtr& s)
+    {
+        // The window first: opening it leaves no shape selected.
+        clickButton(w->drawToolbar1, 14);
+        pick(s);
+        CtlFill* fill = nullptr;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* f = qobject_cast<CtlFill*>(widget); f && f->isVisible()) fill = f;
+        ASSERT_TRUE(fill);
+        auto* slider = fill->findChild<QScrollBar*>(QStringLiteral("HScroll2"));
+        auto* apply = fill->findChild<QPushButton*>(QStringLiteral("CommandFill"));
+        ASSERT_TRUE(slider && apply);
+        QTest::keyClick(slider, Qt::Key_End);
+        QTest::mouseClick(apply, Qt::LeftButton);
+        EXPECT_EQ(lastShape()->Blend(), 254);
+    }
+    void lockFromTheToolbar(const ModZorvan::ShapePtr& s)
+    {
+        pick(s);
+        clickButton(w->drawToolbar2, 7);
+        EXPECT_TRUE(lastShape()->ObjLock());
+    }
+    void fillRuleFromTheShapesMenu(const ModZorvan::ShapePtr& s)
+    {
+        const int other = s->FillMode() == 2 ? 1 : 2;
+        menuChoice = other == 2 ? QStringLiteral("Winding") : QStringLiteral("Alternate");
+        const QPointF p = onOutline(s);
+        rightClick(float(p.x()), float(p.y()));
+        EXPECT_EQ(lastShape()->FillMode(), other);
+    }
+    void closeFigureFromTheNodeMenu(const ModZorvan::ShapePtr& s)
+    {
+        menuChoice = QStringLiteral("Auto Close");
+        const QPointF p = onOutline(s);
+        rightClick(float(p.x()), float(p.y()));
+        // A closed figure ends in a close-figure point.
+        int n = 0;
+        Array1<float> x, y;
+        Array1<unsigned char> t;
+        lastShape()->ReadPoint(n, x, y, t);
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(t(n), 3);
+    }
+    void textFromTheTextMenu(const ModZorvan::ShapePtr& s)
+    {
+        pick(s);
+        const auto driven = texttest::driveNextDialog([](texttest::DialogControls& c) {
+            QTest::keyClick(c.text, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(c.text, QStringLiteral("Cd"));
+            QTest::mouseClick(c.ok, Qt::LeftButton);
+        });
+        trigger("mnuedittext");
+        EXPECT_TRUE(*driven);
+        EXPECT_EQ(lastShape()->TextDraw(), "Cd");
+    }
+
+protected:
+    // The item of the next shape or node menu the user picks, by its text.
+    QString menuChoice;
+    platform::PopupMenu::Chooser previousChooser;
+
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        openWindow();
+        previousChooser = platform::PopupMenu::installChooser([this](const QList<platform::PopupMenu::Item>& items) {
+            return find(items, menuChoice);
+        });
+    }
+    void TearDown() override
+    {
+        platform::PopupMenu::installChooser(previousChooser);
+        MainWindowFixture::TearDown();
+    }
+
+    static int find(const QList<platform::PopupMenu::Item>& items, const QString& text)
+    {
+        for (const auto& item : items) {
+            if (!item.separator && item.text == text) return item.id;
+            if (const int id = find(item.children, text)) return id;
+        }
+        return 0;
+    }
+
+    // The whole drawing as its record text.
+    std::string drawing() const { return ModZorvan::TheScene->Serialization().toStdString(); }
+    ModZorvan::ShapePtr lastShape() const { return shapeCount() > 0 ? shape(shapeCount()) : nullptr; }
+    void undo() { key(Qt::Key_Z, Qt::ControlModifier); }
+    void redo() { key(Qt::Key_Y, Qt::ControlModifier); }
+    bool canUndo() const { return enabled("mnuEditUndo") && w->drawToolbar1->IsButtonEnabled(9); }
+    bool canRedo() const { return enabled("mnuEditRedo") && w->drawToolbar1->IsButtonEnabled(10); }
+    bool undoShownOff() const { return !enabled("mnuEditUndo") && !w->drawToolbar1->IsButtonEnabled(9); }
+    bool redoShownOff() const { return !enabled("mnuEditRedo") && !w->drawToolbar1->IsButtonEnabled(10); }
+
+    // The shape's first point, on its outline wherever the shape was put.
+    static QPointF onOutline(const ModZorvan::ShapePtr& s)
+    {
+        int n = 0;
+        Array1<float> x, y;
+        Array1<unsigned char> t;
+        s->ReadTrPoint(n, x, y, t);
+        return n > 0 ? QPointF(x(1), y(1)) : QPointF();
+    }
+    // The shape made the current one with the arrow tool.
+    void pick(const ModZorvan::ShapePtr& s)
+    {
+        clickButton(w->drawToolbar, 1);
+        const QPointF p = onOutline(s);
+        click(float(p.x()), float(p.y()));
+        ASSERT_EQ(canvas()->Obj, s);
+    }
+    void rightClick(float x, float y)
+    {
+        move(x, y);
+        press(x, y, Qt::RightButton);
+        release(x, y, Qt::RightButton);
+    }
+};
+
+// ---------------------------------------------------------------- a change without a step
+
+namespace {
+
+struct Change {
+    const char* name;
+    ModZorvan::ShapePtr (UndoKeepsChanges::*draw)();
+    void (UndoKeepsChanges::*make)(const ModZorvan::ShapePtr&);
+};
+
+std::ostream& operator<<(std::ostream& os, const Change& c)
+{
+    return os << c.name;
+}
+
+} // namespace
+
+class UndoKeepsAChangeWithoutAStep : public UndoKeepsChanges, public ::testing::WithParamInterface<Change> {};
+
+TEST_P(UndoKeepsAChangeWithoutAStep, UndoReturnsToTheStepBeforeItAndRedoBringsItBack)
+{
+    const Change& c = GetParam();
+    const ModZorvan::ShapePtr s = (this->*c.draw)();
+    ASSERT_TRUE(s);
+    const std::string before = drawing();
+    const int steps = undoCount();
+    (this->*c.make)(s);
+    const std::string after = drawing();
+    ASSERT_NE(after, before);
+    // The change itself still takes no step.
+    EXPECT_EQ(undoCount(), steps);
+    EXPECT_TRUE(canUndo());
+
+    undo();
+    EXPECT_EQ(drawing(), before);
+    EXPECT_TRUE(canRedo());
+    redo();
+    EXPECT_EQ(drawing(), after);
+    EXPECT_TRUE(redoShownOff());
+    EXPECT_TRUE(ModZorvan::IsDirty);
+
+    // Recorded once, it is a step like any other: no further snapshot.
+    undo();
+    EXPECT_EQ(drawing(), before);
+    redo();
+    EXPECT_EQ(drawing(), after);
+    EXPECT_EQ(undoCount(), steps + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, UndoKeepsAChangeWithoutAStep,
+    ::testing::Values(Change{"fill", &UndoKeepsChanges::drawnRectangle, &UndoKeepsChanges::fillFromTheStrip},
+                      Change{"pen", &UndoKeepsChanges::drawnRectangle, &UndoKeepsChanges::penFromTheStrip},
+                      Change{"blend", &UndoKeepsChanges::drawnRectangle, &UndoKeepsChanges::blendFromTheFillWindow},
+                      Change{"lock", &UndoKeepsChanges::drawnRectangle, &UndoKeepsChanges::lockFromTheToolbar},
+                      Change{"fillRule", &UndoKeepsChanges::drawnPolygon, &UndoKeepsChanges::fillRuleFromTheShapesMenu},
+                      Change{"nodeCommand", &UndoKeepsChanges::freeLineInNodeEditing,
+                             &UndoKeepsChanges::closeFigureFromTheNodeMenu},
+                      Change{"textEdit", &UndoKeepsChanges::drawnText, &UndoKeepsChanges::textFromTheTextMenu}),
+    [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- where the history begins and ends
+
+TEST_F(UndoKeepsChanges, AtTheFirstSnapshotUndoRecordsTheChangeBeforeItStepsBack)
+{
+    const QString plan = path("plan.qrvl");
+    writeDrawing(plan, {QRect(QPoint(100, 100), QPoint(300, 250))});
+    dialogs->answerFiles({plan});
+    trigger("mnuFileOpen");
+    ASSERT_EQ(shapeCount(), 1);
+    const std::string opened = drawing();
+    EXPECT_TRUE(undoShownOff());
+
+    fillFromTheStrip(shape(1));
+    const std::string filled = drawing();
+    EXPECT_TRUE(canUndo());
+    undo();
+    EXPECT_EQ(drawing(), opened);
+    EXPECT_TRUE(undoShownOff());
+    EXPECT_TRUE(canRedo());
+    redo();
+    EXPECT_EQ(drawing(), filled);
+    EXPECT_EQ(undoCount(), 2);
+
+    // Opening again starts a history with nothing to record.
+    penFromTheStrip(shape(1));
+    prompter->answer(mb::No);
+    dialogs->answerFiles({plan});
+    trigger("mnuFileOpen");
+    EXPECT_EQ(drawing(), opened);
+    EXPECT_EQ(undoCount(), 1);
+    EXPECT_TRUE(undoShownOff());
+    undo();
+    EXPECT_EQ(drawing(), opened);
+    EXPECT_EQ(undoCount(), 1);
+}
+
+TEST_F(UndoKeepsChanges, AChangeAfterUndoEndsWhatRedoOffered)
+{
+    drawnRectangle();
+    drawRectangle({400, 400}, {500, 450});
+    ASSERT_EQ(shapeCount(), 2);
+    undo();
+    ASSERT_EQ(shapeCount(), 1);
+    ASSERT_TRUE(canRedo());
+
+    fillFromTheStrip(shape(1));
+    const std::string filled = drawing();
+    EXPECT_TRUE(redoShownOff());
+    // Redo has nothing to bring back that would drop the fill.
+    redo();
+    EXPECT_EQ(drawing(), filled);
+
+    undo();
+    EXPECT_NE(drawing(), filled);
+    EXPECT_EQ(shapeCount(), 1);
+    redo();
+    EXPECT_EQ(drawing(), filled);
+    EXPECT_EQ(shapeCount(), 1);
+    EXPECT_EQ(undoCount(), 3);
+}
+
+TEST_F(UndoKeepsChanges, TheRecordedChangeKeepsTheHistoryWithinItsLimits)
+{
+    drawnRectangle();
+    // A history as full as it may be: the recorded change pushes the oldest out.
+    while (undoCount() < ModZorvan::MaxUndoStates) ModZorvan::SaveUndoState();
+    w->DrawControl1_EnableMenusForSelection();
+    const std::string before = drawing();
+    fillFromTheStrip(shape(1));
+    const std::string after = drawing();
+    undo();
+    EXPECT_EQ(drawing(), before);
+    EXPECT_LE(undoCount(), ModZorvan::MaxUndoStates);
+    redo();
+    EXPECT_EQ(drawing(), after);
+
+    // A memory budget that holds one snapshot: Undo records the change and
+    // has nothing older to go back to, so the drawing stays as it is.
+    ModZorvan::UndoList->SetBudget(1);
+    penFromTheStrip(shape(1));
+    const std::string penned = drawing();
+    undo();
+    EXPECT_EQ(drawing(), penned);
+    EXPECT_EQ(undoCount(), 1);
+    EXPECT_TRUE(undoShownOff());
+    EXPECT_TRUE(redoShownOff());
+}
+
+// ---------------------------------------------------------------- the drawing tool after Undo and Redo
+
+TEST_F(UndoKeepsChanges, TheChosenToolDrawsAfterUndoAndAfterRedo)
+{
+    const struct {
+        int button;
+        int kind;
+    } tools[] = {{8, 4}, {10, 5}};
+    for (const auto& tool : tools) {
+        SCOPED_TRACE(tool.button);
+        const int start = shapeCount();
+        drawRectangle({100, 100}, {300, 250});
+        ASSERT_EQ(shapeCount(), start + 1);
+
+        // Chosen, then Undo: the next drag draws with the tool.
+        clickButton(w->drawToolbar, tool.button);
+        undo();
+        EXPECT_EQ(shapeCount(), start);
+        EXPECT_TRUE(w->drawToolbar->IsButtonChecked(tool.button));
+        drag({400, 300}, {550, 420});
+        click(700, 600);
+        ASSERT_EQ(shapeCount(), start + 1);
+        EXPECT_EQ(lastShape()->TypeDraw(), tool.kind);
+
+        // Chosen, then Undo and Redo: the same.
+        clickButton(w->drawToolbar, tool.button);
+        undo();
+        redo();
+        EXPECT_EQ(shapeCount(), start + 1);
+        drag({400, 450}, {550, 560});
+        click(700, 650);
+        ASSERT_EQ(shapeCount(), start + 2);
+        EXPECT_EQ(lastShape()->TypeDraw(), tool.kind);
+        EXPECT_TRUE(w->drawToolbar->IsButtonChecked(1));
+    }
+}
