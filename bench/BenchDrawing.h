@@ -107,7 +107,7 @@ inline std::shared_ptr<zrvDraw> makeShape(int s, const QString& pictureFile)
 }
 
 // The record a shape class writes around a bare path's record, so that a
-// drawing of them is read back into the program's own shape classes.
+// drawing file of these shapes opens into the program's own shape classes.
 inline QString shapeClassRecord(const zrvDraw& p)
 {
     const QString inner = p.Serialization();
@@ -119,6 +119,14 @@ inline QString shapeClassRecord(const zrvDraw& p)
     case TypeDraw::Scribble: return QStringLiteral("Scribble(  IsBox(False) ") + inner + u')';
     default: return QStringLiteral("Picture(  IsBox(False) ") + inner + u')';
     }
+}
+
+// The whole mix as the record text of a root group, in shape-class records.
+inline QString drawingRecord(int shapes, const QString& pictureFile)
+{
+    QString out = QStringLiteral("Scene(");
+    for (int s = 0; s < shapes; ++s) out += QStringLiteral("\r\n  ") + shapeClassRecord(*makeShape(s, pictureFile));
+    return out + QStringLiteral("\r\n  )");
 }
 
 inline std::shared_ptr<zrvScene> makeDrawing(int shapes, const QString& pictureFile)
