@@ -417,6 +417,10 @@ void zrvDraw::AddLook(DrawLook& look) const
                   int(m_FillStyle), m_TypeDraw, int(m_Blend)})
         look.Add(v);
     look.Add(m_Pattern);
+    // A fill made from a file shows the file as the fill files' round found
+    // it: a drawing read again may show a file changed on disk since.
+    if (m_FillStyle == FillStyle::PatternBitmap || m_FillStyle == FillStyle::PictureFill)
+        look.Add(std::uint64_t(FillFiles::Round()));
     look.Add(m_Selected);
     look.Add(m_EditPoint);
     look.Add(m_ObjLock);
