@@ -80,9 +80,9 @@ int count(const std::vector<WmfRecord>& records, std::uint16_t function)
 TEST(MetafileRecorderRuns, EveryStateChangeEndsAGatheredRunOfLines)
 {
     // Lines that cross a coloured band, so that a draw mode shows.
-    auto begin = [](DeviceContext& dc) {
+    auto begin = [](DeviceContext& dc, const Pen& pen) {
         dc.fillRect(0, 80, 200, 120, Brush::solid(0x30C0F0));
-        dc.select(Pen::create(ps::Solid, 1, 0x0000C0));
+        dc.select(pen);
         dc.moveTo(QPoint(10, 20));
         dc.lineTo(QPoint(60, 150));
         dc.lineTo(QPoint(110, 30));
@@ -93,39 +93,34 @@ TEST(MetafileRecorderRuns, EveryStateChangeEndsAGatheredRunOfLines)
         dc.lineTo(QPoint(110, 170));
         dc.lineTo(QPoint(190, 170));
     };
+    const Pen solid = Pen::create(ps::Solid, 1, 0x0000C0), dashed = Pen::create(ps::Dash, 1, 0x0000C0);
     struct Case {
         const char* what;
         std::function<void(DeviceContext&)> change;
+        Pen pen;
+        // Before the lines: a saved state with another mapping.
+        bool savedFirst = false;
     };
     const std::vector<Case> cases = {
-        {"pen colour", [](DeviceContext& dc) { dc.select(Pen::create(ps::Solid, 1, 0x00A000)); }},
-        {"pen width", [](DeviceContext& dc) { dc.select(Pen::create(ps::Solid, 5, 0x0000C0)); }},
-        {"dash style", [](DeviceContext& dc) { dc.select(Pen::create(ps::Dot, 1, 0x0000C0)); }},
+        {"pen colour", [](DeviceContext& dc) { dc.select(Pen::create(ps::Solid, 1, 0x00A000)); }, solid},
+        {"pen width", [](DeviceContext& dc) { dc.select(Pen::create(ps::Solid, 5, 0x0000C0)); }, solid},
+        {"dash style", [](DeviceContext& dc) { dc.select(Pen::create(ps::Dot, 1, 0x0000C0)); }, solid},
         {"odd dash table on a thin geometric pen",
-         [](DeviceContext& dc) { dc.select(Pen::ext(ps::Geometric | ps::UserStyle | ps::EndCapFlat, 1, 0x0000C0, {5, 2, 1})); }},
-        {"draw mode", [](DeviceContext& dc) { dc.setRop2(r2::XorPen); }},
-        {"draw mode that inverts", [](DeviceContext& dc) { dc.setRop2(r2::Not); }},
-        {"background under dashes",
-         [](DeviceContext& dc) {
-             dc.select(Pen::create(ps::Dash, 1, 0x0000C0));
-             dc.setBkColor(0x00FFFF);
-         }},
-        {"background mode under dashes",
-         [](DeviceContext& dc) {
-             dc.select(Pen::create(ps::Dash, 1, 0x0000C0));
-             dc.setBkMode(bk::Transparent);
-         }},
-        {"window origin", [](DeviceContext& dc) { dc.setWindowOrg(QPoint(-7, 5)); }},
-        {"window extent", [](DeviceContext& dc) { dc.setWindowExt(QSize(150, 220)); }},
-        {"a state restored",
-         [](DeviceContext& dc) {
-             dc.restore(-1);
-         }},
+         [](DeviceContext& dc) { dc.select(Pen::ext(ps::Geometric | ps::UserStyle | ps::EndCapFlat, 1, 0x0000C0, {5, 2, 1})); },
+         solid},
+        {"draw mode", [](DeviceContext& dc) { dc.setRop2(r2::XorPen); }, solid},
+        {"draw mode that inverts", [](DeviceContext& dc) { dc.setRop2(r2::Not); }, solid},
+        {"background under dashes", [](DeviceContext& dc) { dc.setBkColor(0x00FFFF); }, dashed},
+        {"background mode under dashes", [](DeviceContext& dc) { dc.setBkMode(bk::Transparent); }, dashed},
+        {"window origin", [](DeviceContext& dc) { dc.setWindowOrg(QPoint(-7, 5)); }, solid},
+        {"window extent", [](DeviceContext& dc) { dc.setWindowExt(QSize(150, 220)); }, solid},
+        {"a state restored", [](DeviceContext& dc) { dc.restore(-1); }, solid, true},
         {"a filled box drawn over the first lines",
          [](DeviceContext& dc) {
              dc.select(Brush::solid(0x808080));
              dc.rectangle(40, 40, 100, 100);
-         }},
+         },
+         solid},
         {"a polyline of another pen between",
          [](DeviceContext& dc) {
              const QPoint across[] = {{5, 100}, {195, 95}};
@@ -133,24 +128,28 @@ TEST(MetafileRecorderRuns, EveryStateChangeEndsAGatheredRunOfLines)
              dc.polyline(across);
              dc.select(kept);
              dc.moveTo(QPoint(110, 30));
-         }},
+         },
+         solid},
         // On the first line: a pixel written before that line would vanish under it.
-        {"a pixel set between", [](DeviceContext& dc) { dc.setPixel(QPoint(35, 85), 0x0000FF); }},
+        {"a pixel set between", [](DeviceContext& dc) { dc.setPixel(QPoint(35, 85), 0x0000FF); }, solid},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Scene scene = [&](DeviceContext& dc) {
-            const bool restoring = std::string(c.what) == "a state restored";
-            if (restoring) {
+            if (c.savedFirst) {
                 dc.save();
-                dc.select(Pen::create(ps::Solid, 4, 0x008080));
+                dc.setWindowOrg(QPoint(9, -6));
             }
-            begin(dc);
+            begin(dc, c.pen);
             c.change(dc);
             finish(dc);
         };
         const Scene unchanged = [&](DeviceContext& dc) {
-            begin(dc);
+            if (c.savedFirst) {
+                dc.save();
+                dc.setWindowOrg(QPoint(9, -6));
+            }
+            begin(dc, c.pen);
             finish(dc);
         };
         const QImage direct = drawnDirectly(scene);
@@ -229,6 +228,7 @@ TEST(MetafileRecorderRuns, PictureFillsCutIntoBandsLandWhereTheScreenFills)
         std::vector<QPoint> outline;
         std::vector<int> counts;
         int fillMode = fill::Alternate;
+        int pieces = 0; // bitmap records, when it matters
     };
     const std::vector<Case> cases = {
         {"a box: one band", {{40, 40}, {120, 40}, {120, 90}, {40, 90}}, {4}},
@@ -246,6 +246,8 @@ TEST(MetafileRecorderRuns, PictureFillsCutIntoBandsLandWhereTheScreenFills)
         {"a star, filled under the winding rule", {{100, 10}, {130, 190}, {10, 60}, {190, 60}, {70, 190}}, {5},
          fill::Winding},
         {"beyond the picture on every side", {{5, 5}, {195, 5}, {195, 195}, {5, 195}}, {4}},
+        {"two boxes side by side", {{40, 40}, {80, 40}, {80, 90}, {40, 90}, {80, 40}, {130, 40}, {130, 90}, {80, 90}}, {4, 4},
+         fill::Alternate, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -278,6 +280,7 @@ TEST(MetafileRecorderRuns, PictureFillsCutIntoBandsLandWhereTheScreenFills)
         });
         const QImage replay = played(bytes);
         EXPECT_EQ(replay, expected) << firstDifference(replay, expected);
+        if (c.pieces) EXPECT_EQ(count(wmfRecords(bytes), fn::StretchDib), c.pieces);
         // Every piece is at least two pixels each way in the file, for the
         // players that draw nothing of a thinner bitmap.
         for (const WmfRecord& r : wmfRecords(bytes))
