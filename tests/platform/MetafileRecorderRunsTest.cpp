@@ -372,3 +372,46 @@ TEST(MetafileRecorderRuns, HatchFillsCutToTheOutlineLandWhereTheScreenHatches)
             EXPECT_EQ(replay, direct) << firstDifference(replay, direct);
         }
 }
+
+// Each flag of a font, alone and after another text drawn with the plain
+// font (so that the recorder must write a font anew): played back, the text
+// is the screen's, and each flag shows.
+TEST(MetafileRecorderRuns, FontFlagsReachThePlayer)
+{
+    auto font = [](const std::function<void(LogFont&)>& set) {
+        LogFont f;
+        f.height = -22;
+        f.faceName = QStringLiteral("Arial");
+        set(f);
+        return f;
+    };
+    const std::vector<std::pair<const char*, LogFont>> fonts = {
+        {"bold", font([](LogFont& f) { f.weight = 700; })},
+        {"italic", font([](LogFont& f) { f.italic = true; })},
+        {"underline", font([](LogFont& f) { f.underline = true; })},
+        {"strikeout", font([](LogFont& f) { f.strikeOut = true; })},
+        {"turned", font([](LogFont& f) { f.escapement = 900; })},
+        {"turned the other way", font([](LogFont& f) { f.escapement = -450; })},
+        {"narrow", font([](LogFont& f) { f.width = 5; })},
+        {"taller", font([](LogFont& f) { f.height = -30; })},
+        {"another face", font([](LogFont& f) { f.faceName = QStringLiteral("Courier New"); })},
+    };
+    const LogFont plain = font([](LogFont&) {});
+    for (const auto& [what, f] : fonts) {
+        SCOPED_TRACE(what);
+        auto scene = [&](const LogFont& second) {
+            return [&, second](DeviceContext& dc) {
+                dc.setBkMode(bk::Transparent);
+                dc.setTextColor(0x802000);
+                dc.select(plain);
+                dc.textOut(QPoint(10, 10), QStringLiteral("Plain"));
+                dc.select(second);
+                dc.textOut(QPoint(60, 100), QStringLiteral("Flag"));
+            };
+        };
+        const QImage direct = drawnDirectly(scene(f));
+        ASSERT_NE(direct, drawnDirectly(scene(plain))) << "the flag shows";
+        const QImage replay = played(recorded(scene(f)));
+        EXPECT_EQ(replay, direct) << firstDifference(replay, direct);
+    }
+}
