@@ -166,8 +166,6 @@ void zrvScene::AddSnapshotTo(UndoHistory& history)
             out.Append(kChildLead);
             c.AppendSerialization(out);
             w.asRead = unchanged && held->asRead;
-            // A picture's new pixels take a new revision as they are written.
-            w.revision = c.RecordRevision();
         }
         w.count = out.Pieces().size() - w.first;
     }

@@ -324,8 +324,6 @@ void zrvDraw::AppendSerialization(RecordText& record) const
         const qint64 key = m_Picture.isNull() ? 0 : m_Picture.image().cacheKey();
         if (key != m_ImageBlockKey || key == 0) {
             m_ImageBlock = key ? PictureBlock::Encode(m_Picture) : QString();
-            // New pixels, a new record, however they came.
-            if (key != m_ImageBlockKey) m_Revision.Renew();
             m_ImageBlockKey = key;
         }
         if (!m_ImageBlock.isEmpty()) {
@@ -415,16 +413,25 @@ void zrvDraw::ReadRecord(QStringView text)
         }
     }
     m_Revision.Renew();
+    m_RevisionPixels = PixelsKey();
 }
 
 // ---------------------------------------------------------------- revisions and lent blocks
 
+qint64 zrvDraw::PixelsKey() const
+{
+    return m_TypeDraw == TypeDraw::Picture && !m_Picture.isNull() ? m_Picture.image().cacheKey() : 0;
+}
+
 quint64 zrvDraw::RecordRevision() const
 {
     // Pixels painted into the picture where it stands change its block
-    // without a call here: the block written last tells.
-    if (m_TypeDraw == TypeDraw::Picture && !m_Picture.isNull() && m_Picture.image().cacheKey() != m_ImageBlockKey)
+    // without a call here.
+    const qint64 pixels = PixelsKey();
+    if (pixels != m_RevisionPixels) {
+        m_RevisionPixels = pixels;
         m_Revision.Renew();
+    }
     return m_Revision.Value();
 }
 

@@ -149,6 +149,7 @@ public:
         if (m_Picture.sameAs(v)) return;
         m_Picture = v;
         m_Revision.Renew();
+        m_RevisionPixels = PixelsKey();
     }
     bool EditPoint() const override { return m_EditPoint; }
     void SetEditPoint(bool v) override { m_EditPoint = v; }
@@ -285,6 +286,10 @@ private:
         m_Revision.Renew();
     }
     mutable Revision m_Revision;
+    // The picture's pixels (QImage::cacheKey) as the revision knows them; 0
+    // without a picture in the record.
+    qint64 PixelsKey() const;
+    mutable qint64 m_RevisionPixels = 0;
 
     // The block of the picture whose pixels have the key (QImage::cacheKey,
     // which changes with every change of the pixels); empty and 0 before.
