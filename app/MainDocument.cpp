@@ -5,6 +5,7 @@
 
 #include "canvas/DrawControl.h"
 #include "model/ModZorvan.h"
+#include "model/PictureBlock.h"
 #include "model/zrvScene.h"
 #include "panels/ucToolbar.h"
 #include "platform/dlg/Prompter.h"
@@ -16,6 +17,8 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
+
+#include <algorithm>
 
 namespace {
 
@@ -219,6 +222,10 @@ void RestoreSnapshot(DrawControl* canvas, int index)
     // The drawing becomes another: nothing may stay selected, current or
     // half drawn, and a drawing tool the user chose draws on.
     canvas->ForgetInteraction();
+    // The snapshot holds only pictures the drawing held: it may decode as
+    // many pixels as they took, beyond the budget of a text from outside.
+    PictureBlock::Reading pictures(
+        std::max<std::int64_t>(PictureBlock::DefaultReadingPixels(), ModZorvan::UndoList->PicturePixels()));
     ModZorvan::TheScene->RestoreSnapshot(*ModZorvan::UndoList, index);
     ModZorvan::ChangedSinceSnapshot = false;
 }

@@ -17,6 +17,7 @@
 #include "platform/rt/Conversions.h"
 #include "platform/sys/AppPaths.h"
 #include "platform/sys/Clipboard.h"
+#include "platform/sys/FileReplacement.h"
 #include "platform/sys/Settings.h"
 #include "platform/sys/Time.h"
 #include "platform/ui/KeyPreview.h"
@@ -291,8 +292,8 @@ void frmZorvan::LaunchCounter()
         const double n = platform::rt::val(QString::fromLatin1(line));
         next = (QStringLiteral(" %1 ").arg(qint64(std::clamp(n, 0.0, 1e9)) + 1)).toLatin1();
     }
-    QFile out(file);
-    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(next + "\r\n");
+    // A count that cannot be written is let go; the old one stays whole.
+    platform::sys::replaceFile(file, next + "\r\n");
 }
 
 // ---------------------------------------------------------------- layout, keys, closing

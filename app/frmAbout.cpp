@@ -1,5 +1,6 @@
 #include "app/frmAbout.h"
 
+#include "app/WebAddresses.h"
 #include "platform/Runtime.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/gdi/Blit.h"
@@ -139,7 +140,7 @@ frmAbout::frmAbout(QWidget* parent)
     Picture1->Font().SetBold(true);
     Picture1->Cls();
 
-    Label9 = new QLabel(QString::fromLatin1(AppInfo::MakerUrl), this);
+    Label9 = new QLabel(WebAddresses::MakerSite(), this);
     Label9->setObjectName(QStringLiteral("Label9"));
     Label9->setFont(fontOf("Verdana", 9.75, false));
     paintLabel(Label9, kBlue);
@@ -258,7 +259,7 @@ void frmAbout::Label9_Click()
 {
     // The link is a courtesy: whatever the desktop says, nothing is reported.
     try {
-        Module1::OpenURL(QString::fromLatin1(AppInfo::MakerUrl));
+        Module1::OpenURL(WebAddresses::MakerSite());
     } catch (...) {
     }
 }
@@ -268,7 +269,7 @@ QString frmAbout::CreditsText() const
     const QChar cr(13);
     const QString year = QString::number(QDate::currentDate().year());
     return QStringLiteral("Quorvel ") + cr + cr + lblVersion->text() + cr + cr + year + QLatin1Char(' ') +
-           AppInfo::LegalCopyright() + cr + cr + QString::fromLatin1(AppInfo::MakerUrl);
+           AppInfo::LegalCopyright() + cr + cr + WebAddresses::MakerSite();
 }
 
 void frmAbout::Timer1_Timer()

@@ -18,8 +18,6 @@ namespace AppInfo {
 constexpr int Major = 0;
 constexpr int Minor = 1;
 constexpr int Revision = 0;
-// Kept as a constant on purpose: no setting or file may redirect the link.
-inline constexpr const char* MakerUrl = "https://quorvel.example/";
 QString Title();
 QString LegalCopyright();
 // "Version " major "." minor "." revision.

@@ -5,6 +5,9 @@
 // process after start-up):
 //   bench_hostile_inputs            every case, one line each
 //   bench_hostile_inputs NAME       one case (what the table runs)
+//   bench_hostile_inputs NAME BYTES a picture case at that size
+//   bench_hostile_inputs --grow NAME  a picture case from 1 MB, doubling
+//                                   up to 512 MB while a run takes < 60 s
 // The goal: every case opens or is refused within a second and 100 MB.
 #include "fuzz/Harnesses.h"
 
@@ -12,6 +15,7 @@
 #include "model/PictureBlock.h"
 #include "model/zrvDraw.h"
 #include "model/zrvScene.h"
+#include "services/Enc64.h"
 #include "panels/CFontPreview.h"
 #include "panels/PaletteFiles.h"
 #include "platform/Runtime.h"
@@ -23,6 +27,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QProcess>
@@ -84,6 +89,81 @@ QByteArray flatPng(int w, int h)
     QImageWriter(&buffer, "png").write(image);
     return bytes;
 }
+
+// ---- Embedded pictures: drawings of pictures that are tiny as text and
+// 16 million pixels each once decoded. The pictures of one reading share a
+// pixel budget; these cases open such drawings, and paste them, at a fixed
+// count of pictures and as a flood of them at any size.
+
+// A white 4096 x 4096 picture (the most one picture may have) as a PNG of
+// about 7 KB: one bit a pixel, compressed as far as the writer goes.
+QByteArray hugeFlatPng()
+{
+    QImage image(4096, 4096, QImage::Format_Mono);
+    image.fill(1);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(0); // the smallest file
+    writer.write(image);
+    return bytes;
+}
+
+// A picture shape's record holding the picture; `tag` bytes after the
+// PNG's end make each block's text differ while the picture stays the same.
+QByteArray pictureRecord(const QByteArray& png, qint64 tag)
+{
+    QByteArray bytes = png;
+    if (tag >= 0) bytes += QByteArray::number(tag);
+    return "Picture(  IsBox(False) Picture( TypeDraw(10) NumPoints(5)\r\n X(0) Y(0) P(6) X(4096) Y(0) P(2) "
+           "X(4096) Y(4096) P(2) X(0) Y(4096) P(2) X(0) Y(0) P(3)\r\n Image (\r\n" +
+           Enc64::EncodeBase64(bytes).toLatin1() + "\r\n )))\r\n  ";
+}
+
+// The shapes' records: `count` pictures, or (count 0) as many as fit in `size`
+// bytes; each a different text unless `same`.
+QByteArray pictureRecords(int count, qsizetype size, bool same)
+{
+    static const QByteArray png = hugeFlatPng();
+    QByteArray out;
+    for (qint64 i = 0; count ? i < count : true; ++i) {
+        const QByteArray record = pictureRecord(png, same ? -1 : i);
+        if (!count && out.size() + record.size() + 64 > size) break;
+        out += record;
+    }
+    return out;
+}
+
+QByteArray pictureDrawing(int count, qsizetype size, bool same)
+{
+    return page() + pictureRecords(count, size, same) + ")";
+}
+
+struct PictureCase {
+    const char* name;
+    const char* harness; // "drawing" (opened) or "paste" (pasted into a drawing)
+    std::function<QByteArray(qsizetype size)> make;
+};
+
+const std::vector<PictureCase>& pictureCases()
+{
+    static const std::vector<PictureCase> all = {
+        {"pictures-4-opened", "drawing", [](qsizetype) { return pictureDrawing(4, 0, false); }},
+        {"pictures-16-opened", "drawing", [](qsizetype) { return pictureDrawing(16, 0, false); }},
+        {"pictures-4-pasted", "paste", [](qsizetype) { return pictureRecords(4, 0, false); }},
+        {"pictures-16-pasted", "paste", [](qsizetype) { return pictureRecords(16, 0, false); }},
+        {"pictures-flood-opened", "drawing", [](qsizetype size) { return pictureDrawing(0, size, false); }},
+        {"pictures-flood-pasted", "paste", [](qsizetype size) { return pictureRecords(0, size, false); }},
+        {"pictures-same-opened", "drawing", [](qsizetype size) { return pictureDrawing(0, size, true); }},
+        // Not a file: the memory of the budget's pixels allocated and written
+        // once, what the machine itself takes for it.
+        {"reference-budget-touched", "touch", [](qsizetype) { return QByteArray(); }},
+    };
+    return all;
+}
+
+// ---- End of the embedded pictures' cases.
 
 struct Case {
     const char* name;
@@ -192,6 +272,25 @@ long peakKb()
     return u.ru_maxrss;
 }
 
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when unknown.
+long statusKb(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').front().toLong();
+    return -1;
+}
+
+// The peak so far forgotten, so that what the crafting of a large input took
+// does not hide what opening it takes; false where the system cannot.
+bool resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
 // Opens the bytes the way the program opens that kind of file.
 void open(const std::string& kind, const QByteArray& bytes)
 {
@@ -202,6 +301,17 @@ void open(const std::string& kind, const QByteArray& bytes)
             zrvScene scene;
             scene.SetSerialization(contents.SceneValue);
             scene.Serialization(); // the undo snapshot the opened drawing starts with
+        } else if (kind == "touch") {
+            QImage pixels(8192, 8192, QImage::Format_RGB32);
+            pixels.fill(Qt::white);
+        } else if (kind == "paste") {
+            // As the canvas pastes: the text read on its own, its shapes put
+            // on top of the drawing, and the snapshot of the drawing.
+            zrvScene pasted;
+            pasted.SetSerialization(QString::fromLatin1(bytes));
+            zrvScene drawing;
+            for (const zrvScene::ShapePtr& s : pasted.SceneObjects) drawing.SceneObjects.Add(s);
+            drawing.Serialization();
         } else if (kind == "base64") {
             PictureBlock::Decode(QString::fromLatin1(bytes));
         } else if (kind == "style") {
@@ -227,17 +337,20 @@ void open(const std::string& kind, const QByteArray& bytes)
     }
 }
 
-int runOne(const Case& c)
+int runOne(const char* name, const std::string& harness, const std::function<QByteArray()>& make)
 {
     fuzz::Prepare();
-    const QByteArray bytes = c.make();
-    const long before = peakKb();
+    const QByteArray bytes = make();
+    // The resident memory with the input made, and the peak from there on.
+    const bool fromNow = resetPeak() && statusKb("VmRSS") >= 0;
+    const long before = fromNow ? statusKb("VmRSS") : peakKb();
     QElapsedTimer t;
     t.start();
-    open(c.harness, bytes);
+    open(harness, bytes);
     const qint64 ms = t.elapsed();
-    std::printf("%-28s %8lld bytes %7lld ms %7ld MB\n", c.name, static_cast<long long>(bytes.size()),
-                static_cast<long long>(ms), (peakKb() - before) / 1024);
+    const long peak = fromNow ? statusKb("VmHWM") : peakKb();
+    std::printf("%-28s %8lld bytes %7lld ms %7ld MB\n", name, static_cast<long long>(bytes.size()),
+                static_cast<long long>(ms), (peak - before) / 1024);
     std::fflush(stdout);
     std::_Exit(0); // see fuzz/make_seeds.cpp
 }
@@ -353,6 +466,45 @@ void growSized(const char* self)
 
 // ---- end of nesting ------------------------------------------------------
 
+int runOne(const Case& c)
+{
+    return runOne(c.name, c.harness, c.make);
+}
+
+// Runs this program on one case (and size) in a process of its own on one
+// core, as the goal has it; false when it did not finish in `seconds`.
+bool runPinned(const char* self, const QStringList& arguments, int seconds)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QStringLiteral("taskset"), QStringList{QStringLiteral("-c"), QStringLiteral("0"), QString::fromLocal8Bit(self)} + arguments);
+    if (!p.waitForFinished(seconds * 1000)) {
+        std::printf("%-28s did not finish in %d s\n", qPrintable(arguments.first()), seconds);
+        p.kill();
+        p.waitForFinished();
+        return false;
+    }
+    return true;
+}
+
+const PictureCase* pictureCase(const std::string& name)
+{
+    for (const PictureCase& c : pictureCases())
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
+// A picture case at sizes doubling from 1 MB up to 512 MB, while each run
+// takes less than a minute.
+void growPictureCase(const char* self, const PictureCase& c)
+{
+    for (qint64 size = kSize; size <= (qint64(512) << 20); size *= 2) {
+        QElapsedTimer t;
+        t.start();
+        if (!runPinned(self, {QString::fromLatin1(c.name), QString::number(size)}, 120) || t.elapsed() > 60000) break;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -361,32 +513,36 @@ int main(int argc, char** argv)
         growSized(argv[0]);
         return 0;
     }
+    if (argc == 3 && std::string(argv[1]) == "--grow") {
+        if (const PictureCase* c = pictureCase(argv[2])) {
+            growPictureCase(argv[0], *c);
+            return 0;
+        }
+        std::fprintf(stderr, "no growing case %s\n", argv[2]);
+        return 2;
+    }
     if (argc == 3) {
         for (const SizedCase& c : sizedCases())
             if (std::string(c.name) == argv[1]) return runSized(c, qsizetype(std::atoll(argv[2])));
     }
-    if (argc == 2) {
-        for (const Case& c : cases())
-            if (std::string(c.name) == argv[1]) return runOne(c);
-        for (const SizedCase& c : sizedCases())
-            if (std::string(c.name) == argv[1]) return runSized(c, kSize);
+    if (argc == 2 || argc == 3) {
+        if (argc == 2) {
+            for (const Case& c : cases())
+                if (std::string(c.name) == argv[1]) return runOne(c);
+            for (const SizedCase& c : sizedCases())
+                if (std::string(c.name) == argv[1]) return runSized(c, kSize);
+        }
+        if (const PictureCase* c = pictureCase(argv[1])) {
+            const qsizetype size = argc == 3 ? qsizetype(std::atoll(argv[2])) : kSize;
+            return runOne(c->name, c->harness, [c, size] { return c->make(size); });
+        }
         std::fprintf(stderr, "no case %s\n", argv[1]);
         return 2;
     }
     std::printf("%-28s %14s %10s %10s\n", "case", "size", "time", "added");
     std::fflush(stdout);
-    for (const Case& c : cases()) {
-        // One core, as the goal has it.
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(QStringLiteral("taskset"), {QStringLiteral("-c"), QStringLiteral("0"), QString::fromLocal8Bit(argv[0]),
-                                            QString::fromLatin1(c.name)});
-        if (!p.waitForFinished(120000)) {
-            std::printf("%-28s did not finish in 2 minutes\n", c.name);
-            p.kill();
-            p.waitForFinished();
-        }
-    }
+    for (const Case& c : cases()) runPinned(argv[0], {QString::fromLatin1(c.name)}, 120);
+    for (const PictureCase& c : pictureCases()) runPinned(argv[0], {QString::fromLatin1(c.name)}, 120);
     growSized(argv[0]);
     return 0;
 }

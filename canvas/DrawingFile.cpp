@@ -2,11 +2,11 @@
 
 #include "model/zrvStuff.h"
 #include "platform/Runtime.h"
+#include "platform/sys/FileReplacement.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
@@ -194,22 +194,19 @@ void Write(const QString& path, const QString& text)
     if (path.isEmpty() || info.isDir()) throw RuntimeError(err::PathFileAccess);
     if (!info.dir().exists()) throw RuntimeError(err::PathNotFound);
     const QByteArray bytes = platform::cp1252::encode(text);
-    QSaveFile f(path);
-    // No writing in place: an interrupted save must never destroy the old file.
-    f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly)) {
-        throw RuntimeError(info.exists() && !info.isWritable() ? err::PermissionDenied : err::PathFileAccess);
+    // The old file is replaced only by a complete new one: a save that fails
+    // at any step leaves it as it was.
+    switch (platform::sys::replaceFile(path, bytes)) {
+    case platform::sys::WriteStatus::Written: return;
+    case platform::sys::WriteStatus::NotCreated: {
+        // The new file is made beside the old one, so the folder must take it too.
+        const bool locked = (info.exists() && !info.isWritable()) || !QFileInfo(info.absolutePath()).isWritable();
+        throw RuntimeError(locked ? err::PermissionDenied : err::PathFileAccess);
     }
-    const auto failed = [&f] {
-        const bool full = f.error() == QFileDevice::ResourceError;
-        f.cancelWriting();
-        return RuntimeError(full ? 61 : err::PathFileAccess);
-    };
-    if (f.write(bytes) != bytes.size()) throw failed();
-    if (!f.commit()) {
-        const bool full = f.error() == QFileDevice::ResourceError;
-        throw RuntimeError(full ? 61 : err::PathFileAccess);
+    case platform::sys::WriteStatus::DiskFull: throw RuntimeError(err::DiskFull);
+    case platform::sys::WriteStatus::Failed: break;
     }
+    throw RuntimeError(err::PathFileAccess);
 }
 
 }

@@ -43,7 +43,8 @@ QString Read(const QString& path);
 // Writes the text (Windows-1252) through a temporary file in the target's
 // folder that replaces the target only once it is complete, so a failed
 // save leaves the old file as it was. Throws platform::RuntimeError: 76 no
-// such folder, 75 cannot write there, 61 disk full.
+// such folder, 70 permission denied, 75 cannot write there, 61 disk full
+// (no room for the file, whatever stopped it growing).
 void Write(const QString& path, const QString& text);
 
 }

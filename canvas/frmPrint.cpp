@@ -51,6 +51,14 @@ QFrame* borderFrame(QWidget* parent, const char* name, const QColor& colour)
     return f;
 }
 
+// An option answers a click on its circle or its text only, not on the
+// blank rest of its box: sized to its text in the font it has (within the
+// room it is given), the whole option takes the click.
+void fitToText(QRadioButton* option, int room)
+{
+    option->resize(std::min(option->sizeHint().width(), room), option->height());
+}
+
 QPixmap pageIcon(int w, int h)
 {
     QPixmap pm(w, h);
@@ -133,6 +141,7 @@ frmPrint::frmPrint(QWidget* parent)
         optOrient[i] = new QRadioButton(QString::fromLatin1(orientCaptions[i]), frmOrientation);
         optOrient[i]->setObjectName(QStringLiteral("optOrient%1").arg(i));
         optOrient[i]->setGeometry(10, 24 + 28 * i, 100, 22);
+        fitToText(optOrient[i], 110); // clear of the page picture beside it
         connect(optOrient[i], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on) optOrient_Click(i);
         });
@@ -151,6 +160,7 @@ frmPrint::frmPrint(QWidget* parent)
         optPaperSize[i] = new QRadioButton(QString::fromLatin1(paperCaptions[i]), FrmPaper);
         optPaperSize[i]->setObjectName(QStringLiteral("optPaperSize%1").arg(i));
         optPaperSize[i]->setGeometry(10, 22 + 26 * i, 150, 22);
+        fitToText(optPaperSize[i], 160);
         connect(optPaperSize[i], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on) optPaperSize_Click(i);
         });

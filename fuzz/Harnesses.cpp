@@ -1,7 +1,9 @@
 #include "fuzz/Harnesses.h"
 
-#include "canvas/DrawingFile.h"
+#include "canvas/DrawControl.h"
+#include "model/ModZorvan.h"
 #include "model/PictureBlock.h"
+#include "model/UndoHistory.h"
 #include "model/zrvDraw.h"
 #include "model/zrvScene.h"
 #include "model/zrvStuff.h"
@@ -9,12 +11,12 @@
 #include "panels/PaletteFiles.h"
 #include "platform/Runtime.h"
 #include "platform/dlg/Prompter.h"
-#include "platform/gdi/RasterDC.h"
 #include "platform/gdi/Region.h"
 #include "platform/imaging/Imaging.h"
 #include "platform/rt/Cp1252.h"
 #include "platform/sys/Settings.h"
 #include "platform/text/Fonts.h"
+#include "platform/ui/PropertyBag.h"
 #include "platform/wmf/MetafileDC.h"
 #include "platform/wmf/Player.h"
 #include "services/Enc64.h"
@@ -27,6 +29,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <new>
 
 namespace fuzz {
@@ -56,6 +59,37 @@ void guarded(F&& step)
         step();
     } catch (const RuntimeError&) {
     }
+}
+
+// The page a new drawing has, as the canvas starts.
+constexpr int kNewPageWidth = 794;
+constexpr int kNewPageHeight = 1124;
+// About the canvas the main window lays out on a full-HD screen (1920 x 1080
+// less the window's frame, menus, tool bars, colour strip and status bar).
+constexpr QSize kCanvasSize(1800, 820);
+
+// The program's one canvas, shown (off screen) at its size: opening a
+// drawing fits the page into it and draws everything on the page.
+DrawControl& drawingCanvas()
+{
+    static DrawControl* const canvas = [] {
+        auto* c = new DrawControl; // lives as long as the process
+        c->setAttribute(Qt::WA_DontShowOnScreen);
+        c->ReadProperties(platform::PropertyBag());
+        c->resize(kCanvasSize);
+        c->show();
+        return c;
+    }();
+    return *canvas;
+}
+
+// A picture file imported into a drawing (the Import command, a picture or
+// fill file): drawn at its own size on white, a metafile at its natural
+// size scaled down to the vector pixel cap.
+void importPicture(const QByteArray& bytes)
+{
+    platform::imaging::loadOnBackground(bytes, QStringLiteral("fuzz"), QSize(-1, -1), 0xFFFFFF,
+                                        platform::imaging::Fit::Stretch);
 }
 
 } // namespace
@@ -89,20 +123,37 @@ void Prepare()
 
 int DrawingText(const std::uint8_t* data, std::size_t size)
 {
-    const QString text = platform::cp1252::decode(bytesOf(data, size));
+    // Opened from a file, as the program opens one: read, split, its shapes
+    // built, its first undo snapshot taken and the whole page drawn on the
+    // canvas. Each input starts from the page a new drawing has, so that what
+    // it costs does not depend on the input before it.
+    static const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("fuzz.qrvl"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
+        file.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    DrawControl& canvas = drawingCanvas();
+    canvas.SetCanvasWidth(kNewPageWidth);
+    canvas.SetCanvasHeight(kNewPageHeight);
+    canvas.SetBackColor(0xFFFFFF);
     guarded([&] {
-        DrawingFile::Contents contents;
-        if (!DrawingFile::Parse(text, contents)) return;
-        zrvScene scene;
-        scene.SetSerialization(contents.SceneValue);
-        // What the program writes of it must read again.
-        QString written = scene.Serialization();
+        if (!canvas.OpenDraw(path, QStringLiteral("fuzz.qrvl")) || !ModZorvan::UndoList ||
+            ModZorvan::UndoList->IsEmpty())
+            return;
+        // What the program writes of it (the undo snapshot is the text a
+        // save writes) must read again.
+        const QString written = ModZorvan::UndoList->Item(ModZorvan::UndoList->Count());
         QStringView rest(written), name, value;
         zrvStuff::ParseToken(rest, name, value);
         zrvScene again;
         again.SetSerialization(value.toString());
-        again.Serialization();
     });
+    // The drawing and its undo history go, without another redraw.
+    ModZorvan::TheScene = std::make_shared<zrvScene>();
+    ModZorvan::UndoList = ModZorvan::NewUndoList();
+    ModZorvan::UndoIndex = 0;
     return 0;
 }
 
@@ -156,11 +207,10 @@ int FontFile(const std::uint8_t* data, std::size_t size)
 int Image(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray bytes = bytesOf(data, size);
-    guarded([&] { platform::imaging::loadFromData(bytes); });
-    guarded([&] {
-        platform::imaging::loadOnBackground(bytes, QStringLiteral("fuzz"), QSize(37, 23), 0x00FF00,
-                                            platform::imaging::Fit::Aspect);
-    });
+    // As a drawing's embedded picture is decoded, and as an imported file is.
+    // A metafile is drawn the same way by both, at its own size: once will do.
+    if (!platform::wmf::naturalSize(bytes)) guarded([&] { platform::imaging::loadFromData(bytes); });
+    guarded([&] { importPicture(bytes); });
     return 0;
 }
 
@@ -168,19 +218,12 @@ int Metafile(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray bytes = bytesOf(data, size);
     if (!platform::wmf::naturalSize(bytes)) return 0;
-    {
-        QImage canvas(48, 32, QImage::Format_RGB32);
-        canvas.fill(0xffffffffu);
-        platform::gdi::RasterDC dc(&canvas);
-        platform::wmf::play(bytes, dc, QRect(2, 3, 40, 25));
-    }
+    guarded([&] { importPicture(bytes); });
     {
         platform::wmf::MetafileDC recorder;
         platform::wmf::play(bytes, recorder, QRect(0, 0, 300, 200));
         recorder.data();
     }
-    // Played at its own size (millions of pixels) it goes through the Image
-    // harness: here every input stays cheap enough for many runs a second.
     return 0;
 }
 

@@ -23,8 +23,10 @@ namespace fuzz {
 // its own main for the application object.
 void Prepare();
 
-// A drawing file's text (Windows-1252): the page line, then the root group
-// read through the shape factory, then written again and read once more.
+// A drawing file opened as the program opens it, on a canvas of the size
+// the main window gives it: the page line, the root group read through the
+// shape factory, the first undo snapshot and the whole page drawn; then the
+// snapshot (what a save writes) read once more.
 int DrawingText(const std::uint8_t* data, std::size_t size);
 // Base64 text as embedded pictures hold it, decoded, and the picture in it.
 int Base64(const std::uint8_t* data, std::size_t size);
@@ -34,10 +36,12 @@ int StyleText(const std::uint8_t* data, std::size_t size);
 int Palette(const std::uint8_t* data, std::size_t size);
 // A TrueType/OpenType file's directory, names and style word.
 int FontFile(const std::uint8_t* data, std::size_t size);
-// Any picture file the loaders take, metafiles included.
+// Any picture file the loaders take, metafiles included: decoded as a
+// drawing's embedded picture and imported as a file, both at its own size.
 int Image(const std::uint8_t* data, std::size_t size);
-// A Windows or enhanced metafile: natural size, playing into a small bitmap
-// and into the recorder. (Image takes metafiles at their own size.)
+// A Windows or enhanced metafile: imported as the program imports a picture
+// file (played at its natural size, scaled down to the vector pixel cap),
+// and played into the recorder.
 int Metafile(const std::uint8_t* data, std::size_t size);
 // A region data block.
 int RegionData(const std::uint8_t* data, std::size_t size);

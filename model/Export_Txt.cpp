@@ -2,8 +2,8 @@
 
 #include "model/ModZorvan.h"
 #include "platform/Runtime.h"
+#include "platform/sys/FileReplacement.h"
 
-#include <QSaveFile>
 #include <cmath>
 
 namespace Export_Txt {
@@ -126,8 +126,10 @@ QString FormatCncNumber(double v)
 
 bool WriteCncFile(const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    // Written path by path; the file takes its name only once all of it is
+    // on disk, so a failed export leaves no part file and no old file spoilt.
+    platform::sys::FileReplacement file(path);
+    if (!file.isOpen()) return false;
     const short unit = ModZorvan::UnitScaleMode;
     QByteArray chunk;
     for (const CncPath& entry : buffer()) {
@@ -144,12 +146,9 @@ bool WriteCncFile(const QString& path)
             chunk += QByteArray::number(entry.Z[k]);
             chunk += "E\r\n";
         }
-        if (file.write(chunk) != chunk.size()) {
-            file.cancelWriting();
-            return false;
-        }
+        if (!file.write(chunk)) return false;
     }
-    return file.commit();
+    return file.commit() == platform::sys::WriteStatus::Written;
 }
 
 std::vector<M2Ops::PointSingle> LinePoints(float x1, float y1, float x2, float y2)

@@ -135,6 +135,7 @@ void SaveUndoState()
     const int keep = std::max<int>(UndoIndex, 0);
     UndoList->Truncate(keep);
     TheScene->AddSnapshotTo(*UndoList);
+    UndoList->NotePicturePixels(TheScene->PicturePixels());
     if (UndoList->Count() > MaxUndoStates) UndoList->RemoveFirst(UndoStatesDropped);
     // Memory decides before the count does: a large drawing keeps fewer steps.
     while (UndoList->Count() > 1 && UndoList->Bytes() > UndoList->Budget()) UndoList->RemoveFirst(1);

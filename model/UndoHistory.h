@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <algorithm>
 #include <cstddef>
 #include <unordered_map>
 #include <vector>
@@ -54,6 +55,10 @@ public:
     bool Find(const QString& text, QString& shared) const;
     // Distinct pieces held.
     qsizetype DistinctPieces() const { return static_cast<qsizetype>(m_byData.size()); }
+    // The most pixels the pictures of a drawing held when one of the
+    // snapshots was taken: what restoring a snapshot may decode.
+    qint64 PicturePixels() const { return m_picturePixels; }
+    void NotePicturePixels(qint64 pixels) { m_picturePixels = std::max(m_picturePixels, pixels); }
     // The memory the history may hold; SaveUndoState drops the oldest
     // snapshots beyond it.
     qint64 Budget() const { return m_budget; }
@@ -84,5 +89,6 @@ private:
     std::unordered_map<std::size_t, Piece*> m_byHash; // the first of a chain
 
     qint64 m_bytes = 0;
+    qint64 m_picturePixels = 0;
     qint64 m_budget = DefaultBudgetMegabytes * 1024 * 1024;
 };

@@ -336,17 +336,13 @@ void zrvDraw::AppendSerialization(RecordText& record) const
     record.Append(m_TypeDraw == TypeDraw::PolyDraw ? QLatin1StringView("))") : QLatin1StringView(")"));
 }
 
-void zrvDraw::AdoptHeldBlock(QStringView text)
+void zrvDraw::TakeHeldBlock(QString& block)
 {
-    // Small pictures encode faster than they are looked up.
+    // Small pictures are held cheaply enough; looking them up costs more.
     constexpr qsizetype kLookedUpFrom = 64 * 1024;
-    if (!ModZorvan::UndoList || text.size() < kLookedUpFrom || m_Picture.isNull()) return;
-    // Only a block this program wrote can be held, and it decodes to a picture
-    // that encodes to the same block again: the writer is exact both ways.
+    if (!ModZorvan::UndoList || block.size() < kLookedUpFrom) return;
     QString held;
-    if (!ModZorvan::UndoList->Find(PictureBlock::Layout(text), held) || !held.startsWith(u"Qk")) return;
-    m_ImageBlock = held;
-    m_ImageBlockKey = m_Picture.image().cacheKey();
+    if (ModZorvan::UndoList->Find(block, held)) block = held;
 }
 
 void zrvDraw::SetSerialization(const QString& text)
@@ -405,8 +401,14 @@ void zrvDraw::ReadRecord(QStringView text)
             // Older writers left an empty block where a picture file could not
             // be read: no picture, and nothing wrong with the shape.
             if (!value.trimmed().isEmpty() && !TakeLentBlock(value)) {
-                m_Picture = PictureBlock::Decode(value);
-                AdoptHeldBlock(value);
+                // The block is kept as it was read, for the picture it gave:
+                // a snapshot or a save writes it again without encoding the
+                // picture anew.
+                PictureBlock::Block block = PictureBlock::ReadBlock(value);
+                TakeHeldBlock(block.text);
+                m_Picture = std::move(block.picture);
+                m_ImageBlock = std::move(block.text);
+                m_ImageBlockKey = m_Picture.image().cacheKey();
             }
         } else {
             zrvStuff::ReadStyleValue(*this, key, value);

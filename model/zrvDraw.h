@@ -270,10 +270,9 @@ public:
     };
 
 private:
-    // A large block read back from an undo step is one the undo history
-    // holds: taken as the kept block of the picture just decoded from it, it
-    // is neither encoded again nor held twice.
-    void AdoptHeldBlock(QStringView text);
+    // A large block that the undo history holds (one read back from an undo
+    // step) becomes the history's own text, so that it is not held twice.
+    static void TakeHeldBlock(QString& block);
     // The picture and block a mark stands for; false for any other text.
     bool TakeLentBlock(QStringView text);
 
@@ -292,7 +291,8 @@ private:
     mutable qint64 m_RevisionPixels = 0;
 
     // The block of the picture whose pixels have the key (QImage::cacheKey,
-    // which changes with every change of the pixels); empty and 0 before.
+    // which changes with every change of the pixels): the one last written,
+    // or the one the picture was read from. Empty and 0 before.
     mutable QString m_ImageBlock;
     mutable qint64 m_ImageBlockKey = 0;
 };

@@ -1,6 +1,7 @@
 #include "model/zrvScene.h"
 
 #include "model/ModZorvan.h"
+#include "model/PictureBlock.h"
 #include "model/WorldMapping.h"
 #include "model/zrvDraw.h"
 #include "model/zrvStuff.h"
@@ -301,6 +302,20 @@ void zrvScene::StartBound(float& xmin, float& ymin)
 
 // ---------------------------------------------------------------- record text
 
+std::int64_t zrvScene::PicturePixels() const
+{
+    std::int64_t pixels = 0;
+    for (const ShapePtr& c : SceneObjects.vector()) {
+        if (const auto* group = dynamic_cast<const zrvScene*>(c.get())) {
+            pixels += group->PicturePixels();
+        } else if (c->TypeDraw() == TypeDraw::Picture) {
+            const QSize size = c->Picture().pixelSize();
+            pixels += std::int64_t(size.width()) * size.height();
+        }
+    }
+    return pixels;
+}
+
 QString zrvScene::Serialization() const
 {
     RecordText out;
@@ -322,6 +337,9 @@ void zrvScene::AppendSerialization(RecordText& out) const
 
 void zrvScene::SetSerialization(const QString& text)
 {
+    // The pictures of the whole text share one budget (an outer reading's,
+    // when the caller opened one).
+    PictureBlock::Reading pictures;
     Reading reading;
     reading.shapesLeft = text.size() / ShapeTextMin + MinShapeAllowance;
     // Cleaned once for the whole text; every group reads views of it.

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -73,6 +74,10 @@ public:
     // the topmost child hit near its outline; nullptr when none.
     ShapePtr FindObjectAt(float x, float y);
 
+    // The pixels of the pictures that picture shapes here and in the groups
+    // hold, each shape's counted.
+    std::int64_t PicturePixels() const;
+
     // Shapes skipped by the last reading of a record, one error each.
     const QList<platform::RuntimeError>& ReadErrors() const { return m_ReadErrors; }
 
@@ -83,7 +88,8 @@ public:
     void AppendSerialization(RecordText& out) const override;
     // Rebuilds the children from the inner text of a "Scene" record. A shape
     // whose record cannot be read is left out and the rest is read; the user
-    // is told once.
+    // is told once. The text is one reading of pictures (see
+    // PictureBlock::Reading): a picture beyond its budget is such a shape.
     void SetSerialization(const QString& text) override;
 
     // ---- Undo snapshots (SceneSnapshot.cpp)

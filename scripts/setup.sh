@@ -6,9 +6,12 @@ set -euo pipefail
 mode=${1:-run}
 cd "$(dirname "$0")/.."
 
-# libwmf-bin: the tests draw our exported metafiles with another program's reader.
+# fonts-dejavu-core draws Verdana. The rest is for the tests, which read our files with other
+# programs: libwmf-bin (with the fonts-urw-base35 it draws text with), emf2svg, poppler-utils
+# and imagemagick.
 packages=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-image-formats-plugins
-          libgif-dev fonts-liberation2 fonts-wine libwmf-bin)
+          libgif-dev fonts-liberation2 fonts-dejavu-core fonts-wine
+          libwmf-bin fonts-urw-base35 emf2svg poppler-utils imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -4,6 +4,7 @@
 #include "platform/rt/RuntimeError.h"
 #include "platform/sys/Fs.h"
 
+#include <algorithm>
 #include <new>
 
 namespace Enc64 {
@@ -63,27 +64,45 @@ QString EncodeBase64(const QByteArray& data)
     return out;
 }
 
-QByteArray DecodeBase64(const QString& text)
+QByteArray DecodeBase64(QStringView text)
 {
-    QString s;
-    s.reserve(text.size());
-    for (const QChar c : text)
-        if (c != u'\r' && c != u'\n' && c != u' ') s += c;
+    // CR, LF and blanks are passed over where they stand: a block of a
+    // picture is not copied again to take them out.
+    const auto passedOver = [](char16_t c) { return c == u'\r' || c == u'\n' || c == u' '; };
+    qsizetype n = 0;
+    // "=" stands only at the end of well-formed text; wherever it stands, it
+    // counts as padding: two when two of them follow each other.
+    int padding = 0;
+    bool afterEquals = false;
+    for (const QChar q : text) {
+        const char16_t c = q.unicode();
+        if (passedOver(c)) continue;
+        ++n;
+        if (c == u'=') {
+            padding = afterEquals ? 2 : std::max(padding, 1);
+            afterEquals = true;
+        } else {
+            afterEquals = false;
+        }
+    }
 
-    if (s.size() % 4 != 0) throw platform::RuntimeError(platform::err::UserBase, kDecodeSource, kDecodeError);
-    if (s.isEmpty()) throw platform::RuntimeError(platform::err::Subscript, kDecodeSource);
+    if (n % 4 != 0) throw platform::RuntimeError(platform::err::UserBase, kDecodeSource, kDecodeError);
+    if (n == 0) throw platform::RuntimeError(platform::err::Subscript, kDecodeSource);
 
-    // "=" stands only at the end of well-formed text; wherever it stands, it counts as padding.
-    const int padding = s.contains(QLatin1String("==")) ? 2 : (s.contains(u'=') ? 1 : 0);
-    QByteArray out(3 * (s.size() / 4), Qt::Uninitialized);
+    QByteArray out(3 * (n / 4), Qt::Uninitialized);
     char* o = out.data();
-    const QChar* c = s.constData();
-    for (qsizetype i = 0; i < s.size(); i += 4) {
-        const unsigned v = (unsigned(valueOf(c[i].unicode())) << 18) | (unsigned(valueOf(c[i + 1].unicode())) << 12) |
-                           (unsigned(valueOf(c[i + 2].unicode())) << 6) | unsigned(valueOf(c[i + 3].unicode()));
+    unsigned v = 0;
+    int inGroup = 0;
+    for (const QChar q : text) {
+        const char16_t c = q.unicode();
+        if (passedOver(c)) continue;
+        v = (v << 6) | unsigned(valueOf(c));
+        if (++inGroup < 4) continue;
         *o++ = char((v >> 16) & 255);
         *o++ = char((v >> 8) & 255);
         *o++ = char(v & 255);
+        v = 0;
+        inGroup = 0;
     }
     out.chop(padding);
     return out;

@@ -3,6 +3,7 @@
 // drawing files: standard alphabet, "=" padding, CR LF after every 72 characters.
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 namespace Enc64 {
 
@@ -17,7 +18,7 @@ QString EncodeBase64(const QByteArray& data);
 // The bytes the text encodes. CR, LF and blanks are passed over; any other
 // character outside the alphabet counts as 0. A length (without those) that is
 // not a multiple of 4 raises 0x80040000 "MyDecode"; an empty text raises 9.
-QByteArray DecodeBase64(const QString& text);
+QByteArray DecodeBase64(QStringView text);
 
 // The Base64 text of the whole file; "" after a failure, which is reported in
 // a message box titled "OpenFile:" and the path. An empty file is a failure.

@@ -2,6 +2,7 @@
 
 #include "platform/dlg/Prompter.h"
 #include "platform/rt/Conversions.h"
+#include "platform/sys/FileReplacement.h"
 #include "services/ModOther.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QXmlStreamWriter>
 #include <algorithm>
@@ -127,13 +127,7 @@ std::optional<Entry> readEntry(const QString& path)
 bool writeFile(const QString& path, const QByteArray& data)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(data) != data.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return platform::sys::replaceFile(path, data) == platform::sys::WriteStatus::Written;
 }
 
 QByteArray mimePackage(const QString& id, const QString& description)

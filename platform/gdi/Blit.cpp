@@ -382,7 +382,10 @@ bool plgBlt(DeviceContext& dst, const std::array<QPoint, 3>& corners, DeviceCont
     if (part.isEmpty()) return false;
     // Mirrored source extents flip the picture before it is laid down.
     const bool flipX = s.w() < 0, flipY = s.h() < 0;
-    const QImage piece = rgbCopy(*image, part, true, monoZero(dst), monoOne(dst)).mirrored(flipX, flipY);
+    // A whole 32-bit picture is laid down as it is: a copy of a large one on
+    // every redraw would hold its pixels twice and pass over all of them.
+    const bool whole = part == image->rect() && image->format() == QImage::Format_RGB32;
+    const QImage piece = (whole ? *image : rgbCopy(*image, part, true, monoZero(dst), monoOne(dst))).mirrored(flipX, flipY);
     if (piece.isNull()) return false;
     const int ox = part.left() - S.left(), oy = part.top() - S.top();
     const QPointF at(flipX ? S.width() - ox - part.width() : ox, flipY ? S.height() - oy - part.height() : oy);

@@ -1,9 +1,10 @@
 #include "platform/gdi/Picture.h"
 
 #include "platform/Runtime.h"
+#include "platform/sys/FileReplacement.h"
 
+#include <QBuffer>
 #include <QImageWriter>
-#include <QSaveFile>
 
 namespace platform::gdi {
 
@@ -61,14 +62,14 @@ bool Picture::save(const QString& path) const
     if (Type() != BitmapType || bitmap().isNull()) return false;
     QImage rgb = image().convertToFormat(QImage::Format_RGB32);
     if (rgb.isNull()) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    QImageWriter writer(&file, "bmp");
-    if (!writer.write(rgb)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // Encoded in memory first: the image writer does not check every write it
+    // makes, and the file takes its name only once all of it is on disk.
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    if (!buffer.open(QIODevice::WriteOnly)) return false;
+    QImageWriter writer(&buffer, "bmp");
+    if (!writer.write(rgb) || encoded.isEmpty()) return false;
+    return sys::replaceFile(path, encoded) == sys::WriteStatus::Written;
 }
 
 }

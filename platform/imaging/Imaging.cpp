@@ -2,6 +2,7 @@
 
 #include "platform/Runtime.h"
 #include "platform/imaging/GifWriter.h"
+#include "platform/sys/FileReplacement.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -49,24 +49,29 @@ std::optional<QSize> vectorSize(const QByteArray& bytes)
     return vectorDrawingSize(*natural);
 }
 
-bool pictureSizeOk(std::int64_t w, std::int64_t h)
+bool pictureSizeOk(std::int64_t w, std::int64_t h, std::int64_t maxPixels = kMaxPicturePixels)
 {
-    return gdi::bitmapSizeOk(w, h) && w * h <= kMaxPicturePixels;
+    return gdi::bitmapSizeOk(w, h) && w * h <= std::min(maxPixels, kMaxPicturePixels);
 }
 
-std::optional<QImage> decodeRaster(const QByteArray& bytes)
+std::optional<QImage> decodeRaster(const QByteArray& bytes, std::int64_t maxPixels = kMaxPicturePixels,
+                                   std::int64_t* started = nullptr)
 {
+    maxPixels = std::min(maxPixels, kMaxPicturePixels);
+    if (maxPixels < 1) return std::nullopt;
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
     QImageReader reader(&buffer);
     // The readers refuse on their own what would need more than the cap,
-    // also where the header gives no size.
-    reader.setAllocationLimit(int((kMaxPicturePixels * 4 >> 20) + 1));
+    // also where the header gives no size (the limit is whole megabytes, at
+    // least one: 0 would mean none).
+    reader.setAllocationLimit(int((maxPixels * 4 >> 20) + 1));
     const QSize size = reader.size();
-    if (size.isValid() && !pictureSizeOk(size.width(), size.height())) return std::nullopt;
+    if (size.isValid() && !pictureSizeOk(size.width(), size.height(), maxPixels)) return std::nullopt;
+    if (started && size.isValid()) *started = std::int64_t(size.width()) * size.height();
     QImage image = reader.read();
-    if (image.isNull() || !pictureSizeOk(image.width(), image.height())) return std::nullopt;
+    if (image.isNull() || !pictureSizeOk(image.width(), image.height(), maxPixels)) return std::nullopt;
     return image;
 }
 
@@ -99,18 +104,20 @@ void setVectorCodec(VectorCodec codec)
     vectorCodec() = std::move(codec);
 }
 
-std::optional<QImage> loadFromData(const QByteArray& bytes)
+std::optional<QImage> loadFromData(const QByteArray& bytes, std::int64_t maxPixels, std::int64_t* started)
 {
+    if (started) *started = 0;
     if (bytes.isEmpty()) return std::nullopt;
     if (const auto natural = vectorSize(bytes)) {
-        if (!pictureSizeOk(natural->width(), natural->height())) return std::nullopt;
+        if (!pictureSizeOk(natural->width(), natural->height(), maxPixels)) return std::nullopt;
+        if (started) *started = std::int64_t(natural->width()) * natural->height();
         QImage canvas(*natural, QImage::Format_RGB32);
         if (canvas.isNull()) return std::nullopt;
         canvas.fill(0xffffffffu);
         if (!vectorCodec().render(bytes, canvas, canvas.rect())) return std::nullopt;
         return canvas;
     }
-    return decodeRaster(bytes);
+    return decodeRaster(bytes, maxPixels, started);
 }
 
 std::optional<QImage> load(const QString& path)
@@ -230,13 +237,7 @@ bool saveByExtension(const QImage& image, const QString& path)
     if (encoded.isEmpty()) return false;
 
     // The bytes reach the real name only once all of them are on disk.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(encoded) != encoded.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return sys::replaceFile(path, encoded) == sys::WriteStatus::Written;
 }
 
 }

@@ -41,7 +41,13 @@ void setVectorCodec(VectorCodec codec);
 // understands it or it is larger than kMaxPicturePixels. Vector pictures are
 // drawn at their natural size (see vectorDrawingSize) on white.
 std::optional<QImage> load(const QString& path);
-std::optional<QImage> loadFromData(const QByteArray& bytes);
+// The same for a picture file's bytes; a picture of more than maxPixels
+// (which may be lower than kMaxPicturePixels, never higher) is refused too,
+// before its pixels are allocated wherever its header gives its size.
+// `started`, when given, gets the pixels of the size decoding started at
+// (0 when refused before), whether or not the picture then decoded.
+std::optional<QImage> loadFromData(const QByteArray& bytes, std::int64_t maxPixels = kMaxPicturePixels,
+                                   std::int64_t* started = nullptr);
 
 enum class Fit { Stretch, Aspect };
 

@@ -1,12 +1,12 @@
 #include "platform/sys/Fs.h"
 
 #include "platform/rt/RuntimeError.h"
+#include "platform/sys/FileReplacement.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace platform::sys::fs {
 
@@ -60,6 +60,8 @@ bool matchFrom(const QString& p, qsizetype pi, const QString& n, qsizetype ni)
     if (fi.isDir()) fail(err::PathFileAccess);
     if (!fi.exists()) fail(forWriting ? err::PermissionDenied : err::FileNotFound);
     if (forWriting ? !fi.isWritable() : !fi.isReadable()) fail(err::PermissionDenied);
+    // A new content is written beside the file first, so the folder must take one.
+    if (forWriting && !QFileInfo(fi.absolutePath()).isWritable()) fail(err::PermissionDenied);
     fail(err::PathFileAccess);
 }
 }
@@ -117,15 +119,15 @@ void writeAll(const QString& path, const QByteArray& data)
 {
     if (notRegular(path)) fail(err::PathFileAccess);
     if (!QFileInfo(path).dir().exists()) fail(err::PathNotFound);
-    QSaveFile f(path);
-    // Where no temporary file can be made beside the target, write in place.
-    f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly)) failOpen(path, true);
-    if (f.write(data) != data.size()) {
-        f.cancelWriting();
-        fail(err::PathFileAccess);
+    // Never in place, even where no temporary file can be made beside the
+    // target: a write that failed half-way would have destroyed the old file.
+    switch (replaceFile(path, data)) {
+    case WriteStatus::Written: return;
+    case WriteStatus::NotCreated: failOpen(path, true); break;
+    case WriteStatus::DiskFull: fail(err::DiskFull); break;
+    case WriteStatus::Failed: break;
     }
-    if (!f.commit()) fail(err::PathFileAccess);
+    fail(err::PathFileAccess);
 }
 
 }

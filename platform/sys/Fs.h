@@ -1,7 +1,7 @@
 #pragma once
 // File tests and whole-file reading and writing. Failures that the program
-// traps by number throw platform::RuntimeError: 53 file not found, 70
-// permission denied, 75 path/file access error, 76 path not found.
+// traps by number throw platform::RuntimeError: 53 file not found, 61 disk
+// full, 70 permission denied, 75 path/file access error, 76 path not found.
 #include <QByteArray>
 #include <QString>
 
@@ -23,7 +23,8 @@ bool wildcardMatch(const QString& pattern, const QString& name);
 QByteArray readAll(const QString& path);
 
 // Makes the file hold exactly these bytes, created when missing. The old
-// content is replaced only once the new content is completely written.
+// content is replaced only once the new content is completely written (see
+// FileReplacement); on any failure the file stays as it was.
 void writeAll(const QString& path, const QByteArray& data);
 
 }

@@ -270,18 +270,14 @@ QVector<Band> spanBands(const QVector<gdi::DeviceContext::PathPoint>& figures, i
 
 MetafileDC::MetafileDC() = default;
 
-MetafileDC::MetafileDC(const QString& path) : file_(std::make_unique<QSaveFile>(path))
+MetafileDC::MetafileDC(const QString& path) : file_(std::make_unique<sys::FileReplacement>(path))
 {
     // The bytes go to a temporary file beside the target and replace it only
-    // when all of them are written.
-    open_ = !path.isEmpty() && file_->open(QIODevice::WriteOnly);
+    // when all of them are on disk; a context never closed leaves it as it was.
+    open_ = file_->isOpen();
 }
 
-MetafileDC::~MetafileDC()
-{
-    if (file_ && file_->isOpen())
-        file_->cancelWriting();
-}
+MetafileDC::~MetafileDC() = default;
 
 QByteArray MetafileDC::data()
 {
@@ -313,12 +309,9 @@ bool MetafileDC::close()
         return true;
     if (!open_)
         return false;
-    const QByteArray bytes = data();
-    if (file_->write(bytes) != bytes.size()) {
-        file_->cancelWriting();
-        return false;
-    }
-    return file_->commit();
+    // A write, flush or sync that fails anywhere leaves the old file in place.
+    file_->write(data());
+    return file_->commit() == sys::WriteStatus::Written;
 }
 
 std::int16_t MetafileDC::coord(std::int64_t v)

@@ -17,9 +17,9 @@
 // no surface), and the path gives no region.
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Region.h"
+#include "platform/sys/FileReplacement.h"
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 
 #include <cstdint>
@@ -160,7 +160,7 @@ private:
     void addToRun(const std::function<void(gdi::FigureBuilder&)>& add);
     void flushRun();
 
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<sys::FileReplacement> file_;
     bool open_ = true;
     bool closed_ = false;
     bool overflowed_ = false;

@@ -7,6 +7,9 @@
 #include "app/WebAddresses.h"
 #include "app/frmAbout.h"
 
+#include <QLabel>
+#include <QSet>
+#include <QUrl>
 #include <cmath>
 
 using namespace mainwindowtest;
@@ -333,6 +336,24 @@ TEST_F(MainMenus, HelpItemsOpenTheirPagesAndF1ShowsTheAboutBox)
     });
     key(Qt::Key_F1);
     EXPECT_TRUE(shown);
+}
+
+TEST(WebAddresses, EveryPageIsOnOneDomainTheProjectMayUseAndTheAboutBoxLinksToTheMakersSite)
+{
+    QStringList pages = {WebAddresses::ProductPage(), WebAddresses::MakerSite()};
+    for (int i = 1; i <= 6; ++i) pages << WebAddresses::DownloadPage(i);
+    for (const QString& page : pages) {
+        const QUrl url(page, QUrl::StrictMode);
+        EXPECT_TRUE(url.isValid()) << page.toStdString();
+        EXPECT_EQ(url.scheme().toStdString(), "https") << page.toStdString();
+        EXPECT_EQ(url.host().toStdString(), "quorvel.example") << page.toStdString();
+    }
+    EXPECT_EQ(QSet<QString>(pages.begin(), pages.end()).size(), pages.size());
+    EXPECT_TRUE(WebAddresses::DownloadPage(0).isEmpty());
+    EXPECT_TRUE(WebAddresses::DownloadPage(7).isEmpty());
+
+    frmAbout about;
+    EXPECT_EQ(about.Label9->text().toStdString(), WebAddresses::MakerSite().toStdString());
 }
 
 // ---------------------------------------------------------------- tool palette

@@ -6,6 +6,7 @@
 
 #include "app/WebAddresses.h"
 #include "app/frmAbout1.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QPointer>
@@ -102,6 +103,21 @@ TEST_F(MainStart, LaunchCounterCountsAndAsksEveryNinthStart)
     w->LaunchCounter();
     EXPECT_TRUE(prompter->requests.isEmpty());
     EXPECT_TRUE(QFileInfo(sat()).isDir());
+}
+
+TEST_F(MainStart, ACountThatCannotBeWrittenLeavesTheOldOne)
+{
+    openWindow();
+    writeAll(sat(), " 5 \r\n");
+    {
+        testsupport::FileSizeLimit full(2);
+        w->LaunchCounter();
+    }
+    EXPECT_EQ(readAll(sat()), " 5 \r\n");
+    EXPECT_EQ(QDir(QFileInfo(sat()).path()).entryList({"sat.txt*"}, QDir::Files | QDir::Hidden), QStringList{"sat.txt"});
+    // With room again the count goes on from it.
+    w->LaunchCounter();
+    EXPECT_EQ(readAll(sat()), " 6 \r\n");
 }
 
 TEST_F(MainStart, TheSplashWindowIsGoneBeforeTheUpdateQuestion)

@@ -4,6 +4,7 @@
 
 #include "model/zrvStuff.h"
 #include "platform/Runtime.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -100,6 +101,31 @@ TEST(DrawingFile, WritesAndReadsWindows1252AndReplacesOnlyWholeFiles)
     EXPECT_EQ(errorOf([&] { DrawingFile::Write(dir.path(), text); }), 75);
     // The failed saves left the written file as it was.
     EXPECT_EQ(DrawingFile::Read(file), text);
+}
+
+TEST(DrawingFile, AWriteThatRunsOutOfRoomIsDiskFullAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("a.qrvl");
+    const QString old = QStringLiteral("Scene(\r\n  )\r\n");
+    DrawingFile::Write(file, old);
+    // Below and above Qt's 16 kB write buffer.
+    for (int size : {2000, 40000}) {
+        SCOPED_TRACE(size);
+        const QString text = QStringLiteral("Scene(\r\n") + QString(size, u'x') + QStringLiteral("  )\r\n");
+        int error = 0;
+        {
+            testsupport::FileSizeLimit full(size / 2);
+            error = errorOf([&] { DrawingFile::Write(file, text); });
+        }
+        EXPECT_EQ(error, 61);
+        EXPECT_EQ(DrawingFile::Read(file), old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.qrvl"});
+        // With room, the same text is written whole.
+        DrawingFile::Write(file, text);
+        EXPECT_EQ(DrawingFile::Read(file), text);
+        DrawingFile::Write(file, old);
+    }
 }
 
 TEST(DrawingFile, RefusesAHugeFileBeforeReadingIt)

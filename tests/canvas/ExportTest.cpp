@@ -1,10 +1,9 @@
 // The canvas puts its page outside the program: image files read back by
-// Qt's readers (and ImageMagick's identify where installed), metafiles drawn
-// by libwmf's wmf2gd where installed, and printing through the preview into a
-// PDF file checked by poppler's tools where installed. Failures leave no file
-// behind and say "Not Saved".
+// Qt's readers and ImageMagick's identify, metafiles drawn by libwmf's
+// wmf2gd, and printing through the preview into a PDF file checked by
+// poppler's tools. Failures leave no file behind and say "Not Saved".
 #include "CanvasFixture.h"
-#include "ExternalTools.h"
+#include "support/ExternalTools.h"
 
 #include "canvas/frmPrint.h"
 #include "platform/print/Printer.h"
@@ -20,6 +19,7 @@
 #include <QtEndian>
 
 using namespace canvastest;
+using namespace testsupport;
 using platform::Printer;
 namespace mb = platform::mb;
 
@@ -99,7 +99,8 @@ TEST_F(ExportTest, EveryImageFormatHoldsThePageWithoutSelectionMarks)
     };
     const Case cases[] = {{"page.png", "PNG", 0}, {"page.gif", "GIF", 0}, {"page.tif", "TIFF", 0},
                           {"page.bmp", "BMP", 0}, {"page.jpg", "JPEG", 12}};
-    const QString identify = tool("identify");
+    QString identify;
+    EXPECT_TRUE(installed("identify", "imagemagick", identify)); // the rest runs without it
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prompter->requests.clear();
@@ -127,8 +128,9 @@ TEST_F(ExportTest, EveryImageFormatHoldsThePageWithoutSelectionMarks)
             EXPECT_TRUE(near(img.pixel(p), qRgb(255, 255, 255), c.tolerance)) << p.x() << "," << p.y();
 
         if (!identify.isEmpty()) {
-            const auto out = run(identify, {QStringLiteral("-format"), QStringLiteral("%m %w %h"), file});
-            ASSERT_TRUE(out.has_value());
+            QString error;
+            const auto out = run(identify, {QStringLiteral("-format"), QStringLiteral("%m %w %h"), file}, &error);
+            ASSERT_TRUE(out.has_value()) << error.toStdString();
             // ImageMagick names a BMP by its version (BMP3).
             const QStringList seen = QString::fromLatin1(*out).trimmed().split(u' ');
             ASSERT_EQ(seen.size(), 3);
@@ -209,8 +211,8 @@ TEST_F(ExportTest, MetafileRecordsThePageWhateverTheView)
 
 TEST_F(ExportTest, MetafileIsDrawnByAnotherReaderAsTheCanvasRendersThePage)
 {
-    const QString wmf2gd = tool("wmf2gd");
-    if (wmf2gd.isEmpty()) GTEST_SKIP() << "wmf2gd (libwmf-bin) is not installed";
+    QString wmf2gd;
+    ASSERT_TRUE(installed("wmf2gd", "libwmf-bin", wmf2gd));
     const QString wmf = path(QStringLiteral("page.wmf"));
     const QString png = path(QStringLiteral("page.png"));
     prompter->strict = false;
@@ -218,8 +220,9 @@ TEST_F(ExportTest, MetafileIsDrawnByAnotherReaderAsTheCanvasRendersThePage)
     ASSERT_TRUE(canvas->FileExportBitmap(png));
 
     const QString drawn = path(QStringLiteral("drawn.png"));
-    const QImage theirs = drawnByWmf2gd(wmf2gd, wmf, drawn, kPageW, kPageH);
-    ASSERT_FALSE(theirs.isNull());
+    QString error;
+    const QImage theirs = drawnByWmf2gd(wmf2gd, wmf, drawn, kPageW, kPageH, &error);
+    ASSERT_FALSE(theirs.isNull()) << error.toStdString();
     const QImage ours = QImage(png).convertToFormat(QImage::Format_RGB32);
     // libwmf draws only the drawn part of the picture, one unit a pixel: the
     // box of what our page shows inside its frame.
@@ -354,19 +357,23 @@ TEST_F(ExportTest, PrintGoesThroughThePreviewIntoAPdfFile)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith("%PDF-"));
 
-    const QString pdfinfo = tool("pdfinfo"), pdftoppm = tool("pdftoppm");
-    if (pdfinfo.isEmpty() || pdftoppm.isEmpty()) GTEST_SKIP() << "poppler-utils is not installed";
+    QString pdfinfo, pdftoppm;
+    ASSERT_TRUE(installed("pdfinfo", "poppler-utils", pdfinfo));
+    ASSERT_TRUE(installed("pdftoppm", "poppler-utils", pdftoppm));
     // A page wider than high goes on a landscape A4 sheet.
-    const auto info = run(pdfinfo, {pdf});
-    ASSERT_TRUE(info.has_value());
+    QString error;
+    const auto info = run(pdfinfo, {pdf}, &error);
+    ASSERT_TRUE(info.has_value()) << error.toStdString();
     const QString text = QString::fromLatin1(*info);
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\n")))) << info->constData();
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Page size:\\s+842 x 595 pts \\(A4\\)"))))
         << info->constData();
 
     ASSERT_TRUE(run(pdftoppm, {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"), pdf,
-                               path(QStringLiteral("sheet"))})
-                    .has_value());
+                               path(QStringLiteral("sheet"))},
+                    &error)
+                    .has_value())
+        << error.toStdString();
     const QStringList pages = QDir(dir.path()).entryList({QStringLiteral("sheet*.png")});
     ASSERT_EQ(pages.size(), 1);
     const QImage sheet(dir.filePath(pages.first()));

@@ -1,10 +1,9 @@
 // The exported metafile drawn by another program looks as the page does: a
 // drawing with every fill style, dashed and wide pens, a curve, a text and a
 // picture, exported to WMF, drawn by libwmf's wmf2gd and compared with the
-// page rendered by the canvas itself, edges aside. The CI installs libwmf's
-// tools; elsewhere the test is skipped.
+// page rendered by the canvas itself, edges aside.
 #include "CanvasFixture.h"
-#include "ExternalTools.h"
+#include "support/ExternalTools.h"
 
 #include "model/zrvDraw.h"
 #include "platform/gdi/Picture.h"
@@ -20,6 +19,7 @@
 #include <climits>
 
 using namespace canvastest;
+using namespace testsupport;
 
 namespace {
 
@@ -165,16 +165,17 @@ protected:
 
 TEST_F(MetafileInteropTest, LibwmfDrawsTheExportAsThePageShowsIt)
 {
-    const QString wmf2gd = tool("wmf2gd");
-    if (wmf2gd.isEmpty()) GTEST_SKIP() << "wmf2gd (libwmf-bin) is not installed";
+    QString wmf2gd;
+    ASSERT_TRUE(installed("wmf2gd", "libwmf-bin", wmf2gd));
     prompter->strict = false;
     const QString wmf = path(QStringLiteral("page.wmf")), png = path(QStringLiteral("page.png"));
     ASSERT_TRUE(canvas->FileExport(wmf));
     ASSERT_TRUE(canvas->FileExportBitmap(png));
     const QString drawn = path(QStringLiteral("drawn.png"));
-    const QImage theirs = drawnByWmf2gd(wmf2gd, wmf, drawn, kPageW, kPageH);
+    QString error;
+    const QImage theirs = drawnByWmf2gd(wmf2gd, wmf, drawn, kPageW, kPageH, &error);
     const QImage ours = QImage(png).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(theirs.isNull());
+    ASSERT_FALSE(theirs.isNull()) << error.toStdString();
     if (qEnvironmentVariableIsSet("QUORVEL_KEEP_INTEROP")) {
         theirs.save(QString::fromLocal8Bit(qgetenv("QUORVEL_KEEP_INTEROP")) + QStringLiteral("/libwmf.png"));
         ours.save(QString::fromLocal8Bit(qgetenv("QUORVEL_KEEP_INTEROP")) + QStringLiteral("/page.png"));

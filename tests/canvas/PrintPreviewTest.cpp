@@ -8,6 +8,7 @@
 #include "platform/testing/ScriptedPrompter.h"
 #include "platform/ui/Surface.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
@@ -133,6 +134,37 @@ TEST_F(PrintPreviewTest, OrientationAndPaperOptionsLayTheSheetOut)
     EXPECT_EQ(ModZorvan::PrinterOrientation, 1);
     EXPECT_EQ(paper()->size(), QSize(216, 279));
     EXPECT_EQ(pic()->size(), QSize(197, 279));
+}
+
+TEST_F(PrintPreviewTest, AClickOnAnOptionSelectsItInANarrowOrAWideFont)
+{
+    // Only an option's circle and text answer a click: with a narrow font the
+    // middle of a box wider than its text was dead. A wide font must not push
+    // an orientation option under the page picture beside it either.
+    const QFont before = QApplication::font();
+    for (const int pixels : {7, 26}) {
+        SCOPED_TRACE(testing::Message() << pixels << " px");
+        QFont font = before;
+        font.setPixelSize(pixels);
+        QApplication::setFont(font);
+        {
+            frmPrint preview;
+            preview.prepare(twoTone(794, 1123));
+            preview.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+            const QWidget* picture = preview.findChild<QLabel*>(QStringLiteral("imgPrinterOrien"));
+            for (const char* name : {"optPaperSize1", "optOrient1", "optPaperSize0", "optOrient0"}) {
+                auto* option = preview.findChild<QRadioButton*>(QString::fromLatin1(name));
+                QTest::mouseClick(option, Qt::LeftButton);
+                EXPECT_TRUE(option->isChecked()) << name;
+                if (option->parentWidget() == picture->parentWidget())
+                    EXPECT_FALSE(option->geometry().intersects(picture->geometry())) << name;
+            }
+            EXPECT_EQ(preview.PaperIndex(), 0);
+            EXPECT_EQ(ModZorvan::PrinterOrientation, 1);
+        }
+        QApplication::setFont(before);
+    }
 }
 
 TEST_F(PrintPreviewTest, ScaleTooBigIsRefusedAndReturnsToFullSize)

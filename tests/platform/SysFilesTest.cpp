@@ -1,8 +1,10 @@
 #include "platform/sys/AppPaths.h"
+#include "platform/sys/FileReplacement.h"
 #include "platform/sys/Fs.h"
 #include "platform/sys/WorkFiles.h"
 
 #include "platform/rt/RuntimeError.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,6 +107,70 @@ TEST(SysFs, PermissionDenied)
     EXPECT_EQ(errorOf([&] { fs::readAll(f); }), 70);
     QFile::setPermissions(f, QFileDevice::ReadOwner);
     EXPECT_EQ(errorOf([&] { fs::writeAll(f, "new"); }), 70);
+    EXPECT_EQ(get(f), QByteArray("keep"));
+}
+
+TEST(SysFs, AWriteThatRunsOutOfRoomKeepsTheOldFile)
+{
+    QTemporaryDir tmp;
+    const QString f = tmp.filePath("data.bin");
+    // Below and above Qt's 16 kB write buffer; written at once, or in pieces
+    // as a streaming writer does.
+    for (int size : {3000, 50000}) {
+        for (int piece : {size, 700}) {
+            SCOPED_TRACE(QStringLiteral("%1 bytes in pieces of %2").arg(size).arg(piece).toStdString());
+            put(f, "old");
+            const QByteArray data(size, 'n');
+            int error = 0;
+            platform::sys::WriteStatus status = platform::sys::WriteStatus::Written;
+            bool laterWrite = true;
+            {
+                testsupport::FileSizeLimit full(size / 2);
+                if (piece == size) error = errorOf([&] { fs::writeAll(f, data); });
+                platform::sys::FileReplacement out(f);
+                for (int at = 0; at < size; at += piece) out.write(data.mid(at, piece));
+                status = out.commit();
+                laterWrite = out.write("x");
+            }
+            if (piece == size) {
+                EXPECT_EQ(error, 61);
+            }
+            EXPECT_EQ(status, platform::sys::WriteStatus::DiskFull);
+            EXPECT_EQ(get(f), QByteArray("old"));
+            EXPECT_FALSE(laterWrite);
+            EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"data.bin"});
+
+            // With room the same pieces make the whole file; one left
+            // uncommitted changes nothing.
+            {
+                platform::sys::FileReplacement out(f);
+                for (int at = 0; at < size; at += piece) ASSERT_TRUE(out.write(data.mid(at, piece)));
+                EXPECT_EQ(out.commit(), platform::sys::WriteStatus::Written);
+                EXPECT_EQ(out.commit(), platform::sys::WriteStatus::Written);
+            }
+            EXPECT_EQ(get(f), data);
+            {
+                platform::sys::FileReplacement abandoned(f);
+                ASSERT_TRUE(abandoned.write("partial"));
+            }
+            EXPECT_EQ(get(f), data);
+            EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"data.bin"});
+        }
+    }
+}
+
+TEST(SysFs, NoWritingInPlaceWhereTheFolderTakesNoNewFile)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    QTemporaryDir tmp;
+    const QString folder = tmp.filePath("locked"), f = folder + "/data.bin";
+    put(f, "keep");
+    // The file may be written, its folder takes no new one: a write in place
+    // that failed half-way would destroy the file, so it is refused.
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(errorOf([&] { fs::writeAll(f, "new"); }), 70);
+    EXPECT_EQ(platform::sys::replaceFile(f, "new"), platform::sys::WriteStatus::NotCreated);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(get(f), QByteArray("keep"));
 }
 

@@ -1,7 +1,8 @@
 // Other programs read our metafiles, and we read theirs the way they do:
-// checked with converters from the system's packages when they are
-// installed (libwmf's wmf2svg, libemf2svg's emf2svg-conv), skipped otherwise.
+// checked with converters from the system's packages (libwmf's wmf2svg,
+// libemf2svg's emf2svg-conv).
 #include "WmfTestSupport.h"
+#include "support/ExternalTools.h"
 
 #include "platform/gdi/RasterDC.h"
 #include "platform/wmf/MetafileDC.h"
@@ -9,27 +10,26 @@
 #include "platform/wmf/Records.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace platform::gdi;
 using namespace platform::wmf;
 using namespace wmftest;
+using testsupport::installed;
 
 namespace {
 
-// The converter's SVG text, or nothing when it failed.
-std::optional<QString> convert(const QString& program, const QStringList& args, const QString& out)
+// The converter's SVG text, or nothing when it failed, with why in error.
+std::optional<QString> convert(const QString& program, const QStringList& args, const QString& out, QString& error)
 {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!testsupport::run(program, args, &error))
         return std::nullopt;
     QFile f(out);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = program + QStringLiteral(" wrote no ") + out;
         return std::nullopt;
+    }
     return QString::fromUtf8(f.readAll()).toLower();
 }
 
@@ -64,9 +64,8 @@ qsizetype firstUse(const QString& svg, int r, int g, int b)
 
 TEST(MetafileReaders, LibwmfReadsOurFiles)
 {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("wmf2svg"));
-    if (program.isEmpty())
-        GTEST_SKIP() << "wmf2svg (libwmf-bin) is not installed";
+    QString program;
+    ASSERT_TRUE(installed("wmf2svg", "libwmf-bin", program));
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("ours.wmf")), out = dir.filePath(QStringLiteral("ours.svg"));
     MetafileDC mf(in);
@@ -80,8 +79,9 @@ TEST(MetafileReaders, LibwmfReadsOurFiles)
     mf.polygon(right);
     ASSERT_TRUE(mf.close());
 
-    const auto svg = convert(program, {QStringLiteral("-o"), out, in}, out);
-    ASSERT_TRUE(svg) << "the converter rejects our file";
+    QString error;
+    const auto svg = convert(program, {QStringLiteral("-o"), out, in}, out, error);
+    ASSERT_TRUE(svg) << "the converter rejects our file: " << error.toStdString();
     const qsizetype red = firstUse(*svg, 255, 0, 0), blue = firstUse(*svg, 0, 0, 255);
     EXPECT_GE(red, 0);
     EXPECT_GE(blue, 0);
@@ -90,9 +90,8 @@ TEST(MetafileReaders, LibwmfReadsOurFiles)
 
 TEST(MetafileReaders, Emf2svgAgreesOnAHandBuiltPicture)
 {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("emf2svg-conv"));
-    if (program.isEmpty())
-        GTEST_SKIP() << "emf2svg-conv (libemf2svg) is not installed";
+    QString program;
+    ASSERT_TRUE(installed("emf2svg-conv", "emf2svg", program));
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("hand.emf")), out = dir.filePath(QStringLiteral("hand.svg"));
     const QByteArray bytes = EmfBuilder(2646, 2646, 2)
@@ -106,8 +105,9 @@ TEST(MetafileReaders, Emf2svgAgreesOnAHandBuiltPicture)
     f.write(bytes);
     f.close();
 
-    const auto svg = convert(program, {QStringLiteral("-i"), in, QStringLiteral("-o"), out}, out);
-    ASSERT_TRUE(svg);
+    QString error;
+    const auto svg = convert(program, {QStringLiteral("-i"), in, QStringLiteral("-o"), out}, out, error);
+    ASSERT_TRUE(svg) << error.toStdString();
     EXPECT_GE(firstUse(*svg, 0, 255, 0), 0);
     // Our player fills the same ellipse in the same colour.
     RasterDC dc(QSize(100, 100));
