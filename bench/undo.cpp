@@ -340,6 +340,20 @@ void edit(zrvScene& scene, int k, const QString& rectangle)
     }
 }
 
+// Makes the drawing step `index` as the main window's Undo does: the records
+// that differ read back, where the drawing can; else the whole text read.
+template <class Scene>
+void restoreStep(Scene& scene, int index)
+{
+    if constexpr (requires { scene.RestoreSnapshot(*ModZorvan::UndoList, index); }) {
+        scene.RestoreSnapshot(*ModZorvan::UndoList, index);
+    } else {
+        QString text = ModZorvan::UndoList->Item(index), name, value;
+        zrvStuff::ParseToken(text, name, value);
+        scene.SetSerialization(value);
+    }
+}
+
 void historyCase(const char* caseName, const QString& inner, int edits, const Options& o, double goalMs,
                  double goalMB)
 {
@@ -366,11 +380,7 @@ void historyCase(const char* caseName, const QString& inner, int edits, const Op
         const double beforeUndo = heapBytes();
         Clock::time_point t = Clock::now();
         --ModZorvan::UndoIndex;
-        {
-            QString text = ModZorvan::UndoList->Item(ModZorvan::UndoIndex), name, value;
-            zrvStuff::ParseToken(text, name, value);
-            ModZorvan::TheScene->SetSerialization(value);
-        }
+        restoreStep(*ModZorvan::TheScene, ModZorvan::UndoIndex);
         const double undo = msSince(t);
         t = Clock::now();
         edit(*ModZorvan::TheScene, 1, rectangle);
@@ -550,11 +560,13 @@ void windowCase(const Options& o, const QString& pictureFile)
     const auto undo = [&] { return timed([&] { win.trigger("mnuEditUndo"); }); };
     const auto redo = [&] { return timed([&] { win.trigger("mnuEditRedo"); }); };
 
-    std::vector<double> moveMs, scaleMs, rotateMs, undoMs, redoMs, pUndoMs, pRedoMs, mUndoMs, mRedoMs;
+    std::vector<double> repaintMs, moveMs, scaleMs, rotateMs, undoMs, redoMs, pUndoMs, pRedoMs, mUndoMs, mRedoMs;
     int shapes = 0;
     for (int r = -1; r < o.rounds; ++r) {
         open(shapesFile);
         shapes = ModZorvan::TheScene->SceneObjects.Count();
+        // What a step costs at least while the whole page is painted again.
+        const double repaint = timed([&] { canvas.Redraw(); });
         // The shape on top, where its outline starts.
         const QPointF at = firstPoint(*ModZorvan::TheScene->SceneObjects.Item(shapes));
         if (!pick(at)) {
@@ -589,6 +601,7 @@ void windowCase(const Options& o, const QString& pictureFile)
         dragMark(box().center(), {24, 16});
         const double mUndo = undo(), mRedo = redo();
         if (r < 0) continue;
+        repaintMs.push_back(repaint);
         moveMs.push_back(moved);
         scaleMs.push_back(scaled);
         rotateMs.push_back(rotated);
@@ -602,6 +615,7 @@ void windowCase(const Options& o, const QString& pictureFile)
     if (!g_tsv)
         std::printf("main window, drawing surface %d x %d at fit, %d shapes opened from a file; with the paints\n", kW,
                     kH, shapes);
+    report("window 10,000 shapes", "a repaint of the page", "ms", repaintMs, "");
     report("window 10,000 shapes", "release of a move", "ms", moveMs, "goal 50");
     report("window 10,000 shapes", "release of a scale", "ms", scaleMs, "goal 50");
     report("window 10,000 shapes", "release of a rotation", "ms", rotateMs, "goal 50");
