@@ -218,7 +218,9 @@ void frmZorvan::DrawControl1_EnableMenusForSelection()
 
 void frmZorvan::mnuedit_Click()
 {
-    const bool s = DrawControl1->IsSelectObject();
+    // Select All leaves no current shape, yet Cut, Copy and Delete act on
+    // what it selected.
+    const bool s = DrawControl1->IsSelectObject() || !ModZorvan::Selection.IsEmpty();
     const bool c = ModZorvan::IsDrawingText(platform::sys::Clipboard::text());
     EnableItem(QStringLiteral("mnuCut"), s);
     EnableItem(QStringLiteral("MnuCopy"), s);

@@ -198,6 +198,12 @@ const MenuLine kMenuTree[] = {
     {0, "gfd", "More Free Software", "", 0},
 };
 
+// The items the main toolbar's buttons run, button 1 first.
+const char* const kToolbar1Items[] = {"mnuFileNew",  "mnuFileOpen", "mnuFileSave", "mnuFileSaveBitmap",
+                                      "mnuprint",    "mnuCut",      "MnuCopy",     "mnupaste",
+                                      "mnuEditUndo", "mnuEditRedo", "mnuDelete",   "mnuSymbol",
+                                      "mnupenform",  "mnufillform", "mnutransformform"};
+
 } // namespace
 
 QAction* frmZorvan::MenuItem(const QString& name) const
@@ -250,6 +256,15 @@ void frmZorvan::BuildMenus()
         m_Items.insert(name, item);
     }
 
+    // A shape still held by its drawing tool is committed before any command
+    // a toolbar button also runs, as the button does: from the menu or its
+    // key, Undo would otherwise drop it and step back over the shape before,
+    // and New would not ask to keep it. Connected first, so it runs first.
+    for (const char* name : kToolbar1Items)
+        connect(m_Items.value(QString::fromLatin1(name)), &QAction::triggered, this, [this] {
+            if (!m_EffectRunning) CommitHeldShape();
+        });
+
     // Each command is kept by its item's name, so that toolbar buttons run
     // the same command as their menu items.
     auto on = [this](const char* name, std::function<void()> handler) {
@@ -275,7 +290,9 @@ void frmZorvan::BuildMenus()
     saveKey->setEnabled(!save->isEnabled());
     connect(save, &QAction::enabledChanged, saveKey, [saveKey](bool on) { saveKey->setEnabled(!on); });
     connect(saveKey, &QShortcut::activated, this, [this] {
-        if (!m_EffectRunning) mnuFileSave_Click();
+        if (m_EffectRunning) return;
+        CommitHeldShape();
+        mnuFileSave_Click();
     });
     on("mnuEditUndo", [this] { UndoStep(); });
     on("mnuEditRedo", [this] { RedoStep(); });
@@ -391,6 +408,8 @@ void frmZorvan::CommitHeldShape(short pressedTool)
 
 void frmZorvan::drawToolbar_ButtonClick(int Index)
 {
+    // While an effect runs, nothing else may touch the drawing or the view.
+    if (m_EffectRunning) return;
     CommitHeldShape(short(Index));
     DrawControl1->SelectTool(short(Index));
     const QString tip = drawToolbar->GetTooltip(short(Index));
@@ -399,12 +418,8 @@ void frmZorvan::drawToolbar_ButtonClick(int Index)
 
 void frmZorvan::drawToolbar1_ButtonClick(int Index)
 {
-    static const char* const items[] = {"mnuFileNew", "mnuFileOpen", "mnuFileSave", "mnuFileSaveBitmap",
-                                        "mnuprint",   "mnuCut",      "MnuCopy",     "mnupaste",
-                                        "mnuEditUndo", "mnuEditRedo", "mnuDelete",  "mnuSymbol",
-                                        "mnupenform", "mnufillform", "mnutransformform"};
-    if (Index < 1 || Index > int(std::size(items))) return;
-    const QString name = QString::fromLatin1(items[Index - 1]);
+    if (Index < 1 || Index > int(std::size(kToolbar1Items))) return;
+    const QString name = QString::fromLatin1(kToolbar1Items[Index - 1]);
     if (m_EffectRunning) return;
     CommitHeldShape();
     // The button runs the item's command even while the item itself is off
@@ -414,6 +429,7 @@ void frmZorvan::drawToolbar1_ButtonClick(int Index)
 
 void frmZorvan::drawToolbar2_ButtonClick(int Index)
 {
+    if (m_EffectRunning) return;
     CommitHeldShape();
     switch (Index) {
     case 1: SelectAllShapes(true); break;
@@ -429,6 +445,7 @@ void frmZorvan::drawToolbar2_ButtonClick(int Index)
 
 void frmZorvan::drawToolbar3_ButtonClick(int Index)
 {
+    if (m_EffectRunning) return;
     CommitHeldShape();
     switch (Index) {
     case 1: DrawControl1->SelectTool(19); break;

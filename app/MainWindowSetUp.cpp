@@ -168,7 +168,12 @@ void frmZorvan::Form_Load(const QString& commandLine)
     // (as the desktop passes it) is taken without them.
     QString path = commandLine.trimmed();
     if (path.size() >= 2 && path.startsWith(u'"') && path.endsWith(u'"')) path = path.mid(1, path.size() - 2);
-    if (!path.isEmpty() && ModOther::FileExists(path)) OpenDraw(path, QFileInfo(path).fileName());
+    // A path relative to the folder the program was started in is made whole,
+    // so that the recent-files list finds the drawing again from anywhere.
+    if (!path.isEmpty() && ModOther::FileExists(path)) {
+        const QFileInfo file(path);
+        OpenDraw(file.absoluteFilePath(), file.fileName());
+    }
     showMaximized();
     ModOther::Delay(1000);
     LaunchCounter();

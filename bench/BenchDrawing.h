@@ -106,6 +106,29 @@ inline std::shared_ptr<zrvDraw> makeShape(int s, const QString& pictureFile)
     return p;
 }
 
+// The record a shape class writes around a bare path's record, so that a
+// drawing file of these shapes opens into the program's own shape classes.
+inline QString shapeClassRecord(const zrvDraw& p)
+{
+    const QString inner = p.Serialization();
+    switch (p.TypeDraw()) {
+    case TypeDraw::PolyDraw: return inner;
+    case TypeDraw::RectAngle: return QStringLiteral("RectAngle(  IsBox(False) ") + inner + u')';
+    case TypeDraw::Ellipse: return QStringLiteral("Ellipse(  IsBox(False) ") + inner + u')';
+    case TypeDraw::FreePolygon: return QStringLiteral("FreePolygon( IsClosed(True)") + inner + u')';
+    case TypeDraw::Scribble: return QStringLiteral("Scribble(  IsBox(False) ") + inner + u')';
+    default: return QStringLiteral("Picture(  IsBox(False) ") + inner + u')';
+    }
+}
+
+// The whole mix as the record text of a root group, in shape-class records.
+inline QString drawingRecord(int shapes, const QString& pictureFile)
+{
+    QString out = QStringLiteral("Scene(");
+    for (int s = 0; s < shapes; ++s) out += QStringLiteral("\r\n  ") + shapeClassRecord(*makeShape(s, pictureFile));
+    return out + QStringLiteral("\r\n  )");
+}
+
 inline std::shared_ptr<zrvScene> makeDrawing(int shapes, const QString& pictureFile)
 {
     auto scene = std::make_shared<zrvScene>();

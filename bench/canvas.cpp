@@ -236,7 +236,7 @@ int main(int argc, char** argv)
         }
         flushPaints();
         // Warm both paths (pattern and picture files, glyphs) once.
-        canvas->Redraw();
+        canvas->RedrawWhole();
         flushPaints();
         ModZorvan::TheScene->Draw(surface, true);
         flushPaints();
@@ -246,7 +246,8 @@ int main(int argc, char** argv)
         for (int r = 0; r < rounds; ++r) {
             const int before = canvas->RedrawCount();
             auto t = Clock::now();
-            canvas->Redraw();
+            // Whole: a repaint of an unchanged page would take the last one's pixels.
+            canvas->RedrawWhole();
             repaint.push_back(msSince(t));
             once = once && canvas->RedrawCount() == before + 1;
             flushPaints();
@@ -259,7 +260,7 @@ int main(int argc, char** argv)
             const std::shared_ptr<zrvScene> drawing = ModZorvan::TheScene;
             ModZorvan::TheScene = emptyDrawing;
             t = Clock::now();
-            canvas->Redraw();
+            canvas->RedrawWhole();
             own.push_back(msSince(t));
             ModZorvan::TheScene = drawing;
             flushPaints();

@@ -106,7 +106,8 @@ int main(int argc, char** argv)
             const int which = (k + r) % 3;
             QElapsedTimer t;
             t.start();
-            if (which == 0) canvas.Redraw();
+            // A whole repaint: an unchanged page is otherwise taken from the last one.
+            if (which == 0) canvas.RedrawWhole();
             else if (which == 1) ok &= canvas.FileExportBitmap(png);
             else ok &= canvas.FileExport(wmf);
             ms[std::size_t(which)] = double(t.nsecsElapsed()) / 1e6;

@@ -12,7 +12,9 @@
 #include "fuzz/Harnesses.h"
 
 #include "canvas/DrawingFile.h"
+#include "model/ModZorvan.h"
 #include "model/PictureBlock.h"
+#include "model/WorldMapping.h"
 #include "model/zrvDraw.h"
 #include "model/zrvScene.h"
 #include "services/Enc64.h"
@@ -22,6 +24,7 @@
 #include "platform/gdi/Region.h"
 #include "platform/imaging/Imaging.h"
 #include "platform/rt/Cp1252.h"
+#include "platform/ui/Surface.h"
 #include "tests/platform/WmfTestSupport.h"
 
 #include <QBuffer>
@@ -165,6 +168,107 @@ const std::vector<PictureCase>& pictureCases()
 
 // ---- End of the embedded pictures' cases.
 
+// ---- Polygons of many edges ------------------------------------------------
+// One polygon that zig-zags from the top edge of its picture or page to the
+// bottom edge and back, n points across the whole width: every scan line
+// crosses every edge, so the fill does edges x rows of work.
+namespace zigzag {
+
+std::pair<int, int> point(int i, int n, int width, int height)
+{
+    const int x = n > 1 ? int(std::int64_t(i) * (width - 1) / (n - 1)) : 0;
+    return {x, i % 2 ? height - 1 : 0};
+}
+
+QByteArray points16(int n)
+{
+    QByteArray points;
+    for (int i = 0; i < n; ++i) {
+        const auto [x, y] = point(i, n, 2048, 2048);
+        wmftest::put16(points, x);
+        wmftest::put16(points, y);
+    }
+    return points;
+}
+
+// A placeable metafile of 2048 x 2048 pixels with POLYGON records of n
+// points: one, or as many as fit in `size` bytes.
+QByteArray wmf(int n, qsizetype size = 0)
+{
+    QByteArray out = wmftest::WmfBuilder().record(0x0324, {n}, points16(n)).placeable(0, 0, 2048, 2048, 96);
+    // The record again and again before the end record, and the size in
+    // words in the header (after the 22 bytes of the placeable one).
+    const QByteArray record = out.mid(40, out.size() - 46), end = out.right(6);
+    const qsizetype count = std::max<qsizetype>(1, (size - 46) / record.size());
+    out.chop(6);
+    out.reserve(40 + count * record.size() + 6);
+    for (qsizetype i = 1; i < count; ++i) out += record;
+    out += end;
+    qToLittleEndian<quint32>(quint32((out.size() - 22) / 2), out.data() + 28);
+    return out;
+}
+
+// An enhanced metafile of 2048 x 2048 pixels with POLYGON16 records of n
+// points: one, or as many as fit in `size` bytes.
+QByteArray emf(int n, qsizetype size = 0)
+{
+    const int frame = 2048 * 2540 / 96 + 1; // 0.01 mm
+    QByteArray out = wmftest::EmfBuilder(frame, frame, 1).record(86, {0, 0, 2047, 2047, n}, points16(n)).bytes();
+    // The record again and again before the end record, and the byte and
+    // record counts in the header.
+    const QByteArray record = out.mid(88, out.size() - 108), end = out.right(20);
+    const qsizetype count = std::max<qsizetype>(1, (size - 108) / record.size());
+    out.chop(20);
+    out.reserve(88 + count * record.size() + 20);
+    for (qsizetype i = 1; i < count; ++i) out += record;
+    out += end;
+    qToLittleEndian<quint32>(quint32(out.size()), out.data() + 48);
+    qToLittleEndian<quint32>(quint32(count + 2), out.data() + 52);
+    return out;
+}
+
+// A placeable metafile of 2048 x 2048 pixels with POLYLINE records of n
+// points drawn with a pen `width` pixels wide: one, or as many as fit in
+// `size` bytes.
+QByteArray wmfLine(int n, int width, qsizetype size = 0)
+{
+    wmftest::WmfBuilder b;
+    b.record(0x02FA, {0, width, 0, 0, 0}); // CREATEPENINDIRECT, black
+    b.record(0x012D, {0});                 // SELECTOBJECT
+    const QByteArray points = points16(n);
+    const qsizetype count = std::max<qsizetype>(1, (size - 80) / (points.size() + 8));
+    for (qsizetype i = 0; i < count; ++i) b.record(0x0325, {n}, points);
+    return b.objects(1).placeable(0, 0, 2048, 2048, 96);
+}
+
+// A drawing on an 800 x 600 page with one solid-filled polygon, outlined
+// `width` pixels wide, written by the program's own writer.
+QByteArray drawing(int n, int width = 1)
+{
+    auto shape = std::make_shared<zrvDraw>();
+    Array1<float> xs(n), ys(n);
+    Array1<unsigned char> types(n);
+    for (int i = 1; i <= n; ++i) {
+        const auto [x, y] = point(i - 1, n, 800, 600);
+        xs(i) = float(x);
+        ys(i) = float(y);
+        types(i) = i == 1 ? 6 : i == n ? 3 : 2; // the last point closes the figure
+    }
+    shape->NewPoint(n, xs, ys, types);
+    shape->SetTypeDraw(TypeDraw::FreePolygon);
+    shape->SetFillStyle(0);
+    shape->SetFillColor(0xFF8000);
+    shape->SetDrawWidth(short(width));
+    zrvScene scene;
+    scene.SceneObjects.Add(shape);
+    // The free polygon's own record holds the path's record inside it.
+    const QString path = shape->Serialization();
+    const QString record = scene.Serialization().replace(path, "FreePolygon( IsClosed(True)" + path + ")");
+    return DrawingFile::Compose(800, 600, 0xFFFFFF, record).toLatin1();
+}
+
+} // namespace zigzag
+
 struct Case {
     const char* name;
     const char* harness;
@@ -261,6 +365,28 @@ const std::vector<Case>& cases()
          }},
         {"settings-long-lines", "settings", [] { return fill("[Main]\nScaleMode=", "3", "\n"); }},
         {"settings-many-keys", "settings", [] { return fill("[MRU]\n", "k=v\n"); }},
+        // ---- Polygons of many edges (see namespace zigzag) ----
+        {"wmf-zigzag-1024", "metafile", [] { return zigzag::wmf(1024); }},
+        {"wmf-zigzag-8192", "metafile", [] { return zigzag::wmf(8192); }},
+        {"wmf-zigzag-32767", "metafile", [] { return zigzag::wmf(32767); }},
+        {"emf-zigzag-1024", "metafile", [] { return zigzag::emf(1024); }},
+        {"emf-zigzag-8192", "metafile", [] { return zigzag::emf(8192); }},
+        {"emf-zigzag-32767", "metafile", [] { return zigzag::emf(32767); }},
+        {"wmf-zigzags-1mb", "metafile", [] { return zigzag::wmf(1024, kSize); }},
+        {"emf-zigzags-1mb", "metafile", [] { return zigzag::emf(1024, kSize); }},
+        {"drawing-zigzag-16384", "drawing-shown", [] { return zigzag::drawing(16384); }},
+        {"drawing-zigzag-65535", "drawing-shown", [] { return zigzag::drawing(65535); }},
+        {"drawing-zigzag-1mb", "drawing-shown", [] { return zigzag::drawing(int(kSize / 23)); }},
+        {"wmf-zigzags-512mb", "metafile", [] { return zigzag::wmf(1024, 512 * kSize); }},
+        {"emf-zigzags-512mb", "metafile", [] { return zigzag::emf(1024, 512 * kSize); }},
+        {"drawing-zigzag-112mb", "drawing-shown", [] { return zigzag::drawing(int(112 * kSize / 23)); }},
+        {"wmf-zigzag-line-1024-wide", "metafile", [] { return zigzag::wmfLine(1024, 3); }},
+        {"wmf-zigzag-line-8192-wide", "metafile", [] { return zigzag::wmfLine(8192, 3); }},
+        {"drawing-zigzag-16384-wide", "drawing-shown", [] { return zigzag::drawing(16384, 3); }},
+        {"drawing-zigzag-65535-wide", "drawing-shown", [] { return zigzag::drawing(65535, 3); }},
+        {"wmf-zigzag-lines-1mb-wide", "metafile", [] { return zigzag::wmfLine(1024, 3, kSize); }},
+        {"drawing-zigzag-1mb-wide", "drawing-shown", [] { return zigzag::drawing(int(kSize / 23), 3); }},
+        {"drawing-zigzag-32mb-wide", "drawing-shown", [] { return zigzag::drawing(int(32 * kSize / 23), 3); }},
     };
     return all;
 }
@@ -301,6 +427,25 @@ void open(const std::string& kind, const QByteArray& bytes)
             zrvScene scene;
             scene.SetSerialization(contents.SceneValue);
             scene.Serialization(); // the undo snapshot the opened drawing starts with
+        } else if (kind == "drawing-shown") {
+            // Opened and drawn once on its page at zoom 1, as the canvas shows it.
+            DrawingFile::Contents contents;
+            if (!DrawingFile::Parse(platform::cp1252::decode(bytes), contents)) return;
+            zrvScene scene;
+            scene.SetSerialization(contents.SceneValue);
+            scene.Serialization();
+            const int w = contents.Width.value_or(800), h = contents.Height.value_or(600);
+            platform::Surface pic;
+            pic.resize(w, h);
+            pic.SetAutoRedraw(true);
+            pic.SetBackColor(0xFFFFFF);
+            pic.Scale(0, 0, w, h);
+            ModZorvan::ZoomFactor = 1;
+            ModZorvan::ViewXmin = 0;
+            ModZorvan::ViewYmin = 0;
+            ModZorvan::ViewXmax = w;
+            ModZorvan::ViewYmax = h;
+            scene.Draw(&pic, true);
         } else if (kind == "touch") {
             QImage pixels(8192, 8192, QImage::Format_RGB32);
             pixels.fill(Qt::white);

@@ -11,6 +11,7 @@
 // header is the canvas's public face; the work lives in collaborators named
 // for what they do (ViewFitting, DrawingFile, Rulers, CanvasCursors, ...)
 // and in the DrawControl*.cpp files that group the members by subject.
+#include "canvas/KeptPage.h"
 #include "canvas/ViewFitting.h"
 #include "model/Array1.h"
 #include "model/ModZorvan.h"
@@ -87,8 +88,13 @@ public:
     void SetCanvasHeight(int New_CanvasHeight);
     bool ShowCanvasSize() const { return m_ShowCanvasSize; }
     void SetShowCanvasSize(bool New_ShowCanvasSize);
-    // Paints the desk, the page, the drawing and the rulers now.
+    // Paints the desk, the page, the drawing and the rulers now. When nothing
+    // but the view changed since the last paint, and the view moved by whole
+    // pixels, the pixels of the last paint are moved and only what came into
+    // view is painted.
     void Redraw() override;
+    // Paints everything anew, taking nothing from the last paint.
+    void RedrawWhole();
 
     // The current pen and fill: later shapes take them, and each let pushes
     // the value to every selected or point-edited shape (no repaint, no undo
@@ -315,6 +321,8 @@ public:
     QString OwnClipboardText() const { return m_OwnClipboardText; }
     // How many times the page has been painted: one user step paints once.
     int RedrawCount() const { return m_RedrawCount; }
+    // How many of those paints took the last one's pixels over.
+    int MovedRedrawCount() const { return m_MovedRedrawCount; }
 
 signals:
     // Declared for hosts; the canvas never raises them.
@@ -442,6 +450,10 @@ private:
 
     // ---- Painting (DrawControlPaint.cpp) ----
     void DrawPageBackground();
+    // How far the page's shadow falls, in page units.
+    float ShadowOffset() const;
+    // What a paint made now would be made from, but for the shapes' look.
+    canvas::PaintInputs PaintInputsNow();
     void PaintRuler(short orientation);
 
     // ---- View (DrawControlView.cpp) ----
@@ -493,6 +505,8 @@ private:
     int m_RedrawBatch = 0;
     bool m_RedrawPending = false;
     int m_RedrawCount = 0;
+    int m_MovedRedrawCount = 0;
+    canvas::KeptPage m_KeptPage;
 
     // Children.
     platform::Surface* m_PicCanvas = nullptr;

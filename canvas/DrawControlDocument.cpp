@@ -58,6 +58,8 @@ void DrawControl::ForgetRemovedObj()
     if (Obj && !(ModZorvan::TheScene && ModZorvan::TheScene->SceneObjects.Contains(Obj))) {
         Obj = nullptr;
         ClearSelectionBox();
+        // The Text and Bitmap menus were the removed shape's.
+        ChangeMenu();
     }
 }
 
@@ -69,6 +71,8 @@ void DrawControl::ForgetInteraction()
     Obj = nullptr;
     DeselectAll();
     ForgetNodes();
+    // No current shape: its Text and Bitmap menus go off.
+    ChangeMenu();
 }
 
 void DrawControl::ChangeMenu()

@@ -6,17 +6,36 @@
 #include "model/zrvScene.h"
 #include "platform/sys/Clipboard.h"
 
+namespace {
+
+// What Cut and Copy put on the clipboard: the records of all the selected
+// shapes, in stacking order, so that Paste gives back every shape Cut took
+// away, stacked as before; without a selection, the current shape's record.
+QString ClipboardRecords(const ModZorvan::ShapePtr& current)
+{
+    QStringList records;
+    if (ModZorvan::TheScene && !ModZorvan::Selection.IsEmpty())
+        for (const ModZorvan::ShapePtr& s : ModZorvan::TheScene->SceneObjects)
+            if (ModZorvan::Selection.Contains(s)) records << s->Serialization();
+    if (records.isEmpty() && current) records << current->Serialization();
+    return records.join(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
 void DrawControl::CutObject()
 {
-    if (!Obj) return;
-    PutOnClipboard(Obj->Serialization());
+    const QString records = ClipboardRecords(Obj);
+    if (records.isEmpty()) return;
+    PutOnClipboard(records);
     DeleteSelection();
 }
 
 void DrawControl::CopyObject()
 {
-    if (!Obj) return;
-    PutOnClipboard(Obj->Serialization());
+    const QString records = ClipboardRecords(Obj);
+    if (records.isEmpty()) return;
+    PutOnClipboard(records);
     // Copying changes nothing in the drawing; the host only offers Paste now.
     emit EnableMenusForSelection();
 }

@@ -3,13 +3,17 @@
 #include "canvas/DrawControl.h"
 
 #include "canvas/RulerPainter.h"
+#include "model/WorldMapping.h"
+#include "model/zrvDraw.h"
 #include "model/zrvScene.h"
+#include "platform/gdi/DeviceContext.h"
 #include "platform/rt/Conversions.h"
 #include "platform/sys/Time.h"
 #include "platform/ui/Surface.h"
 #include "platform/ui/UpdateLock.h"
 
 #include <QPainter>
+#include <optional>
 
 namespace {
 
@@ -30,29 +34,108 @@ void DrawControl::Redraw()
     m_PicCanvas->SetCurrentX(0);
     m_PicCanvas->SetCurrentY(0);
     m_PicCanvas->SetDrawStyle(0);
+    // Read before anything is painted: the page takes the settings it finds.
+    canvas::PaintInputs inputs = PaintInputsNow();
+    const std::shared_ptr<zrvScene> scene = ModZorvan::TheScene;
+    // The shapes are read only when nothing else rules the kept page out.
+    std::optional<QPoint> shift;
+    if (m_KeptPage.ShiftBeforeLook(inputs)) {
+        scene->AddLook(inputs.look);
+        shift = m_KeptPage.ShiftTo(inputs);
+    }
     DrawPageBackground();
     m_PicCanvas->SetDrawMode(13);
     // The user never sees a half-drawn page.
     platform::UpdateLock lock(this);
-    ModZorvan::TheScene->Draw(m_PicCanvas, true);
+    DrawLook drawn;
+    {
+        // The paint reads the shapes' look as it draws them, for the next one.
+        const zrvScene::LookRecord record(*scene, drawn);
+        if (shift) {
+            // Only the strips that came into view are painted; every shape is
+            // still visited, so that it leaves what its drawing leaves, and
+            // the marks go on whole. The kept pixels then cover the rest.
+            ++m_MovedRedrawCount;
+            const zrvDraw::PaintArea area(*m_PicCanvas, canvas::KeptPage::Uncovered(inputs.size, *shift));
+            scene->Draw(m_PicCanvas, true);
+        } else {
+            scene->Draw(m_PicCanvas, true);
+        }
+    }
+    if (shift) {
+        if (QImage* page = m_PicCanvas->hDC().surface()) m_KeptPage.PasteMoved(*page, *shift);
+    }
+    inputs.look = drawn;
+    m_KeptPage.Keep(inputs, m_PicCanvas->image());
     if (m_DrawRuler) {
         PaintRuler(1);
         PaintRuler(2);
     }
 }
 
-void DrawControl::DrawPageBackground()
+void DrawControl::RedrawWhole()
 {
-    if (m_PrintingPage) return;
+    m_KeptPage.Forget();
+    Redraw();
+}
+
+canvas::PaintInputs DrawControl::PaintInputsNow()
+{
+    canvas::PaintInputs in;
+    platform::Surface& pic = *m_PicCanvas;
+    platform::gdi::DeviceContext& dc = pic.hDC();
+    in.size = pic.innerSize();
+    in.before = ModZorvan::CurrentMapping(dc);
+    {
+        const ModZorvan::MappingState held = ModZorvan::SetWorldMapping(pic);
+        in.world = ModZorvan::CurrentMapping(dc);
+        ModZorvan::RestoreMapping(pic, held);
+    }
+    in.scaleMode = pic.ScaleMode();
+    in.scaleLeft = pic.ScaleLeft();
+    in.scaleTop = pic.ScaleTop();
+    in.scaleWidth = pic.ScaleWidth();
+    in.scaleHeight = pic.ScaleHeight();
+    in.foreColor = pic.ForeColor();
+    in.fillColor = pic.FillColor();
+    in.fillStyle = pic.FillStyle();
+    in.drawWidth = pic.DrawWidth();
+    in.drawMode = pic.DrawMode();
+    in.fontTransparent = pic.FontTransparent();
+    in.pictureKey = pic.Picture().isNull() ? 0 : pic.Picture().image().cacheKey();
+    in.bkMode = dc.bkMode();
+    in.textColor = dc.textColor();
+    in.miterLimit = dc.miterLimit();
+    in.pathOpen = dc.pathState() != platform::gdi::DeviceContext::PathState::None;
+    in.pageColour = m_BackColor;
+    const float s = ShadowOffset();
+    const auto box = [&pic](float x1, float y1, float x2, float y2) {
+        return QRect(pic.toPixel(x1, y1), pic.toPixel(x2, y2)).normalized();
+    };
+    in.shadow = box(s, s, s + m_CanvasWidth, s + m_CanvasHeight);
+    in.page = box(0, 0, float(m_CanvasWidth), float(m_CanvasHeight));
+    in.zoom = ModZorvan::ZoomFactor;
+    in.selected = ModZorvan::Selection.Count();
+    in.wireframe = ModZorvan::Wireframe;
+    return in;
+}
+
+float DrawControl::ShadowOffset() const
+{
     const int viewHeight = ModZorvan::ViewYmax - ModZorvan::ViewYmin;
     double z = viewHeight != 0 ? (double(m_View.ExtYmax) - m_View.ExtYmin) / viewHeight : 1.0;
     z = platform::rt::roundHalfEven(z * 1000) / 1000;
     if (!(z > 0)) z = 1;
+    // The shadow keeps the same size on the screen at every zoom.
+    return float(20 / z);
+}
 
+void DrawControl::DrawPageBackground()
+{
+    if (m_PrintingPage) return;
     // The desk colour as background clears the whole surface.
     m_PicCanvas->SetBackColor(kDesk);
-    // The shadow keeps the same size on the screen at every zoom.
-    const float s = float(20 / z);
+    const float s = ShadowOffset();
     using Box = platform::Surface::LineBox;
     m_PicCanvas->Line(s, s, s + m_CanvasWidth, s + m_CanvasHeight, kShadow, Box::BF);
     m_PicCanvas->Line(0, 0, float(m_CanvasWidth), float(m_CanvasHeight), m_BackColor, Box::BF);

@@ -38,6 +38,9 @@ struct zrvDraw::RedrawCache {
     gdi::Brush patternBrush;
     QString pictureFile;
     gdi::Brush pictureBrush;
+    // The last drawing found no pattern or picture for its fill where one
+    // may yet turn up, so the next drawing may look different.
+    bool fillUnsettled = false;
     // The hit-test region by the transformed points and the fill rule.
     bool regionValid = false;
     std::vector<QPoint> regionPoints;
@@ -184,6 +187,7 @@ gdi::Brush cachedGradientBrush(zrvDraw::RedrawCache::Device& c, gdi::DeviceConte
 Fill makeFill(zrvDraw& path, gdi::DeviceContext& dc, zrvDraw::RedrawCache& cache)
 {
     Fill fill;
+    cache.fillUnsettled = false;
     const QRect box = deviceBox(dc, roundedBound(path));
     // Every fill starts its tiles at the shape's own corner, so that a fill
     // moves with its shape instead of sliding under it.
@@ -206,6 +210,8 @@ Fill makeFill(zrvDraw& path, gdi::DeviceContext& dc, zrvDraw::RedrawCache& cache
             fill.brush = gdi::Brush::pattern(bitmap);
             cache.patternFile = file;
             cache.patternBrush = fill.brush;
+        } else {
+            cache.fillUnsettled = true;
         }
         break;
     }
@@ -219,6 +225,8 @@ Fill makeFill(zrvDraw& path, gdi::DeviceContext& dc, zrvDraw::RedrawCache& cache
             break;
         }
         cache.pictureFile.clear();
+        // Until it loads, every drawing tries again.
+        cache.fillUnsettled = true;
         if (!ModOther::FileExists(path.m_Pattern)) break;
         int w = -1, h = -1;
         gdi::Picture picture;
@@ -236,6 +244,7 @@ Fill makeFill(zrvDraw& path, gdi::DeviceContext& dc, zrvDraw::RedrawCache& cache
         fill.brush = gdi::Brush::pattern(picture.bitmap());
         cache.pictureFile = path.m_Pattern;
         cache.pictureBrush = fill.brush;
+        cache.fillUnsettled = false;
         break;
     }
     default:
@@ -296,6 +305,142 @@ bool zrvDraw::IsVisible() const
     return b >= y0 && b <= y1;
 }
 
+// ---------------------------------------------------------------- what is painted
+
+namespace {
+
+// The paint areas in force, innermost first; only the drawing thread draws.
+thread_local zrvDraw::PaintArea* innermostArea = nullptr;
+
+} // namespace
+
+zrvDraw::PaintArea::PaintArea(const platform::Surface& pic, std::vector<QRect> rects)
+    : m_Pic(&pic), m_Rects(std::move(rects)), m_Outer(innermostArea)
+{
+    innermostArea = this;
+}
+
+zrvDraw::PaintArea::~PaintArea()
+{
+    innermostArea = m_Outer;
+}
+
+const std::vector<QRect>* zrvDraw::PaintArea::For(const platform::Surface& pic)
+{
+    for (const PaintArea* a = innermostArea; a; a = a->m_Outer)
+        if (a->m_Pic == &pic) return &a->m_Rects;
+    return nullptr;
+}
+
+const gdi::Pen& zrvDraw::OutlinePen()
+{
+    RedrawCache& cache = cacheOf(m_Redraw);
+    const short style = penStyle(m_DrawStyle);
+    const short width = ModZorvan::Wireframe ? 1 : m_DrawWidth;
+    if (!cache.penValid || cache.penStyle != style || cache.penWidth != width || cache.penColour != m_ForeColor) {
+        cache.penValid = false;
+        cache.pen = zrvStuff::MakeStylePen(style, width, m_ForeColor);
+        cache.penStyle = style;
+        cache.penWidth = width;
+        cache.penColour = m_ForeColor;
+        cache.penValid = true;
+    }
+    return cache.pen;
+}
+
+bool zrvDraw::PassOver(platform::Surface& Pic)
+{
+    // The figures of a path that does not start with a move start at the
+    // context's current position, wherever that is: such a path is drawn.
+    if (m_Types(1) != TypePoint::MoveTo) return false;
+    gdi::DeviceContext& dc = Pic.hDC();
+    const M2Ops::PointList& pts = *m_TrPoints;
+    const int n = std::min(m_NumPoints, pts.Count());
+    if (n < 1) return false;
+
+    // The box of the points on the device: the mapping keeps the axes, so
+    // its corners are those of the points' box. Curves stay within their
+    // control points; a picture fills the parallelogram of its first, second
+    // and fourth points.
+    qint64 x0 = pts(1).x(), x1 = x0, y0 = pts(1).y(), y1 = y0;
+    const auto take = [&](qint64 x, qint64 y) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    };
+    for (int i = 2; i <= n; ++i) take(pts(i).x(), pts(i).y());
+    if (m_TypeDraw == TypeDraw::Picture && n >= 4)
+        take(qint64(pts(2).x()) + pts(4).x() - pts(1).x(), qint64(pts(2).y()) + pts(4).y() - pts(1).y());
+    const QPointF a = dc.toDeviceF(QPointF(double(x0), double(y0)));
+    const QPointF b = dc.toDeviceF(QPointF(double(x1), double(y1)));
+    // What the pen adds around the points: half its width, more at miter
+    // joins, and a few pixels for the rounding of the rasteriser and the
+    // blits.
+    const gdi::Pen& pen = OutlinePen();
+    const double dw = dc.deviceWidth(pen.width());
+    const double joins = pen.join() == gdi::ps::JoinMiter ? std::max(1.5, double(dc.miterLimit())) : 1.5;
+    const double margin = dw / 2 * joins + 4;
+    const double l = std::min(a.x(), b.x()) - margin, r = std::max(a.x(), b.x()) + margin;
+    const double t = std::min(a.y(), b.y()) - margin, btm = std::max(a.y(), b.y()) + margin;
+    // Anything that is not a number reaches everywhere.
+    if (!(l <= r && t <= btm)) return false;
+
+    const std::vector<QRect>* area = PaintArea::For(Pic);
+    const QRect whole(QPoint(0, 0), dc.deviceSize());
+    const auto reaches = [&](const QRect& q) {
+        return !q.isEmpty() && r >= q.left() && l <= q.right() + 1.0 && btm >= q.top() && t <= q.bottom() + 1.0;
+    };
+    if (area) {
+        for (const QRect& q : *area)
+            if (reaches(q.intersected(whole))) return false;
+    } else if (reaches(whole)) {
+        return false;
+    }
+
+    // Off the whole surface, the path is in none of its pixels, whatever its
+    // fill found when it was drawn last.
+    if (!area) cacheOf(m_Redraw).fillUnsettled = false;
+
+    // Left undrawn; what the drawing would have left for others is left.
+    if (m_TypeDraw == TypeDraw::Text) {
+        if (platform::resolveColour(m_ForeColor) >= 0) Pic.SetForeColor(m_ForeColor);
+        if (platform::resolveColour(m_FillColor) >= 0) Pic.SetFillColor(m_FillColor);
+    }
+    MakeRegion();
+    dc.abortPath();
+    if (m_TypeDraw != TypeDraw::Picture &&
+        gdi::DeviceContext::validPolyDraw(std::span<const unsigned char>(m_Types.data(), std::size_t(m_NumPoints))))
+        dc.moveTo(pts(n));
+    return true;
+}
+
+void zrvDraw::AddLook(DrawLook& look) const
+{
+    look.Add(m_NumPoints);
+    const int n = std::max(0, std::min({m_NumPoints, m_Points.Count(), m_Types.Count()}));
+    look.Add(std::span<const QPoint>(m_Points.data(), std::size_t(n)));
+    look.Add(std::span<const unsigned char>(m_Types.data(), std::size_t(n)));
+    // The drawing takes the transformed points anew from these.
+    for (float v : {m_Matrix.M11, m_Matrix.M12, m_Matrix.M13, m_Matrix.M21, m_Matrix.M22, m_Matrix.M23})
+        look.Add(double(v));
+    // A rule of 0 draws as the alternate rule it becomes.
+    look.Add(m_FillMode == 0 ? FillMode::Alternate : m_FillMode);
+    for (int v : {int(m_DrawWidth), int(m_DrawStyle), m_ForeColor, m_FillColor, m_FillColor2, int(m_Gradient),
+                  int(m_FillStyle), m_TypeDraw, int(m_Blend)})
+        look.Add(v);
+    look.Add(m_Pattern);
+    look.Add(m_Selected);
+    look.Add(m_EditPoint);
+    look.Add(m_ObjLock);
+    look.Add(m_Picture.isNull());
+    if (!m_Picture.isNull()) {
+        look.Add(int(m_Picture.Type()));
+        look.Add(std::uint64_t(m_Picture.image().cacheKey()));
+    }
+    if (m_Redraw.cache && m_Redraw.cache->fillUnsettled) look.SetUnknown();
+}
+
 void zrvDraw::Draw(platform::Surface* Pic, bool)
 {
     if (m_NumPoints < 2) return;
@@ -309,6 +454,8 @@ void zrvDraw::Draw(platform::Surface* Pic, bool)
         m_Revision.Renew();
     }
     if (Pic) {
+        // The plotter capture takes every path, seen or not.
+        if (!Export_Txt::CncExportMode && PassOver(*Pic)) return;
         if (!DrawOn(*Pic)) return;
     } else {
         // Without a surface only the region and the CNC capture are made.
@@ -362,17 +509,7 @@ bool zrvDraw::DrawOn(platform::Surface& Pic)
         fill = makeFill(*this, dc, cache);
         if (fill.stop) return false;
     }
-    const short style = penStyle(m_DrawStyle);
-    const short width = wireframe ? 1 : m_DrawWidth;
-    if (!cache.penValid || cache.penStyle != style || cache.penWidth != width || cache.penColour != m_ForeColor) {
-        cache.penValid = false;
-        cache.pen = zrvStuff::MakeStylePen(style, width, m_ForeColor);
-        cache.penStyle = style;
-        cache.penWidth = width;
-        cache.penColour = m_ForeColor;
-        cache.penValid = true;
-    }
-    const gdi::Pen& pen = cache.pen;
+    const gdi::Pen& pen = OutlinePen();
 
     ContextStateGuard state(dc);
     // An open path or a view without fills gets a hollow brush, whatever the

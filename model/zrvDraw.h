@@ -8,11 +8,13 @@
 // hit-tested, and they may lag behind: NumPoints, X, Y, NewPoint and
 // AddTransformation leave them alone until MakeTransformation, ReadTrPoint or
 // a drawing recomputes them. Point counts are 32-bit.
+#include "platform/gdi/Pen.h"
 #include "platform/gdi/Picture.h"
 #include "platform/gdi/Region.h"
 #include "model/M2Ops.h"
 #include "model/zrvObject.h"
 
+#include <QRect>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -163,6 +165,7 @@ public:
     void MakeTransformation() override { TransformPoints(); }
     void Draw(platform::Surface* Pic, bool SetWsc) override;
     void DrawSelect(platform::Surface* Pic) override;
+    void AddLook(DrawLook& look) const override;
     void Bound(float& xmin, float& ymin, float& xmax, float& ymax) override;
     void StartBound(float& xmin, float& ymin) override;
     void DrawInMetafile(platform::DeviceContext& mf_dc) override;
@@ -179,6 +182,29 @@ public:
     // selected there. WithPath: the pass that also fills the outline.
     void DrawObjectWMF(platform::DeviceContext& picwm, bool& WithPath);
 
+    // ---- Drawing only what shows ----
+    // A path is painted only when its drawing can reach the part of the
+    // surface being painted: the whole surface, or while a PaintArea for the
+    // surface lives, its rectangles (device pixels). A path passed over still
+    // leaves what a drawing leaves for others (its hit-test region, the text
+    // colours of the surface, the context's current position) and keeps what
+    // it keeps for its next redraw.
+    class PaintArea {
+    public:
+        PaintArea(const platform::Surface& pic, std::vector<QRect> rects);
+        ~PaintArea();
+        PaintArea(const PaintArea&) = delete;
+        PaintArea& operator=(const PaintArea&) = delete;
+
+        // The rectangles in force for a surface; nullptr when none are.
+        static const std::vector<QRect>* For(const platform::Surface& pic);
+
+    private:
+        const platform::Surface* m_Pic;
+        std::vector<QRect> m_Rects;
+        PaintArea* m_Outer;
+    };
+
 private:
     // The visible world window against the region of the last drawing.
     bool IsVisible() const;
@@ -187,6 +213,11 @@ private:
     // The drawing proper on a surface; false when it stopped before drawing
     // anything (a picture fill whose loader could not start).
     bool DrawOn(platform::Surface& Pic);
+    // True when the path cannot reach the part of the surface being painted;
+    // it is then left undrawn, with what a drawing leaves behind in place.
+    bool PassOver(platform::Surface& Pic);
+    // The outline pen, kept between redraws.
+    const platform::gdi::Pen& OutlinePen();
     // The region of the outline as drawn now, kept for hit testing.
     void MakeRegion();
     // One emission of the path on the surface with the pen and brush selected

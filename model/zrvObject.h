@@ -2,12 +2,13 @@
 // The one face through which the canvas, the main window and groups handle a
 // shape: the path zrvDraw, the group zrvScene and the six shape classes all
 // implement it, each member in full. The interface carries no behaviour,
-// but for the default of AppendSerialization.
+// but for the defaults of AppendSerialization and AddLook.
 //
 // Property getters carry the property's name, setters "Set" + the name.
 // Coordinates are world units (page pixels) as singles; colours are
 // 0x00BBGGRR; point arrays are 1-based; point counts are 32-bit.
 #include "model/Array1.h"
+#include "model/DrawLook.h"
 #include "model/M2Ops.h"
 #include "model/RecordText.h"
 
@@ -201,6 +202,12 @@ public:
     // SetWsc asks a group to apply the world-to-surface mapping around its children.
     virtual void Draw(platform::Surface* Pic, bool SetWsc) = 0;
     virtual void DrawSelect(platform::Surface* Pic) = 0;
+    // Mixes into `look` everything Draw and DrawSelect paint from, beyond the
+    // surface, its mapping and the document's view and selection count, as
+    // the next drawing would take it. A shape that cannot tell (this
+    // default) makes the look unknown, so that nothing painted before is
+    // taken for a repaint of it.
+    virtual void AddLook(DrawLook& look) const { look.SetUnknown(); }
     virtual void Bound(float& xmin, float& ymin, float& xmax, float& ymax) = 0;
     // The first raw point; 0, 0 for a path without points.
     virtual void StartBound(float& xmin, float& ymin) = 0;

@@ -241,6 +241,24 @@ void zrvScene::DrawInMetafile(platform::DeviceContext& mf_dc)
     for (const ShapePtr& c : SceneObjects.vector()) c->DrawInMetafile(mf_dc);
 }
 
+namespace {
+
+// The looks being recorded, innermost first; only the drawing thread draws.
+thread_local zrvScene::LookRecord* recordedLook = nullptr;
+
+} // namespace
+
+zrvScene::LookRecord::LookRecord(const zrvScene& group, DrawLook& look)
+    : m_Group(&group), m_Look(&look), m_Outer(recordedLook)
+{
+    recordedLook = this;
+}
+
+zrvScene::LookRecord::~LookRecord()
+{
+    recordedLook = m_Outer;
+}
+
 void zrvScene::Draw(platform::Surface* Pic, bool SetWsc)
 {
     // With SetWsc the children draw in world units: the view window goes onto
@@ -260,7 +278,21 @@ void zrvScene::Draw(platform::Surface* Pic, bool SetWsc)
     }
 
     const std::vector<ShapePtr> children = SceneObjects.vector();
-    for (const ShapePtr& c : children) c->Draw(Pic, true);
+    DrawLook* look = nullptr;
+    for (const LookRecord* r = recordedLook; r && !look; r = r->m_Outer)
+        if (r->m_Group == this) look = r->m_Look;
+    if (look) {
+        // As AddLook walks it, each child read just before its drawing uses it.
+        look->Add(SceneObjects.Count());
+        for (const ShapePtr& c : children) {
+            look->Add(c != nullptr);
+            if (!c) continue;
+            c->AddLook(*look);
+            c->Draw(Pic, true);
+        }
+    } else {
+        for (const ShapePtr& c : children) c->Draw(Pic, true);
+    }
     // Marks on top of every shape. A child in point editing draws its marks in
     // the surface's own scale, so the held mapping is put back before it.
     for (const ShapePtr& c : children) {
@@ -268,6 +300,15 @@ void zrvScene::Draw(platform::Surface* Pic, bool SetWsc)
             if (c->EditPoint()) held.restore();
             c->DrawSelect(Pic);
         }
+    }
+}
+
+void zrvScene::AddLook(DrawLook& look) const
+{
+    look.Add(SceneObjects.Count());
+    for (const ShapePtr& c : SceneObjects.vector()) {
+        look.Add(c != nullptr);
+        if (c) c->AddLook(look);
     }
 }
 

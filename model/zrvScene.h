@@ -183,6 +183,25 @@ public:
     // Children first to last, then the marks of the selected and edited ones.
     void Draw(platform::Surface* Pic, bool SetWsc) override;
     void DrawSelect(platform::Surface*) override {}
+    // The children's, in drawing order.
+    void AddLook(DrawLook& look) const override;
+    // While one lives, a drawing of the group adds the group's look, as
+    // AddLook gives it before the drawing, to `look`, each child's just
+    // before the child draws: the look of a paint for almost nothing more
+    // than the paint.
+    class LookRecord {
+    public:
+        LookRecord(const zrvScene& group, DrawLook& look);
+        ~LookRecord();
+        LookRecord(const LookRecord&) = delete;
+        LookRecord& operator=(const LookRecord&) = delete;
+
+    private:
+        friend class zrvScene;
+        const zrvScene* m_Group;
+        DrawLook* m_Look;
+        LookRecord* m_Outer;
+    };
     // The box of child 1's last drawn region (its own Bound for a general
     // path); zeros for an empty group.
     void Bound(float& xmin, float& ymin, float& xmax, float& ymax) override;

@@ -92,6 +92,12 @@ void ShapeWrapper::DrawSelect(platform::Surface* Pic)
     if (m_Draw) m_Draw->DrawSelect(Pic);
 }
 
+void ShapeWrapper::AddLook(DrawLook& look) const
+{
+    look.Add(m_Draw != nullptr);
+    if (m_Draw) m_Draw->AddLook(look);
+}
+
 void ShapeWrapper::Bound(float& xmin, float& ymin, float& xmax, float& ymax)
 {
     if (m_Draw) {

@@ -141,6 +141,8 @@ public:
     void ClearTransformation() override;
     void MakeTransformation() override;
     void DrawSelect(platform::Surface* Pic) override;
+    // The inner path's; without one the shape draws nothing.
+    void AddLook(DrawLook& look) const override;
     void Bound(float& xmin, float& ymin, float& xmax, float& ymax) override;
     void StartBound(float& xmin, float& ymin) override;
     void DrawInMetafile(platform::DeviceContext& mf_dc) override;

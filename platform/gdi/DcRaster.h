@@ -66,6 +66,37 @@ struct Mask {
     }
 };
 
+// The steps k0..k1 (none when k0 > k1) of a one-pixel line through the
+// device points a..b (b itself only with includeEnd) whose major coordinate
+// falls inside `clip`: the only ones drawn.
+struct LineSteps {
+    long long k0 = 0, k1 = -1;
+    long long count() const { return k1 >= k0 ? k1 - k0 + 1 : 0; }
+};
+inline LineSteps lineSteps(const QRect& clip, QPoint a, QPoint b, bool includeEnd)
+{
+    const long long dx = (long long)b.x() - a.x();
+    const long long dy = (long long)b.y() - a.y();
+    const long long adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const long long n = adx > ady ? adx : ady;
+    const long long steps = includeEnd ? n + 1 : n;
+    if (steps <= 0 || clip.isEmpty())
+        return {};
+    const bool xMajor = adx >= ady;
+    const long long lo = xMajor ? clip.left() : clip.top();
+    const long long hi = xMajor ? clip.right() : clip.bottom();
+    const long long a0 = xMajor ? a.x() : a.y();
+    const bool forward = (xMajor ? dx : dy) >= 0;
+    LineSteps r;
+    r.k0 = forward ? lo - a0 : a0 - hi;
+    r.k1 = forward ? hi - a0 : a0 - lo;
+    if (r.k0 < 0)
+        r.k0 = 0;
+    if (r.k1 > steps - 1)
+        r.k1 = steps - 1;
+    return r;
+}
+
 // The pixels of a one-pixel line through the device points a..b (b itself
 // only with includeEnd) that fall inside `clip`, in drawing order, with
 // whether a styling cycle of on/off pixels has them on. The cycle's phase
@@ -76,33 +107,36 @@ void linePixels(const QRect& clip, QPoint a, QPoint b, const QVector<bool>& onOf
     const long long dx = (long long)b.x() - a.x();
     const long long dy = (long long)b.y() - a.y();
     const long long adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-    const long long n = adx > ady ? adx : ady;
-    const long long steps = includeEnd ? n + 1 : n;
     const long long start = phase;
-    phase += n;
-    if (steps <= 0 || clip.isEmpty())
-        return;
+    phase += adx > ady ? adx : ady;
     const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
     const bool xMajor = adx >= ady;
     const long long major = xMajor ? adx : ady;
     const long long minor = xMajor ? ady : adx;
     // Only the steps whose major coordinate falls inside the clip are visited.
-    const long long lo = xMajor ? clip.left() : clip.top();
-    const long long hi = xMajor ? clip.right() : clip.bottom();
-    const long long a0 = xMajor ? a.x() : a.y();
-    const int s = xMajor ? sx : sy;
-    long long k0 = s > 0 ? lo - a0 : a0 - hi;
-    long long k1 = s > 0 ? hi - a0 : a0 - lo;
-    if (k0 < 0)
-        k0 = 0;
-    if (k1 > steps - 1)
-        k1 = steps - 1;
+    const LineSteps range = lineSteps(clip, a, b, includeEnd);
+    const long long k0 = range.k0, k1 = range.k1;
     const long long cycle = onOff.size();
+    // The minor coordinate: k * minor / major rounded half up, that is the
+    // quotient m of (2 k minor + major) / (2 major); stepped, the remainder
+    // grows by 2 minor a step and m by one whenever it passes the divisor.
+    const long long divisor = 2 * major;
+    long long m = 0, remainder = 0;
+    if (divisor > 0 && k0 <= k1) {
+        const long long numerator = 2 * k0 * minor + major;
+        m = numerator / divisor;
+        remainder = numerator % divisor;
+    }
     for (long long k = k0; k <= k1; ++k) {
-        // The minor coordinate: k * minor / major rounded half up.
-        const long long m = major == 0 ? 0 : (2 * k * minor + major) / (2 * major);
         const long long x = xMajor ? a.x() + sx * k : a.x() + sx * m;
         const long long y = xMajor ? a.y() + sy * m : a.y() + sy * k;
+        if (divisor > 0) {
+            remainder += 2 * minor;
+            if (remainder >= divisor) {
+                remainder -= divisor;
+                ++m;
+            }
+        }
         if (y < clip.top() || y > clip.bottom() || x < clip.left() || x > clip.right())
             continue;
         fn(int(x), int(y), cycle == 0 || onOff[int((start + k) % cycle)]);

@@ -3,6 +3,7 @@
 
 #include "platform/gdi/DcRaster.h"
 #include "platform/gdi/Region.h"
+#include "platform/gdi/ScanFill.h"
 #include "platform/rt/Cp1252.h"
 
 #include <QFontMetricsF>
@@ -11,6 +12,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <climits>
 #include <cmath>
@@ -904,6 +906,19 @@ QRect maskRect(const QRectF& bounds, int margin, const QRect& surface)
     return QRect(int(l), int(t), int(r - l), int(b - t));
 }
 
+// Runs of a fill that is not kept are painted in batches of this many, so
+// that an outline crossing itself all over needs no more memory than that.
+constexpr std::size_t kPaintBatch = std::size_t(1) << 16;
+
+// Runs kept for a redraw stay within a few per point of the outline and two
+// per row of the surface; an outline that crosses itself all over is scanned
+// again at each drawing instead, so that a small file cannot make the
+// drawing hold hundreds of megabytes.
+std::size_t keptRunLimit(std::size_t points, int rows)
+{
+    return 4 * points + 2 * std::size_t(std::max(rows, 0)) + 1024;
+}
+
 // Runs for the calls that do not keep them.
 Coverage& passingCoverage()
 {
@@ -1000,6 +1015,26 @@ static void walkFigures(const QVector<PixelFigure>& figs, const QVector<bool>& c
     }
 }
 
+// How many pixels walkFigures visits: what a walk costs, which the paint
+// budget pays besides the box, each pixel as much as four painted by a fill
+// (the walk goes across rows, a cache line a pixel).
+static std::int64_t walkCost(const QVector<PixelFigure>& figs, bool includeEnd, const QRect& clip)
+{
+    constexpr std::int64_t kPerPixel = 4;
+    std::int64_t pixels = 0;
+    for (const auto& f : figs) {
+        if (f.pts.size() == 1) {
+            pixels += includeEnd ? 1 : 0;
+            continue;
+        }
+        for (int i = 1; i < f.pts.size(); ++i)
+            pixels += raster::lineSteps(clip, f.pts[i - 1], f.pts[i], includeEnd && !f.closed && i == f.pts.size() - 1).count();
+        if (f.closed && f.pts.first() != f.pts.last())
+            pixels += raster::lineSteps(clip, f.pts.last(), f.pts.first(), false).count();
+    }
+    return kPerPixel * pixels;
+}
+
 bool DeviceContext::walkStraightStroke(const QVector<PathPoint>& figures, const StrokeStyle& st)
 {
     QImage* s = surface();
@@ -1011,7 +1046,7 @@ bool DeviceContext::walkStraightStroke(const QVector<PathPoint>& figures, const 
     const QVector<PixelFigure> figs = pixelFigures(figures);
     if (paintBudget() >= 0) {
         const std::optional<QRectF> box = pixelBounds(figs);
-        if (box && !spendPaint(maskRect(*box, 1, target.rect())))
+        if (box && !spendPaint(maskRect(*box, 1, target.rect()), walkCost(figs, includeEnd, target.rect())))
             return false;
     }
     const int rop = state_.rop2;
@@ -1037,6 +1072,55 @@ bool DeviceContext::walkStraightStroke(const QVector<PathPoint>& figures, const 
     return true;
 }
 
+// How crowded a wide outline is: each segment of `qp` gives two edges over
+// the rows it spans, widened by the pen; `pairs` sums, row by row, the
+// square of the edges there, which is how Qt's stroke work grows; `length`
+// is how long the outline runs, on the picture or off it.
+struct OutlineCrowd {
+    std::int64_t crossings = 0, pairs = 0;
+    double length = 0;
+};
+static OutlineCrowd outlineCrowd(const QPainterPath& qp, int dw, const QRect& rows)
+{
+    OutlineCrowd crowd;
+    const int height = rows.height();
+    if (height <= 0)
+        return crowd;
+    std::vector<std::int64_t> starts(std::size_t(height) + 1, 0);
+    const double reach = dw / 2.0 + 1;
+    auto segment = [&](QPointF a, QPointF b) {
+        crowd.length += std::hypot(b.x() - a.x(), b.y() - a.y());
+        const double top = std::max(std::min(a.y(), b.y()) - reach, double(rows.top()));
+        const double bottom = std::min(std::max(a.y(), b.y()) + reach, double(rows.bottom()));
+        if (!(top <= bottom))
+            return;
+        starts[std::size_t(int(top) - rows.top())] += 2;
+        starts[std::size_t(int(bottom) - rows.top() + 1)] -= 2;
+    };
+    // Closed figures end with their closing line; curves count by their
+    // control points.
+    QPointF last;
+    for (int i = 0; i < qp.elementCount(); ++i) {
+        const QPainterPath::Element e = qp.elementAt(i);
+        const QPointF p(e.x, e.y);
+        if (!e.isMoveTo())
+            segment(last, p);
+        last = p;
+    }
+    std::int64_t active = 0;
+    for (int y = 0; y < height; ++y) {
+        active += starts[std::size_t(y)];
+        crowd.crossings += active;
+        // Held well within range whatever the outline.
+        crowd.pairs = std::min(crowd.pairs + active * active, std::int64_t(1) << 60);
+    }
+    return crowd;
+}
+
+// Beyond this many pairs of edges meeting in rows (tens of milliseconds of
+// Qt's stroking) an outline is filled by scan lines.
+constexpr std::int64_t kCrowdedPairs = std::int64_t(1) << 25;
+
 bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeStyle& st, Coverage& out)
 {
     const QImage* s = surface();
@@ -1058,7 +1142,7 @@ bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
         const QRect rect = maskRect(*box, 1, surfaceRect);
         if (rect.isEmpty())
             return true;
-        if (!spendPaint(rect))
+        if (!spendPaint(rect, paintBudget() >= 0 ? walkCost(figs, includeEnd, rect) : 0))
             return false;
         thread_local std::vector<unsigned char> mask;
         mask.assign(std::size_t(rect.width()) * std::size_t(rect.height()), 0);
@@ -1119,12 +1203,46 @@ bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
     // held to what the coordinate range can use.
     const int margin = int(std::min(std::ceil(reach), double(1 << 28))) + 2;
     const QRect rect = maskRect(qp.boundingRect(), margin, surfaceRect);
-    if (!spendPaint(rect))
+    if (rect.isEmpty())
+        return true;
+    const OutlineCrowd crowd = outlineCrowd(qp, dw, rect);
+    if (crowd.pairs <= kCrowdedPairs) {
+        // Qt's own stroke, whose pixels the drawings have always had: its
+        // work grows with the square of the edges a row meets, which is
+        // charged besides the box.
+        if (!spendPaint(rect, paintBudget() >= 0 ? crowd.pairs / 8 : 0))
+            return false;
+        rasterise(rect, out, [&](QPainter& p, const QColor& colour) {
+            qpen.setColor(colour);
+            p.strokePath(qp, qpen);
+        });
+        out.inkRuns = out.runs.size();
+        return true;
+    }
+    // So crowded an outline would keep Qt busy for seconds or hours: its
+    // outline is filled by scan lines instead, at the cost of its edges and
+    // crossings. The pixels may differ from Qt's by one at a flat or square
+    // end.
+    QPainterPathStroker stroker(qpen);
+    if (qpen.style() == Qt::CustomDashLine) {
+        // The stroker lays dashes along the whole outline, off the picture
+        // too: past a few million of them the outline is drawn solid.
+        constexpr double kMostDashes = double(1 << 22);
+        double period = 0;
+        for (qreal d : qpen.dashPattern())
+            period += d * dw;
+        const double dashes = period > 0 ? crowd.length / period * double(qpen.dashPattern().size()) : kMostDashes + 1;
+        if (!(dashes <= kMostDashes))
+            stroker.setDashPattern(Qt::SolidLine);
+    }
+    QPainterPath outline = stroker.createStroke(qp);
+    outline.setFillRule(Qt::WindingFill);
+    ScanFill fill(s->size());
+    fill.setPath(outline);
+    constexpr std::int64_t kPerEdge = 16, kPerCrossing = 8;
+    if (!spendPaint(rect, kPerEdge * fill.edgeCount() + kPerCrossing * fill.crossingCount()))
         return false;
-    rasterise(rect, out, [&](QPainter& p, const QColor& colour) {
-        qpen.setColor(colour);
-        p.strokePath(qp, qpen);
-    });
+    fill.scan(true, rect.top(), rect.bottom() + 1, rect.left(), rect.right() + 1, out);
     out.inkRuns = out.runs.size();
     return true;
 }
@@ -1183,18 +1301,39 @@ bool DeviceContext::applyFill(const QPainterPath& qp, const Brush& brush, const 
     if (brush.isHollow())
         return true;
     Coverage& c = passingCoverage();
-    return coverFill(qp, bounds, c) && paintFill(c, brush);
+    return coverFill(qp, bounds, c, &brush, kPaintBatch) && paintFill(c, brush);
 }
 
-bool DeviceContext::coverFill(const QPainterPath& qp, const QRectF& bounds, Coverage& out)
+bool DeviceContext::coverFill(const QPainterPath& qp, const QRectF& bounds, Coverage& out, const Brush* brush, std::size_t batch,
+                              bool* painted)
 {
     const QImage* s = surface();
     if (!s)
         return true;
     const QRect area = fillArea(bounds, s->rect());
-    if (!spendPaint(area))
+    if (area.isEmpty())
+        return true;
+    ScanFill fill(s->size());
+    fill.setPath(qp);
+    // The pixels the fill may paint, and the scan's own work, which costs
+    // more a piece than a painted pixel: an edge is set up and sorted (as
+    // much as 16 pixels), and each crossing of an edge with a row is stepped,
+    // kept in order and may close a run (as much as 8).
+    constexpr std::int64_t kPerEdge = 16, kPerCrossing = 8;
+    if (!spendPaint(area, kPerEdge * fill.edgeCount() + kPerCrossing * fill.crossingCount()))
         return false;
-    rasterise(area, out, [&](QPainter& p, const QColor& colour) { p.fillPath(qp, colour); });
+    std::function<void(Coverage&)> paintRuns;
+    if (brush) {
+        paintRuns = [&](Coverage& c) {
+            c.inkRuns = c.runs.size();
+            paintFill(c, *brush);
+            c.clear();
+            if (painted)
+                *painted = true;
+        };
+    }
+    fill.scan(qp.fillRule() == Qt::WindingFill, area.top(), area.bottom() + 1, area.left(), area.right() + 1, out,
+              brush ? batch : 0, paintRuns);
     out.inkRuns = out.runs.size();
     return true;
 }
@@ -1422,8 +1561,21 @@ bool DeviceContext::fillPolyDraw(std::span<const QPoint> points, std::span<const
         state_.position = points.back();
     const Qt::FillRule rule = state_.polyFillMode == fill::Winding ? Qt::WindingFill : Qt::OddEvenFill;
     const QPainterPath qp = qtPath(figures, true, rule);
-    return settleCoverage(coverFill(qp, qp.boundingRect(), c), keep ? cache : nullptr, c, points, types, true)
-        && paintFill(c, brush);
+    const QImage* s = surface();
+    bool painted = false;
+    const bool made = coverFill(qp, qp.boundingRect(), c, &brush, keep ? keptRunLimit(points.size(), s->height()) : kPaintBatch,
+                                &painted);
+    if (painted) {
+        // Too many runs to keep: they were painted as they came, and the
+        // next drawing scans again.
+        const bool ok = made && paintFill(c, brush);
+        if (keep)
+            cache->clear();
+        else
+            c.clear();
+        return ok;
+    }
+    return settleCoverage(made, keep ? cache : nullptr, c, points, types, true) && paintFill(c, brush);
 }
 
 bool DeviceContext::strokePolyDraw(std::span<const QPoint> points, std::span<const unsigned char> types, CoverageCache* cache)

@@ -116,10 +116,13 @@ public:
 
     // Pictures from outside draw on a budget of painted pixels: each raster
     // call spends the area it covers on the surface (and 256 for the call
-    // itself), and once the budget is
-    // spent the calls paint nothing more and return false, so a small file
-    // of many large fills cannot keep the program busy. Negative (the
-    // default): no budget. Saving and restoring the state leave it alone.
+    // itself; a fill also its edges and their crossings with the rows, a
+    // one-pixel outline the pixels it walks, each counted as several), and
+    // once the budget is spent the calls paint nothing more and return false,
+    // so a small file of many large fills, or of one outline of countless
+    // edges, cannot keep the program busy.
+    // Negative (the default): no budget. Saving and restoring the state
+    // leave it alone.
     void setPaintBudget(std::int64_t pixels) { paintBudget_ = pixels; }
     std::int64_t paintBudget() const { return paintBudget_; }
     // Takes the area (and `extra`) from the budget; false when the budget
@@ -302,7 +305,10 @@ protected:
     // False when the paint budget has run out.
     bool coverStroke(const QVector<PathPoint>& figures, const StrokeStyle& style, Coverage& out);
     bool paintStroke(const Coverage& coverage);
-    bool coverFill(const QPainterPath& qtPath, const QRectF& bounds, Coverage& out);
+    // With `brush`, once `out` holds `batch` runs they are painted with it
+    // and dropped (and `painted` is set), so that `out` ends with the rest.
+    bool coverFill(const QPainterPath& qtPath, const QRectF& bounds, Coverage& out, const Brush* brush = nullptr,
+                   std::size_t batch = 0, bool* painted = nullptr);
     bool paintFill(const Coverage& coverage, const Brush& brush);
 
     State state_;

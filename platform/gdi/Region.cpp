@@ -80,7 +80,13 @@ private:
 // First pixel whose centre lies at or right of a real coordinate.
 int firstCentreAtOrAfter(double v)
 {
-    return int(std::clamp(std::ceil(v - 0.5), double(-kCoordLimit), double(kCoordLimit)));
+    // The ceiling of the clamped value (the bounds are whole): cut towards
+    // zero, then one up where that fell short. Scans call this for every
+    // crossing, and it costs far less than std::ceil there.
+    const double t = std::clamp(v - 0.5, double(-kCoordLimit), double(kCoordLimit));
+    int c = int(t);
+    if (double(c) < t) ++c;
+    return c;
 }
 
 QRegion scanContours(const std::vector<std::vector<QPointF>>& contours, FillMode mode)
@@ -118,26 +124,55 @@ QRegion scanContours(const std::vector<std::vector<QPointF>>& contours, FillMode
     const int yEnd = std::min(firstCentreAtOrAfter(maxY), kScanLimit);
 
     BandBuilder bands;
-    std::vector<const Edge*> active;
-    std::vector<std::pair<double, int>> hits;
+    // The edges that cross the row, kept in the order of their crossings:
+    // the order of the row before holds but for edges that crossed and those
+    // just taken up, which an insertion sort puts right while it has little
+    // to do, so that the work grows with the crossings, not their logarithm.
+    // Crossings at the same x may come in any order: the spans between them
+    // are empty.
+    struct Hit {
+        double x;
+        Edge edge;
+    };
+    std::vector<Hit> hits;
     std::vector<std::pair<int, int>> spans;
     std::size_t next = 0;
     for (int y = yFirst; y < yEnd; ++y) {
         const double yc = y + 0.5;
-        while (next < edges.size() && edges[next].y0 <= yc) active.push_back(&edges[next++]);
-        std::erase_if(active, [yc](const Edge* e) { return e->y1 <= yc; });
-        hits.clear();
-        for (const Edge* e : active)
-            if (e->y0 <= yc) hits.emplace_back(e->x0 + (yc - e->y0) * e->dxdy, e->dir);
-        std::sort(hits.begin(), hits.end());
+        while (next < edges.size() && edges[next].y0 <= yc) hits.push_back({0, edges[next++]});
+        // One pass drops the edges that ended, places the others' crossings
+        // and notes whether they are still in order.
+        std::size_t kept = 0;
+        bool ordered = true;
+        for (std::size_t i = 0; i < hits.size(); ++i) {
+            const Edge& e = hits[i].edge;
+            if (e.y1 <= yc) continue;
+            const double x = e.x0 + (yc - e.y0) * e.dxdy;
+            ordered = ordered && (kept == 0 || hits[kept - 1].x <= x);
+            if (kept != i) hits[kept].edge = e;
+            hits[kept++].x = x;
+        }
+        hits.resize(kept);
+        if (!ordered) {
+            const std::size_t allowed = 2 * hits.size() + 32;
+            std::size_t moves = 0;
+            for (std::size_t i = 1; i < hits.size() && moves <= allowed; ++i) {
+                if (hits[i - 1].x <= hits[i].x) continue;
+                const Hit h = hits[i];
+                std::size_t j = i;
+                for (; j > 0 && hits[j - 1].x > h.x && moves <= allowed; --j, ++moves) hits[j] = hits[j - 1];
+                hits[j] = h;
+            }
+            if (moves > allowed) std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.x < b.x; });
+        }
         spans.clear();
         int winding = 0;
         for (std::size_t i = 0; i + 1 < hits.size(); ++i) {
-            winding += mode == FillMode::Winding ? hits[i].second : 1;
+            winding += mode == FillMode::Winding ? hits[i].edge.dir : 1;
             const bool inside = mode == FillMode::Winding ? winding != 0 : (winding & 1) != 0;
             if (!inside) continue;
-            const int from = firstCentreAtOrAfter(hits[i].first);
-            const int to = firstCentreAtOrAfter(hits[i + 1].first);
+            const int from = firstCentreAtOrAfter(hits[i].x);
+            const int to = firstCentreAtOrAfter(hits[i + 1].x);
             if (to > from) spans.emplace_back(from, to);
         }
         bands.row(y, spans);

@@ -152,28 +152,33 @@ TEST_F(TransformEdit, CopyAndPasteAddAnIdenticalShapeOnTop)
     EXPECT_EQ(canvas->Obj, a);
 }
 
-TEST_F(TransformEdit, CutTakesEverySelectedShapeButKeepsOnlyTheCurrentOne)
+// Cut keeps every shape it takes away, in stacking order, whichever of them
+// is current: Paste gives them all back.
+TEST_F(TransformEdit, CutTakesEverySelectedShapeAndKeepsThemAll)
 {
     const auto a = addRectangle(10, 10, 60, 40);
     const auto b = addRectangle(100, 10, 160, 40);
     const auto c = addRectangle(200, 10, 260, 40);
     select(b);
-    select(a, false);
     select(c, false);
+    select(a, false);
     canvas->CutObject();
     EXPECT_EQ(shapeCount(), 0);
-    EXPECT_EQ(platform::sys::Clipboard::text(), b->Serialization());
+    EXPECT_EQ(platform::sys::Clipboard::text(),
+              a->Serialization() + "\r\n" + b->Serialization() + "\r\n" + c->Serialization());
     // The shapes that left the drawing are neither selected nor current.
     EXPECT_EQ(canvas->Obj, nullptr);
     EXPECT_TRUE(ModZorvan::Selection.IsEmpty());
     canvas->PasteObject();
-    ASSERT_EQ(shapeCount(), 1);
-    EXPECT_EQ(boundOf(*ModZorvan::TheScene->SceneObjects.Item(1)), boundOf(*b));
+    ASSERT_EQ(shapeCount(), 3);
+    EXPECT_EQ(boundOf(*ModZorvan::TheScene->SceneObjects.Item(1)), boundOf(*a));
+    EXPECT_EQ(boundOf(*ModZorvan::TheScene->SceneObjects.Item(2)), boundOf(*b));
+    EXPECT_EQ(boundOf(*ModZorvan::TheScene->SceneObjects.Item(3)), boundOf(*c));
 
-    // Cut without a current shape does nothing.
+    // Cut with neither a selection nor a current shape does nothing.
     host.events.clear();
     canvas->CutObject();
-    EXPECT_EQ(shapeCount(), 1);
+    EXPECT_EQ(shapeCount(), 3);
     EXPECT_TRUE(host.events.isEmpty());
 }
 

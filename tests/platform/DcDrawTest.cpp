@@ -533,6 +533,29 @@ TEST(DcDraw, HugeCoordinatesAreClippedNotFatal)
     dc.textOut({0, 0}, QStringLiteral("W"));
 }
 
+TEST(DcDraw, AnOutlinePaysForItsPixelsAsWellAsItsBox)
+{
+    // A one-pixel zig-zag of 400 points across a 100 x 100 picture walks
+    // some 40,000 pixels: a budget of three times its box refuses it and it
+    // draws nothing, straight or through curves; its four sides fit.
+    std::vector<QPoint> zigzag;
+    for (int i = 0; i < 400; ++i) zigzag.emplace_back(i / 4, i % 2 ? 99 : 0);
+    std::vector<QPoint> curved{zigzag.front()};
+    for (int i = 1; i + 2 < int(zigzag.size()); i += 3) curved.insert(curved.end(), {zigzag[i], zigzag[i + 1], zigzag[i + 2]});
+    const std::vector<QPoint> box{{0, 0}, {99, 0}, {99, 99}, {0, 99}, {0, 0}};
+    for (int curves = 0; curves < 2; ++curves) {
+        QImage img = whiteImage(100);
+        RasterDC dc(&img);
+        dc.setPaintBudget(3 * 100 * 100);
+        EXPECT_TRUE(dc.polyline(box));
+        EXPECT_GT(dc.paintBudget(), 0);
+        img.fill(0xFFFFFFFFu);
+        EXPECT_FALSE(curves ? dc.polyBezier(curved) : dc.polyline(zigzag)) << curves;
+        EXPECT_EQ(dc.paintBudget(), 0);
+        EXPECT_EQ(inkCount(img), 0) << curves;
+    }
+}
+
 TEST(DcDraw, MemoryContextsDrawIntoTheSelectedBitmap)
 {
     MemoryDC dc;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <vector>
 
 using namespace platform::gdi;
@@ -51,6 +52,43 @@ TEST(Region, SlantedEdgesTakePixelsWhoseCentresAreInside)
     EXPECT_FALSE(r.contains(5, 4));
     EXPECT_FALSE(r.contains(9, 0));
     EXPECT_EQ(r.box(), (RegionBox{0, 0, 9, 9}));
+}
+
+TEST(Region, OutlinesThatCrossThemselvesAllOverTakeExactlyTheCentresInside)
+{
+    // Stars and zig-zags whose edges cross on every row, in both modes,
+    // pixel by pixel against the rule itself: a centre is inside by the
+    // edges crossing its row at or left of it (top ends in, bottom ends out).
+    std::mt19937 rng(7);
+    for (int round = 0; round < 60; ++round) {
+        std::vector<QPoint> pts;
+        const int n = 5 + int(rng() % 60);
+        for (int i = 0; i < n; ++i) {
+            if (round % 2)
+                pts.emplace_back(int(rng() % 40), i % 2 ? 39 : int(rng() % 5)); // zig-zag
+            else
+                pts.emplace_back(int(rng() % 40), int(rng() % 40)); // star
+        }
+        for (FillMode mode : {FillMode::Alternate, FillMode::Winding}) {
+            const Region r = Region::polygon(pts, mode);
+            for (int y = -1; y <= 40; ++y) {
+                const double yc = y + 0.5;
+                for (int x = -1; x <= 40; ++x) {
+                    int winding = 0;
+                    for (int i = 0; i < n; ++i) {
+                        QPointF a = pts[std::size_t(i)], b = pts[std::size_t((i + 1) % n)];
+                        const int dir = a.y() < b.y() ? 1 : -1;
+                        if (a.y() > b.y()) std::swap(a, b);
+                        if (!(a.y() <= yc && yc < b.y())) continue;
+                        if (a.x() + (yc - a.y()) * ((b.x() - a.x()) / (b.y() - a.y())) <= x + 0.5)
+                            winding += mode == FillMode::Winding ? dir : 1;
+                    }
+                    const bool inside = mode == FillMode::Winding ? winding != 0 : winding % 2 != 0;
+                    ASSERT_EQ(r.contains(x, y), inside) << "round " << round << " at " << x << "," << y;
+                }
+            }
+        }
+    }
 }
 
 TEST(Region, FillModeDecidesOverlaps)

@@ -1,0 +1,412 @@
+// Scrolling, wheel zoom and zoom on the real canvas: after every view step
+// the surface must be, pixel for pixel, what a whole repaint of the same
+// view gives in a canvas of its own, whether the step moved the last paint's
+// pixels and painted only what came into view, or painted everything; shapes
+// left undrawn because they lie out of view still hit-test where they are.
+#include "tests/canvas/CanvasFixture.h"
+
+#include "canvas/DrawingFile.h"
+#include "model/zrvDraw.h"
+#include "platform/gdi/Picture.h"
+
+#include <QImage>
+#include <QScrollBar>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+using namespace canvastest;
+
+namespace {
+
+// The record a shape class writes around a path's own record, so that the
+// drawing is read into the program's shape classes.
+QString classRecord(const zrvDraw& p)
+{
+    const QString inner = p.Serialization();
+    switch (p.TypeDraw()) {
+    case TypeDraw::PolyDraw: return inner;
+    case TypeDraw::RectAngle: return QStringLiteral("RectAngle(  IsBox(False) ") + inner + u')';
+    case TypeDraw::Ellipse: return QStringLiteral("Ellipse(  IsBox(False) ") + inner + u')';
+    case TypeDraw::Scribble: return QStringLiteral("Scribble(  IsBox(False) ") + inner + u')';
+    case TypeDraw::Text:
+        return QStringLiteral("Text(  IsBox(False) ") + inner +
+               QStringLiteral(" CurrentX(0) CurrentY(0) Charset(0) AlingText(0))");
+    default: return QStringLiteral("Picture(  IsBox(False) ") + inner + u')';
+    }
+}
+
+struct Pt {
+    int x, y, type;
+};
+
+zrvDraw path(int typeDraw, const std::vector<Pt>& pts)
+{
+    zrvDraw p;
+    p.SetTypeDraw(typeDraw);
+    p.SetNumPoints(int(pts.size()));
+    for (int i = 1; i <= int(pts.size()); ++i) {
+        p.SetX(i, float(pts[i - 1].x));
+        p.SetY(i, float(pts[i - 1].y));
+        p.SetTypePoint(i, short(pts[i - 1].type));
+    }
+    return p;
+}
+
+std::vector<Pt> box(int x1, int y1, int x2, int y2)
+{
+    return {{x1, y1, 6}, {x2, y1, 2}, {x2, y2, 2}, {x1, y2, 2}, {x1, y1, 3}};
+}
+
+std::vector<Pt> oval(int x1, int y1, int x2, int y2)
+{
+    const int cx = (x1 + x2) / 2, cy = (y1 + y2) / 2, rx = (x2 - x1) / 2, ry = (y2 - y1) / 2;
+    const int k = rx / 2, l = ry / 2;
+    return {{cx + rx, cy, 6},     {cx + rx, cy + l, 4}, {cx + k, cy + ry, 4}, {cx, cy + ry, 4},
+            {cx - k, cy + ry, 4}, {cx - rx, cy + l, 4}, {cx - rx, cy, 4},     {cx - rx, cy - l, 4},
+            {cx - k, cy - ry, 4}, {cx, cy - ry, 4},     {cx + k, cy - ry, 4}, {cx + rx, cy - l, 4},
+            {cx + rx, cy, 4},     {cx + rx, cy, 3}};
+}
+
+// The drawing of the tests: shapes across the page, over its edges and out
+// on the desk, that show every kind of drawing a view step must reproduce.
+// Child numbers (1-based) of the shapes the tests pick.
+constexpr int kWideFrame = 1, kTextShape = 5, kBlended = 6, kCurve = 8, kFarShape = 9;
+
+QString drawingRecord()
+{
+    QStringList records;
+    // A wide frame over most of the page, its pen 10 units.
+    zrvDraw frame = path(TypeDraw::RectAngle, box(20, 20, 480, 180));
+    frame.SetFillStyle(FillStyle::Solid);
+    frame.SetFillColor(0xC0E0F0);
+    frame.SetForeColor(0x204080);
+    frame.SetDrawWidth(10);
+    records << classRecord(frame);
+    // A hatched ellipse over the right edge of the page.
+    zrvDraw ellipse = path(TypeDraw::Ellipse, oval(400, 40, 590, 160));
+    ellipse.SetFillStyle(FillStyle::DiagonalCross);
+    ellipse.SetFillColor(0x0000C0);
+    ellipse.SetDrawWidth(3);
+    records << classRecord(ellipse);
+    // A zigzag of sharp turns with a wide dashed pen across the whole desk.
+    std::vector<Pt> zigzag;
+    for (int i = 0; i <= 12; ++i) zigzag.push_back({-90 + i * 55, i % 2 ? 280 : -80, i ? 2 : 6});
+    zrvDraw zig = path(TypeDraw::PolyDraw, zigzag);
+    zig.SetDrawWidth(7);
+    zig.SetDrawStyle(DrawStyle::Dash);
+    zig.SetForeColor(0x008000);
+    records << classRecord(zig);
+    // A gradient under the page's bottom edge.
+    zrvDraw gradient = path(TypeDraw::PolyDraw, {{150, 120, 6}, {320, 140, 2}, {280, 260, 2}, {140, 240, 3}});
+    gradient.SetFillStyle(FillStyle::GradientFill);
+    gradient.SetFillColor(0x00FFFF);
+    gradient.SetFillColor2(0xFF0000);
+    gradient.SetGradient(3);
+    records << classRecord(gradient);
+    // A text outline in colours of its own, which it leaves on the surface.
+    zrvDraw text = path(TypeDraw::Text, {{60, 110, 6}, {100, 110, 2}, {100, 120, 2}, {85, 120, 2}, {85, 170, 2},
+                                         {75, 170, 2}, {75, 120, 2}, {60, 120, 3}});
+    text.SetFillStyle(FillStyle::Solid);
+    text.SetFillColor(0x800080);
+    text.SetForeColor(0x0000FF);
+    records << classRecord(text);
+    // A blended shape with a wide pen, half over the frame.
+    zrvDraw blended = path(TypeDraw::RectAngle, box(200, 60, 360, 150));
+    blended.SetFillStyle(FillStyle::Solid);
+    blended.SetFillColor(0x00A000);
+    blended.SetDrawWidth(6);
+    blended.SetBlend(128);
+    records << classRecord(blended);
+    // A picture.
+    QImage img(16, 12, QImage::Format_RGB32);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) img.setPixel(x, y, qRgb(x * 16, y * 20, (x ^ y) * 16));
+    zrvDraw picture = path(TypeDraw::Picture, box(300, 160, 380, 220));
+    picture.SetPicture(platform::gdi::Picture::fromImage(img));
+    records << classRecord(picture);
+    // A curve with a wide pen out on the desk, in point editing.
+    zrvDraw curve = path(TypeDraw::PolyDraw, {{-70, 210, 6}, {-20, 300, 4}, {60, 150, 4}, {110, 280, 4}});
+    curve.SetDrawWidth(4);
+    curve.SetForeColor(0x804000);
+    records << classRecord(curve);
+    // A shape far down on the desk, seen only after scrolling.
+    zrvDraw far = path(TypeDraw::RectAngle, box(520, 230, 590, 290));
+    far.SetFillStyle(FillStyle::Solid);
+    far.SetFillColor(0x3060FF);
+    records << classRecord(far);
+    // Small shapes everywhere, some blended, in every fill style.
+    for (int i = 0; i < 60; ++i) {
+        const int x = -95 + (i * 67) % 680, y = -95 + (i * 41) % 380;
+        zrvDraw s = path(i % 3 == 0 ? TypeDraw::Ellipse : TypeDraw::RectAngle,
+                         i % 3 == 0 ? oval(x, y, x + 18, y + 12) : box(x, y, x + 14 + i % 9, y + 10 + i % 7));
+        s.SetFillStyle(short(i % 8));
+        s.SetFillColor((0x123456 * (i + 1)) & 0xFFFFFF);
+        s.SetDrawWidth(short(1 + i % 3));
+        s.SetDrawStyle(short(i % 5));
+        if (i % 7 == 0) s.SetBlend(90);
+        records << classRecord(s);
+    }
+    return records.join(QStringLiteral("\r\n  "));
+}
+
+} // namespace
+
+class ViewSteps : public CanvasFixture {
+protected:
+    QWidget refWindow;
+    DrawControl* reference = nullptr;
+
+    void SetUp() override
+    {
+        CanvasFixture::SetUp();
+        // A second canvas of the same size and page, only ever repainted
+        // whole: what the first must show after each step.
+        auto* layout = new QVBoxLayout(&refWindow);
+        layout->setContentsMargins(0, 0, 0, 0);
+        reference = new DrawControl;
+        reference->setFixedSize(kClientW + 4, kClientH + 4);
+        layout->addWidget(reference);
+        platform::PropertyBag bag;
+        bag.WriteProperty(QStringLiteral("CanvasWidth"), kPageW, 794);
+        bag.WriteProperty(QStringLiteral("CanvasHeight"), kPageH, 1124);
+        reference->ReadProperties(bag);
+        refWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&refWindow));
+
+        ModZorvan::TheScene->SetSerialization(drawingRecord());
+        ModZorvan::SelectObject(child(kBlended));
+        child(kCurve)->SetEditPoint(true);
+        canvas->SetDrawRuler(true);
+        reference->SetDrawRuler(true);
+        canvas->SetScaleFull();
+    }
+
+    void TearDown() override
+    {
+        delete reference;
+        CanvasFixture::TearDown();
+    }
+
+    static ModZorvan::ShapePtr child(int i) { return ModZorvan::TheScene->SceneObjects.Item(i); }
+
+    // The reference canvas repainted whole at the first canvas's view, with
+    // a copy of the drawing read from its record text, so that no shape
+    // brings anything kept from an earlier drawing either.
+    QImage wholeRepaint()
+    {
+        const std::shared_ptr<zrvScene> drawing = ModZorvan::TheScene;
+        DrawingFile::Contents contents;
+        DrawingFile::Parse(DrawingFile::Compose(kPageW, kPageH, 0xFFFFFF, drawing->Serialization()), contents);
+        auto copy = std::make_shared<zrvScene>();
+        copy->SetSerialization(contents.SceneValue);
+        for (int i = 1; i <= drawing->SceneObjects.Count(); ++i) {
+            copy->SceneObjects.Item(i)->SetSelected(drawing->SceneObjects.Item(i)->Selected());
+            copy->SceneObjects.Item(i)->SetEditPoint(drawing->SceneObjects.Item(i)->EditPoint());
+        }
+        ModZorvan::TheScene = copy;
+        reference->PicCanvas()->Scale(float(ModZorvan::ViewXmin), float(ModZorvan::ViewYmin),
+                                      float(ModZorvan::ViewXmax), float(ModZorvan::ViewYmax));
+        // Twice: a paint finds the surface settings the last one left (a
+        // text shape's colours), as the first canvas's paints do.
+        reference->RedrawWhole();
+        reference->RedrawWhole();
+        ModZorvan::TheScene = drawing;
+        return reference->PicCanvas()->image().copy();
+    }
+
+    // The first canvas's surface against a whole repaint of its view.
+    ::testing::AssertionResult showsWholeRepaint()
+    {
+        const QImage want = wholeRepaint();
+        const QImage got = surface()->image();
+        if (got.size() != want.size()) return ::testing::AssertionFailure() << "the surfaces differ in size";
+        int differing = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < got.height(); ++y) {
+            const QRgb* a = reinterpret_cast<const QRgb*>(got.constScanLine(y));
+            const QRgb* b = reinterpret_cast<const QRgb*>(want.constScanLine(y));
+            for (int x = 0; x < got.width(); ++x) {
+                if ((a[x] & 0xFFFFFF) != (b[x] & 0xFFFFFF)) {
+                    if (!differing) first = QPoint(x, y);
+                    ++differing;
+                }
+            }
+        }
+        if (!differing) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << differing << " pixels differ, the first at (" << first.x() << ", " << first.y() << "): "
+               << std::hex << (got.pixel(first) & 0xFFFFFF) << " instead of " << (want.pixel(first) & 0xFFFFFF)
+               << std::dec << "; view " << ModZorvan::ViewXmin << ".." << ModZorvan::ViewXmax << " x "
+               << ModZorvan::ViewYmin << ".." << ModZorvan::ViewYmax;
+    }
+
+    void barStep(QScrollBar* bar, QAbstractSlider::SliderAction action) { bar->triggerAction(action); }
+    void zoom(float factor)
+    {
+        canvas->SetScaleFull(false);
+        canvas->SetScaleFactor(factor);
+    }
+    void pan(float dx, float dy)
+    {
+        canvas->SelectTool(18);
+        const float x = float(ModZorvan::ViewXmin + ModZorvan::ViewXmax) / 2;
+        const float y = float(ModZorvan::ViewYmin + ModZorvan::ViewYmax) / 2;
+        drag({{x, y}, {x + dx / 2, y + dy / 2}, {x + dx, y + dy}});
+    }
+};
+
+TEST_F(ViewSteps, EveryStepShowsWhatAWholeRepaintOfItsViewShows)
+{
+    QScrollBar* v = canvas->VScroll1();
+    QScrollBar* h = canvas->HScroll1();
+    using A = QAbstractSlider;
+    struct Case {
+        const char* name;
+        std::function<void()> step;
+        // Whether the step moves the view by whole pixels and nothing else,
+        // so that the last paint is moved instead of painted again.
+        bool moves;
+    };
+    const Case cases[] = {
+        {"the whole page as it stands", [&] { canvas->SetScaleFull(); }, true},
+        {"zoom to 200 %", [&] { zoom(2); }, false},
+        {"arrow step down", [&] { barStep(v, A::SliderSingleStepAdd); }, true},
+        {"arrow step down again", [&] { barStep(v, A::SliderSingleStepAdd); }, true},
+        {"arrow step up", [&] { barStep(v, A::SliderSingleStepSub); }, true},
+        {"arrow step right", [&] { barStep(h, A::SliderSingleStepAdd); }, true},
+        {"arrow step left", [&] { barStep(h, A::SliderSingleStepSub); }, true},
+        {"page step right", [&] { barStep(h, A::SliderPageStepAdd); }, true},
+        {"page step down", [&] { barStep(v, A::SliderPageStepAdd); }, true},
+        {"page step left, stopped by the extents", [&] { barStep(h, A::SliderPageStepSub); }, true},
+        {"page step up", [&] { barStep(v, A::SliderPageStepSub); }, true},
+        {"the same view painted again", [&] { canvas->Redraw(); }, true},
+        {"wheel notch in, 200 % to 250 %", [&] { wheel(+1, 250, 100); }, false},
+        {"arrow step down at 250 %", [&] { barStep(v, A::SliderSingleStepAdd); }, true},
+        {"arrow step right at 250 %", [&] { barStep(h, A::SliderSingleStepAdd); }, true},
+        {"wheel notch out to 200 %", [&] { wheel(-1, 250, 100); }, false},
+        {"wheel notch out to 150 %", [&] { wheel(-1, 250, 100); }, false},
+        // 700 pixels show 467 units: a step moves the page by a fraction
+        // of a pixel, and everything is painted again.
+        {"arrow step down at 150 %", [&] { barStep(v, A::SliderSingleStepAdd); }, false},
+        {"arrow step right at 150 %", [&] { barStep(h, A::SliderSingleStepAdd); }, false},
+        // 400 % shows 176 x 100 units (the window's edges round apart): 700
+        // pixels over 176 units, and no step is a whole number of pixels.
+        {"zoom to 400 %", [&] { zoom(4); }, false},
+        {"arrow step down at 400 %", [&] { barStep(v, A::SliderSingleStepAdd); }, false},
+        {"page step right at 400 %", [&] { barStep(h, A::SliderPageStepAdd); }, false},
+        {"back to the whole page", [&] { canvas->SetScaleFull(); }, false},
+        {"zoom to 400 % again", [&] { zoom(4); }, false},
+        {"page step down at 400 %", [&] { barStep(v, A::SliderPageStepAdd); }, false},
+        {"the whole page again", [&] { canvas->SetScaleFull(); }, false},
+        {"zoom to 200 % again", [&] { zoom(2); }, false},
+        // Taking the hand gives up the selection: the first drag paints
+        // everything, the next one moves the pixels.
+        {"pan drag both ways at once", [&] { pan(-30, 25); }, false},
+        {"pan drag back", [&] { pan(30, -25); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int painted = canvas->RedrawCount(), moved = canvas->MovedRedrawCount();
+        c.step();
+        EXPECT_EQ(canvas->RedrawCount(), painted + 1);
+        EXPECT_EQ(canvas->MovedRedrawCount(), moved + (c.moves ? 1 : 0));
+        EXPECT_TRUE(showsWholeRepaint());
+    }
+}
+
+TEST_F(ViewSteps, ShapesChangedWithoutARepaintAreShownChangedAfterTheNextStep)
+{
+    QScrollBar* v = canvas->VScroll1();
+    QScrollBar* h = canvas->HScroll1();
+    using A = QAbstractSlider;
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::function<void()> step;
+    };
+    const Case cases[] = {
+        // Out of view, then scrolled into the strip that comes into view.
+        {"a far shape recoloured", [] { child(kFarShape)->SetFillColor(0x00FF00); },
+         [&] { barStep(h, A::SliderPageStepAdd); }},
+        // In view, where the moved pixels would show them as they were.
+        {"a shape moved",
+         [] {
+             M2Ops::TransformMatrix m;
+             M2Ops::SetIdentity(m);
+             m.M13 = 15;
+             child(kTextShape)->AddTransformation(m);
+         },
+         [&] { barStep(v, A::SliderSingleStepSub); }},
+        {"a pen made thinner", [] { child(kWideFrame)->SetDrawWidth(2); },
+         [&] { barStep(h, A::SliderSingleStepSub); }},
+        {"the selection given up", [] { ModZorvan::DeselectAll(); }, [&] { barStep(v, A::SliderSingleStepSub); }},
+        {"a shape brought to the front",
+         [] {
+             ModZorvan::ShapeCollection top;
+             top.Add(child(kWideFrame));
+             ModZorvan::TheScene->MoveToFront(top);
+         },
+         [&] { barStep(h, A::SliderSingleStepAdd); }},
+        {"the page recoloured",
+         [&] {
+             canvas->SetBackColor(0xE0FFFF);
+             reference->SetBackColor(0xE0FFFF);
+         },
+         [&] { barStep(v, A::SliderSingleStepSub); }},
+        {"a shape removed",
+         [] {
+             ModZorvan::ShapeCollection gone;
+             gone.Add(child(2));
+             ModZorvan::TheScene->RemoveObjects(gone);
+         },
+         [&] { barStep(h, A::SliderSingleStepAdd); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // From 200 %, scrolled down to the far shape's rows.
+        zoom(2);
+        barStep(v, A::SliderPageStepAdd);
+        c.change();
+        // The step after the change paints everything.
+        const int moved = canvas->MovedRedrawCount();
+        c.step();
+        EXPECT_EQ(canvas->MovedRedrawCount(), moved);
+        EXPECT_TRUE(showsWholeRepaint());
+        // The step after that moves the pixels again.
+        barStep(v, A::SliderSingleStepSub);
+        EXPECT_EQ(canvas->MovedRedrawCount(), moved + 1);
+        EXPECT_TRUE(showsWholeRepaint());
+    }
+}
+
+TEST_F(ViewSteps, ShapesOutOfViewStillHitTestWhereTheyAre)
+{
+    // The far shape is moved while the view shows the other end of the
+    // desk: it is not drawn, yet its hit-test region follows it.
+    const ModZorvan::ShapePtr far = child(kFarShape);
+    canvas->SetScaleFull(false);
+    canvas->SetScaleFactor(4);
+    barStep(canvas->HScroll1(), QAbstractSlider::SliderToMinimum);
+    barStep(canvas->VScroll1(), QAbstractSlider::SliderToMinimum);
+    ASSERT_LT(ModZorvan::ViewXmax, 300);
+    M2Ops::TransformMatrix m;
+    M2Ops::SetIdentity(m);
+    m.M13 = -170; // from 520..590 x 230..290 onto the frame at 350..420 x 60..120
+    m.M23 = -170;
+    far->AddTransformation(m);
+    canvas->Redraw();
+    EXPECT_EQ(ModZorvan::TheScene->FindObjectAt(385, 90), far);
+    EXPECT_NE(ModZorvan::TheScene->FindObjectAt(555, 260), far);
+
+    // Back in view a click picks it, above the frame it now covers.
+    canvas->SetScaleFull();
+    canvas->SelectTool(1);
+    ModZorvan::DeselectAll();
+    click(385, 90);
+    EXPECT_EQ(canvas->Obj, far);
+    // Where it was, it is not picked.
+    ModZorvan::DeselectAll();
+    click(555, 260);
+    EXPECT_NE(canvas->Obj, far);
+}
