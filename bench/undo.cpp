@@ -507,6 +507,16 @@ QPointF firstPoint(zrvObject& s)
     return n > 0 ? QPointF(x(1), y(1)) : QPointF();
 }
 
+// Paints the whole page again, not reusing a page the canvas kept.
+template <class Canvas>
+void repaintWhole(Canvas& canvas)
+{
+    if constexpr (requires { canvas.RedrawWhole(); })
+        canvas.RedrawWhole();
+    else
+        canvas.Redraw();
+}
+
 void windowCase(const Options& o, const QString& pictureFile)
 {
     constexpr int kW = 1600, kH = 1000;
@@ -566,7 +576,7 @@ void windowCase(const Options& o, const QString& pictureFile)
         open(shapesFile);
         shapes = ModZorvan::TheScene->SceneObjects.Count();
         // What a step costs at least while the whole page is painted again.
-        const double repaint = timed([&] { canvas.Redraw(); });
+        const double repaint = timed([&] { repaintWhole(canvas); });
         // The shape on top, where its outline starts.
         const QPointF at = firstPoint(*ModZorvan::TheScene->SceneObjects.Item(shapes));
         if (!pick(at)) {
