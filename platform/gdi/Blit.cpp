@@ -430,13 +430,16 @@ bool alphaBlend(DeviceContext& dst, int x, int y, int w, int h, DeviceContext& s
     const QRect& clip = win.rect();
 
     QImage pixels = rgbCopy(*image, S, true, monoZero(dst), monoOne(dst));
-    // A destination far larger than the surface is sampled where it lands
-    // instead of being scaled whole.
+    // The nearest pixel is taken where each destination pixel lands, as a
+    // stretched copy takes it, so that the part on the surface does not
+    // depend on how much of the destination the surface holds. A smooth
+    // stretch scales the picture whole, unless the destination is far
+    // larger than the surface.
     const bool sampled = S.size() != D.size()
-        && std::int64_t(D.width()) * D.height() > std::int64_t(surface->width()) * surface->height();
+        && (dst.stretchBltMode() != sbm::Halftone
+            || std::int64_t(D.width()) * D.height() > std::int64_t(surface->width()) * surface->height());
     if (S.size() != D.size() && !sampled)
-        pixels = pixels.scaled(D.size(), Qt::IgnoreAspectRatio,
-                               dst.stretchBltMode() == sbm::Halftone ? Qt::SmoothTransformation : Qt::FastTransformation);
+        pixels = pixels.scaled(D.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (pixels.isNull()) return false;
 
     const unsigned a = blend.sourceConstantAlpha, na = 255 - a;

@@ -156,8 +156,12 @@ bool dashesOf(const QVector<QPoint>& line, const QVector<double>& table, QVector
     return out.size() <= kMaxDashes;
 }
 
-// Rows of a filled outline as spans of whole units: a unit is inside when
-// its centre is, under the fill mode, as a fill covers pixel centres. Rows
+// Unit (x, y) of a fill is inside when the point (x, y), moved this little
+// right and down, is inside under the fill mode: as the screen fills, a
+// point on a left or top edge is in, on a right or bottom edge out.
+constexpr double kSampleShift = 1.0 / 64;
+
+// Rows of a filled outline as spans of whole units (inside as above). Rows
 // with the same spans, one under the other, make one band.
 struct Band {
     int top = 0;
@@ -199,7 +203,7 @@ QVector<Edge> fillEdges(const QVector<gdi::DeviceContext::PathPoint>& figures)
 
 // Where the line n.p = s runs inside the outline under the fill mode, as
 // intervals of t = axis.p. An edge counts when it crosses from n.p <= s to
-// n.p > s or back, as a row of pixel centres is crossed, so a line through
+// n.p > s or back, as a row of pixels is crossed, so a line through
 // a corner is crossed once.
 QVector<std::pair<double, double>> insideAlong(const QVector<Edge>& edges, QPointF n, double s, QPointF axis, int fillMode)
 {
@@ -244,9 +248,10 @@ QVector<Band> spanBands(const QVector<gdi::DeviceContext::PathPoint>& figures, i
     const double left = area.left(), right = double(area.left()) + area.width();
     for (int y = y0; y < y1; ++y) {
         QVector<std::pair<int, int>> spans;
-        for (const auto& [from, to] : insideAlong(edges, QPointF(0, 1), y + 0.5, QPointF(1, 0), fillMode)) {
-            const int a = int(std::max(left, std::ceil(from - 0.5)));
-            const int b = int(std::min(right, std::ceil(to - 0.5)));
+        for (const auto& [from, to] :
+             insideAlong(edges, QPointF(0, 1), y + kSampleShift, QPointF(1, 0), fillMode)) {
+            const int a = int(std::max(left, std::ceil(from - kSampleShift)));
+            const int b = int(std::min(right, std::ceil(to - kSampleShift)));
             if (a >= b)
                 continue;
             if (!spans.isEmpty() && a <= spans.last().second)
@@ -833,9 +838,11 @@ void MetafileDC::addToRun(const std::function<void(FigureBuilder&)>& add)
         flushRun();
     if (run_.isEmpty())
         runState_ = state_;
-    // The stock dashes of a plain pen start afresh at each call, as when the
-    // calls draw directly: each call is a line of its own.
-    if (!s.pen.isExtended() && s.pen.style() >= gdi::ps::Dash && s.pen.style() <= gdi::ps::DashDotDot)
+    // Dashes start afresh at each call, as when the calls draw directly,
+    // whether a plain pen's stock dashes or a geometric pen's own table:
+    // each call is a line of its own.
+    if ((!s.pen.isExtended() && s.pen.style() >= gdi::ps::Dash && s.pen.style() <= gdi::ps::DashDotDot)
+        || !dashTable().isEmpty())
         runNew_ = true;
     FigureBuilder b{&run_, &runNew_, QPointF(state_.position)};
     add(b);
@@ -1330,12 +1337,12 @@ bool MetafileDC::fillPathWithHatch(int hatch, int colour, QPoint origin)
         return true; // no drawing of ours is that large; a hatch of it would be millions of lines
     const int left = int(std::floor(l)), top = int(std::floor(t)), right = int(std::ceil(r)), bottom = int(std::ceil(b));
     auto wrap = [](long long v) { return int(((v % 8) + 8) % 8); };
-    // Lines of pixels: the units a hatch line covers are those whose centres
-    // lie inside, from the first to one past the last, as a line is drawn.
+    // Lines of pixels: the units a hatch line covers are those inside (as a
+    // fill's units are), from the first to one past the last, as a line is drawn.
     QVector<std::pair<QPoint, QPoint>> lines;
     auto cut = [&](QPointF n, double s, QPointF axis, auto&& pointAt) {
         for (const auto& [from, to] : insideAlong(edges, n, s, axis, state_.polyFillMode)) {
-            const int a = int(std::ceil(from - 0.5)), z = int(std::ceil(to - 0.5));
+            const int a = int(std::ceil(from - kSampleShift)), z = int(std::ceil(to - kSampleShift));
             if (a < z)
                 lines.append({pointAt(a), pointAt(z)});
         }
@@ -1346,10 +1353,10 @@ bool MetafileDC::fillPathWithHatch(int hatch, int colour, QPoint origin)
     const bool rising = hatch == gdi::hs::BDiagonal || hatch == gdi::hs::DiagCross;
     if (across) // row 3 of each tile
         for (int y = top + wrap(origin.y() + 3 - top); y < bottom; y += 8)
-            cut(QPointF(0, 1), y + 0.5, QPointF(1, 0), [y](int x) { return QPoint(x, y); });
+            cut(QPointF(0, 1), y + kSampleShift, QPointF(1, 0), [y](int x) { return QPoint(x, y); });
     if (down) // column 4 of each tile
         for (int x = left + wrap(origin.x() + 4 - left); x < right; x += 8)
-            cut(QPointF(1, 0), x + 0.5, QPointF(0, 1), [x](int y) { return QPoint(x, y); });
+            cut(QPointF(1, 0), x + kSampleShift, QPointF(0, 1), [x](int y) { return QPoint(x, y); });
     if (falling) { // "\": x - y the tile's own x - y
         const int c0 = left - bottom;
         for (int c = c0 + wrap(origin.x() - origin.y() - c0); c <= right - top; c += 8)
@@ -1358,7 +1365,7 @@ bool MetafileDC::fillPathWithHatch(int hatch, int colour, QPoint origin)
     if (rising) { // "/": x + y one short of a whole tile
         const int c0 = left + top;
         for (int c = c0 + wrap(origin.x() + origin.y() + 7 - c0); c <= right + bottom; c += 8)
-            cut(QPointF(1, 1), c + 1.0, QPointF(1, 0), [c](int x) { return QPoint(x, c - x); });
+            cut(QPointF(1, 1), c + 2 * kSampleShift, QPointF(1, 0), [c](int x) { return QPoint(x, c - x); });
     }
     if (lines.isEmpty())
         return true;
