@@ -386,8 +386,14 @@ void zrvScene::SetSerialization(const QString& text)
     // Cleaned once for the whole text; every group reads views of it.
     const QString clean = zrvStuff::SanitizeText(text);
     ReadRecord(clean, 0, false, reading, 0);
-    m_ReadErrors = reading.errors;
-    if (!reading.errors.isEmpty()) reportSkipped(reading.errors);
+    HoldRead();
+    KeepReadErrors(reading.errors);
+}
+
+void zrvScene::KeepReadErrors(const QList<platform::RuntimeError>& errors)
+{
+    m_ReadErrors = errors;
+    if (!errors.isEmpty()) reportSkipped(errors);
 }
 
 qsizetype zrvScene::ReadRecord(QStringView text, qsizetype from, bool nested, Reading& reading, int depth)
