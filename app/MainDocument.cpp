@@ -7,7 +7,6 @@
 #include "model/ModZorvan.h"
 #include "model/PictureBlock.h"
 #include "model/zrvScene.h"
-#include "model/zrvStuff.h"
 #include "panels/ucToolbar.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/sys/AppPaths.h"
@@ -215,21 +214,19 @@ void frmZorvan::LoadRecentFiles()
 
 namespace {
 
-// Rebuilds the drawing from snapshot `index`.
+// Makes the drawing what snapshot `index` holds. Only the records that differ
+// from the drawing's are read again; the other shapes stay as they are.
 void RestoreSnapshot(DrawControl* canvas, int index)
 {
     platform::HourglassGuard busy;
-    QString text = ModZorvan::UndoList->Item(index);
-    QString name, value;
-    zrvStuff::ParseToken(text, name, value);
-    // The shapes of the old drawing are gone: nothing may stay selected,
-    // current or half drawn, and a drawing tool the user chose draws on.
+    // The drawing becomes another: nothing may stay selected, current or
+    // half drawn, and a drawing tool the user chose draws on.
     canvas->ForgetInteraction();
     // The snapshot holds only pictures the drawing held: it may decode as
     // many pixels as they took, beyond the budget of a text from outside.
     PictureBlock::Reading pictures(
         std::max<std::int64_t>(PictureBlock::DefaultReadingPixels(), ModZorvan::UndoList->PicturePixels()));
-    ModZorvan::TheScene->SetSerialization(value);
+    ModZorvan::TheScene->RestoreSnapshot(*ModZorvan::UndoList, index);
     ModZorvan::ChangedSinceSnapshot = false;
 }
 

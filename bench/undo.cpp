@@ -12,6 +12,13 @@
 //             shapes, each edit followed by its undo snapshot; goals 50 ms
 //             per edit and 1 GB for the whole history.
 //   shapes    500 edits of the 10,000-shape drawing; goal 500 MB.
+//   window    the real main window, its drawing surface 1600 x 1000 at
+//             fit, the 10,000-shape drawing opened from a file on disk:
+//             the release that ends a move, a scale and a rotation of a
+//             shape, and Undo and Redo of the move, each with the paints it
+//             delivers; goals 50 ms a release and 100 ms an Undo or Redo.
+//             Then a drawing of a 4000 x 4000 picture and 20 shapes: Undo
+//             and Redo of a shape's move and of the picture's; goal 1 s.
 //
 // An edit is, in turn, moving a shape (every tenth move the picture), giving
 // a shape another fill colour, and adding a rectangle. After the edits one
@@ -22,14 +29,16 @@
 // each round starts from a drawing read afresh, so all rounds see the same
 // memory conditions. Medians with the lowest and highest round are printed.
 //
-// Usage: bench_undo [--rounds N] [--cases records,open,picture,shapes]
+// Usage: bench_undo [--rounds N] [--cases records,open,picture,shapes,window]
 //                   [--edits N] [--picture-edits N] [--picture-side N]
 //                   [--tsv]   (one line per figure, for bench/undo.sh)
 //
 // The source also builds against the history that kept the whole text of
 // every snapshot, so that bench/undo.sh can pair both builds round by round.
+#include "app/frmZorvan.h"
 #include "bench/BenchStats.h"
 #include "bench/BenchDrawing.h"
+#include "canvas/DrawControl.h"
 #include "canvas/DrawingFile.h"
 #include "model/ModZorvan.h"
 #include "model/PictureBlock.h"
@@ -37,6 +46,8 @@
 #include "model/zrvScene.h"
 #include "model/zrvStuff.h"
 #include "platform/gdi/Picture.h"
+#include "platform/text/Fonts.h"
+#include "platform/ui/Surface.h"
 #include "shapes/ShapeFactory.h"
 
 #if __has_include("model/UndoHistory.h")
@@ -44,12 +55,16 @@
 #define QUORVEL_SHARED_UNDO 1
 #endif
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QMouseEvent>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -198,7 +213,7 @@ struct Options {
     int pictureEdits = 500;
     int pictureSide = 4000;
     QStringList cases{QStringLiteral("records"), QStringLiteral("open"), QStringLiteral("picture"),
-                      QStringLiteral("shapes")};
+                      QStringLiteral("shapes"), QStringLiteral("window")};
 };
 
 void recordsCase(const Options& o, const QString& pictureFile)
@@ -325,6 +340,20 @@ void edit(zrvScene& scene, int k, const QString& rectangle)
     }
 }
 
+// Makes the drawing step `index` as the main window's Undo does: the records
+// that differ read back, where the drawing can; else the whole text read.
+template <class Scene>
+void restoreStep(Scene& scene, int index)
+{
+    if constexpr (requires { scene.RestoreSnapshot(*ModZorvan::UndoList, index); }) {
+        scene.RestoreSnapshot(*ModZorvan::UndoList, index);
+    } else {
+        QString text = ModZorvan::UndoList->Item(index), name, value;
+        zrvStuff::ParseToken(text, name, value);
+        scene.SetSerialization(value);
+    }
+}
+
 void historyCase(const char* caseName, const QString& inner, int edits, const Options& o, double goalMs,
                  double goalMB)
 {
@@ -351,11 +380,7 @@ void historyCase(const char* caseName, const QString& inner, int edits, const Op
         const double beforeUndo = heapBytes();
         Clock::time_point t = Clock::now();
         --ModZorvan::UndoIndex;
-        {
-            QString text = ModZorvan::UndoList->Item(ModZorvan::UndoIndex), name, value;
-            zrvStuff::ParseToken(text, name, value);
-            ModZorvan::TheScene->SetSerialization(value);
-        }
+        restoreStep(*ModZorvan::TheScene, ModZorvan::UndoIndex);
         const double undo = msSince(t);
         t = Clock::now();
         edit(*ModZorvan::TheScene, 1, rectangle);
@@ -389,11 +414,247 @@ void historyCase(const char* caseName, const QString& inner, int edits, const Op
     ModZorvan::UndoList.reset();
 }
 
+// ---------------------------------------------------------------- the main window
+
+// Delivers the paints and other events a step posted.
+void flushEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// A user's hand on the drawing surface, at page points.
+class Hand {
+public:
+    explicit Hand(platform::Surface* surface) : surface_(surface) {}
+    void move(QPointF p) { send(QEvent::MouseMove, p, Qt::NoButton); }
+    void press(QPointF p)
+    {
+        buttons_ |= Qt::LeftButton;
+        time_ += 1000;
+        send(QEvent::MouseButtonPress, p, Qt::LeftButton);
+    }
+    void release(QPointF p)
+    {
+        buttons_ &= ~Qt::LeftButton;
+        send(QEvent::MouseButtonRelease, p, Qt::LeftButton);
+    }
+    void click(QPointF p)
+    {
+        move(p);
+        press(p);
+        release(p);
+    }
+
+private:
+    void send(QEvent::Type type, QPointF at, Qt::MouseButton button)
+    {
+        const QPointF p(surface_->toPixel(float(at.x()), float(at.y())));
+        QMouseEvent e(type, p, surface_->mapToGlobal(p), button, buttons_, Qt::NoModifier);
+        e.setTimestamp(time_);
+        QApplication::sendEvent(surface_, &e);
+    }
+    platform::Surface* surface_;
+    Qt::MouseButtons buttons_;
+    quint64 time_ = 1000;
+};
+
+// The main window as the program shows it, its drawing surface w x h.
+struct Window {
+    std::unique_ptr<frmZorvan> w;
+    platform::Surface* surface = nullptr;
+
+    bool open(int width, int height)
+    {
+        w = std::make_unique<frmZorvan>();
+        w->SetupMainWindow();
+        w->resize(width + 200, height + 200);
+        w->show();
+        QElapsedTimer exposing;
+        exposing.start();
+        while (!(w->windowHandle() && w->windowHandle()->isExposed()) && exposing.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        surface = w->DrawControl1->PicCanvas();
+        // The window around the surface takes what the surface lacks.
+        for (int k = 0; k < 4 && surface->innerSize() != QSize(width, height); ++k) {
+            const QSize is = surface->innerSize();
+            w->resize(w->width() + width - is.width(), w->height() + height - is.height());
+            flushEvents();
+        }
+        surface->setFocus(Qt::OtherFocusReason);
+        return surface->innerSize() == QSize(width, height);
+    }
+    void trigger(const char* item) { w->MenuItem(QString::fromLatin1(item))->trigger(); }
+};
+
+// A step's time with the events it posted delivered.
+template <class F>
+double timed(F&& step)
+{
+    const Clock::time_point t = Clock::now();
+    step();
+    flushEvents();
+    return msSince(t);
+}
+
+// The first point of a shape as drawn now.
+QPointF firstPoint(zrvObject& s)
+{
+    int n = 0;
+    Array1<float> x, y;
+    Array1<unsigned char> t;
+    s.ReadTrPoint(n, x, y, t);
+    return n > 0 ? QPointF(x(1), y(1)) : QPointF();
+}
+
+// Paints the whole page again, not reusing a page the canvas kept.
+template <class Canvas>
+void repaintWhole(Canvas& canvas)
+{
+    if constexpr (requires { canvas.RedrawWhole(); })
+        canvas.RedrawWhole();
+    else
+        canvas.Redraw();
+}
+
+void windowCase(const Options& o, const QString& pictureFile)
+{
+    constexpr int kW = 1600, kH = 1000;
+    Window win;
+    if (!win.open(kW, kH)) {
+        std::printf("window: the drawing surface is %d x %d, not %d x %d\n", win.surface->innerSize().width(),
+                    win.surface->innerSize().height(), kW, kH);
+        std::exit(2);
+    }
+    Hand hand(win.surface);
+    DrawControl& canvas = *win.w->DrawControl1;
+    QTemporaryDir dir;
+
+    // The drawings as the program saves them, once shown: open, save, and
+    // every round opens the saved file afresh.
+    const auto saved = [&](const QString& scene, const char* name) {
+        const QString written = dir.filePath(QStringLiteral("written.qrvl"));
+        DrawingFile::Write(written, DrawingFile::Compose(794, 1123, 0xFFFFFF, scene));
+        win.w->OpenDraw(written, QStringLiteral("written.qrvl"));
+        flushEvents();
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        canvas.SaveDraw(path, QString::fromLatin1(name));
+        return path;
+    };
+    const QString shapesFile = saved(sceneText(mixedRecords(10000, pictureFile)), "shapes.qrvl");
+    QStringList pictureRecords{pictureRecord(o.pictureSide)};
+    pictureRecords << mixedRecords(20, pictureFile);
+    const QString pictureDrawing = saved(sceneText(pictureRecords), "picture.qrvl");
+
+    const auto open = [&](const QString& path) {
+        win.w->OpenDraw(path, QFileInfo(path).fileName());
+        flushEvents();
+    };
+    // The shape at a point made the current one with the arrow tool.
+    const auto pick = [&](QPointF at) {
+        hand.click(at);
+        flushEvents();
+        return canvas.Obj;
+    };
+    const auto box = [&] { return QRectF(QPointF(canvas.XminBox, canvas.YminBox), QPointF(canvas.XmaxBox, canvas.YmaxBox)); };
+    // Presses on a mark of the current shape's box and drags by `by`; the
+    // release, with what it paints, is timed.
+    const auto dragMark = [&](QPointF mark, QPointF by) {
+        hand.move(mark);
+        hand.press(mark);
+        hand.move(mark + by / 2);
+        hand.move(mark + by);
+        flushEvents();
+        return timed([&] { hand.release(mark + by); });
+    };
+    const auto undo = [&] { return timed([&] { win.trigger("mnuEditUndo"); }); };
+    const auto redo = [&] { return timed([&] { win.trigger("mnuEditRedo"); }); };
+
+    std::vector<double> repaintMs, moveMs, scaleMs, rotateMs, undoMs, redoMs, pUndoMs, pRedoMs, mUndoMs, mRedoMs;
+    int shapes = 0;
+    for (int r = -1; r < o.rounds; ++r) {
+        open(shapesFile);
+        shapes = ModZorvan::TheScene->SceneObjects.Count();
+        // What a step costs at least while the whole page is painted again.
+        const double repaint = timed([&] { repaintWhole(canvas); });
+        // The shape on top, where its outline starts.
+        const QPointF at = firstPoint(*ModZorvan::TheScene->SceneObjects.Item(shapes));
+        if (!pick(at)) {
+            std::printf("window: no shape at the point picked\n");
+            std::exit(2);
+        }
+        QRectF b = box();
+        const double moved = dragMark(b.center(), {24, 16});
+        const double undone = undo();
+        const double redone = redo();
+        pick(firstPoint(*ModZorvan::TheScene->SceneObjects.Item(shapes)));
+        b = box();
+        const double scaled = dragMark(QPointF(b.right() + 3, b.bottom() + 3), {20, 14});
+        b = box();
+        const double rotated = dragMark(QPointF(b.right() + 20, b.center().y()), {0, 30});
+
+        open(pictureDrawing);
+        const int n = ModZorvan::TheScene->SceneObjects.Count();
+        pick(firstPoint(*ModZorvan::TheScene->SceneObjects.Item(n)));
+        dragMark(box().center(), {24, 16});
+        const double pUndo = undo(), pRedo = redo();
+        // The picture itself: picked where no other shape lies over it.
+        bool found = false;
+        for (int y = 1100; y > 20 && !found; y -= 37)
+            for (int x = 780; x > 20 && !found; x -= 41)
+                found = ModZorvan::FindObjectAt(float(x), float(y)) == ModZorvan::TheScene->SceneObjects.Item(1) &&
+                        pick(QPointF(x, y)) == ModZorvan::TheScene->SceneObjects.Item(1);
+        if (!found) {
+            std::printf("window: no point shows the picture alone\n");
+            std::exit(2);
+        }
+        dragMark(box().center(), {24, 16});
+        const double mUndo = undo(), mRedo = redo();
+        if (r < 0) continue;
+        repaintMs.push_back(repaint);
+        moveMs.push_back(moved);
+        scaleMs.push_back(scaled);
+        rotateMs.push_back(rotated);
+        undoMs.push_back(undone);
+        redoMs.push_back(redone);
+        pUndoMs.push_back(pUndo);
+        pRedoMs.push_back(pRedo);
+        mUndoMs.push_back(mUndo);
+        mRedoMs.push_back(mRedo);
+    }
+    if (!g_tsv)
+        std::printf("main window, drawing surface %d x %d at fit, %d shapes opened from a file; with the paints\n", kW,
+                    kH, shapes);
+    report("window 10,000 shapes", "a repaint of the page", "ms", repaintMs, "");
+    report("window 10,000 shapes", "release of a move", "ms", moveMs, "goal 50");
+    report("window 10,000 shapes", "release of a scale", "ms", scaleMs, "goal 50");
+    report("window 10,000 shapes", "release of a rotation", "ms", rotateMs, "goal 50");
+    report("window 10,000 shapes", "undo of the move", "ms", undoMs, "goal 100");
+    report("window 10,000 shapes", "redo of the move", "ms", redoMs, "goal 100");
+    if (!g_tsv)
+        std::printf("main window, a %d x %d picture and 20 shapes opened from a file\n", o.pictureSide, o.pictureSide);
+    report("window picture", "undo of a shape's move", "ms", pUndoMs, "goal 1000");
+    report("window picture", "redo of a shape's move", "ms", pRedoMs, "goal 1000");
+    report("window picture", "undo of the picture's move", "ms", mUndoMs, "goal 1000");
+    report("window picture", "redo of the picture's move", "ms", mRedoMs, "goal 1000");
+    ModZorvan::IsDirty = false;
+    win.w.reset();
+    ModZorvan::TheScene.reset();
+    ModZorvan::UndoList.reset();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // One surface pixel per device pixel, whatever the screen says; the
+    // window's settings in a folder of our own.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
     QApplication app(argc, argv);
+    platform::text::installFonts();
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -405,7 +666,7 @@ int main(int argc, char** argv)
         else if (a == "--cases" && more) o.cases = QString::fromLocal8Bit(argv[++i]).split(u',');
         else if (a == "--tsv") g_tsv = true;
         else {
-            std::fprintf(stderr, "usage: bench_undo [--rounds N] [--cases records,open,picture,shapes] [--edits N] "
+            std::fprintf(stderr, "usage: bench_undo [--rounds N] [--cases records,open,picture,shapes,window] [--edits N] "
                                  "[--picture-edits N] [--picture-side N] [--tsv]\n");
             return 2;
         }
@@ -429,5 +690,6 @@ int main(int argc, char** argv)
         if (!g_tsv) std::printf("%d edits of the 10,000-shape drawing\n", o.edits);
         historyCase("shapes", innerOf(sceneText(mixedRecords(10000, pictureFile))), o.edits, o, 0, 500);
     }
+    if (o.cases.contains(QStringLiteral("window"))) windowCase(o, pictureFile);
     return 0;
 }

@@ -319,6 +319,8 @@ void DrawControl::SelectMouseUp(short, short, float X, float Y)
     if (!Obj) {
         SelectTool(1);
     } else if (!Obj->ObjLock()) {
+        // The change repaints, and so does the end of the drag: one repaint.
+        RedrawBatch batch(*this);
         m_PicCanvas->SetDrawMode(13);
         const float w = XmaxBox - XminBox, h = YmaxBox - YminBox;
         // A drag that ends where it started, or a click on a mark, changes nothing.

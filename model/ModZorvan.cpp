@@ -134,9 +134,7 @@ void SaveUndoState()
     // The redo entries after the current one go.
     const int keep = std::max<int>(UndoIndex, 0);
     UndoList->Truncate(keep);
-    RecordText snapshot;
-    TheScene->AppendSerialization(snapshot);
-    UndoList->Add(snapshot);
+    TheScene->AddSnapshotTo(*UndoList);
     UndoList->NotePicturePixels(TheScene->PicturePixels());
     if (UndoList->Count() > MaxUndoStates) UndoList->RemoveFirst(UndoStatesDropped);
     // Memory decides before the count does: a large drawing keeps fewer steps.

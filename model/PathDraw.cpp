@@ -438,7 +438,12 @@ void zrvDraw::Draw(platform::Surface* Pic, bool)
     EnsureTrPoints();
     TransformPoints();
     if (!IsVisible()) return;
-    IsClosed = m_Types(m_NumPoints) == TypePoint::LineToClose;
+    // Settled by the points: the record follows.
+    const bool closed = m_Types(m_NumPoints) == TypePoint::LineToClose;
+    if (IsClosed != closed) {
+        IsClosed = closed;
+        m_Revision.Renew();
+    }
     if (Pic) {
         // The plotter capture takes every path, seen or not.
         if (!Export_Txt::CncExportMode && PassOver(*Pic)) return;
@@ -452,7 +457,10 @@ void zrvDraw::Draw(platform::Surface* Pic, bool)
 
 void zrvDraw::MakeRegion()
 {
-    if (m_FillMode == 0) m_FillMode = FillMode::Alternate;
+    if (m_FillMode == 0) {
+        m_FillMode = FillMode::Alternate;
+        m_Revision.Renew();
+    }
     // Rebuilt only when the outline moved or changed, its rule changed or
     // someone put another region in its place.
     RedrawCache& c = cacheOf(m_Redraw);

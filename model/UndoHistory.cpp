@@ -129,8 +129,11 @@ UndoHistory::Piece* UndoHistory::Intern(const QString& text)
         }
     }
     // A text that looks into a held piece's characters with another length
-    // gets characters of its own, so that every piece has its own address.
-    QString own = same != m_byData.end() ? QString(text.constData(), text.size()) : text;
+    // gets characters of its own, so that every piece has its own address;
+    // so does one that looks into characters it does not own (from within a
+    // held piece, say), which may go before the snapshot does.
+    const bool ownsItsCharacters = text.data_ptr().isMutable();
+    QString own = same == m_byData.end() && ownsItsCharacters ? text : QString(text.constData(), text.size());
     const QChar* const key = own.constData();
     Piece& piece = m_byData.emplace(key, Piece{std::move(own), hash, 1, first}).first->second;
     first = &piece;

@@ -113,6 +113,7 @@ void zrvDraw::SetNumPoints(int n)
         m_Types.Erase();
         m_NumPoints = 0;
     }
+    m_Revision.Renew();
 }
 
 float zrvDraw::X(int i) const
@@ -130,24 +131,31 @@ float zrvDraw::Y(int i) const
 void zrvDraw::SetX(int i, float v)
 {
     const int x = clng(static_cast<double>(v));
+    if (m_Points(i).x() == x) return;
     m_Points(i).setX(x);
+    m_Revision.Renew();
 }
 
 void zrvDraw::SetY(int i, float v)
 {
     const int y = clng(static_cast<double>(v));
+    if (m_Points(i).y() == y) return;
     m_Points(i).setY(y);
+    m_Revision.Renew();
 }
 
 void zrvDraw::SetTypePoint(int i, short v)
 {
     const unsigned char t = platform::rt::toByte(v);
+    if (m_Types(i) == t) return;
     m_Types(i) = t;
+    m_Revision.Renew();
 }
 
 void zrvDraw::Identity()
 {
     M2Ops::SetIdentity(m_Matrix);
+    m_Revision.Renew();
 }
 
 void zrvDraw::TransformPoints()
@@ -181,6 +189,7 @@ void zrvDraw::ClearTransformation()
 {
     M2Ops::SetIdentity(m_Matrix);
     m_TrPoints = m_Points;
+    m_Revision.Renew();
 }
 
 void zrvDraw::AddTransformation(const M2Ops::TransformMatrix& M)
@@ -188,6 +197,7 @@ void zrvDraw::AddTransformation(const M2Ops::TransformMatrix& M)
     M2Ops::TransformMatrix product;
     M2Ops::Multiply(product, m_Matrix, M);
     m_Matrix = product;
+    m_Revision.Renew();
 }
 
 // ---------------------------------------------------------------- bounds
@@ -390,7 +400,7 @@ void zrvDraw::ReadRecord(QStringView text)
         } else if (key == u"Image") {
             // Older writers left an empty block where a picture file could not
             // be read: no picture, and nothing wrong with the shape.
-            if (!value.trimmed().isEmpty()) {
+            if (!value.trimmed().isEmpty() && !TakeLentBlock(value)) {
                 // The block is kept as it was read, for the picture it gave:
                 // a snapshot or a save writes it again without encoding the
                 // picture anew.
@@ -404,4 +414,70 @@ void zrvDraw::ReadRecord(QStringView text)
             zrvStuff::ReadStyleValue(*this, key, value);
         }
     }
+    m_Revision.Renew();
+    m_RevisionPixels = PixelsKey();
+}
+
+// ---------------------------------------------------------------- revisions and lent blocks
+
+qint64 zrvDraw::PixelsKey() const
+{
+    return m_TypeDraw == TypeDraw::Picture && !m_Picture.isNull() ? m_Picture.image().cacheKey() : 0;
+}
+
+quint64 zrvDraw::RecordRevision() const
+{
+    // Pixels painted into the picture where it stands change its block
+    // without a call here.
+    const qint64 pixels = PixelsKey();
+    if (pixels != m_RevisionPixels) {
+        m_RevisionPixels = pixels;
+        m_Revision.Renew();
+    }
+    return m_Revision.Value();
+}
+
+bool zrvDraw::HeldPictureBlock(QString& block, platform::Picture& picture) const
+{
+    // The block written (or taken) for the very pixels held now.
+    if (m_Picture.isNull() || m_ImageBlock.isEmpty() || m_ImageBlockKey != m_Picture.image().cacheKey()) return false;
+    block = m_ImageBlock;
+    picture = m_Picture;
+    return true;
+}
+
+namespace {
+
+zrvDraw::BlockLender* g_lender = nullptr;
+constexpr char16_t kLentMark = 0x01;
+
+} // namespace
+
+zrvDraw::BlockLender::BlockLender()
+{
+    g_lender = this;
+}
+
+zrvDraw::BlockLender::~BlockLender()
+{
+    if (g_lender == this) g_lender = nullptr;
+}
+
+QString zrvDraw::BlockLender::Lend(const QString& block, const platform::Picture& picture)
+{
+    m_loans.push_back({block, picture});
+    return QChar(kLentMark) + QString::number(m_loans.size() - 1);
+}
+
+bool zrvDraw::TakeLentBlock(QStringView text)
+{
+    if (!g_lender || text.isEmpty() || text.front() != QChar(kLentMark)) return false;
+    bool ok = false;
+    const qsizetype i = text.sliced(1).toLongLong(&ok);
+    if (!ok || i < 0 || i >= qsizetype(g_lender->m_loans.size())) return false;
+    const BlockLender::Loan& loan = g_lender->m_loans[std::size_t(i)];
+    m_Picture = loan.picture;
+    m_ImageBlock = loan.block;
+    m_ImageBlockKey = m_Picture.image().cacheKey();
+    return true;
 }

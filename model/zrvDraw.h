@@ -90,55 +90,55 @@ public:
     void ReadRecord(QStringView text);
 
     short DrawWidth() const override { return m_DrawWidth; }
-    void SetDrawWidth(short v) override { m_DrawWidth = v; }
+    void SetDrawWidth(short v) override { Change(m_DrawWidth, v); }
     short DrawStyle() const override { return m_DrawStyle; }
-    void SetDrawStyle(short v) override { m_DrawStyle = v; }
+    void SetDrawStyle(short v) override { Change(m_DrawStyle, v); }
     int ForeColor() const override { return m_ForeColor; }
-    void SetForeColor(int v) override { m_ForeColor = v; }
+    void SetForeColor(int v) override { Change(m_ForeColor, v); }
     int FillColor() const override { return m_FillColor; }
-    void SetFillColor(int v) override { m_FillColor = v; }
+    void SetFillColor(int v) override { Change(m_FillColor, v); }
     int FillColor2() const override { return m_FillColor2; }
-    void SetFillColor2(int v) override { m_FillColor2 = v; }
+    void SetFillColor2(int v) override { Change(m_FillColor2, v); }
     int FillMode() const override { return m_FillMode; }
-    void SetFillMode(int v) override { m_FillMode = v; }
+    void SetFillMode(int v) override { Change(m_FillMode, v); }
     QString Pattern() const override { return m_Pattern; }
-    void SetPattern(const QString& v) override { m_Pattern = v; }
+    void SetPattern(const QString& v) override { Change(m_Pattern, v); }
     short Gradient() const override { return m_Gradient; }
-    void SetGradient(short v) override { m_Gradient = v; }
+    void SetGradient(short v) override { Change(m_Gradient, v); }
     short FillStyle() const override { return m_FillStyle; }
-    void SetFillStyle(short v) override { m_FillStyle = v; }
+    void SetFillStyle(short v) override { Change(m_FillStyle, v); }
     int TypeDraw() const override { return m_TypeDraw; }
-    void SetTypeDraw(int v) override { m_TypeDraw = v; }
+    void SetTypeDraw(int v) override { Change(m_TypeDraw, v); }
     QString TextDraw() const override { return m_TextDraw; }
-    void SetTextDraw(const QString& v) override { m_TextDraw = v; }
+    void SetTextDraw(const QString& v) override { Change(m_TextDraw, v); }
     short AlingText() const override { return m_AlingText; }
-    void SetAlingText(short v) override { m_AlingText = v; }
+    void SetAlingText(short v) override { Change(m_AlingText, v); }
     int TypeFill() const override { return m_TypeFill; }
-    void SetTypeFill(int v) override { m_TypeFill = v; }
+    void SetTypeFill(int v) override { Change(m_TypeFill, v); }
     bool Shade() const override { return m_Shade; }
-    void SetShade(bool v) override { m_Shade = v; }
+    void SetShade(bool v) override { Change(m_Shade, v); }
     bool ObjLock() const override { return m_ObjLock; }
-    void SetObjLock(bool v) override { m_ObjLock = v; }
+    void SetObjLock(bool v) override { Change(m_ObjLock, v); }
     short Blend() const override { return m_Blend; }
-    void SetBlend(short v) override { m_Blend = v; }
+    void SetBlend(short v) override { Change(m_Blend, v); }
     float Angle() const override { return m_angle; }
-    void SetAngle(float v) override { m_angle = v; }
+    void SetAngle(float v) override { Change(m_angle, v); }
     bool Bold() const override { return m_Bold; }
-    void SetBold(bool v) override { m_Bold = v; }
+    void SetBold(bool v) override { Change(m_Bold, v); }
     short Charset() const override { return m_Charset; }
-    void SetCharset(short v) override { m_Charset = v; }
+    void SetCharset(short v) override { Change(m_Charset, v); }
     bool Italic() const override { return m_Italic; }
-    void SetItalic(bool v) override { m_Italic = v; }
+    void SetItalic(bool v) override { Change(m_Italic, v); }
     QString Name() const override { return m_Name; }
-    void SetName(const QString& v) override { m_Name = v; }
+    void SetName(const QString& v) override { Change(m_Name, v); }
     short Size() const override { return m_Size; }
-    void SetSize(short v) override { m_Size = v; }
+    void SetSize(short v) override { Change(m_Size, v); }
     bool Strikethrough() const override { return m_Strikethrough; }
-    void SetStrikethrough(bool v) override { m_Strikethrough = v; }
+    void SetStrikethrough(bool v) override { Change(m_Strikethrough, v); }
     bool Underline() const override { return m_Underline; }
-    void SetUnderline(bool v) override { m_Underline = v; }
+    void SetUnderline(bool v) override { Change(m_Underline, v); }
     short Weight() const override { return m_Weight; }
-    void SetWeight(short v) override { m_Weight = v; }
+    void SetWeight(short v) override { Change(m_Weight, v); }
     // Only text shapes keep an anchor.
     float CurrentX() const override { return 0; }
     void SetCurrentX(float) override {}
@@ -147,7 +147,13 @@ public:
     platform::Region hRegion() const override { return m_hRegion; }
     void SethRegion(const platform::Region& v) override { m_hRegion = v; }
     platform::Picture Picture() const override { return m_Picture; }
-    void SetPicture(const platform::Picture& v) override { m_Picture = v; }
+    void SetPicture(const platform::Picture& v) override
+    {
+        if (m_Picture.sameAs(v)) return;
+        m_Picture = v;
+        m_Revision.Renew();
+        m_RevisionPixels = PixelsKey();
+    }
     bool EditPoint() const override { return m_EditPoint; }
     void SetEditPoint(bool v) override { m_EditPoint = v; }
     bool Selected() const override { return m_Selected; }
@@ -265,10 +271,56 @@ public:
     // nor copies the picture again.
     void AppendSerialization(RecordText& out) const override;
 
+    // Every change of the points, the matrix, a style or the picture takes
+    // a new number, and so does a drawing that settles IsClosed or the fill
+    // rule; the public fields are set directly only on a path that no
+    // snapshot has seen yet (a shape class building its path).
+    quint64 RecordRevision() const override;
+    bool HeldPictureBlock(QString& block, platform::Picture& picture) const override;
+
+    // While an undo step reads records back, a block piece whose picture a
+    // shape of the drawing holds stands in the text as a mark of a control
+    // character and a number, which no record text holds once it is
+    // cleaned; a path that reads the mark takes that picture and block, so
+    // the block is neither copied nor decoded. One lender at a time.
+    class BlockLender {
+    public:
+        BlockLender();
+        ~BlockLender();
+        BlockLender(const BlockLender&) = delete;
+        BlockLender& operator=(const BlockLender&) = delete;
+        // The mark that stands for the block and its picture.
+        QString Lend(const QString& block, const platform::Picture& picture);
+
+    private:
+        friend class zrvDraw;
+        struct Loan {
+            QString block;
+            platform::Picture picture;
+        };
+        std::vector<Loan> m_loans;
+    };
+
 private:
     // A large block that the undo history holds (one read back from an undo
     // step) becomes the history's own text, so that it is not held twice.
     static void TakeHeldBlock(QString& block);
+    // The picture and block a mark stands for; false for any other text.
+    bool TakeLentBlock(QStringView text);
+
+    // Stores a record value, with a new revision when it differs.
+    template <class T>
+    void Change(T& field, const T& v)
+    {
+        if (field == v) return;
+        field = v;
+        m_Revision.Renew();
+    }
+    mutable Revision m_Revision;
+    // The picture's pixels (QImage::cacheKey) as the revision knows them; 0
+    // without a picture in the record.
+    qint64 PixelsKey() const;
+    mutable qint64 m_RevisionPixels = 0;
 
     // The block of the picture whose pixels have the key (QImage::cacheKey,
     // which changes with every change of the pixels): the one last written,

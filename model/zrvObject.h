@@ -109,6 +109,24 @@ public:
     // of its record between writings (an embedded picture) makes a piece of
     // its own; this default appends Serialization.
     virtual void AppendSerialization(RecordText& out) const { out.Append(Serialization()); }
+    // A number that changes whenever the record text may have changed: each
+    // change of what the record holds takes a new one from a counter that
+    // all shapes share, so no number is ever seen twice, not even on another
+    // object. An undo snapshot reuses the record a shape wrote while its
+    // number stays, and an undo step keeps such a shape as it is. 0, this
+    // default, for a class that keeps none: its record is written for every
+    // snapshot and read again by every undo step.
+    virtual quint64 RecordRevision() const { return 0; }
+    // The block piece of its record that the shape wrote last (or took when
+    // it decoded it) for the picture it holds now, with that picture; false
+    // when it holds none. A picture read back by an undo step from that very
+    // piece takes the picture rather than decoding the block again.
+    virtual bool HeldPictureBlock(QString& block, platform::Picture& picture) const
+    {
+        (void)block;
+        (void)picture;
+        return false;
+    }
     virtual short DrawWidth() const = 0; // pen width, world units
     virtual void SetDrawWidth(short v) = 0;
     virtual short DrawStyle() const = 0;
@@ -211,6 +229,29 @@ public:
     virtual void DrawPoint() = 0;
 
 protected:
+    // A record revision of its own: a new number when made, when copied and
+    // on Renew.
+    class Revision {
+    public:
+        Revision() : m_value(Next()) {}
+        Revision(const Revision&) : m_value(Next()) {}
+        Revision& operator=(const Revision&)
+        {
+            m_value = Next();
+            return *this;
+        }
+        quint64 Value() const { return m_value; }
+        void Renew() { m_value = Next(); }
+
+    private:
+        static quint64 Next()
+        {
+            static quint64 last = 0;
+            return ++last;
+        }
+        quint64 m_value;
+    };
+
     zrvObject() = default;
     zrvObject(const zrvObject&) = default;
     zrvObject& operator=(const zrvObject&) = default;

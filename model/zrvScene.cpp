@@ -397,8 +397,14 @@ void zrvScene::TakeSerialization(QString text)
         const QString clean = zrvStuff::SanitizeText(std::move(text));
         ReadRecord(clean, 0, false, reading, 0);
     }
-    m_ReadErrors = reading.errors;
-    if (!reading.errors.isEmpty()) reportSkipped(reading.errors);
+    HoldRead();
+    KeepReadErrors(reading.errors);
+}
+
+void zrvScene::KeepReadErrors(const QList<platform::RuntimeError>& errors)
+{
+    m_ReadErrors = errors;
+    if (!errors.isEmpty()) reportSkipped(errors);
 }
 
 qsizetype zrvScene::ReadRecord(QStringView text, qsizetype from, bool nested, Reading& reading, int depth)

@@ -10,10 +10,14 @@
 
 #include <QList>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
+
+class UndoHistory;
 
 class zrvScene : public zrvObject {
 public:
@@ -91,6 +95,23 @@ public:
     // and let go as soon as the children are read, so that a drawing's text
     // is not held beside everything made from it.
     void TakeSerialization(QString text);
+
+    // ---- Undo snapshots (SceneSnapshot.cpp)
+
+    // Appends the record text of the drawing to `history` as one snapshot.
+    // A child whose record revision is the one it had at the last snapshot
+    // taken or restored gives the pieces the history holds for it, without
+    // being written again; the others are written.
+    void AddSnapshotTo(UndoHistory& history);
+    // Makes the children what reading the whole text of snapshot `index`
+    // gives (with the same report of shapes that could not be read), without
+    // that text: a child whose record is the one the snapshot holds, and
+    // which is still what reading that record gave, is kept, the same object
+    // with what it kept of its last drawing; only the other records are read,
+    // each from its own pieces, and a picture whose block a child holds is
+    // taken from it, not decoded again. Nothing stays selected or in point
+    // editing. A snapshot in another form is read whole.
+    void RestoreSnapshot(const UndoHistory& history, int index);
 
     short DrawWidth() const override { return m_DrawWidth; }
     void SetDrawWidth(short v) override { m_DrawWidth = v; }
@@ -214,6 +235,25 @@ private:
     // groups nest. The root reads to the end of the text, and a ")" there
     // belongs to the next item's name.
     qsizetype ReadRecord(QStringView text, qsizetype from, bool nested, Reading& reading, int depth);
+    // What the last snapshot taken or restored holds of each child.
+    struct HeldRecord {
+        const zrvObject* child = nullptr;
+        quint64 revision = 0;     // the child's record revision then
+        std::size_t first = 0;    // its pieces in m_HeldPieces
+        std::size_t count = 0;    // 0: none yet (read, never written)
+        bool asRead = false;      // the child is what reading its record gives
+        bool oneItem = false;     // its pieces read as exactly one item
+    };
+    // Keeps the errors of a reading and tells the user once when there are any.
+    void KeepReadErrors(const QList<platform::RuntimeError>& errors);
+    // The held record of a child, looked for at position `at` first.
+    const HeldRecord* FindHeld(const zrvObject* child, std::size_t at);
+    // Notes every child as read and not yet written.
+    void HoldRead();
+    // The snapshot's pieces read as RestoreSnapshot describes; false, with
+    // nothing changed, when they are not in the form AddSnapshotTo writes.
+    bool RestorePieces(const std::vector<QString>& pieces);
+
     // The targets that are children, each once, in collection order.
     std::vector<ShapePtr> ChildTargets(const ShapeCollection& targets) const;
     // Takes the moving children out and puts them back as one block, in
@@ -249,4 +289,10 @@ private:
     platform::Picture m_Picture;
     QString m_Info;
     QList<platform::RuntimeError> m_ReadErrors;
+    // The pieces of the last snapshot taken or restored, as the history
+    // holds them, and what they hold of each child, in the order of the
+    // children then.
+    std::vector<QString> m_HeldPieces;
+    std::vector<HeldRecord> m_Held;
+    std::unordered_map<const zrvObject*, std::size_t> m_HeldAt; // built when the order changed
 };

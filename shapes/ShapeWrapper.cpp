@@ -8,6 +8,7 @@
 #include "platform/ui/Surface.h"
 #include "shapes/ToolDrawing.h"
 
+#include <algorithm>
 #include <exception>
 
 ShapeWrapper::ShapeWrapper(unsigned events) : m_Events(events) {}
@@ -64,6 +65,17 @@ QRV_FORWARD(bool, Selected)
 
 #undef QRV_FORWARD
 #undef QRV_FORWARD_REF
+
+quint64 ShapeWrapper::RecordRevision() const
+{
+    const quint64 own = m_Revision.Value();
+    return m_Draw ? std::max(own, m_Draw->RecordRevision()) : own;
+}
+
+bool ShapeWrapper::HeldPictureBlock(QString& block, platform::Picture& picture) const
+{
+    return m_Draw && m_Draw->HeldPictureBlock(block, picture);
+}
 
 void ShapeWrapper::ClearTransformation()
 {
@@ -223,6 +235,7 @@ void ShapeWrapper::NewTrPoint(int NumPoints, const Array1<float>& X, const Array
     m_Points = std::move(points);
     m_Types = std::move(types);
     if (m_Draw) m_Draw->Identity();
+    Touch();
 }
 
 void ShapeWrapper::FinishAsOnFocusLoss()
@@ -242,6 +255,7 @@ void ShapeWrapper::LostFocus() {}
 zrvDraw& ShapeWrapper::NewInnerPath()
 {
     m_Draw = std::make_unique<zrvDraw>();
+    Touch();
     return *m_Draw;
 }
 

@@ -154,6 +154,12 @@ public:
 
     // ---- zrvObject: the wrapper's own ----
 
+    // The newer of the inner path's revision and the wrapper's own, which
+    // changes with a new inner path and with what the class writes around
+    // it (see Touch).
+    quint64 RecordRevision() const override;
+    bool HeldPictureBlock(QString& block, platform::Picture& picture) const override;
+
     // The record as the class writes it in AppendSerialization, joined. A
     // picture shape's block stays a piece of its own there, so that the undo
     // history shares it between snapshots.
@@ -209,6 +215,10 @@ protected:
 
     // A new inner path replaces any earlier one.
     zrvDraw& NewInnerPath();
+    // A change of what the class writes around the inner path's record, or
+    // of what it keeps besides (its own points), once the shape may be in
+    // the drawing: a new record revision.
+    void Touch() { m_Revision.Renew(); }
     // The common block copied through the object's own setters, in the
     // order every class commits it; TypeDraw takes `typeDraw`.
     void CopyStyles(int typeDraw);
@@ -252,6 +262,7 @@ private:
     template <class F>
     void Guarded(F&& handler);
 
+    Revision m_Revision;
     QPointer<platform::Surface> m_Canvas;
     std::unique_ptr<QObject> m_Receiver;
     unsigned m_Events;

@@ -33,11 +33,26 @@ public:
 
     // Kept in the object.
     short Charset() const override { return m_Charset; }
-    void SetCharset(short v) override { m_Charset = v; }
+    void SetCharset(short v) override
+    {
+        if (m_Charset == v) return;
+        m_Charset = v;
+        Touch();
+    }
     float CurrentX() const override { return m_CurrentX; }
-    void SetCurrentX(float v) override { m_CurrentX = v; }
+    void SetCurrentX(float v) override
+    {
+        if (m_CurrentX == v) return;
+        m_CurrentX = v;
+        Touch();
+    }
     float CurrentY() const override { return m_CurrentY; }
-    void SetCurrentY(float v) override { m_CurrentY = v; }
+    void SetCurrentY(float v) override
+    {
+        if (m_CurrentY == v) return;
+        m_CurrentY = v;
+        Touch();
+    }
 
     // Empty members.
     int TypeFill() const override { return 0; }

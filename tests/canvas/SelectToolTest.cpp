@@ -176,6 +176,43 @@ TEST_F(SelectTool, DragsMoveScaleSkewAndRotateOnRelease)
     EXPECT_EQ(host.only("SetDirty").size(), 1);
 }
 
+TEST_F(SelectTool, EachReleaseThatChangesTheDrawingPaintsThePageOnce)
+{
+    // On a large drawing every repaint of the page is felt: the change and
+    // the end of the drag share one.
+    struct Case {
+        const char* what;
+        QPointF mark; // on the box, its width and height 1, and beyond it
+        QPointF beyond, by;
+    };
+    const Case cases[] = {
+        {"move", {0.5, 0.5}, {0, 0}, {30, -20}},
+        {"scale", {1, 1}, {3, 3}, {37, 27}},
+        {"skew", {0.5, 0}, {0, -4}, {30, -6}},
+        {"rotate", {1, 0.5}, {20, 0}, {-60, 120}},
+    };
+    const auto a = addRectangle(100, 100, 200, 160);
+    pick(100, 130);
+    for (const Case& c : cases) {
+        ASSERT_EQ(canvas->Obj, a) << c.what;
+        const QRectF box(QPointF(canvas->XminBox, canvas->YminBox), QPointF(canvas->XmaxBox, canvas->YmaxBox));
+        const QRectF before = boundOf(*a);
+        const QPointF from(box.left() + c.mark.x() * box.width() + c.beyond.x(),
+                           box.top() + c.mark.y() * box.height() + c.beyond.y());
+        const QPointF to = from + c.by;
+        host.events.clear();
+        move(float(from.x()), float(from.y()));
+        press(float(from.x()), float(from.y()));
+        move(float(from.x() + c.by.x() / 2), float(from.y() + c.by.y() / 2));
+        move(float(to.x()), float(to.y()));
+        const int painted = canvas->RedrawCount();
+        release(float(to.x()), float(to.y()));
+        EXPECT_NE(boundOf(*a), before) << c.what;
+        EXPECT_EQ(canvas->RedrawCount(), painted + 1) << c.what;
+        EXPECT_EQ(host.only("SetDirty").size(), 1) << c.what;
+    }
+}
+
 TEST_F(SelectTool, ReleasesThatChangeNothing)
 {
     const auto a = addRectangle(100, 100, 200, 160);

@@ -137,6 +137,60 @@ TEST(UndoHistoryList, ItemsComeBackExactlyAndSharedPiecesAreKeptOnce)
     EXPECT_EQ(h.Bytes(), 0);
 }
 
+TEST(UndoHistoryList, TextsMixingHeldAndNewPiecesComeBackAsStored)
+{
+    // Pieces of a later snapshot, of every kind: a piece the history holds
+    // (S), a new text (N), a text equal to a held one in characters of its
+    // own (E), and texts that look into a held piece's characters with
+    // another length, from its start (V) or from within (W). Every order of
+    // three; then the first snapshot goes, and with it (when no later one
+    // holds that piece) the only owner of the characters the views look into.
+    const QString big = QStringLiteral("<record ") + QString(3000, u'r') + QStringLiteral(">");
+    for (const QString& kinds : {QStringLiteral("SNEVW"), QStringLiteral("NVW")}) {
+        SCOPED_TRACE(kinds.toStdString());
+        std::vector<QString> stored;
+        UndoHistory h;
+        {
+            RecordText first;
+            first.Append(QLatin1StringView("Scene("));
+            first.AppendShared(QString(big.constData(), big.size()));
+            first.AppendShared(QStringLiteral("\r\n  )"));
+            h.Add(first);
+            const RecordText held = h.Pieces(1);
+            const QString& piece = held.Pieces()[1];
+            int n = 0;
+            for (QChar a : kinds)
+                for (QChar b : kinds)
+                    for (QChar c : kinds) {
+                        RecordText t;
+                        for (QChar k : {a, b, c}) {
+                            ++n;
+                            switch (k.unicode()) {
+                            case u'S': t.AppendShared(piece); break;
+                            case u'N': t.AppendShared(QStringLiteral("new %1").arg(n)); break;
+                            case u'E': t.AppendShared(QString(piece.constData(), piece.size())); break;
+                            case u'V': t.AppendShared(QString::fromRawData(piece.constData(), piece.size() - 1 - n % 7)); break;
+                            default: t.AppendShared(QString::fromRawData(piece.constData() + 1 + n % 5, 100 + n)); break;
+                            }
+                        }
+                        h.Add(t);
+                        stored.push_back(QString(t.Joined().constData(), t.Size()));
+                        ASSERT_EQ(h.Item(h.Count()), stored.back()) << QString(a).toStdString() << QString(b).toStdString() << QString(c).toStdString();
+                    }
+        }
+        h.RemoveFirst(1);
+        ASSERT_EQ(h.Count(), int(stored.size()));
+        for (int i = 1; i <= h.Count(); ++i) {
+            EXPECT_EQ(h.Item(i), stored[std::size_t(i - 1)]) << i;
+            EXPECT_EQ(h.Pieces(i).Joined(), stored[std::size_t(i - 1)]) << i;
+        }
+        // Equal texts are held once, however they came.
+        const qsizetype distinct = h.DistinctPieces();
+        h.Add(h.Pieces(1));
+        EXPECT_EQ(h.DistinctPieces(), distinct);
+    }
+}
+
 TEST_F(UndoHistoryTest, LaterEditsNeverChangeEarlierSnapshots)
 {
     auto scene = ModZorvan::TheScene;

@@ -11,6 +11,7 @@
 #include "shapes/ShapeFactory.h"
 
 #include <QImage>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,4 +125,177 @@ TEST_F(UndoRestore, EverySnapshotComesBackExactlyAndAPictureReadBackIsShared)
     EXPECT_EQ(pictures, 3);
     // Three steps hold the picture, one block among them.
     EXPECT_LT(ModZorvan::UndoList->Bytes(), qint64(block) * 2 * 3 / 2);
+}
+
+namespace {
+
+// Undo or redo to snapshot i, as the main window takes it now.
+void stepTo(int i)
+{
+    ModZorvan::DeselectAll();
+    ModZorvan::UndoIndex = short(i);
+    ModZorvan::TheScene->RestoreSnapshot(*ModZorvan::UndoList, i);
+}
+
+M2Ops::TransformMatrix moveBy(float dx, float dy)
+{
+    M2Ops::TransformMatrix m;
+    M2Ops::SetIdentity(m);
+    M2Ops::Translate(m, dx, dy);
+    return m;
+}
+
+// A record of every shape class as it reads and writes it, the text shapes
+// with their own items.
+QStringList everyClassRecord()
+{
+    const auto wrapped = [](const char* name, int kind, int x) {
+        return QString::fromLatin1(name) + QStringLiteral("(  IsBox(False) ") + pointsRecord(kind, x, 10, 5) +
+               QStringLiteral(")");
+    };
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return {
+        wrapped("RectAngle", TypeDraw::RectAngle, 10),
+        wrapped("Polygon ", TypeDraw::Polygon, 20),
+        QStringLiteral("Picture(  IsBox(False) ") +
+            pointsRecord(TypeDraw::Picture, 30, 10, 5, platform::gdi::Picture::fromImage(image)) + QStringLiteral(")"),
+        pointsRecord(TypeDraw::PolyDraw, 40, 10, 7),
+        QStringLiteral("FreePolygon( IsClosed(True)") + pointsRecord(TypeDraw::FreePolygon, 50, 10, 5) +
+            QStringLiteral(")"),
+        QStringLiteral("Polyline( IsClosed(False)") + pointsRecord(TypeDraw::Polyline, 60, 10, 5) + QStringLiteral(")"),
+        wrapped("Scribble", TypeDraw::Scribble, 70),
+        wrapped("Ellipse", TypeDraw::Ellipse, 80),
+        QStringLiteral("Text(  IsBox(True) ") + pointsRecord(TypeDraw::Text, 90, 10, 5) +
+            QStringLiteral(" CurrentX(90) CurrentY(10) Charset(0) AlingText(0))"),
+        QStringLiteral("TextFrame(  IsBox(True) ") + pointsRecord(TypeDraw::TextFrame, 100, 10, 5) +
+            QStringLiteral(" CurrentX(100) CurrentY(10) Charset(0) AlingText(1))"),
+    };
+}
+
+} // namespace
+
+TEST_F(UndoRestore, EveryChangeOfAShapesRecordTakesANewRevision)
+{
+    // Every member of the shape face that writes, with a value other than
+    // the one it has; whenever the record text changes, so must the revision.
+    using Change = std::function<void(zrvObject&)>;
+    const std::vector<std::pair<const char*, Change>> changes = {
+        {"DrawWidth", [](zrvObject& s) { s.SetDrawWidth(9); }},
+        {"DrawStyle", [](zrvObject& s) { s.SetDrawStyle(2); }},
+        {"ForeColor", [](zrvObject& s) { s.SetForeColor(0x0A0B0C); }},
+        {"FillColor", [](zrvObject& s) { s.SetFillColor(0x0C0B0A); }},
+        {"FillColor2", [](zrvObject& s) { s.SetFillColor2(0x101010); }},
+        {"FillMode", [](zrvObject& s) { s.SetFillMode(2); }},
+        {"Pattern", [](zrvObject& s) { s.SetPattern(QStringLiteral("hatch.bmp")); }},
+        {"Gradient", [](zrvObject& s) { s.SetGradient(7); }},
+        {"FillStyle", [](zrvObject& s) { s.SetFillStyle(4); }},
+        {"TextDraw", [](zrvObject& s) { s.SetTextDraw(QStringLiteral("other words")); }},
+        {"AlingText", [](zrvObject& s) { s.SetAlingText(2); }},
+        {"TypeFill", [](zrvObject& s) { s.SetTypeFill(1); }},
+        {"Shade", [](zrvObject& s) { s.SetShade(true); }},
+        {"ObjLock", [](zrvObject& s) { s.SetObjLock(true); }},
+        {"Blend", [](zrvObject& s) { s.SetBlend(100); }},
+        {"Angle", [](zrvObject& s) { s.SetAngle(12.5f); }},
+        {"Bold", [](zrvObject& s) { s.SetBold(true); }},
+        {"Charset", [](zrvObject& s) { s.SetCharset(161); }},
+        {"Italic", [](zrvObject& s) { s.SetItalic(true); }},
+        {"Name", [](zrvObject& s) { s.SetName(QStringLiteral("Courier")); }},
+        {"Size", [](zrvObject& s) { s.SetSize(44); }},
+        {"Strikethrough", [](zrvObject& s) { s.SetStrikethrough(true); }},
+        {"Underline", [](zrvObject& s) { s.SetUnderline(true); }},
+        {"Weight", [](zrvObject& s) { s.SetWeight(700); }},
+        {"CurrentX", [](zrvObject& s) { s.SetCurrentX(33.25f); }},
+        {"CurrentY", [](zrvObject& s) { s.SetCurrentY(44.75f); }},
+        {"Picture",
+         [](zrvObject& s) {
+             QImage img(5, 5, QImage::Format_RGB32);
+             img.fill(Qt::yellow);
+             s.SetPicture(platform::gdi::Picture::fromImage(img));
+         }},
+        {"AddTransformation", [](zrvObject& s) { s.AddTransformation(moveBy(6, 8)); }},
+        {"ClearTransformation",
+         [](zrvObject& s) {
+             s.AddTransformation(moveBy(6, 8));
+             (void)s.RecordRevision();
+             s.ClearTransformation();
+         }},
+        {"NewPoint",
+         [](zrvObject& s) {
+             Array1<float> x(3), y(3);
+             Array1<unsigned char> t(3);
+             x(1) = 5, y(1) = 5, t(1) = 6, x(2) = 50, y(2) = 5, t(2) = 2, x(3) = 50, y(3) = 50, t(3) = 3;
+             s.NewPoint(3, x, y, t);
+         }},
+        {"NewTrPoint",
+         [](zrvObject& s) {
+             s.AddTransformation(moveBy(6, 8));
+             Array1<float> x(1), y(1);
+             Array1<unsigned char> t(1);
+             x(1) = 1, y(1) = 1, t(1) = 6;
+             s.NewTrPoint(1, x, y, t);
+         }},
+        {"SetSerialization", [](zrvObject& s) { s.SetSerialization(QStringLiteral("IsBox(True)")); }},
+        {"Draw", [](zrvObject& s) { s.Draw(nullptr, true); }},
+    };
+    int changed = 0;
+    for (const QString& record : everyClassRecord()) {
+        for (const auto& [name, change] : changes) {
+            ModZorvan::TheScene->SetSerialization(QStringLiteral("\r\n  ") + record);
+            ASSERT_EQ(ModZorvan::TheScene->SceneObjects.Count(), 1) << record.toStdString();
+            zrvObject& s = child(1);
+            // Drawn once, as every shape of a drawing on the screen is.
+            s.Draw(nullptr, true);
+            const QString text = s.Serialization();
+            const quint64 revision = s.RecordRevision();
+            change(s);
+            if (s.Serialization() == text) continue;
+            ++changed;
+            EXPECT_NE(s.RecordRevision(), revision) << name << " on " << record.left(12).toStdString();
+        }
+    }
+    EXPECT_GT(changed, 250);
+}
+
+TEST_F(UndoRestore, APictureWhoseBlockStaysIsNeitherDecodedNorCopied)
+{
+    QImage image(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) image.setPixel(x, y, qRgb(x & 255, y, (x ^ y) & 255));
+    ModZorvan::TheScene->SetSerialization(
+        QStringLiteral("\r\n  Picture(  IsBox(False) ") +
+        pointsRecord(TypeDraw::Picture, 10, 10, 5, platform::gdi::Picture::fromImage(image)) +
+        QStringLiteral(")\r\n  RectAngle(  IsBox(False) ") + pointsRecord(TypeDraw::RectAngle, 100, 40, 5) +
+        QStringLiteral(")"));
+    ModZorvan::UndoList = ModZorvan::NewUndoList();
+    ModZorvan::UndoIndex = 0;
+    ModZorvan::SaveUndoState();
+    const platform::gdi::Picture picture = child(1).Picture();
+    child(1).AddTransformation(moveBy(7, 3)); // the picture moves: its block stays
+    ModZorvan::SaveUndoState();
+    child(2).AddTransformation(moveBy(-4, 9));
+    ModZorvan::SaveUndoState();
+
+    for (int i : {2, 1, 2, 3, 2, 1}) {
+        stepTo(i);
+        EXPECT_EQ(ModZorvan::TheScene->Serialization(), ModZorvan::UndoList->Item(i)) << i;
+        // The very pixels of the first reading: never decoded again.
+        EXPECT_TRUE(child(1).Picture().sameAs(picture)) << i;
+        // The block the shape writes is the history's own piece.
+        RecordText written;
+        child(1).AppendSerialization(written);
+        bool held = false;
+        const RecordText step = ModZorvan::UndoList->Pieces(i);
+        for (const QString& piece : step.Pieces())
+            for (const QString& mine : written.Pieces()) held |= piece.size() > 1000 && piece.isSharedWith(mine);
+        EXPECT_TRUE(held) << i;
+    }
+    // Between steps 2 and 3 only the rectangle moved: the picture shape is
+    // kept as it is.
+    stepTo(2);
+    const auto kept = ModZorvan::TheScene->SceneObjects.Item(1);
+    stepTo(3);
+    EXPECT_EQ(ModZorvan::TheScene->SceneObjects.Item(1), kept);
+    stepTo(2);
+    EXPECT_EQ(ModZorvan::TheScene->SceneObjects.Item(1), kept);
 }
