@@ -8,8 +8,13 @@
 //   bench_hostile_inputs NAME BYTES a picture case at that size
 //   bench_hostile_inputs --grow NAME  a picture case from 1 MB, doubling
 //                                   up to 512 MB while a run takes < 60 s
+// and drawings crafted at any size, opened through the canvas (see the
+// blocks below).
 // The goal: every case opens or is refused within a second and 100 MB.
 #include "fuzz/Harnesses.h"
+
+#include "bench/BenchDrawing.h"
+#include "bench/CanvasOpen.h"
 
 #include "canvas/DrawingFile.h"
 #include "model/ModZorvan.h"
@@ -29,8 +34,11 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QImageWriter>
 #include <QProcess>
@@ -611,6 +619,202 @@ void growSized(const char* self)
 
 // ---- end of nesting ------------------------------------------------------
 
+
+// ---- Large drawings opened through the canvas ----------------------------
+// Drawings crafted at a size, written to a file and opened as the user opens
+// one: through the canvas control in a window whose drawing surface is
+// 1600 x 1000, until the page is shown (bench/CanvasOpen.h). So everything an
+// open keeps is measured: the shapes, the first undo snapshot and what the
+// drawing keeps for the next redraw (transformed points, runs, hit regions).
+// Each is crafted at 1 MB, then at twice the size and twice again while a
+// size opens within 60 s, up to the largest file the program opens; the file
+// is made by a process of its own, so that making it raises no peak:
+//   bench_hostile_inputs --grow-open          these cases alone
+//   bench_hostile_inputs --open NAME BYTES    one of them at one size
+
+struct OpenCase {
+    const char* name;
+    // Writes about `size` bytes of drawing file.
+    std::function<void(qsizetype size, QIODevice& out)> make;
+};
+
+QByteArray bigPage()
+{
+    return "Page (W(794)  H(1123) C(16777215))\r\nScene(";
+}
+
+// The points of free-hand stroke k: a walk of short steps over the page, or,
+// crossing, jumps from one side of the page to the other.
+std::vector<QPoint> strokePoints(int k, int count, bool crossing)
+{
+    std::vector<QPoint> pts(static_cast<std::size_t>(count));
+    quint32 r = 0x9E3779B9u * quint32(k + 1);
+    int x = 40 + (k * 97) % 700, y = 40 + (k * 61) % 1040;
+    for (int i = 0; i < count; ++i) {
+        r = r * 1664525u + 1013904223u;
+        if (crossing) {
+            x = i % 2 ? 780 - int(r >> 24) : 10 + int(r >> 24);
+            y = 10 + int((r >> 8) % 1100);
+        } else {
+            x = std::clamp(x + int((r >> 24) % 13) - 6, 0, 793);
+            y = std::clamp(y + int((r >> 16) % 13) - 6, 0, 1122);
+        }
+        pts[std::size_t(i)] = QPoint(x, y);
+    }
+    return pts;
+}
+
+// Free-hand strokes of 65,536 points each (fewer in the last, so that the
+// file comes close to the size), as the program writes them (or, terse, in
+// the shortest text a reader takes: no blanks, no line breaks).
+QByteArray strokeRecord(int k, int count, bool terse, bool crossing)
+{
+    const std::vector<QPoint> pts = strokePoints(k, count, crossing);
+    QByteArray record;
+    if (terse) {
+        record = "PolyDraw(PolyDraw(NumPoints(" + QByteArray::number(count) + ")";
+        for (int i = 0; i < count; ++i)
+            record += "X(" + QByteArray::number(pts[std::size_t(i)].x()) + ")Y(" + QByteArray::number(pts[std::size_t(i)].y()) +
+                      (i ? ")P(2)" : ")P(6)");
+        record += "))";
+    } else {
+        zrvDraw p;
+        p.SetTypeDraw(TypeDraw::PolyDraw);
+        p.SetNumPoints(count);
+        for (int i = 1; i <= count; ++i) {
+            p.SetX(i, float(pts[std::size_t(i - 1)].x()));
+            p.SetY(i, float(pts[std::size_t(i - 1)].y()));
+            p.SetTypePoint(i, i == 1 ? 6 : 2);
+        }
+        p.SetDrawWidth(short(1 + k % 3));
+        record = platform::cp1252::encode(p.Serialization());
+    }
+    return "\r\n  " + record;
+}
+
+void writeStrokes(qsizetype size, QIODevice& out, bool terse, bool crossing)
+{
+    constexpr int kPoints = 65536;
+    qsizetype written = out.write(bigPage());
+    for (int k = 0;; ++k) {
+        QByteArray record = strokeRecord(k, kPoints, terse, crossing);
+        const qsizetype room = size - written - 5;
+        if (record.size() > room) {
+            const int fewer = int(double(kPoints) * double(room) / double(record.size()) * 0.98);
+            if (fewer < 2) break;
+            record = strokeRecord(k, fewer, terse, crossing);
+            if (record.size() > room) break;
+        }
+        written += out.write(record);
+    }
+    out.write("\r\n  )");
+}
+
+// The same record, or unit, again and again up to the size.
+void writeRepeated(qsizetype size, QIODevice& out, const QByteArray& unit)
+{
+    qsizetype written = out.write(bigPage());
+    QByteArray run;
+    while (run.size() < (1 << 20) && run.size() + unit.size() <= size) run += unit;
+    while (written + run.size() + 1 <= size) written += out.write(run);
+    while (written + unit.size() + 1 <= size) written += out.write(unit);
+    out.write(")");
+}
+
+const std::vector<OpenCase>& openCases()
+{
+    static const std::vector<OpenCase> all = {
+        {"open-long-paths", [](qsizetype size, QIODevice& out) { writeStrokes(size, out, false, false); }},
+        {"open-long-paths-terse", [](qsizetype size, QIODevice& out) { writeStrokes(size, out, true, false); }},
+        {"open-page-crossing-paths", [](qsizetype size, QIODevice& out) { writeStrokes(size, out, false, true); }},
+        {"open-mixed-shapes",
+         [](qsizetype size, QIODevice& out) {
+             // The mix of the drawing benchmarks, every shape another.
+             const QString pictureFile =
+                 QDir(qEnvironmentVariable("QUORVEL_PROGRAM_DIR")).filePath(QStringLiteral("picture.png"));
+             qsizetype written = out.write(bigPage());
+             for (int s = 0;; ++s) {
+                 const QByteArray record =
+                     "\r\n  " + platform::cp1252::encode(benchdrawing::shapeClassRecord(*benchdrawing::makeShape(s, pictureFile)));
+                 if (written + record.size() + 5 > size) break;
+                 written += out.write(record);
+             }
+             out.write("\r\n  )");
+         }},
+        {"open-empty-shapes", [](qsizetype size, QIODevice& out) { writeRepeated(size, out, "Ellipse()"); }},
+        {"open-declared-points",
+         [](qsizetype size, QIODevice& out) {
+             // Counts far beyond the points given, with room enough in blanks
+             // (before the one point given) for the reader to hold them all.
+             writeRepeated(size, out, "PolyDraw(PolyDraw(NumPoints(65535)" + QByteArray(196605, ' ') + "X(1)))");
+         }},
+    };
+    return all;
+}
+
+int makeOpenCase(const OpenCase& c, qsizetype size, const QString& file)
+{
+    fuzz::Prepare();
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) return 2;
+    c.make(size, out);
+    out.close();
+    std::_Exit(out.error() == QFileDevice::NoError ? 0 : 2);
+}
+
+int openCaseFile(const char* name, const QString& file)
+{
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    fuzz::Prepare();
+    canvasopen::Window window;
+    const canvasopen::Opened o = canvasopen::open(window, file);
+    const qint64 bytes = QFileInfo(file).size();
+    std::printf("%-28s %9lld bytes %7.0f ms %7.0f cpu ms %7ld MB %5.1f B/B %8d shapes%s\n", name,
+                static_cast<long long>(bytes), o.ms, o.cpuMs, o.addedKb / 1024, o.addedKb * 1024.0 / double(bytes),
+                o.shapes, o.ok ? "" : " (refused)");
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Each case at 1 MB and growing, each size made and opened by processes of
+// their own, the open on one core.
+void growOpen(const char* self)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("program"));
+    qputenv("QUORVEL_PROGRAM_DIR", program.toLocal8Bit());
+    benchdrawing::writeFillFiles(program);
+    const QString file = dir.filePath(QStringLiteral("crafted.qrvl"));
+    for (const OpenCase& c : openCases()) {
+        for (qsizetype size = kSize;; size = std::min(2 * size, kLargestSize)) {
+            QProcess make;
+            make.setProcessChannelMode(QProcess::ForwardedChannels);
+            make.start(QString::fromLocal8Bit(self), {QStringLiteral("--make-open"), QString::fromLatin1(c.name),
+                                                      QString::number(size), file});
+            if (!make.waitForFinished(-1) || make.exitCode() != 0) {
+                std::printf("%-28s %9lld bytes could not be made\n", c.name, static_cast<long long>(size));
+                break;
+            }
+            QProcess p;
+            p.setProcessChannelMode(QProcess::ForwardedChannels);
+            QElapsedTimer t;
+            t.start();
+            p.start(QStringLiteral("taskset"), {QStringLiteral("-c"), QStringLiteral("0"), QString::fromLocal8Bit(self),
+                                                QStringLiteral("--open-file"), QString::fromLatin1(c.name), file});
+            const bool finished = p.waitForFinished(int(3 * kGrowWithinMs));
+            if (!finished) {
+                std::printf("%-28s %9lld bytes did not finish in 3 minutes\n", c.name, static_cast<long long>(size));
+                p.kill();
+                p.waitForFinished();
+            }
+            QFile::remove(file);
+            if (!finished || t.elapsed() > kGrowWithinMs || size == kLargestSize) break;
+        }
+    }
+}
+
+// ---- end of large drawings opened through the canvas ---------------------
+
 int runOne(const Case& c)
 {
     return runOne(c.name, c.harness, c.make);
@@ -658,6 +862,35 @@ int main(int argc, char** argv)
         growSized(argv[0]);
         return 0;
     }
+    if (argc == 2 && std::string(argv[1]) == "--grow-open") {
+        growOpen(argv[0]);
+        return 0;
+    }
+    if (argc == 5 && std::string(argv[1]) == "--make-open") {
+        for (const OpenCase& c : openCases())
+            if (std::string(c.name) == argv[2]) return makeOpenCase(c, qsizetype(std::atoll(argv[3])), QString::fromLocal8Bit(argv[4]));
+        return 2;
+    }
+    if (argc == 4 && std::string(argv[1]) == "--open-file") return openCaseFile(argv[2], QString::fromLocal8Bit(argv[3]));
+    if (argc == 4 && std::string(argv[1]) == "--open") {
+        // One case at one size, made and opened in this process's children.
+        for (const OpenCase& c : openCases()) {
+            if (std::string(c.name) != argv[2]) continue;
+            QTemporaryDir dir;
+            const QString program = dir.filePath(QStringLiteral("program"));
+            qputenv("QUORVEL_PROGRAM_DIR", program.toLocal8Bit());
+            benchdrawing::writeFillFiles(program);
+            const QString file = dir.filePath(QStringLiteral("crafted.qrvl"));
+            if (QProcess::execute(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--make-open"), QString::fromLatin1(c.name),
+                                                                   QString::fromLocal8Bit(argv[3]), file}) != 0)
+                return 2;
+            return QProcess::execute(QStringLiteral("taskset"), {QStringLiteral("-c"), QStringLiteral("0"),
+                                                                 QString::fromLocal8Bit(argv[0]), QStringLiteral("--open-file"),
+                                                                 QString::fromLatin1(c.name), file});
+        }
+        std::fprintf(stderr, "no case %s\n", argv[2]);
+        return 2;
+    }
     if (argc == 3 && std::string(argv[1]) == "--grow") {
         if (const PictureCase* c = pictureCase(argv[2])) {
             growPictureCase(argv[0], *c);
@@ -689,5 +922,6 @@ int main(int argc, char** argv)
     for (const Case& c : cases()) runPinned(argv[0], {QString::fromLatin1(c.name)}, 120);
     for (const PictureCase& c : pictureCases()) runPinned(argv[0], {QString::fromLatin1(c.name)}, 120);
     growSized(argv[0]);
+    growOpen(argv[0]);
     return 0;
 }

@@ -176,7 +176,11 @@ void DrawControl::PrepareToEdit()
 bool DrawControl::SaveDraw(const QString& File_name, const QString& file_title)
 {
     try {
-        const QString scene = ModZorvan::TheScene ? ModZorvan::TheScene->Serialization() : QStringLiteral("Scene(\r\n  )");
+        RecordText scene;
+        if (ModZorvan::TheScene)
+            ModZorvan::TheScene->AppendSerialization(scene);
+        else
+            scene.Append(QLatin1StringView("Scene(\r\n  )"));
         DrawingFile::Write(File_name, DrawingFile::Compose(m_CanvasWidth, m_CanvasHeight, m_BackColor, scene));
     } catch (const platform::RuntimeError& e) {
         ReportFileError(QStringLiteral("saving"), File_name, e);
@@ -206,7 +210,9 @@ bool DrawControl::OpenDraw(const QString& File_name, const QString& file_title)
             return false;
         }
         scene = std::make_shared<zrvScene>();
-        scene->SetSerialization(contents.SceneValue);
+        // The text goes once the shapes are read: it is not held beside the
+        // undo snapshot and the drawing that follow.
+        scene->TakeSerialization(std::move(contents.SceneValue));
     } catch (const platform::RuntimeError& e) {
         ReportFileError(QStringLiteral("loading"), File_name, e);
         return false;

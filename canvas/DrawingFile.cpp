@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -110,7 +111,21 @@ QString PageLine(int width, int height, int colour)
 
 QString Compose(int width, int height, int colour, const QString& sceneRecord)
 {
-    return PageLine(width, height, colour) + QStringLiteral("\r\n") + sceneRecord + QStringLiteral("\r\n");
+    return Compose(width, height, colour, RecordText(sceneRecord));
+}
+
+QString Compose(int width, int height, int colour, const RecordText& sceneRecord)
+{
+    // Made in one piece of memory: a drawing's text is the largest thing a
+    // save holds.
+    const QString page = PageLine(width, height, colour);
+    QString out;
+    out.reserve(page.size() + 2 + sceneRecord.Size() + 2);
+    out += page;
+    out += QLatin1StringView("\r\n");
+    for (const QString& piece : sceneRecord.Pieces()) out += piece;
+    out += QLatin1StringView("\r\n");
+    return out;
 }
 
 bool Parse(QString text, Contents& out)
@@ -170,22 +185,26 @@ QString Read(const QString& path)
     if (info.size() > MaxFileBytes) throw RuntimeError(err::OutOfMemory);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) throw RuntimeError(info.isReadable() ? err::PathFileAccess : err::PermissionDenied);
-    // A file of a known size is decoded from its mapping, without a copy of
-    // its bytes; one that changed size since, or that cannot be mapped (a
-    // device), is read.
-    if (const qint64 size = info.size(); size > 0 && f.size() == size) {
-        if (uchar* mapped = f.map(0, size)) {
-            const QString text = platform::cp1252::decode(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size)));
-            f.unmap(mapped);
-            return text;
-        }
-    }
+    // Read a piece at a time and decoded straight into the text, which is
+    // made once at the file's size: the file's bytes are never held whole.
     // The size is checked again while reading: the file may be a device or
     // may have grown since.
-    const QByteArray bytes = f.read(MaxFileBytes + 1);
+    constexpr qsizetype kPiece = qsizetype(1) << 20;
+    QString text(qsizetype(std::min(info.size(), MaxFileBytes)), Qt::Uninitialized);
+    std::unique_ptr<char[]> piece(new char[kPiece]);
+    qsizetype filled = 0;
+    for (;;) {
+        const qint64 got = f.read(piece.get(), kPiece);
+        if (got < 0) throw RuntimeError(err::PathFileAccess);
+        if (got == 0) break;
+        if (filled + got > MaxFileBytes) throw RuntimeError(err::OutOfMemory);
+        if (filled + got > text.size()) text.resize(std::min<qsizetype>(MaxFileBytes, std::max(filled + got, 2 * text.size())));
+        platform::cp1252::decodeInto(QByteArrayView(piece.get(), qsizetype(got)), text.data() + filled);
+        filled += got;
+    }
     if (f.error() != QFileDevice::NoError) throw RuntimeError(err::PathFileAccess);
-    if (bytes.size() > MaxFileBytes) throw RuntimeError(err::OutOfMemory);
-    return platform::cp1252::decode(bytes);
+    text.truncate(filled);
+    return text;
 }
 
 void Write(const QString& path, const QString& text)
@@ -193,10 +212,20 @@ void Write(const QString& path, const QString& text)
     const QFileInfo info(path);
     if (path.isEmpty() || info.isDir()) throw RuntimeError(err::PathFileAccess);
     if (!info.dir().exists()) throw RuntimeError(err::PathNotFound);
-    const QByteArray bytes = platform::cp1252::encode(text);
     // The old file is replaced only by a complete new one: a save that fails
     // at any step leaves it as it was.
-    switch (platform::sys::replaceFile(path, bytes)) {
+    platform::sys::FileReplacement file(path);
+    // Encoded a piece at a time on its way to the file: the text is not
+    // held a second time as bytes.
+    constexpr qsizetype kPiece = qsizetype(1) << 20;
+    QByteArray piece(std::min(kPiece, text.size()), Qt::Uninitialized);
+    for (qsizetype at = 0; file.isOpen() && at < text.size(); at += kPiece) {
+        const QStringView part = QStringView(text).sliced(at, std::min(kPiece, text.size() - at));
+        if (piece.size() != part.size()) piece.resize(part.size());
+        platform::cp1252::encodeInto(part, piece.data());
+        if (!file.write(piece)) break;
+    }
+    switch (file.commit()) {
     case platform::sys::WriteStatus::Written: return;
     case platform::sys::WriteStatus::NotCreated: {
         // The new file is made beside the old one, so the folder must take it too.

@@ -4,6 +4,8 @@
 // text, and reading and writing the file, are kept apart from the canvas so
 // that a file is fully read and checked before anything of the open drawing
 // changes.
+#include "model/RecordText.h"
+
 #include <QString>
 #include <optional>
 
@@ -19,6 +21,8 @@ inline constexpr int MaxPageSize = 100000;
 QString PageLine(int width, int height, int colour);
 // The page line, a line break, the scene record and a final line break.
 QString Compose(int width, int height, int colour, const QString& sceneRecord);
+// The same from the scene record's pieces, joined straight into the text.
+QString Compose(int width, int height, int colour, const RecordText& sceneRecord);
 
 // What a drawing file holds, as far as the page line and the split-off scene
 // record go. The shapes themselves are read by the root group.

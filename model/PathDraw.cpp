@@ -2,6 +2,7 @@
 // testing, the emission by kind, the blended pass and the CNC hand-over.
 #include "model/DrawUtil.h"
 #include "model/Export_Txt.h"
+#include "model/FillFiles.h"
 #include "model/ModZorvan.h"
 #include "model/mGradFill.h"
 #include "model/zrvDraw.h"
@@ -9,16 +10,14 @@
 #include "platform/gdi/Coverage.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/MemoryDC.h"
-#include "platform/sys/AppPaths.h"
 #include "platform/ui/Surface.h"
-#include "services/ModOther.h"
-#include "services/clsBackBuffer.h"
-#include "services/modGDIPlus.h"
+#include "services/BackgroundBlend.h"
 
 #include <QRect>
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -32,11 +31,14 @@ struct zrvDraw::RedrawCache {
     short penStyle = 0, penWidth = 0;
     int penColour = 0;
     gdi::Pen pen;
-    // A pattern bitmap or a picture fill as a brush, by the file it came
-    // from; a file that did not load is tried again on the next redraw.
-    QString patternFile;
+    // A pattern bitmap or a picture fill as a brush, by the name it came
+    // from and the round of the shared fill files it was taken in; a file
+    // that did not load is tried again on the next redraw.
+    QString patternName;
+    quint64 patternRound = 0;
     gdi::Brush patternBrush;
     QString pictureFile;
+    quint64 pictureRound = 0;
     gdi::Brush pictureBrush;
     // The last drawing found no pattern or picture for its fill where one
     // may yet turn up, so the next drawing may look different.
@@ -136,14 +138,6 @@ QRect deviceBox(const gdi::DeviceContext& dc, const IntBox& b)
                  QPoint(std::max(a.x(), c.x()) - 1, std::max(a.y(), c.y()) - 1));
 }
 
-// A pattern name is a bare file name inside the "Pattern" folder; anything
-// that could reach outside it counts as missing.
-bool isBarePatternName(const QString& name)
-{
-    return !name.trimmed().isEmpty() && !name.contains(u'/') && !name.contains(u'\\') &&
-           !name.contains(QLatin1StringView(".."));
-}
-
 // The gradient spans the shape's box as it lands on the device, so that it
 // covers the shape at every zoom; only the part on the surface is painted.
 gdi::Brush gradientBrush(gdi::DeviceContext& dc, const QRect& box, int colour1, int colour2, short kind,
@@ -197,18 +191,16 @@ Fill makeFill(zrvDraw& path, gdi::DeviceContext& dc, zrvDraw::RedrawCache& cache
         fill.brush = gdi::Brush::solid(path.m_FillColor);
         break;
     case FillStyle::PatternBitmap: {
-        if (!isBarePatternName(path.m_Pattern)) break;
-        const QString file = platform::sys::AppPaths::path(platform::sys::AppPaths::programFolder(),
-                                                           QStringLiteral("Pattern"), path.m_Pattern);
-        if (!cache.patternFile.isEmpty() && cache.patternFile == file) {
+        if (cache.patternRound == FillFiles::Round() && !cache.patternName.isNull() && cache.patternName == path.m_Pattern) {
             fill.brush = cache.patternBrush;
             break;
         }
-        cache.patternFile.clear();
-        const gdi::Bitmap bitmap = zrvStuff::LoadBitmapFile(file, 8, 8);
+        cache.patternName = QString();
+        const gdi::Bitmap bitmap = FillFiles::Pattern(path.m_Pattern);
         if (!bitmap.isNull()) {
             fill.brush = gdi::Brush::pattern(bitmap);
-            cache.patternFile = file;
+            cache.patternName = path.m_Pattern;
+            cache.patternRound = FillFiles::Round();
             cache.patternBrush = fill.brush;
         } else {
             cache.fillUnsettled = true;
@@ -220,29 +212,24 @@ Fill makeFill(zrvDraw& path, gdi::DeviceContext& dc, zrvDraw::RedrawCache& cache
             cachedGradientBrush(cache.device(dc), dc, box, path.m_FillColor, path.m_FillColor2, path.m_Gradient, fill.origin);
         break;
     case FillStyle::PictureFill: {
-        if (!cache.pictureFile.isEmpty() && cache.pictureFile == path.m_Pattern) {
+        if (cache.pictureRound == FillFiles::Round() && !cache.pictureFile.isNull() && cache.pictureFile == path.m_Pattern) {
             fill.brush = cache.pictureBrush;
             break;
         }
-        cache.pictureFile.clear();
+        cache.pictureFile = QString();
         // Until it loads, every drawing tries again.
         cache.fillUnsettled = true;
-        if (!ModOther::FileExists(path.m_Pattern)) break;
-        int w = -1, h = -1;
-        gdi::Picture picture;
-        try {
-            picture = modGDIPlus::LoadImageAsPicture(path.m_Pattern, w, h, 0xFFFFFF, false);
-        } catch (const platform::RuntimeError&) {
-            // A file that is there but not a picture we can read leaves the
-            // shape unfilled, as a missing one does; a redraw must not fail on it.
-            break;
-        }
-        if (picture.isNull()) {
+        // A file that is missing or is no picture we can read leaves the shape
+        // unfilled; a redraw must not fail on it.
+        const std::optional<gdi::Picture> picture = FillFiles::FillPicture(path.m_Pattern);
+        if (!picture) break;
+        if (picture->isNull()) {
             fill.stop = true;
             break;
         }
-        fill.brush = gdi::Brush::pattern(picture.bitmap());
+        fill.brush = gdi::Brush::pattern(picture->bitmap());
         cache.pictureFile = path.m_Pattern;
+        cache.pictureRound = FillFiles::Round();
         cache.pictureBrush = fill.brush;
         cache.fillUnsettled = false;
         break;
@@ -430,6 +417,10 @@ void zrvDraw::AddLook(DrawLook& look) const
                   int(m_FillStyle), m_TypeDraw, int(m_Blend)})
         look.Add(v);
     look.Add(m_Pattern);
+    // A fill made from a file shows the file as the fill files' round found
+    // it: a drawing read again may show a file changed on disk since.
+    if (m_FillStyle == FillStyle::PatternBitmap || m_FillStyle == FillStyle::PictureFill)
+        look.Add(std::uint64_t(FillFiles::Round()));
     look.Add(m_Selected);
     look.Add(m_EditPoint);
     look.Add(m_ObjLock);
@@ -541,10 +532,10 @@ void zrvDraw::DrawPath(platform::Surface& Pic, bool WithPath)
 
     // The background under the box, laid back over the outline and its fill
     // with the weight Blend; text frames are never blended.
-    std::unique_ptr<clsBackBuffer> back;
+    std::optional<BackgroundBlend> back;
     if (WithPath && m_Blend >= 1 && m_Blend <= 254 && m_TypeDraw != TypeDraw::TextFrame) {
-        back = std::make_unique<clsBackBuffer>();
-        if (!back->CreateSnapshop(dc, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0)) back.reset();
+        back.emplace();
+        if (!back->Capture(dc, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0)) back.reset();
     }
 
     const std::span<const QPoint> points(m_TrPoints->data(), std::size_t(m_NumPoints));
@@ -570,5 +561,5 @@ void zrvDraw::DrawPath(platform::Surface& Pic, bool WithPath)
         dc.strokePolyDraw(points, types, &cache.outline);
     }
 
-    if (back) back->Draw(dc, b.x0, b.y0, static_cast<unsigned char>(m_Blend));
+    if (back) back->Blend(dc, static_cast<unsigned char>(m_Blend));
 }

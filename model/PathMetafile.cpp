@@ -10,6 +10,7 @@
 // own origin, and some players draw them solid); picture shapes as their
 // picture, without outline.
 #include "model/DrawUtil.h"
+#include "model/FillFiles.h"
 #include "model/ModZorvan.h"
 #include "model/mGradFill.h"
 #include "model/zrvDraw.h"
@@ -17,11 +18,8 @@
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/MemoryDC.h"
-#include "platform/sys/AppPaths.h"
 #include "platform/wmf/MetafileDC.h"
-#include "services/ModOther.h"
 #include "services/clsBackBuffer.h"
-#include "services/modGDIPlus.h"
 
 #include <QPainter>
 
@@ -104,25 +102,16 @@ std::optional<ImageFill> tiledFill(zrvDraw& path, const QImage& tile)
 // The picture file at its own size, tiled.
 std::optional<ImageFill> pictureFill(zrvDraw& path)
 {
-    if (!ModOther::FileExists(path.m_Pattern)) return std::nullopt;
-    int pw = -1, ph = -1;
-    gdi::Picture picture;
-    try {
-        picture = modGDIPlus::LoadImageAsPicture(path.m_Pattern, pw, ph, 0xFFFFFF, false);
-    } catch (const platform::RuntimeError&) {
-        return std::nullopt; // a file that is not a picture leaves the shape unfilled, as on the page
-    }
-    if (picture.isNull()) return std::nullopt;
-    return tiledFill(path, picture.image());
+    // A file that is missing or not a picture leaves the shape unfilled, as on the page.
+    const std::optional<gdi::Picture> picture = FillFiles::FillPicture(path.m_Pattern);
+    if (!picture || picture->isNull()) return std::nullopt;
+    return tiledFill(path, picture->image());
 }
 
 // The 8 x 8 bitmap of the "Pattern" folder, tiled.
 std::optional<ImageFill> patternFill(zrvDraw& path)
 {
-    if (!isBarePatternName(path.m_Pattern)) return std::nullopt;
-    const QString file = platform::sys::AppPaths::path(platform::sys::AppPaths::programFolder(), QStringLiteral("Pattern"),
-                                                       path.m_Pattern);
-    const gdi::Bitmap bitmap = zrvStuff::LoadBitmapFile(file, 8, 8);
+    const gdi::Bitmap bitmap = FillFiles::Pattern(path.m_Pattern);
     if (bitmap.isNull()) return std::nullopt;
     return tiledFill(path, bitmap.image());
 }
@@ -220,9 +209,7 @@ gdi::Brush metafileBrush(zrvDraw& path)
     case FillStyle::PatternBitmap: {
         // A box too large to write as a picture: the 8 x 8 tile as a brush.
         if (!isBarePatternName(path.m_Pattern)) return gdi::Brush::hollow();
-        const QString file = platform::sys::AppPaths::path(platform::sys::AppPaths::programFolder(),
-                                                           QStringLiteral("Pattern"), path.m_Pattern);
-        return gdi::Brush::pattern(zrvStuff::LoadBitmapFile(file, 8, 8));
+        return gdi::Brush::pattern(FillFiles::Pattern(path.m_Pattern));
     }
     case FillStyle::GradientFill:
         // A gradient too large to write as a picture: its first colour.

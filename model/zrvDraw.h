@@ -85,6 +85,7 @@ public:
     // ---- zrvObject ----
     QString Serialization() const override;
     void SetSerialization(const QString& text) override;
+    void ReadSerialization(QStringView text) override { ReadRecord(text); }
     // The same reader on a view into the caller's text.
     void ReadRecord(QStringView text);
 

@@ -13,6 +13,7 @@
 #include "model/RecordText.h"
 
 #include <QString>
+#include <QStringView>
 
 namespace platform {
 class Surface; // the drawing surface (picture box); nullptr = no object
@@ -98,6 +99,10 @@ public:
     // text of its record (what stands inside the record name's parentheses).
     virtual QString Serialization() const = 0;
     virtual void SetSerialization(const QString& text) = 0;
+    // The same from a view into the caller's text: a group reads its
+    // children's records where they stand, without a copy of each. This
+    // default copies the text for SetSerialization.
+    virtual void ReadSerialization(QStringView text) { SetSerialization(text.toString()); }
     // Appends the same text to `out` (see RecordText): a group writes its
     // children into one text without copying each record again, and the undo
     // history gets the pieces it shares. Only a class that keeps a large part

@@ -1,5 +1,6 @@
 #include "model/zrvScene.h"
 
+#include "model/FillFiles.h"
 #include "model/ModZorvan.h"
 #include "model/PictureBlock.h"
 #include "model/WorldMapping.h"
@@ -378,14 +379,24 @@ void zrvScene::AppendSerialization(RecordText& out) const
 
 void zrvScene::SetSerialization(const QString& text)
 {
+    TakeSerialization(text);
+}
+
+void zrvScene::TakeSerialization(QString text)
+{
+    // The fill files are looked at again for a drawing read anew: one
+    // changed on disk since shows in every shape of it.
+    FillFiles::Recheck();
     // The pictures of the whole text share one budget (an outer reading's,
     // when the caller opened one).
     PictureBlock::Reading pictures;
     Reading reading;
     reading.shapesLeft = text.size() / ShapeTextMin + MinShapeAllowance;
-    // Cleaned once for the whole text; every group reads views of it.
-    const QString clean = zrvStuff::SanitizeText(text);
-    ReadRecord(clean, 0, false, reading, 0);
+    {
+        // Cleaned once for the whole text; every group reads views of it.
+        const QString clean = zrvStuff::SanitizeText(std::move(text));
+        ReadRecord(clean, 0, false, reading, 0);
+    }
     HoldRead();
     KeepReadErrors(reading.errors);
 }
@@ -441,7 +452,7 @@ qsizetype zrvScene::ReadRecord(QStringView text, qsizetype from, bool nested, Re
             } else if (const ShapeFactory& factory = registeredFactory()) {
                 if (ShapePtr shape = factory(name)) {
                     take();
-                    shape->SetSerialization(value.toString());
+                    shape->ReadSerialization(value);
                     shape->MakeTransformation();
                     SceneObjects.Add(shape);
                 }

@@ -91,6 +91,10 @@ public:
     // is told once. The text is one reading of pictures (see
     // PictureBlock::Reading): a picture beyond its budget is such a shape.
     void SetSerialization(const QString& text) override;
+    // The same, taking the text: cleaned in place when no one else holds it,
+    // and let go as soon as the children are read, so that a drawing's text
+    // is not held beside everything made from it.
+    void TakeSerialization(QString text);
 
     // ---- Undo snapshots (SceneSnapshot.cpp)
 

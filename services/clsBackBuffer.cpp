@@ -143,25 +143,7 @@ std::unique_ptr<clsBackBuffer> clsBackBuffer::BlendedCopy(gdi::DeviceContext& in
     const int sRowBytes = rowBytes_;
     const int sBytesPerPixel = bitsPerPixel_ / 8;
 
-    // The mix of every pair of channel values, in single precision as the
-    // mix itself, kept for the last opacity: shapes of a drawing mostly
-    // share theirs, and a table look-up is far cheaper than the rounding.
-    struct MixTable {
-        int blend = -1;
-        std::vector<unsigned char> mix; // [target * 256 + source]
-    };
-    thread_local MixTable table;
-    if (table.blend != inBlend) {
-        const float a = float(inBlend / 255.0);
-        const float keep = 1.0f - a;
-        table.mix.resize(256 * 256);
-        for (int tv = 0; tv < 256; ++tv)
-            for (int sv = 0; sv < 256; ++sv)
-                table.mix[std::size_t(tv) * 256 + std::size_t(sv)] =
-                    static_cast<unsigned char>(platform::rt::roundHalfEven(keep * float(tv) + a * float(sv)));
-        table.blend = inBlend;
-    }
-    const unsigned char* mix = table.mix.data();
+    const unsigned char* mix = MixTable(inBlend);
     for (int r = 0; r < height_; ++r) {
         unsigned char* tp = tBits + std::size_t(r) * tRowBytes;
         const unsigned char* sp = sBits + std::size_t(r) * sRowBytes;
@@ -173,6 +155,28 @@ std::unique_ptr<clsBackBuffer> clsBackBuffer::BlendedCopy(gdi::DeviceContext& in
         }
     }
     return target;
+}
+
+const unsigned char* clsBackBuffer::MixTable(unsigned char inBlend)
+{
+    // Kept for the last opacity: shapes of a drawing mostly share theirs,
+    // and a table look-up is far cheaper than the rounding.
+    struct Table {
+        int blend = -1;
+        std::vector<unsigned char> mix; // [target * 256 + source]
+    };
+    thread_local Table table;
+    if (table.blend != inBlend) {
+        const float a = float(inBlend / 255.0);
+        const float keep = 1.0f - a;
+        table.mix.resize(256 * 256);
+        for (int tv = 0; tv < 256; ++tv)
+            for (int sv = 0; sv < 256; ++sv)
+                table.mix[std::size_t(tv) * 256 + std::size_t(sv)] =
+                    static_cast<unsigned char>(platform::rt::roundHalfEven(keep * float(tv) + a * float(sv)));
+        table.blend = inBlend;
+    }
+    return table.mix.data();
 }
 
 void clsBackBuffer::ReleaseBuffer()

@@ -48,6 +48,11 @@ public:
     // it in with weight inBlend / 255 over what inDC shows now.
     bool Draw(platform::gdi::DeviceContext& inDC, int inX, int inY, unsigned char inBlend);
 
+    // The mix of every pair of channel values for an opacity, [shown * 256 +
+    // buffer]: roundHalfEven((1 - a) * shown + a * buffer) in single
+    // precision, a = inBlend / 255. Kept for the last opacity asked for.
+    static const unsigned char* MixTable(unsigned char inBlend);
+
 private:
     // What inDC shows under the buffer, mixed with the buffer's pixels.
     std::unique_ptr<clsBackBuffer> BlendedCopy(platform::gdi::DeviceContext& inDC, int inX, int inY,

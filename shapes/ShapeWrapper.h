@@ -165,6 +165,9 @@ public:
     // history shares it between snapshots.
     QString Serialization() const final;
     void AppendSerialization(RecordText& out) const override = 0;
+    // ReadSerialization on the text: each class reads its record in place.
+    void SetSerialization(const QString& text) final { ReadSerialization(text); }
+    void ReadSerialization(QStringView text) override = 0;
 
     // Setting a surface subscribes the object to its events (after every
     // earlier subscriber); nullptr ends the subscription.

@@ -15,7 +15,7 @@ void ZrPolygon::AppendSerialization(RecordText& out) const
     WrapperRecord(QLatin1StringView("Polygon ("), out);
 }
 
-void ZrPolygon::SetSerialization(const QString& text)
+void ZrPolygon::ReadSerialization(QStringView text)
 {
     ReadWrapperRecord(text, ListB());
 }

@@ -18,7 +18,7 @@ public:
 
     // "Polygon (  IsBox(...) " + the inner path's record + ")".
     void AppendSerialization(RecordText& out) const override;
-    void SetSerialization(const QString& text) override;
+    void ReadSerialization(QStringView text) override;
     void DrawPoint() override {}
     // As every wrapper, and the count becomes the vertex count.
     void NewTrPoint(int NumPoints, const Array1<float>& X, const Array1<float>& Y, const Array1<unsigned char>& TPoint) override;

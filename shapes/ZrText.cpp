@@ -56,7 +56,7 @@ void ZrText::AppendSerialization(RecordText& out) const
     out.Append(u')');
 }
 
-void ZrText::SetSerialization(const QString& text)
+void ZrText::ReadSerialization(QStringView text)
 {
     zrvDraw& path = NewInnerPath();
     QStringView rest(text), name, value;

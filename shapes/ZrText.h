@@ -29,7 +29,7 @@ public:
     void AppendSerialization(RecordText& out) const override;
     // A new path from the first item of a path record name; "IsBox" and the
     // anchor, character set and alignment items; other items are skipped.
-    void SetSerialization(const QString& text) override;
+    void ReadSerialization(QStringView text) override;
 
     // Kept in the object.
     short Charset() const override { return m_Charset; }

@@ -41,7 +41,7 @@ void zrvEllipse::AppendSerialization(RecordText& out) const
     WrapperRecord(QLatin1StringView("Ellipse("), out);
 }
 
-void zrvEllipse::SetSerialization(const QString& text)
+void zrvEllipse::ReadSerialization(QStringView text)
 {
     ReadWrapperRecord(text, ListA());
 }

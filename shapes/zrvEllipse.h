@@ -31,7 +31,7 @@ public:
 
     // "Ellipse(  IsBox(False) " + the inner path's record + ")".
     void AppendSerialization(RecordText& out) const override;
-    void SetSerialization(const QString& text) override;
+    void ReadSerialization(QStringView text) override;
 
     // Empty members.
     QString TextDraw() const override { return QString(); }

@@ -25,7 +25,7 @@ void zrvLine::AppendSerialization(RecordText& out) const
     }
 }
 
-void zrvLine::SetSerialization(const QString& text)
+void zrvLine::ReadSerialization(QStringView text)
 {
     ReadWrapperRecord(text, ListB());
 }

@@ -19,7 +19,7 @@ public:
     // polygon read back), "Picture(" for 0 and 10, else an empty text. The
     // shape factory sets the kind of the name a shape was read under.
     void AppendSerialization(RecordText& out) const override;
-    void SetSerialization(const QString& text) override;
+    void ReadSerialization(QStringView text) override;
     // Enters the corner-edit stage on the surface the tool holds; nothing
     // without one.
     void DrawPoint() override;

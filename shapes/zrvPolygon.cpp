@@ -31,7 +31,7 @@ void zrvPolygon::AppendSerialization(RecordText& out) const
     out.Append(u')');
 }
 
-void zrvPolygon::SetSerialization(const QString& text)
+void zrvPolygon::ReadSerialization(QStringView text)
 {
     zrvDraw& path = NewInnerPath();
     QStringView rest = text, name, value;

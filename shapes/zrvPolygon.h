@@ -24,7 +24,7 @@ public:
     // By m_TypeDraw: 0 "Polyline( IsClosed(..)" + inner record + ")", 2 the
     // same under "FreePolygon(", 9 the inner record alone, else empty.
     void AppendSerialization(RecordText& out) const override;
-    void SetSerialization(const QString& text) override;
+    void ReadSerialization(QStringView text) override;
     // Enters the point-edit stage on the surface the tool holds; nothing
     // without one.
     void DrawPoint() override;

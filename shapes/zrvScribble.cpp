@@ -17,7 +17,7 @@ void zrvScribble::AppendSerialization(RecordText& out) const
     WrapperRecord(QLatin1StringView("Scribble("), out);
 }
 
-void zrvScribble::SetSerialization(const QString& text)
+void zrvScribble::ReadSerialization(QStringView text)
 {
     ReadWrapperRecord(text, ListA());
 }

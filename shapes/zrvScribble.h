@@ -16,7 +16,7 @@ public:
 
     // "Scribble(  IsBox(...) " + the inner path's record + ")".
     void AppendSerialization(RecordText& out) const override;
-    void SetSerialization(const QString& text) override;
+    void ReadSerialization(QStringView text) override;
     // Enters the point-edit stage on the surface the tool holds; nothing
     // without one.
     void DrawPoint() override;

@@ -57,7 +57,13 @@ bool pictureSizeOk(std::int64_t w, std::int64_t h, std::int64_t maxPixels = kMax
 std::optional<QImage> decodeRaster(const QByteArray& bytes, std::int64_t maxPixels = kMaxPicturePixels,
                                    std::int64_t* started = nullptr)
 {
-    maxPixels = std::min(maxPixels, kMaxPicturePixels);
+    // No reader packs more pixels into a byte than a flat one-bit PNG at its
+    // best compression (about 8,250): a header claiming far more than its
+    // bytes can carry is refused before its pixels are made, so that a few
+    // bytes cannot cost a whole picture's memory and time.
+    constexpr std::int64_t kMostPixelsPerByte = 16384;
+    constexpr std::int64_t kPixelsAnyFileMayClaim = std::int64_t(1) << 20;
+    maxPixels = std::min({maxPixels, kMaxPicturePixels, std::max(kPixelsAnyFileMayClaim, std::int64_t(bytes.size()) * kMostPixelsPerByte)});
     if (maxPixels < 1) return std::nullopt;
     QBuffer buffer;
     buffer.setData(bytes);

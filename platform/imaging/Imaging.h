@@ -38,7 +38,8 @@ QSize vectorDrawingSize(QSize natural);
 void setVectorCodec(VectorCodec codec);
 
 // The decoded picture, or nothing when the file is missing, no reader
-// understands it or it is larger than kMaxPicturePixels. Vector pictures are
+// understands it, it is larger than kMaxPicturePixels or it claims far more
+// pixels than its bytes can carry (beyond a megapixel). Vector pictures are
 // drawn at their natural size (see vectorDrawingSize) on white.
 std::optional<QImage> load(const QString& path);
 // The same for a picture file's bytes; a picture of more than maxPixels

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform::cp1252 {
 
@@ -43,45 +46,73 @@ bool contains(QChar c)
 }
 
 // Whole files go through these: blocks of plain ASCII, nearly all of a
-// drawing, are widened or narrowed without a look at each character.
-constexpr qsizetype kBlock = 32;
+// drawing, are widened or narrowed without a look at each character, and each
+// byte is read once.
+namespace {
 
-QString decode(const QByteArray& bytes)
+// The character of every byte.
+constexpr std::array<char16_t, 256> kWide = [] {
+    std::array<char16_t, 256> t{};
+    for (int b = 0; b < 256; ++b) t[std::size_t(b)] = b >= 0x80 && b < 0xA0 ? kHigh[std::size_t(b - 0x80)] : char16_t(b);
+    return t;
+}();
+
+} // namespace
+
+void decodeInto(QByteArrayView bytes, QChar* out)
 {
-    // Windows-1252 is Latin-1 but for 0x80-0x9F.
-    QString out = QString::fromLatin1(bytes);
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    char16_t* d = reinterpret_cast<char16_t*>(out);
     const qsizetype n = bytes.size();
-    QChar* d = nullptr;
-    for (qsizetype i = 0; i < n; i += kBlock) {
-        const qsizetype e = std::min(n, i + kBlock);
-        unsigned high = 0;
-        for (qsizetype k = i; k < e; ++k) high |= b[k];
-        if (!(high & 0x80)) continue;
-        if (!d) d = out.data();
-        for (qsizetype k = i; k < e; ++k) {
-            if (b[k] >= 0x80 && b[k] < 0xA0) d[k] = QChar(kHigh[b[k] - 0x80]);
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (_mm_movemask_epi8(b)) {
+            for (qsizetype k = i; k < i + 16; ++k) d[k] = kWide[s[k]];
+            continue;
         }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi8(b, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), _mm_unpackhi_epi8(b, zero));
     }
+#endif
+    for (; i < n; ++i) d[i] = kWide[s[i]];
+}
+
+QString decode(QByteArrayView bytes)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    if (!bytes.isEmpty()) decodeInto(bytes, out.data());
     return out;
 }
 
-QByteArray encode(const QString& text)
+void encodeInto(QStringView text, char* d)
+{
+    const char16_t* s = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(short(0xFF80)), zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
+        // Any character from 0x80 up takes the table.
+        const __m128i above = _mm_and_si128(_mm_or_si128(a, b), high);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, zero)) != 0xFFFF) {
+            for (qsizetype k = i; k < i + 16; ++k) d[k] = static_cast<char>(asc(QChar(s[k])));
+            continue;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(a, b));
+    }
+#endif
+    for (; i < n; ++i) d[i] = s[i] < 0x80 ? static_cast<char>(s[i]) : static_cast<char>(asc(QChar(s[i])));
+}
+
+QByteArray encode(QStringView text)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
-    const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
-    char* d = out.data();
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; i += kBlock) {
-        const qsizetype e = std::min(n, i + kBlock);
-        char16_t high = 0;
-        for (qsizetype k = i; k < e; ++k) high |= s[k];
-        if (high < 0x80) {
-            for (qsizetype k = i; k < e; ++k) d[k] = static_cast<char>(s[k]);
-        } else {
-            for (qsizetype k = i; k < e; ++k) d[k] = static_cast<char>(asc(QChar(s[k])));
-        }
-    }
+    if (!text.isEmpty()) encodeInto(text, out.data());
     return out;
 }
 

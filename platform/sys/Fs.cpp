@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace platform::sys::fs {
 
 namespace {
@@ -128,6 +130,20 @@ void writeAll(const QString& path, const QByteArray& data)
     case WriteStatus::Failed: break;
     }
     fail(err::PathFileAccess);
+}
+
+FileIdentity identity(const QString& path)
+{
+    FileIdentity id;
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return id;
+    id.exists = true;
+    id.size = qint64(st.st_size);
+    id.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    id.inode = quint64(st.st_ino);
+    id.device = quint64(st.st_dev);
+    return id;
 }
 
 }

@@ -16,6 +16,22 @@ bool fileExists(const QString& path);
 // True when a file or folder of exactly this name exists (hidden ones too).
 bool pathExists(const QString& path);
 
+// What tells one content of a file from another without reading it: its
+// size, the times of its last change of content and of status (nanoseconds),
+// and the file system's numbers for it. A file rewritten or replaced gets
+// another identity (but for a rewrite of the same size within the clock's
+// step). Never throws.
+struct FileIdentity {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modified = 0;
+    qint64 changed = 0;
+    quint64 inode = 0;
+    quint64 device = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity identity(const QString& path);
+
 // Matches a name against a pattern of literal characters, "*" (any run) and "?" (one character).
 bool wildcardMatch(const QString& pattern, const QString& name);
 

@@ -12,6 +12,24 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include <sys/stat.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORVEL_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVEL_TEST_ASAN 1
+#endif
+#endif
+#ifdef QUORVEL_TEST_ASAN
+// The address sanitizer's own hooks, which tell every allocation.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
+                                                         void (*onFree)(const volatile void*));
+#endif
+
 namespace {
 
 int errorOf(const std::function<void()>& f)
@@ -23,6 +41,38 @@ int errorOf(const std::function<void()>& f)
     }
     return 0;
 }
+
+#ifdef QUORVEL_TEST_ASAN
+// The largest block any thread allocates while one lives.
+std::atomic<bool> g_watching{false};
+std::atomic<std::size_t> g_largest{0};
+
+void noteAllocation(const volatile void*, std::size_t size)
+{
+    if (!g_watching.load(std::memory_order_relaxed)) return;
+    std::size_t seen = g_largest.load(std::memory_order_relaxed);
+    while (size > seen && !g_largest.compare_exchange_weak(seen, size)) {
+    }
+}
+void noteFree(const volatile void*) {}
+
+class LargestAllocation {
+public:
+    LargestAllocation()
+    {
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(noteAllocation, noteFree) != 0;
+        installed_ = installed;
+        g_largest = 0;
+        g_watching = true;
+    }
+    ~LargestAllocation() { g_watching = false; }
+    bool installed() const { return installed_; }
+    std::size_t bytes() const { return g_largest; }
+
+private:
+    bool installed_ = false;
+};
+#endif
 
 } // namespace
 
@@ -195,4 +245,74 @@ TEST(DrawingFile, ReadsEveryByteAsWindows1252InLongAndShortFiles)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     EXPECT_EQ(DrawingFile::Read(empty), QString());
+}
+
+TEST(DrawingFile, FilesOfSeveralMegabytesReadAndWriteEveryByteAcrossTheirPieces)
+{
+    // Files are read and written a megabyte at a time: every byte value
+    // lands on both sides of each piece's edge, at odd offsets.
+    QTemporaryDir dir;
+    QByteArray bytes;
+    QRandomGenerator random(77);
+    while (bytes.size() < 3 * 1024 * 1024 + 333) {
+        bytes += QByteArray(random.bounded(40000), 'x');
+        for (int b = 0; b < 256; ++b) bytes += char(b);
+    }
+    QString expected(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) expected[i] = platform::cp1252::chr(static_cast<unsigned char>(bytes[i]));
+
+    const QString file = dir.filePath(QStringLiteral("large.qrvl"));
+    DrawingFile::Write(file, expected);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll() == bytes);
+    f.close();
+    EXPECT_TRUE(DrawingFile::Read(file) == expected);
+}
+
+TEST(DrawingFile, FilesWhoseSizeReadsZeroAreReadInPiecesNotAtTheCap)
+{
+#ifndef QUORVEL_TEST_ASAN
+    GTEST_SKIP() << "needs the address sanitizer's allocation hooks";
+#else
+    // An empty file, and a pipe (whose size reads 0 whatever it carries),
+    // must not make the reader set aside room for the largest file it takes.
+    ASSERT_TRUE(LargestAllocation().installed());
+    QTemporaryDir dir;
+    const QString empty = dir.filePath(QStringLiteral("empty.qrvl"));
+    QFile f(empty);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString pipe = dir.filePath(QStringLiteral("pipe.qrvl"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QByteArray carried = "Page (W(794)  H(1123) C(16777215))\r\nScene(\r\n  )";
+
+    const struct {
+        QString path;
+        QByteArray writtenMeanwhile; // fed through the pipe while it is read
+        QString text;
+    } cases[] = {
+        {empty, {}, QString()},
+        {pipe, carried, QString::fromLatin1(carried)},
+    };
+    for (const auto& c : cases) {
+        std::thread feeder;
+        if (!c.writtenMeanwhile.isNull()) {
+            feeder = std::thread([&c] {
+                QFile out(c.path);
+                if (out.open(QIODevice::WriteOnly)) out.write(c.writtenMeanwhile);
+            });
+        }
+        QString text;
+        std::size_t largest = 0;
+        {
+            LargestAllocation watch;
+            text = DrawingFile::Read(c.path);
+            largest = watch.bytes();
+        }
+        if (feeder.joinable()) feeder.join();
+        EXPECT_EQ(text, c.text) << qPrintable(c.path);
+        EXPECT_LT(largest, std::size_t(16) << 20) << qPrintable(c.path);
+    }
+#endif
 }

@@ -168,3 +168,34 @@ TEST(PictureBlock, WithoutAReadingEveryBlockStandsAlone)
     PictureBlock::Reading reading;
     EXPECT_EQ(reading.PixelsLeft(), PictureBlock::kMaxReadingPixels);
 }
+
+TEST(PictureBlock, AFewLettersClaimingAHugePictureAreRefused)
+{
+    // 80 letters: the header of a 24-bit bitmap of 4096 x 4096 pixels, and
+    // nothing after it.
+    QByteArray header(60, '\0');
+    const auto put32 = [&](int at, quint32 v) {
+        for (int k = 0; k < 4; ++k) header[at + k] = char(v >> (8 * k));
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(2, 60);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 4096);
+    put32(22, 4096);
+    header[26] = 1;
+    header[28] = 24;
+    const QString text = QString::fromLatin1(header.toBase64());
+    ASSERT_EQ(text.size(), 80);
+    try {
+        PictureBlock::Decode(text);
+        ADD_FAILURE() << "a picture was made";
+    } catch (const platform::RuntimeError& e) {
+        EXPECT_EQ(e.number, 999);
+        EXPECT_EQ(e.description, QStringLiteral("Error loading picture"));
+    }
+    PictureBlock::Reading reading(1 << 24);
+    EXPECT_EQ(errorOf([&] { PictureBlock::ReadBlock(text); }), 999);
+    EXPECT_EQ(reading.PixelsLeft(), 1 << 24);
+}

@@ -2,8 +2,10 @@
 #include "platform/imaging/Imaging.h"
 #include "platform/wmf/Player.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -351,4 +353,42 @@ TEST(Imaging, LargeVectorPicturesAreDrawnScaledDown)
     EXPECT_EQ(image->size(), vectorDrawingSize(QSize(20000, 10000)));
     EXPECT_EQ(own, image->size());
     EXPECT_EQ(drawnInto, QRect(QPoint(0, 0), own));
+}
+
+TEST(Imaging, APictureMayNotClaimFarMorePixelsThanItsBytesCarry)
+{
+    // The flattest real pictures of some megapixels, each in the fewest
+    // bytes its format allows, stay readable; a header claiming as many
+    // pixels, followed by a few bytes, does not.
+    QImage blankBits(2048, 2048, QImage::Format_Mono);
+    blankBits.fill(1);
+    QImage flat(2048, 2048, QImage::Format_RGB32);
+    flat.fill(qRgb(200, 30, 60));
+    QTemporaryDir dir;
+    const QString gif = dir.filePath("flat.gif");
+    ASSERT_TRUE(saveByExtension(flat, gif));
+    const auto encoded = [](const QImage& image, const char* format, int quality) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
+        writer.setQuality(quality);
+        EXPECT_TRUE(writer.write(image)) << format;
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QSize size; // empty: refused
+    } cases[] = {
+        {"one-bit png", encoded(blankBits, "png", 0), {2048, 2048}},
+        {"flat png", encoded(flat, "png", 0), {2048, 2048}},
+        {"flat gif", readFile(gif), {2048, 2048}},
+        {"bmp header and one pixel", bmpHeader(2048, 2048) + QByteArray(3, 0), {}},
+        {"bmp header and one pixel, largest", bmpHeader(4096, 4096) + QByteArray(3, 0), {}},
+    };
+    for (const auto& c : cases) {
+        const auto image = loadFromData(c.bytes);
+        EXPECT_EQ(image ? image->size() : QSize(), c.size) << c.name << ", " << c.bytes.size() << " bytes";
+    }
 }

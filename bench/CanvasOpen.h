@@ -1,0 +1,109 @@
+#pragma once
+// A drawing file opened as the user opens one: through the real canvas
+// control (DrawControl::OpenDraw) in a window whose drawing surface is
+// 1600 x 1000, until the page is shown (the repaint the open asks for and the
+// paint of the window delivered). The open and benchmarks of large files
+// share it, so that their figures describe the same work.
+#include "canvas/DrawControl.h"
+#include "model/ModZorvan.h"
+#include "model/zrvScene.h"
+#include "platform/text/Fonts.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <memory>
+
+namespace canvasopen {
+
+inline constexpr int kSurfaceW = 1600;
+inline constexpr int kSurfaceH = 1000;
+
+// The process's resident peak and its resident size now, in kB, read from
+// /proc rather than getrusage, whose peak a started program inherits from
+// the process that started it.
+inline long statusKb(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').front().toLong();
+    return 0;
+}
+inline long peakKb() { return statusKb("VmHWM:"); }
+
+// Processor time of the process so far, in milliseconds.
+inline double cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+}
+
+inline void flushPaints()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// The program's window with its canvas, shown, an empty drawing open.
+class Window {
+public:
+    Window()
+    {
+        ModZorvan::UnitScaleMode = 3;
+        auto* layout = new QVBoxLayout(&window_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        canvas_ = new DrawControl;
+        canvas_->setObjectName(QStringLiteral("DrawControl1"));
+        canvas_->setFixedSize(kSurfaceW + 4, kSurfaceH + 4);
+        layout->addWidget(canvas_);
+        window_.show();
+        QElapsedTimer exposing;
+        exposing.start();
+        while (!(window_.windowHandle() && window_.windowHandle()->isExposed()) && exposing.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        flushPaints();
+        canvas_->NewDraw(false);
+        flushPaints();
+    }
+    DrawControl& canvas() { return *canvas_; }
+
+private:
+    QWidget window_;
+    DrawControl* canvas_ = nullptr;
+};
+
+struct Opened {
+    bool ok = false;
+    double ms = 0, cpuMs = 0;
+    long peakKb = 0;  // the process's resident peak after the open
+    long addedKb = 0; // above the process's peak before it
+    int shapes = 0;
+};
+
+// Opens the file on the window's canvas and waits until the page is shown.
+inline Opened open(Window& w, const QString& file)
+{
+    Opened o;
+    const long before = peakKb();
+    const double cpu = cpuMs();
+    const auto t = std::chrono::steady_clock::now();
+    o.ok = w.canvas().OpenDraw(file, QFileInfo(file).fileName());
+    flushPaints();
+    o.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+    o.cpuMs = cpuMs() - cpu;
+    o.peakKb = peakKb();
+    o.addedKb = o.peakKb - before;
+    o.shapes = ModZorvan::TheScene ? ModZorvan::TheScene->SceneObjects.Count() : 0;
+    return o;
+}
+
+} // namespace canvasopen

@@ -1,0 +1,190 @@
+// Opening a large drawing as the user waits for it: the file on disk opened
+// through the real canvas control (DrawControl::OpenDraw) in a window whose
+// drawing surface is 1600 x 1000, until the page is shown (the repaint the
+// open asks for, and the paint of the window that shows it, delivered).
+// Each open runs in a FRESH process, started for it and pinned to one core,
+// after the program's window is up: nothing of an earlier open (pattern
+// files, glyphs, the allocator's memory) helps it. The drawings are the
+// 10,000-shape mix of bench/BenchDrawing.h and the same mix of 100,000
+// shapes, written by the program's own shape classes.
+//
+// For each drawing and round it prints the time of the open, the peak
+// memory of the whole process (resident) and what the open added to the
+// program's own peak before it; then, in the same process, a second open of
+// the same file (a warm one, named as such: a user who opens the drawing
+// again). Medians with the fastest and slowest round.
+//
+// Goals: 10,000 shapes within 300 ms, 100,000 shapes within 2 s and 500 MB,
+// both in a fresh process.
+//
+// Usage: bench_open_drawing [--rounds N] [--shapes 10000,100000] [--core N]
+//        bench_open_drawing --write FOLDER  (writes the drawings and their
+//                                          fill files there, and stops)
+//        bench_open_drawing --open FILE   (one open in this process: what a
+//                                          round runs, and what to profile;
+//                                          QUORVEL_PROGRAM_DIR=FOLDER/program;
+//                                          --once after FILE: no warm open)
+#include "bench/BenchDrawing.h"
+#include "bench/BenchStats.h"
+#include "bench/CanvasOpen.h"
+#include "canvas/DrawControl.h"
+#include "canvas/DrawingFile.h"
+#include "model/ModZorvan.h"
+#include "model/zrvScene.h"
+#include "platform/text/Fonts.h"
+#include "shapes/ShapeFactory.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using benchstats::spreadOf;
+
+// The drawing file of `shapes` shapes of the mix, as the program saves it.
+void writeDrawing(const QString& path, int shapes, const QString& pictureFile)
+{
+    QString scene = QStringLiteral("Scene(");
+    for (int s = 0; s < shapes; ++s) scene += QStringLiteral("\r\n  ") + benchdrawing::shapeClassRecord(*benchdrawing::makeShape(s, pictureFile));
+    scene += QStringLiteral("\r\n  )");
+    DrawingFile::Contents contents;
+    DrawingFile::Parse(DrawingFile::Compose(benchdrawing::kPageWidth, benchdrawing::kPageHeight, 0xFFFFFF, scene),
+                       contents);
+    zrvScene read;
+    read.SetSerialization(contents.SceneValue);
+    DrawingFile::Write(path, DrawingFile::Compose(benchdrawing::kPageWidth, benchdrawing::kPageHeight, 0xFFFFFF,
+                                                  read.Serialization()));
+}
+
+// One process: the program's window, then the open (and a warm one after).
+int openOnce(int argc, char** argv, const QString& file, bool warmToo)
+{
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QApplication app(argc, argv);
+    platform::text::installFonts();
+    ShapeFactory::Install();
+    canvasopen::Window window;
+    const canvasopen::Opened cold = canvasopen::open(window, file);
+    const double warm = warmToo ? canvasopen::open(window, file).ms : 0;
+    std::printf("%d\t%.1f\t%.1f\t%.1f\t%.1f\t%d\n", cold.ok ? 1 : 0, cold.ms, cold.peakKb / 1024.0,
+                cold.addedKb / 1024.0, warm, cold.shapes);
+    std::fflush(stdout);
+    std::_Exit(0); // the drawing's teardown is not what is measured
+}
+
+struct Figures {
+    std::vector<double> cold, peak, added, warm;
+    int shapes = 0;
+};
+
+bool runChild(const char* self, const QString& file, int core, Figures& f)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    QStringList args{QString::fromLocal8Bit(self), QStringLiteral("--open"), file};
+    if (core >= 0) args.prepend(QString::number(core)), args.prepend(QStringLiteral("-c"));
+    p.start(core >= 0 ? QStringLiteral("taskset") : args.takeFirst(), args);
+    if (!p.waitForFinished(600000)) {
+        p.kill();
+        p.waitForFinished();
+        return false;
+    }
+    const QList<QByteArray> v = p.readAllStandardOutput().trimmed().split('\t');
+    if (v.size() != 6 || v[0] != "1") {
+        std::fprintf(stderr, "open failed: %s\n%s\n", p.readAllStandardError().constData(), v.join(' ').constData());
+        return false;
+    }
+    f.cold.push_back(v[1].toDouble());
+    f.peak.push_back(v[2].toDouble());
+    f.added.push_back(v[3].toDouble());
+    f.warm.push_back(v[4].toDouble());
+    f.shapes = v[5].toInt();
+    return true;
+}
+
+std::string spread(const std::vector<double>& v, const char* unit)
+{
+    const benchstats::Spread s = spreadOf(v);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%7.0f %s (%.0f-%.0f)", s.median, unit, s.low, s.high);
+    return buf;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int rounds = 5;
+    int core = QThread::idealThreadCount() - 1;
+    QList<int> sizes{10000, 100000};
+    QString keep;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool more = i + 1 < argc;
+        if (a == "--open" && more)
+            return openOnce(argc, argv, QString::fromLocal8Bit(argv[i + 1]), !(i + 2 < argc && std::string(argv[i + 2]) == "--once"));
+        if (a == "--rounds" && more) rounds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--core" && more) core = std::atoi(argv[++i]);
+        else if (a == "--write" && more) keep = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--shapes" && more) {
+            sizes.clear();
+            for (const QString& n : QString::fromLocal8Bit(argv[++i]).split(u',')) sizes << std::max(1, n.toInt());
+        } else {
+            std::fprintf(stderr, "usage: bench_open_drawing [--rounds N] [--shapes 10000,100000] [--core N] | --open FILE\n");
+            return 2;
+        }
+    }
+
+    // The fill files in a program folder of our own, which every child reads.
+    QTemporaryDir temporary;
+    const QDir home(keep.isEmpty() ? temporary.path() : keep);
+    QDir().mkpath(home.path());
+    const QString program = home.filePath(QStringLiteral("program"));
+    qputenv("QUORVEL_PROGRAM_DIR", program.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    QDir().mkpath(home.filePath(QStringLiteral("runtime")));
+    QFile::setPermissions(home.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("runtime")).toLocal8Bit());
+    QStringList files;
+    {
+        QApplication app(argc, argv);
+        ShapeFactory::Install();
+        const QString pictureFile = benchdrawing::writeFillFiles(program);
+        for (int n : sizes) {
+            files << home.filePath(QStringLiteral("drawing-%1.qrvl").arg(n));
+            writeDrawing(files.back(), n, pictureFile);
+        }
+    }
+    if (!keep.isEmpty()) {
+        for (const QString& f : files) std::printf("%s\n", qPrintable(f));
+        return 0;
+    }
+    std::printf("open and show a drawing through DrawControl (surface %d x %d), a fresh process per open, "
+                "pinned to core %d, %d rounds\n",
+                canvasopen::kSurfaceW, canvasopen::kSurfaceH, core, rounds);
+    std::printf("%-15s %10s  %-24s %-24s %-24s %-24s\n", "drawing", "file", "open, fresh process", "peak memory",
+                "added by the open", "warm open (same process)");
+    for (int k = 0; k < files.size(); ++k) {
+        Figures f;
+        for (int r = 0; r < rounds; ++r)
+            if (!runChild(argv[0], files[k], core, f)) return 1;
+        char name[32];
+        std::snprintf(name, sizeof name, "%d shapes", f.shapes);
+        std::printf("%-15s %7.1f MB  %-24s %-24s %-24s %-24s\n", name, double(QFileInfo(files[k]).size()) / 1e6,
+                    spread(f.cold, "ms").c_str(), spread(f.peak, "MB").c_str(), spread(f.added, "MB").c_str(),
+                    spread(f.warm, "ms").c_str());
+        std::fflush(stdout);
+    }
+    return 0;
+}
