@@ -13,7 +13,7 @@
 #include "platform/sys/AppPaths.h"
 #include "platform/ui/Cursors.h"
 #include "services/CommonDialog.h"
-#include "services/ModOther.h"
+#include "services/Helpers.h"
 
 #include <QAction>
 #include <QDir>
@@ -66,7 +66,7 @@ QString DataFolder(const QString& name)
 QString ExportTarget(const QString& chosen, int index)
 {
     QString drive, dir, fileName, baseName, extension;
-    ModOther::SplitPath(chosen, drive, dir, fileName, baseName, extension);
+    Helpers::SplitPath(chosen, drive, dir, fileName, baseName, extension);
     QString folder = dir;
     if (!folder.isEmpty() && !folder.endsWith(u'/') && !folder.endsWith(u'\\')) folder += u'/';
     return folder + baseName + u'.' + QString::fromLatin1(kExportFormats[index - 1].extension);
@@ -139,7 +139,7 @@ void frmZorvan::mnuFileSaveBitmap_Click()
             written = false;
         }
         Export_Txt::SetExportMode(false);
-        const bool saved = written && ModOther::FileExists(target);
+        const bool saved = written && Helpers::FileExists(target);
         platform::Prompter::instance().msgBox(
             saved ? target + QStringLiteral(" Saved OK!") : QStringLiteral("ERROR! ") + target + QStringLiteral(" Not Saved!"),
             platform::mb::OKOnly);

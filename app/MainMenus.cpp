@@ -10,8 +10,8 @@
 #include "panels/FrmSymbols.h"
 #include "panels/ucToolbar.h"
 #include "platform/ui/Cursors.h"
-#include "services/ModOther.h"
-#include "services/Module1.h"
+#include "services/Helpers.h"
+#include "services/WebPages.h"
 
 #include <QAction>
 #include <QMenu>
@@ -337,10 +337,10 @@ void frmZorvan::BuildMenus()
     for (int i = 1; i <= 6; ++i) {
         const QString name = QStringLiteral("mnuDownLoad1%1").arg(i);
         connect(m_Items.value(name), &QAction::triggered, this,
-                [i] { ModOther::ShellOpen(WebAddresses::DownloadPage(i), 5); });
+                [i] { Helpers::ShellOpen(WebAddresses::DownloadPage(i), 5); });
     }
     on("mnuabout", [this] { mnuabout_Click(); });
-    on("gfd", [] { Module1::OpenURL(WebAddresses::MakerSite()); });
+    on("gfd", [] { WebPages::OpenURL(WebAddresses::MakerSite()); });
     BuildBitmapCommands();
     BuildExportCommands();
 }

@@ -22,9 +22,9 @@
 #include "platform/sys/Time.h"
 #include "platform/ui/KeyPreview.h"
 #include "platform/ui/StatusBar.h"
-#include "services/ModOther.h"
-#include "services/Module1.h"
-#include "services/clsExtReg.h"
+#include "services/Helpers.h"
+#include "services/WebPages.h"
+#include "services/FileAssociation.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -170,12 +170,12 @@ void frmZorvan::Form_Load(const QString& commandLine)
     if (path.size() >= 2 && path.startsWith(u'"') && path.endsWith(u'"')) path = path.mid(1, path.size() - 2);
     // A path relative to the folder the program was started in is made whole,
     // so that the recent-files list finds the drawing again from anywhere.
-    if (!path.isEmpty() && ModOther::FileExists(path)) {
+    if (!path.isEmpty() && Helpers::FileExists(path)) {
         const QFileInfo file(path);
         OpenDraw(file.absoluteFilePath(), file.fileName());
     }
     showMaximized();
-    ModOther::Delay(1000);
+    Helpers::Delay(1000);
     LaunchCounter();
 }
 
@@ -260,7 +260,7 @@ void frmZorvan::SetupMainWindow()
 
 void frmZorvan::CheckFileAssociation()
 {
-    clsExtReg reg;
+    FileAssociation reg;
     QString key = QStringLiteral("HKEY_CLASSES_ROOT\\.qrvl");
     QString entry;
     const QString program = QCoreApplication::applicationFilePath();
@@ -290,7 +290,7 @@ void frmZorvan::LaunchCounter()
             if (auto* splash = qobject_cast<frmAbout1*>(top)) splash->close();
         const int answer = platform::Prompter::instance().msgBox(
             QStringLiteral("Check for Update?"), platform::mb::YesNo + platform::mb::Question, QStringLiteral("Update"));
-        if (answer == platform::mb::Yes) Module1::OpenURL(WebAddresses::ProductPage());
+        if (answer == platform::mb::Yes) WebPages::OpenURL(WebAddresses::ProductPage());
         next = "1";
     } else {
         // A first line that is no number starts counting again.

@@ -7,8 +7,8 @@
 #include "platform/sys/Time.h"
 #include "platform/text/Fonts.h"
 #include "platform/ui/Surface.h"
-#include "services/ModOther.h"
-#include "services/Module1.h"
+#include "services/Helpers.h"
+#include "services/WebPages.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -180,7 +180,7 @@ void frmAbout::Form_Load()
     setWindowTitle(QStringLiteral("About ") + AppInfo::Title());
     lblVersion->setText(AppInfo::VersionText());
     lblTitle->setText(AppInfo::Title());
-    ModOther::SetTopMost(*this, true);
+    Helpers::SetTopMost(*this, true);
 }
 
 bool frmAbout::ShowForm(bool sView)
@@ -259,7 +259,7 @@ void frmAbout::Label9_Click()
 {
     // The link is a courtesy: whatever the desktop says, nothing is reported.
     try {
-        Module1::OpenURL(WebAddresses::MakerSite());
+        WebPages::OpenURL(WebAddresses::MakerSite());
     } catch (...) {
     }
 }

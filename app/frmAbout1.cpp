@@ -5,8 +5,8 @@
 #include "platform/text/Fonts.h"
 #include "platform/ui/Surface.h"
 #include "platform/ui/WindowDecor.h"
-#include "services/ModOther.h"
-#include "services/cDIBSection.h"
+#include "services/DibImage.h"
+#include "services/Helpers.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -97,14 +97,14 @@ frmAbout1::~frmAbout1() = default;
 
 void frmAbout1::Form_Load()
 {
-    ModOther::SetWindowTopMost(*this, -1);
+    Helpers::SetWindowTopMost(*this, -1);
     lblVersion->setText(AppInfo::VersionText());
     lblVersion->adjustSize();
     lblDescription->setText(AppInfo::LegalCopyright());
     lblDescription->adjustSize();
 
     // Every black pixel of the picture is cut out of the window.
-    cDIBSection dib;
+    DibImage dib;
     dib.CreateFromPicture(Picture1->Picture());
     region_.Create(dib, 0);
     region_.SetApplied(this, true);

@@ -3,7 +3,7 @@
 // cut to the shape of its picture (black is see-through) and dragged by any
 // point with the left button.
 #include "platform/gdi/Picture.h"
-#include "services/cDIBSectionRegion.h"
+#include "services/PictureRegion.h"
 
 #include <QWidget>
 
@@ -37,5 +37,5 @@ private:
     QLabel* lblDescription = nullptr;
     platform::gdi::Picture picture_;
     // Shapes the window for as long as it lives.
-    cDIBSectionRegion region_;
+    PictureRegion region_;
 };

@@ -22,7 +22,7 @@
 #include "model/WorldMapping.h"
 #include "model/zrvDraw.h"
 #include "model/zrvScene.h"
-#include "services/Enc64.h"
+#include "services/Base64.h"
 #include "panels/CFontPreview.h"
 #include "panels/PaletteFiles.h"
 #include "platform/Runtime.h"
@@ -129,7 +129,7 @@ QByteArray pictureRecord(const QByteArray& png, qint64 tag)
     if (tag >= 0) bytes += QByteArray::number(tag);
     return "Picture(  IsBox(False) Picture( TypeDraw(10) NumPoints(5)\r\n X(0) Y(0) P(6) X(4096) Y(0) P(2) "
            "X(4096) Y(4096) P(2) X(0) Y(4096) P(2) X(0) Y(0) P(3)\r\n Image (\r\n" +
-           Enc64::EncodeBase64(bytes).toLatin1() + "\r\n )))\r\n  ";
+           Base64::EncodeBase64(bytes).toLatin1() + "\r\n )))\r\n  ";
 }
 
 // The shapes' records: `count` pictures, or (count 0) as many as fit in `size`

@@ -16,7 +16,7 @@
 #include "platform/rt/RuntimeError.h"
 #include "platform/ui/Surface.h"
 #include "platform/wmf/MetafileDC.h"
-#include "services/ModOther.h"
+#include "services/Helpers.h"
 #include "services/SaveBitmapAs.h"
 
 #include <exception>
@@ -126,7 +126,7 @@ bool DrawControl::FileExport(const QString& Filename)
         // A drawing too large to record, or a failed write: the file is not there.
         closed = false;
     }
-    const bool saved = closed && ModOther::FileExists(Filename);
+    const bool saved = closed && Helpers::FileExists(Filename);
     Report(saved ? SavedText(Filename) : NotSavedText(Filename), platform::mb::OKOnly);
     return saved;
 }

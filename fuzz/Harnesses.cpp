@@ -19,7 +19,7 @@
 #include "platform/ui/PropertyBag.h"
 #include "platform/wmf/MetafileDC.h"
 #include "platform/wmf/Player.h"
-#include "services/Enc64.h"
+#include "services/Base64.h"
 #include "shapes/ShapeFactory.h"
 
 #include <QApplication>
@@ -160,7 +160,7 @@ int DrawingText(const std::uint8_t* data, std::size_t size)
 int Base64(const std::uint8_t* data, std::size_t size)
 {
     const QString text = QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size));
-    guarded([&] { Enc64::EncodeBase64(Enc64::DecodeBase64(text)); });
+    guarded([&] { Base64::EncodeBase64(Base64::DecodeBase64(text)); });
     guarded([&] { PictureBlock::Decode(text); });
     return 0;
 }

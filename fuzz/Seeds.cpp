@@ -15,7 +15,7 @@
 #include "platform/imaging/Imaging.h"
 #include "platform/sys/Settings.h"
 #include "platform/wmf/MetafileDC.h"
-#include "services/Enc64.h"
+#include "services/Base64.h"
 #include "tests/platform/WmfTestSupport.h"
 
 #include <QFile>
@@ -77,7 +77,7 @@ std::vector<Seed> base64Seeds()
 {
     std::vector<Seed> out;
     out.emplace_back("seed-bmp", latin1(PictureBlock::Encode(platform::Picture::fromImage(smallImage()))));
-    out.emplace_back("seed-text", latin1(Enc64::EncodeBase64("Quorvel drawing")));
+    out.emplace_back("seed-text", latin1(Base64::EncodeBase64("Quorvel drawing")));
     return out;
 }
 

@@ -7,7 +7,7 @@
 #include "platform/gdi/Picture.h"
 #include "platform/gdi/Region.h"
 #include "platform/ui/Surface.h"
-#include "services/ModOther.h"
+#include "services/Helpers.h"
 
 #include <cmath>
 #include <limits>
@@ -46,7 +46,7 @@ gdi::Pen MakeStylePen(short style, short width, int colour)
 
 gdi::Bitmap LoadBitmapFile(const QString& path, int cx, int cy)
 {
-    if (!ModOther::FileExists(path)) return {};
+    if (!Helpers::FileExists(path)) return {};
     return gdi::loadBmpFile(path, cx, cy);
 }
 

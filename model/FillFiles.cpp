@@ -4,8 +4,8 @@
 #include "platform/Runtime.h"
 #include "platform/sys/AppPaths.h"
 #include "platform/sys/Fs.h"
-#include "services/ModOther.h"
-#include "services/modGDIPlus.h"
+#include "services/Helpers.h"
+#include "services/PictureLoader.h"
 
 #include <QHash>
 
@@ -90,13 +90,13 @@ std::optional<platform::gdi::Picture> FillPicture(const QString& path)
 {
     Store& s = store();
     if (const Entry* e = current(s.pictures, path, path)) return e->picture;
-    if (!ModOther::FileExists(path)) return std::nullopt;
+    if (!Helpers::FileExists(path)) return std::nullopt;
     Entry e;
     e.path = path;
     e.identity = fs::identity(path);
     int w = -1, h = -1;
     try {
-        e.picture = modGDIPlus::LoadImageAsPicture(path, w, h, 0xFFFFFF, false);
+        e.picture = PictureLoader::LoadImageAsPicture(path, w, h, 0xFFFFFF, false);
     } catch (const platform::RuntimeError&) {
         return std::nullopt;
     }

@@ -19,7 +19,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/MemoryDC.h"
 #include "platform/wmf/MetafileDC.h"
-#include "services/clsBackBuffer.h"
+#include "services/BackBuffer.h"
 
 #include <QPainter>
 
@@ -292,10 +292,10 @@ void zrvDraw::DrawObjectWMF(platform::DeviceContext& picwm, bool& WithPath)
 
     // The background under the box, for the blend laid over the shape. A
     // metafile gives no pixels to capture, so there the shape stays unblended.
-    std::unique_ptr<clsBackBuffer> back;
+    std::unique_ptr<BackBuffer> back;
     if (WithPath && m_Blend <= 255 && m_TypeDraw != TypeDraw::TextFrame) {
-        back = std::make_unique<clsBackBuffer>();
-        if (!back->CreateSnapshop(picwm, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0)) back.reset();
+        back = std::make_unique<BackBuffer>();
+        if (!back->CreateSnapshot(picwm, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0)) back.reset();
     }
 
     const std::span<const QPoint> points(m_TrPoints->data(), std::size_t(m_NumPoints));

@@ -2,7 +2,7 @@
 
 #include "platform/imaging/Imaging.h"
 #include "platform/rt/RuntimeError.h"
-#include "services/Enc64.h"
+#include "services/Base64.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -32,7 +32,7 @@ QByteArray BmpBytes(const platform::gdi::Picture& picture)
 
 QString Encode(const platform::gdi::Picture& picture)
 {
-    return Enc64::EncodeBase64(BmpBytes(picture));
+    return Base64::EncodeBase64(BmpBytes(picture));
 }
 
 QString Layout(QStringView text)
@@ -123,7 +123,7 @@ platform::gdi::Picture decodeWithin(QStringView text, std::int64_t maxPixels, st
 {
     std::optional<QImage> image;
     {
-        const QByteArray bytes = Enc64::DecodeBase64(text);
+        const QByteArray bytes = Base64::DecodeBase64(text);
         // Any format the readers know: older drawings embed the picture file's own bytes.
         image = platform::imaging::loadFromData(bytes, maxPixels, started);
     }

@@ -10,8 +10,8 @@
 #include "platform/sys/AppPaths.h"
 #include "platform/sys/SysColors.h"
 #include "platform/ui/Surface.h"
-#include "services/ModOther.h"
-#include "services/modGDIPlus.h"
+#include "services/Helpers.h"
+#include "services/PictureLoader.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -331,7 +331,7 @@ void CtlFill::OpenPatternFolder()
     // A missing folder is made and given the standard patterns; a folder
     // that exists is the user's and is left as it is. A folder that cannot
     // be made leaves the pattern list empty.
-    if (!ModOther::PathExists(folder) && QDir().mkpath(folder))
+    if (!Helpers::PathExists(folder) && QDir().mkpath(folder))
         WriteStandardPatterns(folder);
     File1->SetPath(folder);
 }
@@ -416,7 +416,7 @@ void CtlFill::SetNamePattern(const QString& name)
     if (m_TypeFill == 2) {
         if (!name.isEmpty())
             SelectPatternByName(name);
-    } else if (ModOther::FileExists(name)) {
+    } else if (Helpers::FileExists(name)) {
         LoadFillImage(name);
     }
 }
@@ -607,7 +607,7 @@ bool CtlFill::LoadFillImage(const QString& path)
     platform::gdi::Picture picture;
     try {
         int width = -1, height = -1;
-        picture = modGDIPlus::LoadImageAsPicture(path, width, height, 0xFFFFFF, false);
+        picture = PictureLoader::LoadImageAsPicture(path, width, height, 0xFFFFFF, false);
     } catch (const platform::RuntimeError& e) {
         // The page keeps the image it had; the user learns why.
         platform::Prompter::instance().msgBox(e.description, platform::mb::OKOnly | platform::mb::Exclamation);
@@ -624,7 +624,7 @@ bool CtlFill::LoadFillImage(const QString& path)
 void CtlFill::Command3_Click()
 {
     const QString path = TextFile->text();
-    if (!ModOther::FileExists(path))
+    if (!Helpers::FileExists(path))
         return;
     SetTypeFill(4);
     SetFillStyle(10);

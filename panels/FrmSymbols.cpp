@@ -4,7 +4,7 @@
 #include "panels/CtrFonts.h"
 #include "platform/ui/PropertyBag.h"
 #include "panels/RecordInsertHooks.h"
-#include "services/ModOther.h"
+#include "services/Helpers.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -70,7 +70,7 @@ void FrmSymbols::Form_Load()
         const QRect s = screen->geometry();
         move(s.left() + s.width() - width(), s.top() + (s.height() - height()) / 2);
     }
-    ModOther::SetTopMost(*this, true);
+    Helpers::SetTopMost(*this, true);
 }
 
 void FrmSymbols::Form_Unload()
@@ -78,7 +78,7 @@ void FrmSymbols::Form_Unload()
     if (m_unloaded) return;
     m_unloaded = true;
     ModZorvan::SymbolsShown = false;
-    ModOther::SetTopMost(*this, false);
+    Helpers::SetTopMost(*this, false);
 }
 
 void FrmSymbols::closeEvent(QCloseEvent* event)

@@ -3,7 +3,7 @@
 #include "platform/Runtime.h"
 #include "platform/sys/AppPaths.h"
 #include "platform/sys/Fs.h"
-#include "services/ModOther.h"
+#include "services/Helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,7 +146,7 @@ QByteArray FormatPalette(const std::vector<int>& colors)
     out += QByteArray::number(qulonglong(count)) + "\r\n";
     for (size_t k = 0; k < count; ++k) {
         int r = 0, g = 0, b = 0;
-        ModOther::SplitRGB(colors[k], r, g, b);
+        Helpers::SplitRGB(colors[k], r, g, b);
         out += QByteArray::number(r) + ' ' + QByteArray::number(g) + ' ' + QByteArray::number(b) + "\r\n";
     }
     return out;
@@ -201,7 +201,7 @@ bool MakeDefault(const QString& file)
 
 bool Exists(const QString& path)
 {
-    return ModOther::FileExists(path);
+    return Helpers::FileExists(path);
 }
 
 }

@@ -33,7 +33,7 @@ inline int sourceOffset(std::int64_t k, std::int64_t device, std::int64_t world)
     return int(((2 * u + 1) * device) / (2 * world));
 }
 
-// What clsBackBuffer's blended copy makes of a pixel shown now and the same
+// What BackBuffer's blended copy makes of a pixel shown now and the same
 // pixel captured before: each colour channel from the table, the fourth byte
 // the one shown now.
 inline QRgb mixed(QRgb now, QRgb before, const unsigned char* table)
@@ -59,7 +59,7 @@ bool BackgroundBlend::Capture(gdi::DeviceContext& dc, int x, int y, int width, i
     y_ = y;
     width_ = width;
     height_ = height;
-    // What clsBackBuffer refuses, refused alike: no buffer of that size.
+    // What BackBuffer refuses, refused alike: no buffer of that size.
     if (!gdi::bitmapSizeOk(width, height)) return false;
     const QPoint a = dc.toDevice(QPoint(gdi::detail::clampCoord(x), gdi::detail::clampCoord(y)));
     const QPoint b = dc.toDevice(QPoint(gdi::detail::clampCoord(std::int64_t(x) + width),
@@ -73,8 +73,8 @@ bool BackgroundBlend::Capture(gdi::DeviceContext& dc, int x, int y, int width, i
                          dc.paintBudget() < 0 && right > left && bottom > top &&
                          !(dc.stretchBltMode() == gdi::sbm::Halftone && (right - left != width || bottom - top != height));
     if (!inPlace) {
-        fallback_ = std::make_unique<clsBackBuffer>();
-        if (fallback_->CreateSnapshop(dc, x, y, width, height)) return true;
+        fallback_ = std::make_unique<BackBuffer>();
+        if (fallback_->CreateSnapshot(dc, x, y, width, height)) return true;
         fallback_.reset();
         return false;
     }
@@ -100,7 +100,7 @@ void BackgroundBlend::Blend(gdi::DeviceContext& dc, unsigned char blend)
     }
     QImage* surface = dc.surface();
     if (kept_.isEmpty() || !surface || surface->format() != QImage::Format_RGB32) return;
-    const unsigned char* table = clsBackBuffer::MixTable(blend);
+    const unsigned char* table = BackBuffer::MixTable(blend);
     const int w = kept_.width();
     uchar* const bits = surface->bits();
     const qsizetype stride = surface->bytesPerLine();

@@ -1,14 +1,14 @@
 #pragma once
 // The background under a blended shape: captured before the shape is drawn
 // and mixed back over it in place afterwards. On a raster surface it gives
-// the pixels of a clsBackBuffer snapshot laid back with Draw (the box taken
+// the pixels of a BackBuffer snapshot laid back with Draw (the box taken
 // at the shape's world size and stretched back onto the device) without a
 // buffer made for each shape, a second snapshot and a copy back: the device
 // pixels under the box are kept once, in memory reused from shape to shape,
 // and mixed straight into the surface. A context it cannot serve that way (a
 // metafile, a paint budget, a mapping that mirrors, halftone stretching, a
-// surface of another format) goes through clsBackBuffer as before.
-#include "services/clsBackBuffer.h"
+// surface of another format) goes through BackBuffer as before.
+#include "services/BackBuffer.h"
 
 #include <QRect>
 #include <QRgb>
@@ -35,7 +35,7 @@ public:
     void Blend(platform::gdi::DeviceContext& dc, unsigned char blend);
 
 private:
-    std::unique_ptr<clsBackBuffer> fallback_;
+    std::unique_ptr<BackBuffer> fallback_;
     int x_ = 0, y_ = 0;
     int width_ = 0, height_ = 0; // the box in logical units: the snapshot's size
     QRect span_;                 // the box on the device

@@ -1,7 +1,7 @@
 #include "services/SaveBitmapAs.h"
 
 #include "platform/imaging/Imaging.h"
-#include "services/modGDIPlus.h"
+#include "services/PictureLoader.h"
 
 #include <QStringList>
 
@@ -24,7 +24,7 @@ const QStringList& encoderTypes()
 bool GdiPlusStart(int version)
 {
     int status = 0;
-    token = modGDIPlus::Library::Startup(version, status);
+    token = PictureLoader::Library::Startup(version, status);
     started = status == 0;
     return started;
 }
@@ -32,7 +32,7 @@ bool GdiPlusStart(int version)
 void GdiPlusStop()
 {
     // The flag stays set: a second stop finds the token already shut down.
-    if (started) modGDIPlus::Library::Shutdown(token);
+    if (started) PictureLoader::Library::Shutdown(token);
 }
 
 QString MimeTypeForFileName(const QString& FileName)
@@ -54,7 +54,7 @@ bool SaveImageAs(const platform::gdi::Picture& picture, const QString& FileName)
 {
     const QString mime = MimeTypeForFileName(FileName);
     if (mime.isEmpty()) return false;
-    if (!modGDIPlus::Library::IsRunning()) return false;
+    if (!PictureLoader::Library::IsRunning()) return false;
     if (picture.Type() != platform::gdi::Picture::BitmapType || picture.bitmap().isNull()) return false;
     if (!encoderTypes().contains(mime, Qt::CaseInsensitive)) return false;
     return platform::imaging::saveByExtension(picture.image(), FileName);

@@ -4,7 +4,7 @@
 #include "platform/Runtime.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/ui/Surface.h"
-#include "services/modGDIPlus.h"
+#include "services/PictureLoader.h"
 #include "shapes/ToolDrawing.h"
 
 #include <cmath>
@@ -210,7 +210,7 @@ void zrvLine::Commit()
     if (m_TypeDraw == TypeDraw::Picture) {
         try {
             int width = -1, height = -1;
-            picture = modGDIPlus::LoadImageAsPicture(m_Pattern, width, height, 0xFFFFFF, false);
+            picture = PictureLoader::LoadImageAsPicture(m_Pattern, width, height, 0xFFFFFF, false);
         } catch (const platform::RuntimeError& e) {
             SetCanvas(nullptr);
             EndWithoutShape();

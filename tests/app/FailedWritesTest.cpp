@@ -7,7 +7,7 @@
 #include "MainWindowFixture.h"
 
 #include "platform/gdi/Picture.h"
-#include "services/clsExtReg.h"
+#include "services/FileAssociation.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
@@ -194,16 +194,16 @@ TEST_F(FailedWrites, AWriteThatRunsOutOfRoomLeavesTheOldFileAndSaysSo)
                 break;
             case WriterKind::Registration: {
                 qputenv("XDG_DATA_HOME", QFile::encodeName(probes));
-                ASSERT_TRUE(clsExtReg().Register(".qrvl", description, program, true, program));
-                size = QFileInfo(clsExtReg::mimeFile(".qrvl")).size();
+                ASSERT_TRUE(FileAssociation().Register(".qrvl", description, program, true, program));
+                size = QFileInfo(FileAssociation::mimeFile(".qrvl")).size();
                 qputenv("XDG_DATA_HOME", QFile::encodeName(folder));
-                target = clsExtReg::mimeFile(".qrvl");
+                target = FileAssociation::mimeFile(".qrvl");
                 ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()) &&
-                            QDir().mkpath(QFileInfo(clsExtReg::desktopFile(".qrvl")).path()));
+                            QDir().mkpath(QFileInfo(FileAssociation::desktopFile(".qrvl")).path()));
                 writeAll(target, "the old type");
-                writeAll(clsExtReg::desktopFile(".qrvl"), "the old entry");
-                kept << clsExtReg::desktopFile(".qrvl");
-                write = [&] { return clsExtReg().Register(".qrvl", description, program, true, program); };
+                writeAll(FileAssociation::desktopFile(".qrvl"), "the old entry");
+                kept << FileAssociation::desktopFile(".qrvl");
+                write = [&] { return FileAssociation().Register(".qrvl", description, program, true, program); };
                 break;
             }
             }

@@ -7,7 +7,7 @@
 #include "platform/Runtime.h"
 #include "platform/sys/AppPaths.h"
 #include "platform/testing/ScriptedPrompter.h"
-#include "services/modGDIPlus.h"
+#include "services/PictureLoader.h"
 
 #include <QDir>
 #include <QFile>
@@ -199,14 +199,14 @@ TEST_F(DrawTest, PictureFillStopsTheDrawingWhenTheLoaderCannotStart)
     ASSERT_TRUE(img.save(dir.filePath("fill.png")));
     platform::testing::ScriptedPrompter prompter;
     prompter.answer(1);
-    modGDIPlus::Library::SetStartFailure(2);
+    PictureLoader::Library::SetStartFailure(2);
 
     auto p = filledBox(10, dir.filePath("fill.png"));
     const platform::gdi::Region before = platform::gdi::Region::rect(1, 2, 3, 4);
     p->SethRegion(before);
     const QImage blank = image();
     p->Draw(&pic, true);
-    modGDIPlus::Library::SetStartFailure(0);
+    PictureLoader::Library::SetStartFailure(0);
 
     EXPECT_EQ(image(), blank);
     EXPECT_EQ(p->hRegion(), before);

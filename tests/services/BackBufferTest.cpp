@@ -1,4 +1,4 @@
-#include "services/clsBackBuffer.h"
+#include "services/BackBuffer.h"
 
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/RasterDC.h"
@@ -29,7 +29,7 @@ RasterDC halves(QSize size)
 
 TEST(BackBuffer, CreateRefusesEmptySidesAndDropsTheOldBuffer)
 {
-    clsBackBuffer b;
+    BackBuffer b;
     EXPECT_EQ(b.hDC(), nullptr);
     ASSERT_TRUE(b.Create(5, 7));
     ASSERT_NE(b.hDC(), nullptr);
@@ -48,9 +48,9 @@ TEST(BackBuffer, CreateRefusesEmptySidesAndDropsTheOldBuffer)
 TEST(BackBuffer, SnapshotAndCopyBackAreExact)
 {
     RasterDC src = halves(QSize(40, 20));
-    clsBackBuffer b;
+    BackBuffer b;
     EXPECT_FALSE(b.SnapShot(src, 0, 0)); // no buffer yet
-    ASSERT_TRUE(b.CreateSnapshop(src, 10, 5, 20, 10));
+    ASSERT_TRUE(b.CreateSnapshot(src, 10, 5, 20, 10));
     EXPECT_EQ(px(*b.hDC(), 0, 0), kRed);
     EXPECT_EQ(px(*b.hDC(), 19, 9), kBlue);
 
@@ -60,14 +60,14 @@ TEST(BackBuffer, SnapshotAndCopyBackAreExact)
     EXPECT_EQ(px(dst, 2, 4), 0x00FF00u);
     EXPECT_EQ(px(dst, 23, 4), 0x00FF00u);
 
-    clsBackBuffer empty;
+    BackBuffer empty;
     EXPECT_FALSE(empty.Draw(dst, 0, 0, 255));
     EXPECT_FALSE(empty.Draw(dst, 0, 0, 100));
 }
 
 TEST(BackBuffer, TheDisplayCannotBlendSoTheOwnMixIsAlwaysUsed)
 {
-    clsBackBuffer b;
+    BackBuffer b;
     EXPECT_TRUE(b.UseInternalBlend());
     b.SetUseInternalBlend(false);
     EXPECT_TRUE(b.UseInternalBlend());
@@ -79,8 +79,8 @@ TEST(BackBuffer, BlendLaysTheCaptureOverTheNewShapeWithItsWeight)
     // red stays 255 and green and blue come out as exactly the blend.
     for (int blend = 0; blend <= 255; ++blend) {
         RasterDC surface(QSize(20, 20), 0xFFFFFF);
-        clsBackBuffer b;
-        ASSERT_TRUE(b.CreateSnapshop(surface, 5, 5, 10, 10));
+        BackBuffer b;
+        ASSERT_TRUE(b.CreateSnapshot(surface, 5, 5, 10, 10));
         surface.fillRect(0, 0, 20, 20, gdi::Brush::solid(0x0000FF));
         ASSERT_TRUE(b.Draw(surface, 5, 5, static_cast<unsigned char>(blend)));
         EXPECT_EQ(surface.ownImage().pixel(9, 9), qRgb(255, blend, blend)) << blend;
@@ -100,8 +100,8 @@ TEST(BackBuffer, MixRoundsInSinglePrecisionHalvesToEven)
     for (const auto& c : cases) {
         RasterDC back(QSize(4, 4), c.buffer * 0x010101);
         RasterDC surface(QSize(4, 4), c.target * 0x010101);
-        clsBackBuffer b;
-        ASSERT_TRUE(b.CreateSnapshop(back, 0, 0, 4, 4));
+        BackBuffer b;
+        ASSERT_TRUE(b.CreateSnapshot(back, 0, 0, 4, 4));
         ASSERT_TRUE(b.Draw(surface, 0, 0, static_cast<unsigned char>(c.blend)));
         EXPECT_EQ(qRed(surface.ownImage().pixel(1, 1)), c.out) << c.target << " " << c.buffer << " " << c.blend;
         EXPECT_EQ(qAlpha(surface.ownImage().pixel(1, 1)), 255);
@@ -111,9 +111,9 @@ TEST(BackBuffer, MixRoundsInSinglePrecisionHalvesToEven)
 TEST(BackBuffer, BlendOnlyTouchesTheBufferRectangleEvenPartlyOffTheSurface)
 {
     RasterDC surface(QSize(20, 20), 0x000000);
-    clsBackBuffer b;
+    BackBuffer b;
     RasterDC white(QSize(8, 8), 0xFFFFFF);
-    ASSERT_TRUE(b.CreateSnapshop(white, 0, 0, 8, 8));
+    ASSERT_TRUE(b.CreateSnapshot(white, 0, 0, 8, 8));
     b.Draw(surface, 16, 16, 128);
     EXPECT_EQ(px(surface, 17, 17), 0x808080u);
     EXPECT_EQ(px(surface, 15, 17), 0u);
@@ -123,8 +123,8 @@ TEST(BackBuffer, BlendOnlyTouchesTheBufferRectangleEvenPartlyOffTheSurface)
 TEST(BackBuffer, SizeLetsResizeOnlyForNewNonNegativeValues)
 {
     RasterDC src = halves(QSize(10, 10));
-    clsBackBuffer b;
-    ASSERT_TRUE(b.CreateSnapshop(src, 0, 0, 10, 10));
+    BackBuffer b;
+    ASSERT_TRUE(b.CreateSnapshot(src, 0, 0, 10, 10));
     gdi::MemoryDC* dc = b.hDC();
 
     b.SetWidth(10);
@@ -147,8 +147,8 @@ TEST(BackBuffer, SizeLetsResizeOnlyForNewNonNegativeValues)
 TEST(BackBuffer, ReSizeStretchesWithHalftoneOrCarriesTheTopLeft)
 {
     RasterDC src = halves(QSize(10, 10));
-    clsBackBuffer b;
-    ASSERT_TRUE(b.CreateSnapshop(src, 0, 0, 10, 10));
+    BackBuffer b;
+    ASSERT_TRUE(b.CreateSnapshot(src, 0, 0, 10, 10));
     ASSERT_TRUE(b.ReSize(40, 20, true));
     EXPECT_EQ(QSize(b.Width(), b.Height()), QSize(40, 20));
     EXPECT_EQ(px(*b.hDC(), 5, 10), kRed);
@@ -159,13 +159,13 @@ TEST(BackBuffer, ReSizeStretchesWithHalftoneOrCarriesTheTopLeft)
     RasterDC checker(QSize(2, 2), 0);
     checker.setPixel(QPoint(0, 0), 0xFFFFFF);
     checker.setPixel(QPoint(1, 1), 0xFFFFFF);
-    clsBackBuffer c;
-    ASSERT_TRUE(c.CreateSnapshop(checker, 0, 0, 2, 2));
+    BackBuffer c;
+    ASSERT_TRUE(c.CreateSnapshot(checker, 0, 0, 2, 2));
     ASSERT_TRUE(c.ReSize(1, 1, true));
     const QRgb grey = c.hDC()->surface()->pixel(0, 0);
     EXPECT_NEAR(qRed(grey), 128, 2);
 
-    clsBackBuffer empty;
+    BackBuffer empty;
     EXPECT_FALSE(empty.ReSize(4, 4));
     EXPECT_EQ(empty.hDC(), nullptr);
     EXPECT_FALSE(b.ReSize(0, 4, true));
@@ -175,10 +175,10 @@ TEST(BackBuffer, ReSizeStretchesWithHalftoneOrCarriesTheTopLeft)
 TEST(BackBuffer, CloneIsAnIndependentCopy)
 {
     RasterDC src = halves(QSize(6, 6));
-    clsBackBuffer b;
+    BackBuffer b;
     EXPECT_EQ(b.Clone(), nullptr);
-    ASSERT_TRUE(b.CreateSnapshop(src, 0, 0, 6, 6));
-    const std::unique_ptr<clsBackBuffer> c = b.Clone();
+    ASSERT_TRUE(b.CreateSnapshot(src, 0, 0, 6, 6));
+    const std::unique_ptr<BackBuffer> c = b.Clone();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(*c->hDC()->surface(), *b.hDC()->surface());
     c->hDC()->setPixel(QPoint(1, 1), 0x00FF00);

@@ -7,7 +7,7 @@
 
 #include "platform/gdi/Brush.h"
 #include "platform/gdi/RasterDC.h"
-#include "services/clsBackBuffer.h"
+#include "services/BackBuffer.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -59,8 +59,8 @@ QImage blended(const Mapping& m, int x, int y, int w, int h, unsigned char blend
         drawShape(dc, x, y, w, h);
         if (captured) back.Blend(dc, blend);
     } else {
-        clsBackBuffer back;
-        const bool captured = back.CreateSnapshop(dc, x, y, w, h);
+        BackBuffer back;
+        const bool captured = back.CreateSnapshot(dc, x, y, w, h);
         drawShape(dc, x, y, w, h);
         if (captured) back.Draw(dc, x, y, blend);
     }

@@ -1,5 +1,5 @@
+#include "services/PictureLoader.h"
 #include "services/SaveBitmapAs.h"
-#include "services/modGDIPlus.h"
 
 #include "platform/Runtime.h"
 #include "platform/testing/ScriptedPrompter.h"
@@ -48,7 +48,7 @@ TEST_F(PictureFiles, OwnSizeIsAskedByEitherSideAndWrittenBack)
     } asks[] = {{-1, -1}, {-1, 50}, {50, -1}};
     for (const auto& a : asks) {
         int w = a.w, h = a.h;
-        const gdi::Picture p = modGDIPlus::LoadImageAsPicture(path, w, h, 0xFFFFFF, false);
+        const gdi::Picture p = PictureLoader::LoadImageAsPicture(path, w, h, 0xFFFFFF, false);
         ASSERT_FALSE(p.isNull());
         EXPECT_EQ(p.Type(), gdi::Picture::BitmapType);
         EXPECT_EQ(QSize(w, h), QSize(200, 100)) << a.w << "," << a.h;
@@ -56,14 +56,14 @@ TEST_F(PictureFiles, OwnSizeIsAskedByEitherSideAndWrittenBack)
         EXPECT_EQ(at(p, 40, 50), kRed);
         EXPECT_EQ(at(p, 160, 50), kGreen);
     }
-    EXPECT_FALSE(modGDIPlus::Library::IsRunning());
+    EXPECT_FALSE(PictureLoader::Library::IsRunning());
 }
 
 TEST_F(PictureFiles, StretchFillsTheWholeCanvas)
 {
     const QString path = write("s.png", QSize(20, 10), kRed, kGreen);
     int w = 100, h = 80;
-    const gdi::Picture p = modGDIPlus::LoadImageAsPicture(path, w, h, kBlueColour, false);
+    const gdi::Picture p = PictureLoader::LoadImageAsPicture(path, w, h, kBlueColour, false);
     EXPECT_EQ(p.pixelSize(), QSize(100, 80));
     EXPECT_EQ(QSize(w, h), QSize(100, 80));
     EXPECT_EQ(at(p, 10, 2), kRed);
@@ -84,7 +84,7 @@ TEST_F(PictureFiles, AspectCentresThePictureOnTheBackground)
     for (const auto& c : cases) {
         const QString path = write("a.png", c.image, kRed, kRed);
         int w = 100, h = 100;
-        const gdi::Picture p = modGDIPlus::LoadImageAsPicture(path, w, h, kBlueColour, true);
+        const gdi::Picture p = PictureLoader::LoadImageAsPicture(path, w, h, kBlueColour, true);
         ASSERT_EQ(p.pixelSize(), QSize(100, 100));
         // Pixels two inside and two outside each drawn edge.
         const QRect in = c.drawn.adjusted(2, 2, -2, -2);
@@ -114,7 +114,7 @@ TEST_F(PictureFiles, UnreadableFilesRaise999AndShutTheLibraryDown)
     for (const QString& path : {text, empty, dir.filePath("missing.png"), dir.path()}) {
         int w = -1, h = -1;
         try {
-            modGDIPlus::LoadImageAsPicture(path, w, h, 0xFFFFFF, false);
+            PictureLoader::LoadImageAsPicture(path, w, h, 0xFFFFFF, false);
             ADD_FAILURE() << qPrintable(path);
         } catch (const platform::RuntimeError& e) {
             EXPECT_EQ(e.number, 999);
@@ -122,7 +122,7 @@ TEST_F(PictureFiles, UnreadableFilesRaise999AndShutTheLibraryDown)
             EXPECT_EQ(e.description, "Error loading picture " + path);
         }
         EXPECT_EQ(QSize(w, h), QSize(-1, -1));
-        EXPECT_FALSE(modGDIPlus::Library::IsRunning());
+        EXPECT_FALSE(PictureLoader::Library::IsRunning());
     }
 }
 
@@ -131,10 +131,10 @@ TEST_F(PictureFiles, ALibraryThatCannotStartIsReportedAndGivesNoPicture)
     const QString path = write("ok.png", QSize(4, 4), kRed, kRed);
     platform::testing::ScriptedPrompter prompter;
     prompter.answer(platform::mb::OK);
-    modGDIPlus::Library::SetStartFailure(18);
+    PictureLoader::Library::SetStartFailure(18);
     int w = -1, h = -1;
-    const gdi::Picture p = modGDIPlus::LoadImageAsPicture(path, w, h, 0xFFFFFF, false);
-    modGDIPlus::Library::SetStartFailure(0);
+    const gdi::Picture p = PictureLoader::LoadImageAsPicture(path, w, h, 0xFFFFFF, false);
+    PictureLoader::Library::SetStartFailure(0);
 
     EXPECT_TRUE(p.isNull());
     ASSERT_EQ(prompter.requests.size(), 1);
@@ -152,19 +152,19 @@ TEST(GdiPlusStatus, NamesAndTheUnknownOnes)
                  {13, "Unknown Image Format"}, {17, "Unsupported Gdiplus Version"},
                  {20, "Property Not Supported"}, {21, "Unknown GDI+ Error"}, {-1, "Unknown GDI+ Error"}};
     for (const auto& c : cases)
-        EXPECT_EQ(modGDIPlus::StatusName(c.status), QString::fromLatin1(c.name)) << c.status;
+        EXPECT_EQ(PictureLoader::StatusName(c.status), QString::fromLatin1(c.name)) << c.status;
 }
 
 TEST(GdiPlusStatus, TokensAreLiveUntilShutDown)
 {
     int status = -1;
-    int token = modGDIPlus::StartUpGdiPlus(status);
+    int token = PictureLoader::StartUpGdiPlus(status);
     EXPECT_EQ(status, 0);
     EXPECT_NE(token, 0);
-    EXPECT_TRUE(modGDIPlus::Library::IsRunning());
-    modGDIPlus::ShutDownGdiPlus(token);
+    EXPECT_TRUE(PictureLoader::Library::IsRunning());
+    PictureLoader::ShutDownGdiPlus(token);
     EXPECT_EQ(token, 0);
-    EXPECT_FALSE(modGDIPlus::Library::IsRunning());
+    EXPECT_FALSE(PictureLoader::Library::IsRunning());
 }
 
 struct SavedImages : PictureFiles {
@@ -245,16 +245,16 @@ TEST(SaveBitmapAsRun, SavingNeedsAStartAndAFailedStartIsNotStopped)
 
     // Another run holds the library; a refused start and its stop leave it alone.
     int status = 0;
-    int other = modGDIPlus::StartUpGdiPlus(status);
+    int other = PictureLoader::StartUpGdiPlus(status);
     EXPECT_FALSE(SaveBitmapAs::GdiPlusStart(2));
     SaveBitmapAs::GdiPlusStop();
-    EXPECT_TRUE(modGDIPlus::Library::IsRunning());
-    modGDIPlus::ShutDownGdiPlus(other);
+    EXPECT_TRUE(PictureLoader::Library::IsRunning());
+    PictureLoader::ShutDownGdiPlus(other);
 
     ASSERT_TRUE(SaveBitmapAs::GdiPlusStart(1));
     EXPECT_TRUE(SaveBitmapAs::SaveImageAs(p, dir.filePath("during.png")));
     SaveBitmapAs::GdiPlusStop();
-    EXPECT_FALSE(modGDIPlus::Library::IsRunning());
+    EXPECT_FALSE(PictureLoader::Library::IsRunning());
     EXPECT_FALSE(SaveBitmapAs::SaveImageAs(p, dir.filePath("after.png")));
 }
 

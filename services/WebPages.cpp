@@ -1,8 +1,8 @@
-#include "services/Module1.h"
+#include "services/WebPages.h"
 
 #include "platform/sys/Shell.h"
 
-namespace Module1 {
+namespace WebPages {
 
 QString OpenURL(const QString& target)
 {

@@ -1,4 +1,4 @@
-#include "services/Enc64.h"
+#include "services/Base64.h"
 
 #include "platform/dlg/Prompter.h"
 #include "platform/rt/RuntimeError.h"
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <new>
 
-namespace Enc64 {
+namespace Base64 {
 
 namespace {
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -12,7 +12,7 @@
 //   HKEY_CLASSES_ROOT\<class>\DefaultIcon         the icon value
 #include <QString>
 
-class clsExtReg {
+class FileAssociation {
 public:
     // Associates the extension (a "." is added when missing) with the program
     // at mExeFilePath, which must be an existing file. With mOverwrite False an

@@ -1,7 +1,8 @@
 #pragma once
+// Opening web addresses and documents with the desktop's own handler.
 #include <QString>
 
-namespace Module1 {
+namespace WebPages {
 
 // Asks the desktop to open a web address or a document. Failures are silent;
 // the result is always "".

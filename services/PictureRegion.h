@@ -11,14 +11,14 @@
 
 #include <vector>
 
-class cDIBSection;
+class DibImage;
 
-class cDIBSectionRegion {
+class PictureRegion {
 public:
-    cDIBSectionRegion() = default;
-    ~cDIBSectionRegion();
-    cDIBSectionRegion(const cDIBSectionRegion&) = delete;
-    cDIBSectionRegion& operator=(const cDIBSectionRegion&) = delete;
+    PictureRegion() = default;
+    ~PictureRegion();
+    PictureRegion(const PictureRegion&) = delete;
+    PictureRegion& operator=(const PictureRegion&) = delete;
 
     // Whether the window is in the applied list.
     bool Applied(const QWidget* hwnd) const;
@@ -34,7 +34,7 @@ public:
     void Destroy();
     // The bitmap's rectangle without its pixels of lTransColor (0x00BBGGRR),
     // origin at the top-left pixel. Windows that had the old region lose it.
-    void Create(const cDIBSection& cDib, int lTransColor);
+    void Create(const DibImage& cDib, int lTransColor);
 
     // Writes the region data block, replacing any file at the path. Errors
     // 26010 (no region), 26011, 26012 and file errors are raised with the

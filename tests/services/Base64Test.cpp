@@ -1,4 +1,4 @@
-#include "services/Enc64.h"
+#include "services/Base64.h"
 
 #include "platform/Runtime.h"
 #include "platform/testing/ScriptedPrompter.h"
@@ -47,7 +47,7 @@ QByteArray readFile(const QString& path)
 
 }
 
-TEST(Enc64, EncodeLayout)
+TEST(Base64, EncodeLayout)
 {
     struct Case {
         int bytes;
@@ -61,7 +61,7 @@ TEST(Enc64, EncodeLayout)
     };
     for (const Case& c : cases) {
         const QByteArray data = sample(c.bytes);
-        const QString text = Enc64::EncodeBase64(data);
+        const QString text = Base64::EncodeBase64(data);
         EXPECT_EQ(text, laidOut(data)) << c.bytes;
         EXPECT_EQ(text.size(), c.fullLines * 74 + c.tailChars) << c.bytes;
         EXPECT_EQ(text.count(QLatin1String("\r\n")), c.fullLines) << c.bytes;
@@ -71,25 +71,25 @@ TEST(Enc64, EncodeLayout)
         EXPECT_TRUE(data64.isEmpty() || data64.endsWith(QString(c.padding, u'='))) << c.bytes;
     }
     // The three small cases exactly.
-    EXPECT_EQ(Enc64::EncodeBase64("A"), QLatin1String("QQ=="));
-    EXPECT_EQ(Enc64::EncodeBase64("AB"), QLatin1String("QUI="));
-    EXPECT_EQ(Enc64::EncodeBase64("ABC"), QLatin1String("QUJD"));
+    EXPECT_EQ(Base64::EncodeBase64("A"), QLatin1String("QQ=="));
+    EXPECT_EQ(Base64::EncodeBase64("AB"), QLatin1String("QUI="));
+    EXPECT_EQ(Base64::EncodeBase64("ABC"), QLatin1String("QUJD"));
 }
 
-TEST(Enc64, RoundTripsEveryByteValue)
+TEST(Base64, RoundTripsEveryByteValue)
 {
     QByteArray all(256, Qt::Uninitialized);
     for (int i = 0; i < 256; ++i) all[i] = char(i);
     // Three lengths, one for each padding count.
     for (int cut : {0, 1, 2}) {
         const QByteArray data = all.left(256 - cut);
-        const QString text = Enc64::EncodeBase64(data);
-        EXPECT_EQ(Enc64::DecodeBase64(text), data) << cut;
+        const QString text = Base64::EncodeBase64(data);
+        EXPECT_EQ(Base64::DecodeBase64(text), data) << cut;
         EXPECT_EQ(QByteArray::fromBase64(QString(text).remove(QLatin1String("\r\n")).toLatin1()), data) << cut;
     }
 }
 
-TEST(Enc64, Decode)
+TEST(Base64, Decode)
 {
     struct Case {
         const char* text;
@@ -105,12 +105,12 @@ TEST(Enc64, Decode)
         {"QQ==QUJD", QByteArray("A\0\0A", 4)},       // "==" anywhere drops two bytes from the end
         {"?!@#", QByteArray(3, '\0')},               // outside the alphabet: 0, no complaint
     };
-    for (const Case& c : cases) EXPECT_EQ(Enc64::DecodeBase64(QString::fromLatin1(c.text)), c.bytes) << c.text;
-    EXPECT_EQ(Enc64::DecodeBase64(QStringLiteral("\u20AC\u20AC\u20AC\u20ACQUJD")), QByteArray("\0\0\0ABC", 6))
+    for (const Case& c : cases) EXPECT_EQ(Base64::DecodeBase64(QString::fromLatin1(c.text)), c.bytes) << c.text;
+    EXPECT_EQ(Base64::DecodeBase64(QStringLiteral("\u20AC\u20AC\u20AC\u20ACQUJD")), QByteArray("\0\0\0ABC", 6))
         << "characters above 255 count as 0";
 }
 
-TEST(Enc64, DecodeErrors)
+TEST(Base64, DecodeErrors)
 {
     struct Case {
         const char* text;
@@ -122,7 +122,7 @@ TEST(Enc64, DecodeErrors)
     };
     for (const Case& c : cases) {
         try {
-            Enc64::DecodeBase64(QString::fromLatin1(c.text));
+            Base64::DecodeBase64(QString::fromLatin1(c.text));
             ADD_FAILURE() << "no error for " << c.text;
         } catch (const RuntimeError& e) {
             EXPECT_EQ(e.number, c.number) << c.text;
@@ -135,7 +135,7 @@ TEST(Enc64, DecodeErrors)
     EXPECT_EQ(int(0x80040000), -2147221504);
 }
 
-TEST(Enc64, FileToBase64)
+TEST(Base64, FileToBase64)
 {
     QTemporaryDir dir;
     const QByteArray data = sample(200);
@@ -143,7 +143,7 @@ TEST(Enc64, FileToBase64)
     writeFile(dir.filePath("empty.bmp"), QByteArray());
 
     ScriptedPrompter prompter;
-    EXPECT_EQ(Enc64::FileToBase64(dir.filePath("pic.bmp")), Enc64::EncodeBase64(data));
+    EXPECT_EQ(Base64::FileToBase64(dir.filePath("pic.bmp")), Base64::EncodeBase64(data));
     EXPECT_TRUE(prompter.requests.isEmpty());
 
     // Each failure: one information box titled "OpenFile:" and the path, and "".
@@ -151,7 +151,7 @@ TEST(Enc64, FileToBase64)
         const QString path = name[0] ? dir.filePath(name) : dir.path(); // "" stands for the folder itself
         prompter.requests.clear();
         prompter.answer(platform::mb::OK);
-        EXPECT_EQ(Enc64::FileToBase64(path), QString()) << name;
+        EXPECT_EQ(Base64::FileToBase64(path), QString()) << name;
         ASSERT_EQ(prompter.requests.size(), 1) << name;
         EXPECT_EQ(prompter.requests[0].title, QLatin1String("OpenFile:") + path);
         EXPECT_EQ(prompter.requests[0].style, platform::mb::OKOnly | platform::mb::Information);
@@ -161,7 +161,7 @@ TEST(Enc64, FileToBase64)
     EXPECT_FALSE(QFile::exists(dir.filePath("missing.bmp"))) << "a missing file is not created";
 }
 
-TEST(Enc64, Base64ToFile)
+TEST(Base64, Base64ToFile)
 {
     QTemporaryDir dir;
     ScriptedPrompter prompter;
@@ -170,7 +170,7 @@ TEST(Enc64, Base64ToFile)
 
     // Over a longer file: exactly the decoded bytes remain.
     writeFile(path, sample(1000));
-    EXPECT_TRUE(Enc64::Base64ToFile(path, Enc64::EncodeBase64(data)));
+    EXPECT_TRUE(Base64::Base64ToFile(path, Base64::EncodeBase64(data)));
     EXPECT_EQ(readFile(path), data);
     EXPECT_TRUE(prompter.requests.isEmpty());
 
@@ -186,7 +186,7 @@ TEST(Enc64, Base64ToFile)
         for (const QString& target : {path, dir.filePath("new.dat")}) {
             prompter.requests.clear();
             prompter.answer(platform::mb::OK);
-            EXPECT_FALSE(Enc64::Base64ToFile(target, QString::fromLatin1(c.text)));
+            EXPECT_FALSE(Base64::Base64ToFile(target, QString::fromLatin1(c.text)));
             ASSERT_EQ(prompter.requests.size(), 1);
             EXPECT_EQ(prompter.requests[0].title, QLatin1String("SaveFile:") + target);
             EXPECT_EQ(prompter.requests[0].style, platform::mb::OKOnly | platform::mb::Information);
@@ -203,7 +203,7 @@ TEST(Enc64, Base64ToFile)
     prompter.requests.clear();
     prompter.answer(platform::mb::OK);
     const QString lost = dir.filePath("no/such/folder/x.dat");
-    EXPECT_FALSE(Enc64::Base64ToFile(lost, QStringLiteral("QUJD")));
+    EXPECT_FALSE(Base64::Base64ToFile(lost, QStringLiteral("QUJD")));
     ASSERT_EQ(prompter.requests.size(), 1);
     EXPECT_EQ(prompter.requests[0].text, QLatin1String("Path not found"));
 }

@@ -1,4 +1,4 @@
-#include "services/cDIBSection.h"
+#include "services/DibImage.h"
 
 #include "platform/Runtime.h"
 #include "platform/dlg/Prompter.h"
@@ -11,12 +11,12 @@
 
 namespace gdi = platform::gdi;
 
-cDIBSection::~cDIBSection()
+DibImage::~DibImage()
 {
     ClearUp();
 }
 
-bool cDIBSection::CopyToClipboard(bool bAsDIB)
+bool DibImage::CopyToClipboard(bool bAsDIB)
 {
     if (bAsDIB) {
         platform::Prompter::instance().msgBox(
@@ -39,7 +39,7 @@ bool cDIBSection::CopyToClipboard(bool bAsDIB)
     return !clipboard->image().isNull();
 }
 
-bool cDIBSection::CreateDIB(gdi::DeviceContext*, int lWidth, int lHeight, gdi::DibSection& hDib)
+bool DibImage::CreateDIB(gdi::DeviceContext*, int lWidth, int lHeight, gdi::DibSection& hDib)
 {
     width_ = lWidth;
     height_ = lHeight;
@@ -47,7 +47,7 @@ bool cDIBSection::CreateDIB(gdi::DeviceContext*, int lWidth, int lHeight, gdi::D
     return !hDib.isNull();
 }
 
-void cDIBSection::CreateFromPicture(const gdi::Picture& picThis)
+void DibImage::CreateFromPicture(const gdi::Picture& picThis)
 {
     const gdi::Bitmap& bitmap = picThis.bitmap();
     if (bitmap.isNull()) return;
@@ -58,7 +58,7 @@ void cDIBSection::CreateFromPicture(const gdi::Picture& picThis)
     temp.select(old);
 }
 
-bool cDIBSection::Create(int lWidth, int lHeight)
+bool DibImage::Create(int lWidth, int lHeight)
 {
     ClearUp();
     auto dc = std::make_unique<gdi::MemoryDC>();
@@ -70,7 +70,7 @@ bool cDIBSection::Create(int lWidth, int lHeight)
     return true;
 }
 
-void cDIBSection::LoadPictureBlt(gdi::DeviceContext& lhDC, int lSrcLeft, int lSrcTop, int lSrcWidth, int lSrcHeight,
+void DibImage::LoadPictureBlt(gdi::DeviceContext& lhDC, int lSrcLeft, int lSrcTop, int lSrcWidth, int lSrcHeight,
                                  std::uint32_t eRop)
 {
     if (!dc_) return;
@@ -79,7 +79,7 @@ void cDIBSection::LoadPictureBlt(gdi::DeviceContext& lhDC, int lSrcLeft, int lSr
     gdi::bitBlt(*dc_, 0, 0, lSrcWidth, lSrcHeight, &lhDC, lSrcLeft, lSrcTop, eRop);
 }
 
-void cDIBSection::PaintPicture(gdi::DeviceContext& lhDC, int lDestLeft, int lDestTop, int lDestWidth, int lDestHeight,
+void DibImage::PaintPicture(gdi::DeviceContext& lhDC, int lDestLeft, int lDestTop, int lDestWidth, int lDestHeight,
                                int lSrcLeft, int lSrcTop, std::uint32_t eRop)
 {
     if (!dc_) return;
@@ -88,7 +88,7 @@ void cDIBSection::PaintPicture(gdi::DeviceContext& lhDC, int lDestLeft, int lDes
     gdi::bitBlt(lhDC, lDestLeft, lDestTop, lDestWidth, lDestHeight, dc_.get(), lSrcLeft, lSrcTop, eRop);
 }
 
-void cDIBSection::RandomiseBits(bool bGray)
+void DibImage::RandomiseBits(bool bGray)
 {
     if (section_.isNull()) return;
     platform::Random& random = platform::Random::instance();
@@ -115,7 +115,7 @@ void cDIBSection::RandomiseBits(bool bGray)
     }
 }
 
-void cDIBSection::ClearUp()
+void DibImage::ClearUp()
 {
     if (dc_ && !previous_.isNull()) dc_->select(previous_);
     dc_.reset();
@@ -123,9 +123,9 @@ void cDIBSection::ClearUp()
     previous_ = gdi::Bitmap();
 }
 
-std::unique_ptr<cDIBSection> cDIBSection::Resample(int lNewHeight, int lNewWidth) const
+std::unique_ptr<DibImage> DibImage::Resample(int lNewHeight, int lNewWidth) const
 {
-    auto out = std::make_unique<cDIBSection>();
+    auto out = std::make_unique<DibImage>();
     if (!out->Create(lNewWidth, lNewHeight)) return nullptr;
     if (!dc_) return out; // nothing to resample: a black section of the new size
     if (lNewWidth == width_ && lNewHeight == height_) {

@@ -1,9 +1,9 @@
-#include "services/clsExtReg.h"
+#include "services/FileAssociation.h"
 
 #include "platform/dlg/Prompter.h"
 #include "platform/rt/Conversions.h"
 #include "platform/sys/FileReplacement.h"
-#include "services/ModOther.h"
+#include "services/Helpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -203,7 +203,7 @@ void refreshDesktopDatabases(const QString& home)
 // Every desktop entry of ours, in file-name order.
 QStringList ourEntries()
 {
-    QDir dir(clsExtReg::dataHome() + QStringLiteral("/applications"));
+    QDir dir(FileAssociation::dataHome() + QStringLiteral("/applications"));
     QStringList out;
     for (const QString& name : dir.entryList({kPrefix + QStringLiteral("*.desktop")}, QDir::Files, QDir::Name))
         out << dir.filePath(name);
@@ -229,28 +229,28 @@ QString classNameOf(const QString& exePath)
 
 } // namespace
 
-QString clsExtReg::dataHome()
+QString FileAssociation::dataHome()
 {
     const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return QDir::cleanPath(xdg);
     return QDir::homePath() + QStringLiteral("/.local/share");
 }
 
-QString clsExtReg::desktopFile(const QString& fileExt)
+QString FileAssociation::desktopFile(const QString& fileExt)
 {
     const QString id = extensionId(fileExt);
     return id.isEmpty() ? QString() : dataHome() + QStringLiteral("/applications/") + kPrefix + id + QStringLiteral(".desktop");
 }
 
-QString clsExtReg::mimeFile(const QString& fileExt)
+QString FileAssociation::mimeFile(const QString& fileExt)
 {
     const QString id = extensionId(fileExt);
     return id.isEmpty() ? QString() : dataHome() + QStringLiteral("/mime/packages/") + kPrefix + id + QStringLiteral(".xml");
 }
 
-bool clsExtReg::Register(QString mFileExt, QString mFileDescr, QString mExeFilePath, bool mOverwrite, QString mIconFile)
+bool FileAssociation::Register(QString mFileExt, QString mFileDescr, QString mExeFilePath, bool mOverwrite, QString mIconFile)
 {
-    if (mExeFilePath.isEmpty() || mFileExt.isEmpty() || !ModOther::FileExists(mExeFilePath)) return false;
+    if (mExeFilePath.isEmpty() || mFileExt.isEmpty() || !Helpers::FileExists(mExeFilePath)) return false;
     if (!mFileExt.startsWith(u'.')) mFileExt.prepend(u'.');
     const QString id = extensionId(mFileExt);
     // A name that cannot be a file name of ours, or a program path that cannot
@@ -260,7 +260,7 @@ bool clsExtReg::Register(QString mFileExt, QString mFileDescr, QString mExeFileP
     if (!mOverwrite && QFileInfo::exists(desktop)) return false;
 
     QString icon = mIconFile;
-    if (mIconFile.isEmpty() || mIconFile == QLatin1String("App") || !ModOther::FileExists(mIconFile))
+    if (mIconFile.isEmpty() || mIconFile == QLatin1String("App") || !Helpers::FileExists(mIconFile))
         icon = mExeFilePath + QStringLiteral(",0");
     const QString className = classNameOf(mExeFilePath);
 
@@ -270,7 +270,7 @@ bool clsExtReg::Register(QString mFileExt, QString mFileDescr, QString mExeFileP
     return true;
 }
 
-bool clsExtReg::UnRegister(QString mFileExt)
+bool FileAssociation::UnRegister(QString mFileExt)
 {
     if (mFileExt.isEmpty()) return false;
     if (!mFileExt.startsWith(u'.')) mFileExt.prepend(u'.');
@@ -288,7 +288,7 @@ bool clsExtReg::UnRegister(QString mFileExt)
     return result;
 }
 
-QString clsExtReg::GetBinaryValue(QString& SubKey, QString& Entry)
+QString FileAssociation::GetBinaryValue(QString& SubKey, QString& Entry)
 {
     if (!SubKey.startsWith(QLatin1String("HKEY_")) || SubKey.endsWith(u'\\')) {
         platform::Prompter::instance().msgBox(QStringLiteral("Incorrect Format:\n\n") + SubKey, platform::mb::OKOnly);
@@ -341,7 +341,7 @@ QString clsExtReg::GetBinaryValue(QString& SubKey, QString& Entry)
     return text;
 }
 
-QString clsExtReg::ErrorMsg(int lErrorCode)
+QString FileAssociation::ErrorMsg(int lErrorCode)
 {
     switch (lErrorCode) {
     case 2:
@@ -361,7 +361,7 @@ QString clsExtReg::ErrorMsg(int lErrorCode)
     }
 }
 
-int clsExtReg::GetMainKeyHandle(const QString& MainKeyName)
+int FileAssociation::GetMainKeyHandle(const QString& MainKeyName)
 {
     static const struct {
         const char* name;

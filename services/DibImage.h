@@ -1,7 +1,7 @@
 #pragma once
 // A 24-bit bottom-up DIB section in a memory device context, with block
 // transfers in and out, a bilinear resampler, a random fill and a copy to the
-// clipboard. The splash window cuts its outline from one (cDIBSectionRegion).
+// clipboard. The splash window cuts its outline from one (PictureRegion).
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/DibSection.h"
 #include "platform/gdi/MemoryDC.h"
@@ -10,12 +10,12 @@
 #include <cstdint>
 #include <memory>
 
-class cDIBSection {
+class DibImage {
 public:
-    cDIBSection() = default;
-    ~cDIBSection();
-    cDIBSection(const cDIBSection&) = delete;
-    cDIBSection& operator=(const cDIBSection&) = delete;
+    DibImage() = default;
+    ~DibImage();
+    DibImage(const DibImage&) = delete;
+    DibImage& operator=(const DibImage&) = delete;
 
     // As a bitmap: true when the clipboard took it. As a DIB it only says it
     // cannot and returns false.
@@ -59,7 +59,7 @@ public:
     void ClearUp();
     // A new section of the new size (height first) holding this picture
     // resampled bilinearly; nullptr when it cannot be made.
-    std::unique_ptr<cDIBSection> Resample(int lNewHeight, int lNewWidth) const;
+    std::unique_ptr<DibImage> Resample(int lNewHeight, int lNewWidth) const;
 
 private:
     std::unique_ptr<platform::gdi::MemoryDC> dc_;

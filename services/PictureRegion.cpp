@@ -1,8 +1,8 @@
-#include "services/cDIBSectionRegion.h"
+#include "services/PictureRegion.h"
 
 #include "platform/Runtime.h"
 #include "platform/sys/Fs.h"
-#include "services/cDIBSection.h"
+#include "services/DibImage.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -39,12 +39,12 @@ auto withOurSource(F&& step)
 
 }
 
-cDIBSectionRegion::~cDIBSectionRegion()
+PictureRegion::~PictureRegion()
 {
     Destroy();
 }
 
-void cDIBSectionRegion::Shape(QWidget* hwnd, const gdi::Region* region)
+void PictureRegion::Shape(QWidget* hwnd, const gdi::Region* region)
 {
     if (!hwnd) return;
     if (region)
@@ -54,12 +54,12 @@ void cDIBSectionRegion::Shape(QWidget* hwnd, const gdi::Region* region)
     hwnd->repaint();
 }
 
-bool cDIBSectionRegion::Applied(const QWidget* hwnd) const
+bool PictureRegion::Applied(const QWidget* hwnd) const
 {
     return hwnd && std::any_of(applied_.begin(), applied_.end(), [hwnd](const QPointer<QWidget>& w) { return w == hwnd; });
 }
 
-void cDIBSectionRegion::SetApplied(QWidget* hwnd, bool bState)
+void PictureRegion::SetApplied(QWidget* hwnd, bool bState)
 {
     if (!hwnd) return;
     if (bState) {
@@ -72,13 +72,13 @@ void cDIBSectionRegion::SetApplied(QWidget* hwnd, bool bState)
     if (it != applied_.end()) applied_.erase(it);
 }
 
-QWidget* cDIBSectionRegion::hWndForIndex(int lIndex) const
+QWidget* PictureRegion::hWndForIndex(int lIndex) const
 {
     if (lIndex < 1 || lIndex > AppliedToCount()) return nullptr;
     return applied_[std::size_t(lIndex - 1)].data();
 }
 
-void cDIBSectionRegion::Destroy()
+void PictureRegion::Destroy()
 {
     for (QPointer<QWidget>& w : applied_)
         if (w) Shape(w.data(), nullptr);
@@ -86,7 +86,7 @@ void cDIBSectionRegion::Destroy()
     region_ = gdi::Region();
 }
 
-void cDIBSectionRegion::Create(const cDIBSection& cDib, int lTransColor)
+void PictureRegion::Create(const DibImage& cDib, int lTransColor)
 {
     Destroy();
     const unsigned char red = lTransColor & 0xFF;
@@ -136,7 +136,7 @@ void cDIBSectionRegion::Create(const cDIBSection& cDib, int lTransColor)
     region_ = gdi::Region::fromQRegion(opaque);
 }
 
-bool cDIBSectionRegion::Save(const QString& sPath)
+bool PictureRegion::Save(const QString& sPath)
 {
     if (region_.isNull()) raiseError(26010, QStringLiteral("No region to save"));
     const QByteArray data = region_.toRegionData();
@@ -147,14 +147,14 @@ bool cDIBSectionRegion::Save(const QString& sPath)
     return true;
 }
 
-bool cDIBSectionRegion::LoadFromFile(const QString& sFileName)
+bool PictureRegion::LoadFromFile(const QString& sFileName)
 {
     const QByteArray data = withOurSource([&] { return platform::sys::fs::readAll(sFileName); });
     if (data.isEmpty()) raiseError(62); // nothing to read: input past the end of the file
     return CreateFromData(data);
 }
 
-bool cDIBSectionRegion::LoadFromResource(const QString& vID, const QString& sDLL)
+bool PictureRegion::LoadFromResource(const QString& vID, const QString& sDLL)
 {
     if (sDLL.isEmpty()) {
         QFile own(QStringLiteral(":/RCDATA/") + vID);
@@ -181,7 +181,7 @@ bool cDIBSectionRegion::LoadFromResource(const QString& vID, const QString& sDLL
     return CreateFromData(data);
 }
 
-bool cDIBSectionRegion::CreateFromData(const QByteArray& data)
+bool PictureRegion::CreateFromData(const QByteArray& data)
 {
     Destroy();
     region_ = gdi::Region::fromRegionData(data);

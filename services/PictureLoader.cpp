@@ -1,4 +1,4 @@
-#include "services/modGDIPlus.h"
+#include "services/PictureLoader.h"
 
 #include "platform/Runtime.h"
 #include "platform/dlg/Prompter.h"
@@ -6,7 +6,7 @@
 
 #include <QSet>
 
-namespace modGDIPlus {
+namespace PictureLoader {
 
 namespace {
 

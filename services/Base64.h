@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace Enc64 {
+namespace Base64 {
 
 // Source and description of the decoder's length error.
 inline const QString kDecodeSource = QStringLiteral("MyDecode");

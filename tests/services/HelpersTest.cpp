@@ -1,5 +1,5 @@
-#include "services/ModOther.h"
-#include "services/Module1.h"
+#include "services/Helpers.h"
+#include "services/WebPages.h"
 
 #include "platform/dlg/Prompter.h"
 #include "platform/sys/Shell.h"
@@ -46,7 +46,7 @@ struct RecordingOpener {
 
 }
 
-TEST(ModOther, SplitPath)
+TEST(Helpers, SplitPath)
 {
     struct Case {
         const char* full;
@@ -75,7 +75,7 @@ TEST(ModOther, SplitPath)
     for (const Case& c : cases) {
         QString drive = QStringLiteral("keep"), dir = "?", file = "?", base = "?", ext = "?";
         const QString full = QString::fromLatin1(c.full);
-        ModOther::SplitPath(full, drive, dir, file, base, ext);
+        Helpers::SplitPath(full, drive, dir, file, base, ext);
         EXPECT_EQ(drive, QLatin1String(c.drive)) << c.full;
         EXPECT_EQ(dir, QLatin1String(c.dir)) << c.full;
         EXPECT_EQ(file, QLatin1String(c.file)) << c.full;
@@ -85,7 +85,7 @@ TEST(ModOther, SplitPath)
     }
 }
 
-TEST(ModOther, FileAndPathExist)
+TEST(Helpers, FileAndPathExist)
 {
     QTemporaryDir tmp;
     const QString d = tmp.path();
@@ -128,20 +128,20 @@ TEST(ModOther, FileAndPathExist)
         {d + "/nowhere/*.txt", false, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ModOther::FileExists(c.path), c.file) << qPrintable(c.path);
-        EXPECT_EQ(ModOther::PathExists(c.path), c.path_) << qPrintable(c.path);
+        EXPECT_EQ(Helpers::FileExists(c.path), c.file) << qPrintable(c.path);
+        EXPECT_EQ(Helpers::PathExists(c.path), c.path_) << qPrintable(c.path);
     }
 
     // A relative name is looked up in the current folder.
     const QString old = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(d));
-    EXPECT_TRUE(ModOther::FileExists("plain.txt"));
-    EXPECT_TRUE(ModOther::FileExists("*.txt"));
-    EXPECT_FALSE(ModOther::FileExists("folder.txt"));
+    EXPECT_TRUE(Helpers::FileExists("plain.txt"));
+    EXPECT_TRUE(Helpers::FileExists("*.txt"));
+    EXPECT_FALSE(Helpers::FileExists("folder.txt"));
     QDir::setCurrent(old);
 }
 
-TEST(ModOther, SplitRGB)
+TEST(Helpers, SplitRGB)
 {
     struct Case {
         int colour, r, g, b;
@@ -151,37 +151,37 @@ TEST(ModOther, SplitRGB)
     };
     for (const Case& c : cases) {
         int r = -9, g = -9, b = -9;
-        ModOther::SplitRGB(c.colour, r, g, b);
+        Helpers::SplitRGB(c.colour, r, g, b);
         EXPECT_EQ(r, c.r) << c.colour;
         EXPECT_EQ(g, c.g) << c.colour;
         EXPECT_EQ(b, c.b) << c.colour;
     }
 }
 
-TEST(ModOther, GetEnvironValue)
+TEST(Helpers, GetEnvironValue)
 {
-    for (int n : {0, 18, -1, 1000}) EXPECT_EQ(ModOther::GetEnvironValue(n), QString()) << n;
+    for (int n : {0, 18, -1, 1000}) EXPECT_EQ(Helpers::GetEnvironValue(n), QString()) << n;
 
-    const QString temp = ModOther::GetEnvironValue(6);
+    const QString temp = Helpers::GetEnvironValue(6);
     ASSERT_FALSE(temp.isEmpty());
     EXPECT_NE(temp, QDir::tempPath()) << "work files never go to the shared folder";
     EXPECT_TRUE(QFileInfo(temp).isDir());
     EXPECT_EQ(QFileInfo(temp).permissions(),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
                   QFileDevice::WriteUser | QFileDevice::ExeUser);
-    EXPECT_EQ(ModOther::GetEnvironValue(6), temp);
+    EXPECT_EQ(Helpers::GetEnvironValue(6), temp);
 
     qputenv("COMPUTERNAME", "drawing-box");
-    EXPECT_EQ(ModOther::GetEnvironValue(3), QLatin1String("drawing-box"));
+    EXPECT_EQ(Helpers::GetEnvironValue(3), QLatin1String("drawing-box"));
     qunsetenv("COMPUTERNAME");
-    EXPECT_EQ(ModOther::GetEnvironValue(3), QString());
+    EXPECT_EQ(Helpers::GetEnvironValue(3), QString());
     // The old system's names ignore case: "Path" finds PATH.
     qunsetenv("Path");
     qputenv("PATH", "/usr/bin:/bin");
-    EXPECT_EQ(ModOther::GetEnvironValue(17), QLatin1String("/usr/bin:/bin"));
+    EXPECT_EQ(Helpers::GetEnvironValue(17), QLatin1String("/usr/bin:/bin"));
 }
 
-TEST(ModOther, ShellOpen)
+TEST(Helpers, ShellOpen)
 {
     QTemporaryDir tmp;
     touch(tmp.filePath("doc.txt"));
@@ -212,7 +212,7 @@ TEST(ModOther, ShellOpen)
         RecordingOpener opener;
         ScriptedPrompter prompter;
         if (c.message) prompter.answer(platform::mb::OK);
-        EXPECT_EQ(ModOther::ShellOpen(c.target, 5), c.message == nullptr) << qPrintable(c.target);
+        EXPECT_EQ(Helpers::ShellOpen(c.target, 5), c.message == nullptr) << qPrintable(c.target);
         EXPECT_EQ(opener.opened.size(), c.opened ? 1 : 0) << qPrintable(c.target);
         if (c.message) {
             ASSERT_EQ(prompter.requests.size(), 1) << qPrintable(c.target);
@@ -229,14 +229,14 @@ TEST(ModOther, ShellOpen)
     opener.accept = false;
     ScriptedPrompter prompter;
     prompter.answer(platform::mb::OK);
-    EXPECT_FALSE(ModOther::ShellOpen(tmp.filePath("doc.txt"), 5));
+    EXPECT_FALSE(Helpers::ShellOpen(tmp.filePath("doc.txt"), 5));
     ASSERT_EQ(opener.opened.size(), 1);
     EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(tmp.filePath("doc.txt")));
     ASSERT_EQ(prompter.requests.size(), 1);
     EXPECT_EQ(prompter.requests[0].text, QLatin1String("No association for file extension"));
 }
 
-TEST(ModOther, ShellErrorTexts)
+TEST(Helpers, ShellErrorTexts)
 {
     const std::pair<int, const char*> texts[] = {
         {2, "File not found"},
@@ -254,26 +254,26 @@ TEST(ModOther, ShellErrorTexts)
         {0, "Unknown error"},
         {12, "Unknown error"},
     };
-    for (auto [code, text] : texts) EXPECT_EQ(ModOther::ShellErrorText(code), QLatin1String(text)) << code;
+    for (auto [code, text] : texts) EXPECT_EQ(Helpers::ShellErrorText(code), QLatin1String(text)) << code;
 }
 
-TEST(Module1, OpenURLIsSilent)
+TEST(WebPages, OpenURLIsSilent)
 {
     RecordingOpener opener;
     ScriptedPrompter prompter; // strict: any message box fails the run
-    EXPECT_EQ(Module1::OpenURL("https://example.com/more"), QString());
+    EXPECT_EQ(WebPages::OpenURL("https://example.com/more"), QString());
     ASSERT_EQ(opener.opened.size(), 1);
     EXPECT_EQ(opener.opened[0], QUrl("https://example.com/more"));
 
     opener.accept = false;
-    EXPECT_EQ(Module1::OpenURL("https://example.com/down"), QString());
-    EXPECT_EQ(Module1::OpenURL("ftp://example.com/"), QString());
-    EXPECT_EQ(Module1::OpenURL("/no/such/file.txt"), QString());
+    EXPECT_EQ(WebPages::OpenURL("https://example.com/down"), QString());
+    EXPECT_EQ(WebPages::OpenURL("ftp://example.com/"), QString());
+    EXPECT_EQ(WebPages::OpenURL("/no/such/file.txt"), QString());
     EXPECT_EQ(opener.opened.size(), 2);
     EXPECT_TRUE(prompter.requests.isEmpty());
 }
 
-TEST(ModOther, TopMost)
+TEST(Helpers, TopMost)
 {
     QWidget w;
     w.setGeometry(40, 50, 200, 120);
@@ -282,11 +282,11 @@ TEST(ModOther, TopMost)
     const QRect before = w.geometry();
     auto onTop = [&] { return w.windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
 
-    ModOther::SetTopMost(child, true); // a control stands for its window
+    Helpers::SetTopMost(child, true); // a control stands for its window
     EXPECT_TRUE(onTop());
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.geometry(), before);
-    ModOther::SetTopMost(w, false);
+    Helpers::SetTopMost(w, false);
     EXPECT_FALSE(onTop());
     EXPECT_TRUE(w.isVisible());
 
@@ -295,22 +295,22 @@ TEST(ModOther, TopMost)
         bool top;
     };
     for (const Case c : {Case{-1, true}, Case{1, false}, Case{-1, true}, Case{0, false}, Case{2, false}}) {
-        ModOther::SetWindowTopMost(w, c.flag);
+        Helpers::SetWindowTopMost(w, c.flag);
         EXPECT_EQ(onTop(), c.top) << c.flag;
         EXPECT_EQ(w.geometry(), before) << c.flag;
     }
 
     QWidget hidden;
-    ModOther::SetTopMost(hidden, true);
+    Helpers::SetTopMost(hidden, true);
     EXPECT_FALSE(hidden.isVisible()) << "a hidden window stays hidden";
 }
 
-TEST(ModOther, InIDE)
+TEST(Helpers, InIDE)
 {
-    EXPECT_FALSE(ModOther::InIDE());
+    EXPECT_FALSE(Helpers::InIDE());
 }
 
-TEST(ModOther, DelayProcessesEventsWhileWaiting)
+TEST(Helpers, DelayProcessesEventsWhileWaiting)
 {
     // A real clock, counted: a busy wait would read it without end.
     int reads = 0;
@@ -324,7 +324,7 @@ TEST(ModOther, DelayProcessesEventsWhileWaiting)
     bool delivered = false;
     QTimer::singleShot(0, [&] { delivered = true; });
     const int t0 = platform::sys::tickCount();
-    ModOther::Delay(150);
+    Helpers::Delay(150);
     const int waited = platform::sys::tickCount() - t0;
     EXPECT_TRUE(delivered);
     EXPECT_GE(waited, 150);
@@ -335,7 +335,7 @@ TEST(ModOther, DelayProcessesEventsWhileWaiting)
     for (int ms : {0, -5}) {
         delivered = false;
         QTimer::singleShot(0, [&] { delivered = true; });
-        ModOther::Delay(ms);
+        Helpers::Delay(ms);
         EXPECT_FALSE(delivered) << ms;
         QCoreApplication::processEvents();
         EXPECT_TRUE(delivered);
@@ -343,13 +343,13 @@ TEST(ModOther, DelayProcessesEventsWhileWaiting)
     platform::sys::setClock({});
 }
 
-TEST(ModOther, DelayEndsEarlyWhenTheCounterWraps)
+TEST(Helpers, DelayEndsEarlyWhenTheCounterWraps)
 {
     // The tick count starts 30 ms before its largest value.
     QElapsedTimer real;
     real.start();
     platform::sys::setClock([&] { return qint64(INT_MAX) - 30 + real.elapsed(); });
-    ModOther::Delay(60000);
+    Helpers::Delay(60000);
     EXPECT_LT(real.elapsed(), 30000);
     EXPECT_LT(platform::sys::tickCount(), 0) << "the counter has wrapped";
     platform::sys::setClock({});

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-namespace modGDIPlus {
+namespace PictureLoader {
 
 // Starts the imaging library. Returns its token (0 when the start failed)
 // and leaves the start's status (0 = success) in status.

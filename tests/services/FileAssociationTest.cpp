@@ -1,5 +1,5 @@
 // The per-user file association, written into a temporary data folder.
-#include "services/clsExtReg.h"
+#include "services/FileAssociation.h"
 
 #include "platform/dlg/Prompter.h"
 #include "platform/testing/ScriptedPrompter.h"
@@ -14,7 +14,7 @@ using platform::testing::ScriptedPrompter;
 
 namespace {
 
-class ExtRegTest : public ::testing::Test {
+class FileAssociationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -51,19 +51,19 @@ protected:
     QTemporaryDir data;
     QTemporaryDir programs;
     QString exe;
-    clsExtReg reg;
+    FileAssociation reg;
 };
 
 } // namespace
 
-TEST_F(ExtRegTest, RegisterWritesADesktopEntryAndMimeTypeForTheUser)
+TEST_F(FileAssociationTest, RegisterWritesADesktopEntryAndMimeTypeForTheUser)
 {
     EXPECT_NE(value(".qrvl"), "quorvel") << "nothing registered yet";
     ASSERT_TRUE(reg.Register("qrvl", "Quorvel", exe, true, exe));
 
     const QString desktop = data.path() + "/applications/quorvel-qrvl.desktop";
     const QString mime = data.path() + "/mime/packages/quorvel-qrvl.xml";
-    EXPECT_EQ(clsExtReg::desktopFile(".qrvl"), desktop);
+    EXPECT_EQ(FileAssociation::desktopFile(".qrvl"), desktop);
     const QStringList entry = lines(desktop);
     EXPECT_TRUE(entry.contains("[Desktop Entry]"));
     EXPECT_TRUE(entry.contains("Type=Application"));
@@ -87,14 +87,14 @@ TEST_F(ExtRegTest, RegisterWritesADesktopEntryAndMimeTypeForTheUser)
     EXPECT_EQ(outside, QStringList{"My Programs"});
 }
 
-TEST_F(ExtRegTest, ExecLineQuotesTheProgramWhateverItsName)
+TEST_F(FileAssociationTest, ExecLineQuotesTheProgramWhateverItsName)
 {
     const QString odd = programs.filePath("we\"ird $dir 100%/back\\slash`x");
     QDir().mkpath(QFileInfo(odd).path());
     write(odd, "x");
     ASSERT_TRUE(reg.Register(".qrvl", "Quorvel", odd, true, ""));
     const QString expected = "Exec=\"" + programs.path() + "/we\\\\\"ird \\\\$dir 100%%/back\\\\\\\\slash\\\\`x\" %f";
-    EXPECT_TRUE(lines(clsExtReg::desktopFile(".qrvl")).contains(expected)) << qPrintable(read(clsExtReg::desktopFile(".qrvl")));
+    EXPECT_TRUE(lines(FileAssociation::desktopFile(".qrvl")).contains(expected)) << qPrintable(read(FileAssociation::desktopFile(".qrvl")));
     // The class is the name after the last separator.
     EXPECT_EQ(value(".qrvl"), "slash`x");
 
@@ -102,10 +102,10 @@ TEST_F(ExtRegTest, ExecLineQuotesTheProgramWhateverItsName)
     const QString broken = programs.filePath("line\nbreak");
     write(broken, "x");
     EXPECT_FALSE(reg.Register(".brk", "Broken", broken, true, ""));
-    EXPECT_FALSE(QFileInfo::exists(clsExtReg::desktopFile(".brk")));
+    EXPECT_FALSE(QFileInfo::exists(FileAssociation::desktopFile(".brk")));
 }
 
-TEST_F(ExtRegTest, IconValue)
+TEST_F(FileAssociationTest, IconValue)
 {
     const QString picture = programs.filePath("icon.png");
     write(picture, "png");
@@ -125,15 +125,15 @@ TEST_F(ExtRegTest, IconValue)
         EXPECT_EQ(value("quorvel\\DefaultIcon"), c.expected) << qPrintable(c.icon);
     }
     // Only a picture is shown as the desktop's icon.
-    EXPECT_TRUE(lines(clsExtReg::desktopFile(".qrvl")).contains("Icon=" + picture));
+    EXPECT_TRUE(lines(FileAssociation::desktopFile(".qrvl")).contains("Icon=" + picture));
 }
 
-TEST_F(ExtRegTest, OverwriteAndRefusals)
+TEST_F(FileAssociationTest, OverwriteAndRefusals)
 {
     ASSERT_TRUE(reg.Register(".qrvl", "First", exe, false, ""));
-    const QString before = read(clsExtReg::desktopFile(".qrvl"));
+    const QString before = read(FileAssociation::desktopFile(".qrvl"));
     EXPECT_FALSE(reg.Register(".qrvl", "Second", exe, false, ""));
-    EXPECT_EQ(read(clsExtReg::desktopFile(".qrvl")), before);
+    EXPECT_EQ(read(FileAssociation::desktopFile(".qrvl")), before);
     EXPECT_TRUE(reg.Register(".qrvl", "Second", exe, true, ""));
     EXPECT_EQ(value("quorvel"), "Second");
 
@@ -143,23 +143,23 @@ TEST_F(ExtRegTest, OverwriteAndRefusals)
     EXPECT_FALSE(reg.Register("", "X", exe, true, ""));
     EXPECT_FALSE(reg.Register("../../evil", "X", exe, true, ""));
     EXPECT_FALSE(reg.Register("a/b", "X", exe, true, ""));
-    EXPECT_FALSE(QFileInfo::exists(clsExtReg::desktopFile(".new")));
+    EXPECT_FALSE(QFileInfo::exists(FileAssociation::desktopFile(".new")));
     EXPECT_FALSE(QFileInfo::exists(data.path() + "/evil"));
 }
 
-TEST_F(ExtRegTest, UnRegister)
+TEST_F(FileAssociationTest, UnRegister)
 {
     ASSERT_TRUE(reg.Register("qrvl", "Quorvel", exe, true, ""));
     ASSERT_TRUE(reg.Register("qrvx", "Quorvel", exe, true, ""));
     // The class stays while another extension names it.
     EXPECT_FALSE(reg.UnRegister("qrvx"));
-    EXPECT_FALSE(QFileInfo::exists(clsExtReg::desktopFile(".qrvx")));
+    EXPECT_FALSE(QFileInfo::exists(FileAssociation::desktopFile(".qrvx")));
     EXPECT_EQ(value(".qrvx"), "Error");
     EXPECT_EQ(value("quorvel"), "Quorvel");
 
     EXPECT_TRUE(reg.UnRegister(".qrvl"));
-    EXPECT_FALSE(QFileInfo::exists(clsExtReg::desktopFile(".qrvl")));
-    EXPECT_FALSE(QFileInfo::exists(clsExtReg::mimeFile(".qrvl")));
+    EXPECT_FALSE(QFileInfo::exists(FileAssociation::desktopFile(".qrvl")));
+    EXPECT_FALSE(QFileInfo::exists(FileAssociation::mimeFile(".qrvl")));
     EXPECT_EQ(value(".qrvl"), "Error");
     EXPECT_EQ(value("quorvel"), "Error");
 
@@ -168,7 +168,7 @@ TEST_F(ExtRegTest, UnRegister)
     EXPECT_FALSE(reg.UnRegister(""));
 }
 
-TEST_F(ExtRegTest, GetBinaryValuePaths)
+TEST_F(FileAssociationTest, GetBinaryValuePaths)
 {
     ASSERT_TRUE(reg.Register("qrvl", "Quorvel", exe, true, ""));
     ScriptedPrompter prompter;
@@ -206,7 +206,7 @@ TEST_F(ExtRegTest, GetBinaryValuePaths)
     }
 }
 
-TEST_F(ExtRegTest, RootKeysAndErrorTexts)
+TEST_F(FileAssociationTest, RootKeysAndErrorTexts)
 {
     EXPECT_EQ(reg.GetMainKeyHandle("HKEY_CLASSES_ROOT"), int(0x80000000u));
     EXPECT_EQ(reg.GetMainKeyHandle("HKEY_USERS"), int(0x80000003u));

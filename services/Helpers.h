@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace ModOther {
+namespace Helpers {
 
 // True when the path, trimmed of blanks, names a plain file (not a folder, not
 // hidden); "*" and "?" match as in a directory search. Never raises.

@@ -10,12 +10,12 @@
 
 #include <memory>
 
-class clsBackBuffer {
+class BackBuffer {
 public:
-    clsBackBuffer();
-    ~clsBackBuffer();
-    clsBackBuffer(const clsBackBuffer&) = delete;
-    clsBackBuffer& operator=(const clsBackBuffer&) = delete;
+    BackBuffer();
+    ~BackBuffer();
+    BackBuffer(const BackBuffer&) = delete;
+    BackBuffer& operator=(const BackBuffer&) = delete;
 
     // The memory context; nullptr when there is no buffer.
     platform::gdi::MemoryDC* hDC() const { return dc_.get(); }
@@ -35,13 +35,13 @@ public:
     // A fresh black buffer; any old one is gone even when this fails (a side below 1).
     bool Create(int inWidth, int inHeight);
     // Create, then SnapShot.
-    bool CreateSnapshop(platform::gdi::DeviceContext& inDC, int inX, int inY, int inWidth, int inHeight);
+    bool CreateSnapshot(platform::gdi::DeviceContext& inDC, int inX, int inY, int inWidth, int inHeight);
     // A buffer of the new size holding the old pixels, stretched with halftone
     // sampling or kept at the top-left (the rest black). On failure this
     // buffer stays as it was.
     bool ReSize(int inWidth, int inHeight, bool inStretch = false);
     // An independent buffer with the same size and pixels, or nullptr.
-    std::unique_ptr<clsBackBuffer> Clone() const;
+    std::unique_ptr<BackBuffer> Clone() const;
     // Copies Width x Height pixels from (inX, inY) of inDC; false without a buffer.
     bool SnapShot(platform::gdi::DeviceContext& inDC, int inX, int inY);
     // Lays the buffer onto inDC at (inX, inY): 255 copies it, lower values mix
@@ -55,7 +55,7 @@ public:
 
 private:
     // What inDC shows under the buffer, mixed with the buffer's pixels.
-    std::unique_ptr<clsBackBuffer> BlendedCopy(platform::gdi::DeviceContext& inDC, int inX, int inY,
+    std::unique_ptr<BackBuffer> BlendedCopy(platform::gdi::DeviceContext& inDC, int inX, int inY,
                                                unsigned char inBlend) const;
     void ReleaseBuffer();
     static int Min(int a, int b) { return a < b ? a : b; }

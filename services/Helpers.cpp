@@ -1,4 +1,4 @@
-#include "services/ModOther.h"
+#include "services/Helpers.h"
 
 #include "platform/dlg/Prompter.h"
 #include "platform/sys/Fs.h"
@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <climits>
 
-namespace ModOther {
+namespace Helpers {
 
 bool FileExists(const QString& path)
 {

@@ -1,4 +1,4 @@
-#include "services/clsBackBuffer.h"
+#include "services/BackBuffer.h"
 
 #include "platform/Runtime.h"
 #include "platform/gdi/Blit.h"
@@ -21,33 +21,33 @@ int screenCaps(int index)
 
 }
 
-clsBackBuffer::clsBackBuffer()
+BackBuffer::BackBuffer()
 {
     SetUseInternalBlend(false);
 }
 
-clsBackBuffer::~clsBackBuffer()
+BackBuffer::~BackBuffer()
 {
     ReleaseBuffer();
 }
 
-void clsBackBuffer::SetWidth(int value)
+void BackBuffer::SetWidth(int value)
 {
     if (value >= 0 && value != width_) ReSize(value, height_, false);
 }
 
-void clsBackBuffer::SetHeight(int value)
+void BackBuffer::SetHeight(int value)
 {
     if (value >= 0 && value != height_) ReSize(width_, value, false);
 }
 
-void clsBackBuffer::SetUseInternalBlend(bool value)
+void BackBuffer::SetUseInternalBlend(bool value)
 {
     const bool cannotBlend = (screenCaps(gdi::caps::ShadeBlendCaps) & kConstAlpha) == 0;
     useInternalBlend_ = value || cannotBlend;
 }
 
-bool clsBackBuffer::Create(int inWidth, int inHeight)
+bool BackBuffer::Create(int inWidth, int inHeight)
 {
     ReleaseBuffer();
     if (inWidth < 1 || inHeight < 1) return false;
@@ -69,21 +69,21 @@ bool clsBackBuffer::Create(int inWidth, int inHeight)
     return true;
 }
 
-bool clsBackBuffer::SnapShot(gdi::DeviceContext& inDC, int inX, int inY)
+bool BackBuffer::SnapShot(gdi::DeviceContext& inDC, int inX, int inY)
 {
     if (!dc_) return false;
     return gdi::bitBlt(*dc_, 0, 0, width_, height_, &inDC, inX, inY, gdi::rop::SrcCopy);
 }
 
-bool clsBackBuffer::CreateSnapshop(gdi::DeviceContext& inDC, int inX, int inY, int inWidth, int inHeight)
+bool BackBuffer::CreateSnapshot(gdi::DeviceContext& inDC, int inX, int inY, int inWidth, int inHeight)
 {
     if (!Create(inWidth, inHeight)) return false;
     return SnapShot(inDC, inX, inY);
 }
 
-bool clsBackBuffer::ReSize(int inWidth, int inHeight, bool inStretch)
+bool BackBuffer::ReSize(int inWidth, int inHeight, bool inStretch)
 {
-    clsBackBuffer temp;
+    BackBuffer temp;
     if (!temp.Create(inWidth, inHeight)) return false;
     if (!dc_) return false; // nothing to carry over: this buffer stays empty
 
@@ -102,16 +102,16 @@ bool clsBackBuffer::ReSize(int inWidth, int inHeight, bool inStretch)
     return gdi::bitBlt(*dc_, 0, 0, inWidth, inHeight, temp.dc_.get(), 0, 0, gdi::rop::SrcCopy);
 }
 
-std::unique_ptr<clsBackBuffer> clsBackBuffer::Clone() const
+std::unique_ptr<BackBuffer> BackBuffer::Clone() const
 {
     if (!dc_) return nullptr;
-    auto copy = std::make_unique<clsBackBuffer>();
+    auto copy = std::make_unique<BackBuffer>();
     if (!copy->Create(width_, height_)) return nullptr;
     if (!gdi::bitBlt(*copy->dc_, 0, 0, width_, height_, dc_.get(), 0, 0, gdi::rop::SrcCopy)) return nullptr;
     return copy;
 }
 
-bool clsBackBuffer::Draw(gdi::DeviceContext& inDC, int inX, int inY, unsigned char inBlend)
+bool BackBuffer::Draw(gdi::DeviceContext& inDC, int inX, int inY, unsigned char inBlend)
 {
     if (!dc_) return false;
     if (inBlend == 255) return gdi::bitBlt(inDC, inX, inY, width_, height_, dc_.get(), 0, 0, gdi::rop::SrcCopy);
@@ -119,19 +119,19 @@ bool clsBackBuffer::Draw(gdi::DeviceContext& inDC, int inX, int inY, unsigned ch
         return gdi::alphaBlend(inDC, inX, inY, width_, height_, *dc_, 0, 0, width_, height_,
                                gdi::BlendFunction::fromPacked(std::uint32_t(inBlend) << 16));
     }
-    const std::unique_ptr<clsBackBuffer> mixed = BlendedCopy(inDC, inX, inY, inBlend);
+    const std::unique_ptr<BackBuffer> mixed = BlendedCopy(inDC, inX, inY, inBlend);
     if (!mixed) return false;
     return mixed->Draw(inDC, inX, inY, 255);
 }
 
-std::unique_ptr<clsBackBuffer> clsBackBuffer::BlendedCopy(gdi::DeviceContext& inDC, int inX, int inY,
+std::unique_ptr<BackBuffer> BackBuffer::BlendedCopy(gdi::DeviceContext& inDC, int inX, int inY,
                                                           unsigned char inBlend) const
 {
     if (!useInternalBlend_) return nullptr;
     if (inBlend == 255) return Clone();
 
-    auto target = std::make_unique<clsBackBuffer>();
-    if (!target->CreateSnapshop(inDC, inX, inY, width_, height_)) return nullptr;
+    auto target = std::make_unique<BackBuffer>();
+    if (!target->CreateSnapshot(inDC, inX, inY, width_, height_)) return nullptr;
     if (inBlend == 0) return target;
 
     const int tRowBytes = target->section_.stride();
@@ -157,7 +157,7 @@ std::unique_ptr<clsBackBuffer> clsBackBuffer::BlendedCopy(gdi::DeviceContext& in
     return target;
 }
 
-const unsigned char* clsBackBuffer::MixTable(unsigned char inBlend)
+const unsigned char* BackBuffer::MixTable(unsigned char inBlend)
 {
     // Kept for the last opacity: shapes of a drawing mostly share theirs,
     // and a table look-up is far cheaper than the rounding.
@@ -179,7 +179,7 @@ const unsigned char* clsBackBuffer::MixTable(unsigned char inBlend)
     return table.mix.data();
 }
 
-void clsBackBuffer::ReleaseBuffer()
+void BackBuffer::ReleaseBuffer()
 {
     if (dc_ && !previous_.isNull()) dc_->select(previous_);
     dc_.reset();

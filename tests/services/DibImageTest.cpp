@@ -1,5 +1,5 @@
-#include "services/cDIBSection.h"
-#include "services/cDIBSectionRegion.h"
+#include "services/DibImage.h"
+#include "services/PictureRegion.h"
 
 #include "platform/Runtime.h"
 #include "platform/gdi/RasterDC.h"
@@ -31,13 +31,13 @@ RuntimeError errorOf(const std::function<void()>& f)
 }
 
 // Blue, green, red of a picture pixel (x, y from the top).
-QRgb dibPixel(const cDIBSection& d, int x, int y)
+QRgb dibPixel(const DibImage& d, int x, int y)
 {
     const unsigned char* p = d.StorageRow(d.Height() - 1 - y) + 3 * x;
     return qRgb(p[2], p[1], p[0]) & 0xFFFFFF;
 }
 
-void setDibPixel(cDIBSection& d, int x, int y, int colour) // colour 0x00BBGGRR
+void setDibPixel(DibImage& d, int x, int y, int colour) // colour 0x00BBGGRR
 {
     unsigned char* p = d.StorageRow(d.Height() - 1 - y) + 3 * x;
     p[0] = (colour >> 16) & 0xFF;
@@ -54,22 +54,22 @@ gdi::Picture picture(QSize size, const std::function<QRgb(int, int)>& colour)
     return gdi::Picture::fromImage(img);
 }
 
-TEST(DibSection, RowsArePaddedToFourBytes)
+TEST(DibImage, RowsArePaddedToFourBytes)
 {
     const struct {
         int width, bytes;
     } cases[] = {{1, 4}, {2, 8}, {3, 12}, {4, 12}, {5, 16}};
     for (const auto& c : cases) {
-        cDIBSection d;
+        DibImage d;
         ASSERT_TRUE(d.Create(c.width, 2));
         EXPECT_EQ(d.BytesPerScanLine(), c.bytes) << c.width;
         EXPECT_EQ(d.hDib()->stride(), c.bytes) << c.width;
     }
 }
 
-TEST(DibSection, FailedCreateKeepsTheSizesButNoSection)
+TEST(DibImage, FailedCreateKeepsTheSizesButNoSection)
 {
-    cDIBSection d;
+    DibImage d;
     ASSERT_TRUE(d.Create(4, 4));
     EXPECT_FALSE(d.Create(-3, 5));
     EXPECT_EQ(d.hDC(), nullptr);
@@ -85,10 +85,10 @@ TEST(DibSection, FailedCreateKeepsTheSizesButNoSection)
     EXPECT_FALSE(d.CopyToClipboard(false));
 }
 
-TEST(DibSection, PictureInAndOutKeepsEveryPixelWithTheBottomRowStoredFirst)
+TEST(DibImage, PictureInAndOutKeepsEveryPixelWithTheBottomRowStoredFirst)
 {
     const gdi::Picture pic = picture(QSize(5, 3), [](int x, int y) { return qRgb(40 * x, 80 * y, 7); });
-    cDIBSection d;
+    DibImage d;
     d.CreateFromPicture(pic);
     ASSERT_EQ(QSize(d.Width(), d.Height()), QSize(5, 3));
     const unsigned char* bottom = d.StorageRow(0);
@@ -107,7 +107,7 @@ TEST(DibSection, PictureInAndOutKeepsEveryPixelWithTheBottomRowStoredFirst)
     EXPECT_EQ(part.ownImage().copy(0, 0, 2, 1), pic.image().copy(3, 2, 2, 1));
 
     // And back in from a device context at an offset.
-    cDIBSection e;
+    DibImage e;
     ASSERT_TRUE(e.Create(3, 2));
     e.LoadPictureBlt(dc, 3, 4);
     EXPECT_EQ(dibPixel(e, 0, 0), pic.image().pixel(1, 1) & 0xFFFFFF);
@@ -122,11 +122,11 @@ struct CountingRandom : platform::Random {
     void randomize(double) override { ++seeds; }
 };
 
-TEST(DibSection, RandomFillOrderAndSeeding)
+TEST(DibImage, RandomFillOrderAndSeeding)
 {
     CountingRandom random;
     platform::Random::install(&random);
-    cDIBSection d;
+    DibImage d;
     ASSERT_TRUE(d.Create(3, 2));
 
     d.RandomiseBits(true); // row by row, one grey level per pixel
@@ -150,22 +150,22 @@ TEST(DibSection, RandomFillOrderAndSeeding)
     platform::Random::install(nullptr);
 }
 
-TEST(DibSection, ResampleBlendsRowsThenColumnsRoundingHalvesToEven)
+TEST(DibImage, ResampleBlendsRowsThenColumnsRoundingHalvesToEven)
 {
-    cDIBSection d;
+    DibImage d;
     ASSERT_TRUE(d.Create(3, 2));
     const int blues[2][3] = {{0, 100, 201}, {50, 150, 251}}; // by storage row
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c)
             d.StorageRow(r)[3 * c] = static_cast<unsigned char>(blues[r][c]);
 
-    const std::unique_ptr<cDIBSection> same = d.Resample(2, 3);
+    const std::unique_ptr<DibImage> same = d.Resample(2, 3);
     ASSERT_NE(same, nullptr);
     for (int r = 0; r < 2; ++r)
         EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(same->StorageRow(r)), 9),
                   QByteArray(reinterpret_cast<const char*>(d.StorageRow(r)), 9));
 
-    const std::unique_ptr<cDIBSection> wide = d.Resample(2, 4); // height first
+    const std::unique_ptr<DibImage> wide = d.Resample(2, 4); // height first
     ASSERT_NE(wide, nullptr);
     ASSERT_EQ(QSize(wide->Width(), wide->Height()), QSize(4, 2));
     const int expected[2][4] = {{0, 50, 100, 150}, {25, 75, 125, 176}}; // 150.5 -> 150, 175.5 -> 176
@@ -174,20 +174,20 @@ TEST(DibSection, ResampleBlendsRowsThenColumnsRoundingHalvesToEven)
             EXPECT_EQ(wide->StorageRow(r)[3 * c], expected[r][c]) << r << "," << c;
 
     // A source one pixel thick has no neighbour to blend with; it stretches as it is.
-    cDIBSection line;
+    DibImage line;
     ASSERT_TRUE(line.Create(1, 1));
     line.StorageRow(0)[1] = 77;
-    const std::unique_ptr<cDIBSection> big = line.Resample(3, 5);
+    const std::unique_ptr<DibImage> big = line.Resample(3, 5);
     ASSERT_NE(big, nullptr);
     EXPECT_EQ(big->StorageRow(2)[3 * 4 + 1], 77);
 
     EXPECT_EQ(d.Resample(0, 4), nullptr);
 }
 
-TEST(DibSection, ClipboardTakesTheBitmapButNotADib)
+TEST(DibImage, ClipboardTakesTheBitmapButNotADib)
 {
     const gdi::Picture pic = picture(QSize(4, 3), [](int x, int y) { return qRgb(60 * x, 90 * y, 30); });
-    cDIBSection d;
+    DibImage d;
     d.CreateFromPicture(pic);
 
     platform::testing::ScriptedPrompter prompter;
@@ -204,9 +204,9 @@ TEST(DibSection, ClipboardTakesTheBitmapButNotADib)
 
 // ---- Region ------------------------------------------------------------------
 
-std::unique_ptr<cDIBSection> dib(QSize size, const std::function<int(int, int)>& colour)
+std::unique_ptr<DibImage> dib(QSize size, const std::function<int(int, int)>& colour)
 {
-    auto d = std::make_unique<cDIBSection>();
+    auto d = std::make_unique<DibImage>();
     EXPECT_TRUE(d->Create(size.width(), size.height()));
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
@@ -214,9 +214,9 @@ std::unique_ptr<cDIBSection> dib(QSize size, const std::function<int(int, int)>&
     return d;
 }
 
-TEST(DibRegion, TransparentPixelsAreCutOutOfTheRectangle)
+TEST(PictureRegion, TransparentPixelsAreCutOutOfTheRectangle)
 {
-    cDIBSectionRegion r;
+    PictureRegion r;
     EXPECT_TRUE(r.hRegion().isNull());
 
     // Only the top-left pixel black.
@@ -239,11 +239,11 @@ TEST(DibRegion, TransparentPixelsAreCutOutOfTheRectangle)
     EXPECT_EQ(r.hRegion().qRegion(), QRegion(1, 0, 1, 1));
 }
 
-TEST(DibRegion, EveryPixelDecidesByItsOwnColour)
+TEST(PictureRegion, EveryPixelDecidesByItsOwnColour)
 {
     const auto clear = [](int x, int y) { return (x * 7 + y * 3) % 5 == 0 || (x > 20 && y < 6); };
     const auto d = dib(QSize(37, 23), [&](int x, int y) { return clear(x, y) ? 0x336699 : 0x00FF00 + x; });
-    cDIBSectionRegion r;
+    PictureRegion r;
     r.Create(*d, 0x336699);
     for (int y = -1; y <= 23; ++y)
         for (int x = -1; x <= 37; ++x) {
@@ -252,23 +252,23 @@ TEST(DibRegion, EveryPixelDecidesByItsOwnColour)
         }
 }
 
-TEST(DibRegion, RowPaddingNeverEntersTheRegion)
+TEST(PictureRegion, RowPaddingNeverEntersTheRegion)
 {
     const auto d = dib(QSize(3, 2), [](int, int) { return 0; });
     for (int row = 0; row < 2; ++row)
         for (int pad = 9; pad < 12; ++pad)
             d->StorageRow(row)[pad] = 0xFF;
-    cDIBSectionRegion r;
+    PictureRegion r;
     r.Create(*d, 0);
     EXPECT_TRUE(r.hRegion().isEmpty());
 }
 
-TEST(DibRegion, WindowsGetTheirOwnCopyAndLoseItAgain)
+TEST(PictureRegion, WindowsGetTheirOwnCopyAndLoseItAgain)
 {
     QWidget a, b;
     a.resize(10, 10);
     b.resize(10, 10);
-    cDIBSectionRegion r;
+    PictureRegion r;
     r.Create(*dib(QSize(4, 4), [](int x, int) { return x < 2 ? 0 : 0xFFFFFF; }), 0);
     const QRegion shape(2, 0, 2, 4);
 
@@ -308,7 +308,7 @@ TEST(DibRegion, WindowsGetTheirOwnCopyAndLoseItAgain)
 
 struct RegionFiles : ::testing::Test {
     QTemporaryDir dir;
-    cDIBSectionRegion region;
+    PictureRegion region;
     void SetUp() override { region.Create(*dib(QSize(6, 5), [](int x, int y) { return x == y ? 0 : 0x808080; }), 0); }
 };
 
@@ -325,14 +325,14 @@ TEST_F(RegionFiles, SaveWritesExactlyTheDataBlockOverAnyOldFile)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), region.hRegion().toRegionData());
 
-    cDIBSectionRegion back;
+    PictureRegion back;
     ASSERT_TRUE(back.LoadFromFile(path));
     EXPECT_EQ(back.hRegion(), region.hRegion());
 }
 
 TEST_F(RegionFiles, FailuresCarryTheClassAsTheirSource)
 {
-    cDIBSectionRegion none;
+    PictureRegion none;
     const RuntimeError noRegion = errorOf([&] { none.Save(dir.filePath("x.rgn")); });
     EXPECT_EQ(noRegion.number, 26010);
     EXPECT_EQ(noRegion.description, "No region to save");
@@ -367,10 +367,10 @@ TEST_F(RegionFiles, InvalidDataLeavesNoRegion)
     EXPECT_TRUE(w.mask().isEmpty());
 }
 
-TEST(DibRegionResource, ResourceFilesAndTheirErrors)
+TEST(PictureRegionResource, ResourceFilesAndTheirErrors)
 {
     const QString module = testsupport::dataPath("regions.rcc");
-    cDIBSectionRegion r;
+    PictureRegion r;
     ASSERT_TRUE(r.LoadFromResource("101", module));
     QRegion l(0, 0, 4, 1);
     l += QRect(0, 1, 1, 2);
