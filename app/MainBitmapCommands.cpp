@@ -188,15 +188,15 @@ void frmZorvan::BitmapEffect_Click(const QString& name)
         run = parameter > 0;
     }
     if (run) ApplyBitmapFilter(item->id, parameter);
-    DrawControl1->Redraw();
+    TheCanvas->Redraw();
 }
 
 void frmZorvan::ApplyBitmapFilter(int id, int parameter)
 {
     if (m_EffectRunning || mFilterG::FilterBusy) return;
-    const platform::gdi::Picture pic = DrawControl1->ObjPicture();
+    const platform::gdi::Picture pic = TheCanvas->ObjPicture();
     if (pic.Type() != platform::gdi::Picture::BitmapType) return;
-    const ModZorvan::ShapePtr shape = DrawControl1->Obj;
+    const Document::ShapePtr shape = TheCanvas->Obj;
 
     // The engine works on its own copy of the pixels; the shape's picture
     // changes only when the result is handed back.
@@ -211,21 +211,21 @@ void frmZorvan::ApplyBitmapFilter(int id, int parameter)
     // A failed effect ("Filter Error" was shown) leaves the drawing as it was:
     // no change mark, no undo step.
     if (mFilterG::LastRunFailed || pixels.isNull()) return;
-    if (DrawControl1->Obj != shape) return;
-    DrawControl1->SetObjPicture(platform::gdi::Picture::fromImage(pixels));
+    if (TheCanvas->Obj != shape) return;
+    TheCanvas->SetObjPicture(platform::gdi::Picture::fromImage(pixels));
 }
 
 void frmZorvan::ShowFilterDialog()
 {
-    platform::gdi::Picture pic = DrawControl1->ObjPicture();
+    platform::gdi::Picture pic = TheCanvas->ObjPicture();
     if (pic.Type() != platform::gdi::Picture::BitmapType) return;
     const platform::gdi::Picture before = pic;
     if (FrmFilter::ShowForm(pic)) return;
     // OK with nothing changed is no change of the drawing.
     if (pic.Type() != platform::gdi::Picture::BitmapType || pic.sameAs(before) || pic.image() == before.image())
         return;
-    DrawControl1->SetObjPicture(pic);
-    DrawControl1->Redraw();
+    TheCanvas->SetObjPicture(pic);
+    TheCanvas->Redraw();
 }
 
 bool frmZorvan::ShowColor(int& color)

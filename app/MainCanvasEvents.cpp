@@ -5,7 +5,7 @@
 
 #include "app/CtrColor.h"
 #include "canvas/DrawControl.h"
-#include "model/ModZorvan.h"
+#include "model/Document.h"
 #include "panels/ucToolbar.h"
 #include "platform/rt/Conversions.h"
 #include "platform/rt/Locale.h"
@@ -57,7 +57,7 @@ QString frmZorvan::ScalePage(short mode)
 
 double frmZorvan::ToPageUnit(double pixels)
 {
-    switch (ModZorvan::UnitScaleMode) {
+    switch (Document::UnitScaleMode) {
     case 5: return pixels / platform::sys::kDpi;
     case 6: return pixels / platform::sys::kDpi * 25.4;
     default: return pixels;
@@ -71,27 +71,27 @@ void frmZorvan::ColorPalette1_ColorSelected(short& Button, int& cm_Color)
     if (cm_Color == -1) {
         // The no-colour cell: no fill, or no outline.
         if (Button == 1)
-            DrawControl1->SetFillStyle(1);
+            TheCanvas->SetFillStyle(1);
         else if (Button == 2)
-            DrawControl1->SetDrawStyle(5);
+            TheCanvas->SetDrawStyle(5);
     } else {
         // A fill click changes fills only, a border click pens only.
         if (Button == 1) {
             CtrColor1->SetColorFill(cm_Color);
-            DrawControl1->SetFillStyle(0);
-            DrawControl1->SetFillColor(CtrColor1->ColorFill());
+            TheCanvas->SetFillStyle(0);
+            TheCanvas->SetFillColor(CtrColor1->ColorFill());
         } else if (Button == 2) {
             CtrColor1->SetColorBorder(cm_Color);
-            DrawControl1->SetDrawStyle(0);
-            DrawControl1->SetForeColor(CtrColor1->ColorBorder());
+            TheCanvas->SetDrawStyle(0);
+            TheCanvas->SetForeColor(CtrColor1->ColorBorder());
         } else {
-            DrawControl1->SetForeColor(CtrColor1->ColorBorder());
-            DrawControl1->SetFillColor(CtrColor1->ColorFill());
+            TheCanvas->SetForeColor(CtrColor1->ColorBorder());
+            TheCanvas->SetFillColor(CtrColor1->ColorFill());
         }
         CtrColor1->Redraw();
         StatusBar1->SetPanelPicture(4, CtrColor1->Image().image());
     }
-    DrawControl1->Redraw();
+    TheCanvas->Redraw();
 }
 
 void frmZorvan::ColorPalette1_ColorOver(int& cm_Color)
@@ -107,11 +107,11 @@ void frmZorvan::ComboZoom_Click(int index)
 {
     if (index < 0) return;
     const float z = RequestedZoom(ComboZoom->itemText(index));
-    DrawControl1->SetScaleFull();
-    DrawControl1->SetScaleFactor(z);
+    TheCanvas->SetScaleFull();
+    TheCanvas->SetScaleFactor(z);
     StatusBar1->SetPanelText(1, QStringLiteral("Zoom (") + bare(platform::rt::roundHalfEven(double(z) * 100)) +
                                     QStringLiteral("%)"));
-    DrawControl1->PicCanvas()->setFocus();
+    TheCanvas->PicCanvas()->setFocus();
 }
 
 void frmZorvan::ComboZoom_KeyUp(short KeyCode)
@@ -121,28 +121,28 @@ void frmZorvan::ComboZoom_KeyUp(short KeyCode)
     const QString n = bare(platform::rt::roundHalfEven(double(z) * 100));
     ComboZoom->setEditText(n + QStringLiteral(" %"));
     StatusBar1->SetPanelText(1, QStringLiteral("Zoom (") + n + QStringLiteral("%)"));
-    DrawControl1->SetScaleFull(false);
-    DrawControl1->SetScaleFactor(z);
-    DrawControl1->PicCanvas()->setFocus();
+    TheCanvas->SetScaleFull(false);
+    TheCanvas->SetScaleFactor(z);
+    TheCanvas->PicCanvas()->setFocus();
 }
 
 void frmZorvan::ShowZoom()
 {
-    const QString n = bare(platform::rt::roundHalfEven(double(ModZorvan::ZoomFactor) * 100));
+    const QString n = bare(platform::rt::roundHalfEven(double(Document::ZoomFactor) * 100));
     ComboZoom->setEditText(n + QStringLiteral(" %"));
     StatusBar1->SetPanelText(1, QStringLiteral("Zoom (") + n + QStringLiteral("%)"));
 }
 
 // ---------------------------------------------------------------- canvas events
 
-void frmZorvan::DrawControl1_MouseMove(short, short, float X, float Y)
+void frmZorvan::TheCanvas_MouseMove(short, short, float X, float Y)
 {
-    const QString u = QStringLiteral(" ") + ScalePage(ModZorvan::UnitScaleMode);
+    const QString u = QStringLiteral(" ") + ScalePage(Document::UnitScaleMode);
     const platform::Locale& loc = platform::Locale::user();
     const QString two = QStringLiteral("0.00");
     StatusBar1->SetPanelText(2, QStringLiteral("X:") + platform::rt::format(roundTo(ToPageUnit(X), 2), two, loc) +
                                     QStringLiteral(" - Y:") + platform::rt::format(roundTo(ToPageUnit(Y), 2), two, loc) + u);
-    const DrawControl& c = *DrawControl1;
+    const DrawControl& c = *TheCanvas;
     const double w = double(c.XmaxBox) - c.XminBox, h = double(c.YmaxBox) - c.YminBox;
     if (w == 0 && h == 0) {
         StatusBar1->SetPanelText(3, QString());
@@ -154,13 +154,13 @@ void frmZorvan::DrawControl1_MouseMove(short, short, float X, float Y)
                                     plain(roundTo(ToPageUnit(h), 2)) + u);
 }
 
-void frmZorvan::DrawControl1_SetDirty()
+void frmZorvan::TheCanvas_SetDirty()
 {
     MarkModified();
-    ModZorvan::IsDirty = true;
+    Document::IsDirty = true;
 }
 
-void frmZorvan::DrawControl1_ColorSelected(short tColor, int cColor)
+void frmZorvan::TheCanvas_ColorSelected(short tColor, int cColor)
 {
     if (tColor == 1)
         CtrColor1->SetColorFill(cColor);
@@ -170,47 +170,47 @@ void frmZorvan::DrawControl1_ColorSelected(short tColor, int cColor)
     StatusBar1->SetPanelPicture(4, CtrColor1->Image().image());
 }
 
-void frmZorvan::DrawControl1_MsgControl(const QString& txt)
+void frmZorvan::TheCanvas_MsgControl(const QString& txt)
 {
     StatusBar1->SetPanelText(1, txt);
 }
 
-void frmZorvan::DrawControl1_EnableMenuText(bool MenuOn)
+void frmZorvan::TheCanvas_EnableMenuText(bool MenuOn)
 {
     m_Items.value(QStringLiteral("mnuText"))->setEnabled(MenuOn);
 }
 
-void frmZorvan::DrawControl1_EnableMenuBitMap(bool MenuOn)
+void frmZorvan::TheCanvas_EnableMenuBitMap(bool MenuOn)
 {
     m_Items.value(QStringLiteral("mnuBitMap"))->setEnabled(MenuOn);
 }
 
-void frmZorvan::DrawControl1_ZoomChange()
+void frmZorvan::TheCanvas_ZoomChange()
 {
     ShowZoom();
 }
 
-void frmZorvan::DrawControl1_SizeCanvas(float Width, float Height)
+void frmZorvan::TheCanvas_SizeCanvas(float Width, float Height)
 {
-    if (ModZorvan::UnitScaleMode == 0) ModZorvan::UnitScaleMode = 3;
+    if (Document::UnitScaleMode == 0) Document::UnitScaleMode = 3;
     const double w = platform::rt::roundHalfEven(ToPageUnit(Width));
     const double h = platform::rt::roundHalfEven(ToPageUnit(Height));
     StatusBar1->SetPanelText(5, bare(w) + QStringLiteral(" x ") + bare(h) + QStringLiteral(" ") +
-                                    ScalePage(ModZorvan::UnitScaleMode));
+                                    ScalePage(Document::UnitScaleMode));
     StatusBar1->SetPanelToolTip(5, QStringLiteral("Page"));
 }
 
 // ---------------------------------------------------------------- enabling
 
-void frmZorvan::DrawControl1_EnableMenusForSelection()
+void frmZorvan::TheCanvas_EnableMenusForSelection()
 {
-    const bool any = !ModZorvan::Selection.IsEmpty();
+    const bool any = !Document::Selection.IsEmpty();
     for (const char* name : {"mnuArrangeSendToFront", "mnuArrangeSendToBack", "mnuArrangeSendToForward",
                              "mnuArrangeSendToBackward", "mnuTransformClear", "mnuTransformRotate",
                              "mnuTransformScale", "mnuskew", "mnuReflect", "mnuMove"})
         EnableItem(QString::fromLatin1(name), any);
     for (short i : {3, 4, 5, 6}) drawToolbar2->EnableButton(i, any);
-    drawToolbar2->CheckButton(7, DrawControl1->LockObject());
+    drawToolbar2->CheckButton(7, TheCanvas->LockObject());
 
     EnableUndoRedo();
     mnuedit_Click();
@@ -220,8 +220,8 @@ void frmZorvan::mnuedit_Click()
 {
     // Select All leaves no current shape, yet Cut, Copy and Delete act on
     // what it selected.
-    const bool s = DrawControl1->IsSelectObject() || !ModZorvan::Selection.IsEmpty();
-    const bool c = ModZorvan::IsDrawingText(platform::sys::Clipboard::text());
+    const bool s = TheCanvas->IsSelectObject() || !Document::Selection.IsEmpty();
+    const bool c = Document::IsDrawingText(platform::sys::Clipboard::text());
     EnableItem(QStringLiteral("mnuCut"), s);
     EnableItem(QStringLiteral("MnuCopy"), s);
     EnableItem(QStringLiteral("mnuDelete"), s);

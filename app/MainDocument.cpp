@@ -4,9 +4,9 @@
 #include "app/frmZorvan.h"
 
 #include "canvas/DrawControl.h"
-#include "model/ModZorvan.h"
+#include "model/Document.h"
 #include "model/PictureBlock.h"
-#include "model/zrvScene.h"
+#include "model/ShapeGroup.h"
 #include "panels/ucToolbar.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/sys/AppPaths.h"
@@ -33,13 +33,13 @@ constexpr int kOverwritePrompt = 0x2;
 
 bool frmZorvan::QuerySaveChanges()
 {
-    if (!ModZorvan::IsDirty) return true;
+    if (!Document::IsDirty) return true;
     switch (platform::Prompter::instance().msgBox(
         QStringLiteral("The data has been modified. Do you want to save the changes?"),
         platform::mb::YesNoCancel + platform::mb::Information)) {
     case platform::mb::Yes:
         mnuFileSave_Click();
-        return !ModZorvan::IsDirty;
+        return !Document::IsDirty;
     case platform::mb::No: return true;
     default: return false;
     }
@@ -48,23 +48,23 @@ bool frmZorvan::QuerySaveChanges()
 void frmZorvan::SetCaption(bool changed)
 {
     setWindowTitle(QStringLiteral("Quorvel") + (changed ? QStringLiteral("*[") : QStringLiteral(" [")) +
-                   DrawControl1->FileTitle() + QStringLiteral("]"));
+                   TheCanvas->FileTitle() + QStringLiteral("]"));
 }
 
 void frmZorvan::SetDocumentName(const QString& name, const QString& title)
 {
-    DrawControl1->SetFilename(name);
-    DrawControl1->SetFileTitle(title);
-    m_Items.value(QStringLiteral("mnuFileSave"))->setEnabled(!DrawControl1->FileTitle().isEmpty());
+    TheCanvas->SetFilename(name);
+    TheCanvas->SetFileTitle(title);
+    m_Items.value(QStringLiteral("mnuFileSave"))->setEnabled(!TheCanvas->FileTitle().isEmpty());
     SetCaption(false);
-    if (!DrawControl1->Filename().isEmpty()) AddRecentFile(DrawControl1->Filename());
+    if (!TheCanvas->Filename().isEmpty()) AddRecentFile(TheCanvas->Filename());
 }
 
 void frmZorvan::MarkModified()
 {
-    if (!ModZorvan::IsDirty) SetCaption(true);
-    ModZorvan::SaveUndoState();
-    ModZorvan::IsDirty = true;
+    if (!Document::IsDirty) SetCaption(true);
+    Document::SaveUndoState();
+    Document::IsDirty = true;
 }
 
 void frmZorvan::ShowModified()
@@ -73,7 +73,7 @@ void frmZorvan::ShowModified()
     // the canvas set IsDirty before they call this, so the caption cannot
     // wait for a clean state: a changed drawing always shows the mark.
     SetCaption(true);
-    ModZorvan::IsDirty = true;
+    Document::IsDirty = true;
     // A change without a snapshot offers Undo and ends what Redo offered.
     EnableUndoRedo();
 }
@@ -94,15 +94,15 @@ void frmZorvan::PrepareDrawingDialog()
 void frmZorvan::mnuFileNew_Click()
 {
     if (!QuerySaveChanges()) return;
-    const auto sceneBefore = ModZorvan::TheScene;
-    DrawControl1->NewDraw(true);
+    const auto sceneBefore = Document::TheScene;
+    TheCanvas->NewDraw(true);
     // Cancel in the page-size dialog keeps the drawing there is, and its name.
-    if (ModZorvan::TheScene == sceneBefore) return;
+    if (Document::TheScene == sceneBefore) return;
     SetDocumentName(QString(), QString());
-    ModZorvan::IsDirty = false;
-    DrawControl1->SetScaleFull();
-    DrawControl1->PrepareToEdit();
-    DrawControl1_EnableMenusForSelection();
+    Document::IsDirty = false;
+    TheCanvas->SetScaleFull();
+    TheCanvas->PrepareToEdit();
+    TheCanvas_EnableMenusForSelection();
 }
 
 void frmZorvan::mnuFileOpen_Click()
@@ -122,21 +122,21 @@ void frmZorvan::mnuFileOpen_Click()
 void frmZorvan::OpenDraw(const QString& name, const QString& title)
 {
     platform::HourglassGuard busy;
-    if (DrawControl1->OpenDraw(name, title)) {
+    if (TheCanvas->OpenDraw(name, title)) {
         SetDocumentName(name, title);
-        DrawControl1_EnableMenusForSelection();
+        TheCanvas_EnableMenusForSelection();
     }
 }
 
 void frmZorvan::mnuFileSave_Click()
 {
-    if (DrawControl1->Filename().isEmpty()) {
+    if (TheCanvas->Filename().isEmpty()) {
         mnuFileSaveAs_Click();
         return;
     }
     platform::HourglassGuard busy;
-    if (DrawControl1->SaveDraw(DrawControl1->Filename(), DrawControl1->FileTitle()))
-        SetDocumentName(DrawControl1->Filename(), DrawControl1->FileTitle());
+    if (TheCanvas->SaveDraw(TheCanvas->Filename(), TheCanvas->FileTitle()))
+        SetDocumentName(TheCanvas->Filename(), TheCanvas->FileTitle());
 }
 
 void frmZorvan::mnuFileSaveAs_Click()
@@ -149,7 +149,7 @@ void frmZorvan::mnuFileSaveAs_Click()
     if (r.Cancelled || r.FileName.isEmpty()) return;
     platform::HourglassGuard busy;
     const QString path = r.FileName;
-    if (DrawControl1->SaveDraw(path, path)) SetDocumentName(DrawControl1->Filename(), DrawControl1->FileTitle());
+    if (TheCanvas->SaveDraw(path, path)) SetDocumentName(TheCanvas->Filename(), TheCanvas->FileTitle());
 }
 
 void frmZorvan::mnuFileMRU_Click(int index)
@@ -164,7 +164,7 @@ void frmZorvan::mnuFileMRU_Click(int index)
     const int slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
     if (slash >= 0) title = path.mid(slash + 1);
     OpenDraw(path, title);
-    DrawControl1->Redraw();
+    TheCanvas->Redraw();
 }
 
 // ---------------------------------------------------------------- recent files
@@ -225,17 +225,17 @@ void RestoreSnapshot(DrawControl* canvas, int index)
     // The snapshot holds only pictures the drawing held: it may decode as
     // many pixels as they took, beyond the budget of a text from outside.
     PictureBlock::Reading pictures(
-        std::max<std::int64_t>(PictureBlock::DefaultReadingPixels(), ModZorvan::UndoList->PicturePixels()));
-    ModZorvan::TheScene->RestoreSnapshot(*ModZorvan::UndoList, index);
-    ModZorvan::ChangedSinceSnapshot = false;
+        std::max<std::int64_t>(PictureBlock::DefaultReadingPixels(), Document::UndoList->PicturePixels()));
+    Document::TheScene->RestoreSnapshot(*Document::UndoList, index);
+    Document::ChangedSinceSnapshot = false;
 }
 
 } // namespace
 
 void frmZorvan::EnableUndoRedo()
 {
-    const bool undo = ModZorvan::CanUndo();
-    const bool redo = ModZorvan::CanRedo();
+    const bool undo = Document::CanUndo();
+    const bool redo = Document::CanRedo();
     EnableItem(QStringLiteral("mnuEditUndo"), undo);
     EnableItem(QStringLiteral("mnuEditRedo"), redo);
     drawToolbar1->EnableButton(9, undo);
@@ -244,33 +244,33 @@ void frmZorvan::EnableUndoRedo()
 
 void frmZorvan::UndoStep()
 {
-    if (!ModZorvan::CanUndo()) return;
+    if (!Document::CanUndo()) return;
     // A change that took no snapshot of its own is recorded first, so that
     // Undo returns to the snapshot before it and Redo brings it back.
-    if (ModZorvan::ChangedSinceSnapshot) ModZorvan::SaveUndoState();
+    if (Document::ChangedSinceSnapshot) Document::SaveUndoState();
     // A memory budget that holds a single snapshot leaves nothing to go back to.
-    if (ModZorvan::UndoIndex > 1) {
-        --ModZorvan::UndoIndex;
-        RestoreSnapshot(DrawControl1, ModZorvan::UndoIndex);
+    if (Document::UndoIndex > 1) {
+        --Document::UndoIndex;
+        RestoreSnapshot(TheCanvas, Document::UndoIndex);
     }
     // The drawing differs from what was saved: the user must be asked on close.
     ShowModified();
-    DrawControl1_EnableMenusForSelection();
-    DrawControl1->Redraw();
+    TheCanvas_EnableMenusForSelection();
+    TheCanvas->Redraw();
 }
 
 void frmZorvan::RedoStep()
 {
-    if (!ModZorvan::CanRedo()) return;
-    ++ModZorvan::UndoIndex;
-    RestoreSnapshot(DrawControl1, ModZorvan::UndoIndex);
+    if (!Document::CanRedo()) return;
+    ++Document::UndoIndex;
+    RestoreSnapshot(TheCanvas, Document::UndoIndex);
     ShowModified();
-    DrawControl1_EnableMenusForSelection();
-    DrawControl1->Redraw();
+    TheCanvas_EnableMenusForSelection();
+    TheCanvas->Redraw();
 }
 
 void frmZorvan::CancelObject()
 {
-    ModZorvan::ToolObject = nullptr;
+    Document::ToolObject = nullptr;
     SelectArrowTool();
 }

@@ -4,8 +4,8 @@
 #include "app/frmZorvan.h"
 
 #include "canvas/DrawControl.h"
-#include "model/Export_Txt.h"
-#include "model/ModZorvan.h"
+#include "model/CncExport.h"
+#include "model/Document.h"
 #include "panels/ucToolbar.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/print/Printer.h"
@@ -125,20 +125,20 @@ void frmZorvan::mnuFileSaveBitmap_Click()
 
     platform::HourglassGuard busy;
     if (index == kMetafileIndex) {
-        DrawControl1->FileExport(target);
+        TheCanvas->FileExport(target);
     } else if (index != kCncIndex) {
-        DrawControl1->FileExportBitmap(target);
+        TheCanvas->FileExportBitmap(target);
     } else {
         bool written = false;
         try {
-            Export_Txt::SetExportMode(true);
+            CncExport::SetExportMode(true);
             // Every unlocked path the repaint draws hands its points over.
-            DrawControl1->Redraw();
-            written = Export_Txt::WriteCncFile(target);
+            TheCanvas->Redraw();
+            written = CncExport::WriteCncFile(target);
         } catch (const std::exception&) {
             written = false;
         }
-        Export_Txt::SetExportMode(false);
+        CncExport::SetExportMode(false);
         const bool saved = written && Helpers::FileExists(target);
         platform::Prompter::instance().msgBox(
             saved ? target + QStringLiteral(" Saved OK!") : QStringLiteral("ERROR! ") + target + QStringLiteral(" Not Saved!"),
@@ -163,7 +163,7 @@ void frmZorvan::mnuImport_Click()
     if (!folder.isEmpty() && !folder.endsWith(u'/')) folder += u'/';
     // Whether the file is a picture shows when the shape is placed: a file
     // that cannot be read is reported then and adds nothing.
-    DrawControl1->ImportPicture(folder + chosen.FileName);
+    TheCanvas->ImportPicture(folder + chosen.FileName);
 }
 
 void frmZorvan::mnuprint_Click()
@@ -184,7 +184,7 @@ void frmZorvan::mnuprint_Click()
         if (chosen.Cancelled || chosen.FileName.isEmpty()) return;
         platform::Printer::setPdfOutput(chosen.FileName);
     }
-    DrawControl1->PrintDraw();
+    TheCanvas->PrintDraw();
     if (askForFile) platform::Printer::setPdfOutput(previous);
 }
 
@@ -193,10 +193,10 @@ void frmZorvan::mnuprintersetup_Click()
     if (platform::Printer::printers().isEmpty()) return;
     try {
         platform::Printer& printer = platform::Printer::current();
-        if (ModZorvan::PrinterOrientation > 0) printer.SetOrientation(ModZorvan::PrinterOrientation);
+        if (Document::PrinterOrientation > 0) printer.SetOrientation(Document::PrinterOrientation);
         const CommonDialog::PageSetupResult r = CommonDialog::ShowPageSetupDialog(this, true);
         if (r.DevMode.dmOrientation > 0) {
-            ModZorvan::PrinterOrientation = r.DevMode.dmOrientation;
+            Document::PrinterOrientation = r.DevMode.dmOrientation;
             platform::Printer::current().SetOrientation(r.DevMode.dmOrientation);
         }
     } catch (const platform::RuntimeError& e) {

@@ -6,7 +6,7 @@
 #include "app/WebAddresses.h"
 #include "app/frmAbout.h"
 #include "canvas/DrawControl.h"
-#include "model/ModZorvan.h"
+#include "model/Document.h"
 #include "panels/FrmSymbols.h"
 #include "panels/ucToolbar.h"
 #include "platform/ui/Cursors.h"
@@ -296,43 +296,43 @@ void frmZorvan::BuildMenus()
     });
     on("mnuEditUndo", [this] { UndoStep(); });
     on("mnuEditRedo", [this] { RedoStep(); });
-    on("mnuCut", [this] { Busy([this] { DrawControl1->CutObject(); }); });
-    on("MnuCopy", [this] { Busy([this] { DrawControl1->CopyObject(); }); });
-    on("mnupaste", [this] { Busy([this] { DrawControl1->PasteObject(); }); });
-    on("mnuclear", [this] { Busy([this] { DrawControl1->ClearObject(); }); });
-    on("mnuDelete", [this] { Busy([this] { DrawControl1->DelObject(); }); });
+    on("mnuCut", [this] { Busy([this] { TheCanvas->CutObject(); }); });
+    on("MnuCopy", [this] { Busy([this] { TheCanvas->CopyObject(); }); });
+    on("mnupaste", [this] { Busy([this] { TheCanvas->PasteObject(); }); });
+    on("mnuclear", [this] { Busy([this] { TheCanvas->ClearObject(); }); });
+    on("mnuDelete", [this] { Busy([this] { TheCanvas->DelObject(); }); });
     connect(m_Menus.value(QStringLiteral("mnuedit")), &QMenu::aboutToShow, this, &frmZorvan::mnuedit_Click);
 
     on("Mnunormal", [this] { SetWireframe(false); });
     on("mnuSimpleWireframe", [this] { SetWireframe(true); });
     on("mnuSymbol", [this] { mnuSymbol_Click(); });
     on("mnuCrossHairs", [this] {
-        DrawControl1->SetCrossMouse(!DrawControl1->CrossMouse());
-        m_Items.value(QStringLiteral("mnuCrossHairs"))->setChecked(DrawControl1->CrossMouse());
+        TheCanvas->SetCrossMouse(!TheCanvas->CrossMouse());
+        m_Items.value(QStringLiteral("mnuCrossHairs"))->setChecked(TheCanvas->CrossMouse());
     });
     on("mnuRuler", [this] {
-        DrawControl1->SetDrawRuler(!DrawControl1->DrawRuler());
-        m_Items.value(QStringLiteral("mnuRuler"))->setChecked(DrawControl1->DrawRuler());
+        TheCanvas->SetDrawRuler(!TheCanvas->DrawRuler());
+        m_Items.value(QStringLiteral("mnuRuler"))->setChecked(TheCanvas->DrawRuler());
     });
     on("mnupenform", [this] { Open_Form(12); });
     on("mnufillform", [this] { Open_Form(13); });
-    on("mnutransformform", [this] { DrawControl1->ViewTransform(0); });
-    on("mnuMove", [this] { DrawControl1->ViewTransform(0); });
-    on("mnuTransformRotate", [this] { DrawControl1->ViewTransform(1); });
-    on("mnuTransformScale", [this] { DrawControl1->ViewTransform(2); });
-    on("mnuskew", [this] { DrawControl1->ViewTransform(3); });
-    on("mnuReflect", [this] { DrawControl1->ViewTransform(4); });
-    on("mnuedittext", [this] { DrawControl1->EditText(); });
-    on("mnuObjectPoint", [this] { DrawControl1->SetShowObjectPoint(true); });
+    on("mnutransformform", [this] { TheCanvas->ViewTransform(0); });
+    on("mnuMove", [this] { TheCanvas->ViewTransform(0); });
+    on("mnuTransformRotate", [this] { TheCanvas->ViewTransform(1); });
+    on("mnuTransformScale", [this] { TheCanvas->ViewTransform(2); });
+    on("mnuskew", [this] { TheCanvas->ViewTransform(3); });
+    on("mnuReflect", [this] { TheCanvas->ViewTransform(4); });
+    on("mnuedittext", [this] { TheCanvas->EditText(); });
+    on("mnuObjectPoint", [this] { TheCanvas->SetShowObjectPoint(true); });
 
-    on("mnuTransformClear", [this] { DrawControl1->ClearTransform(); });
+    on("mnuTransformClear", [this] { TheCanvas->ClearTransform(); });
     // The arrange toolbar's first two buttons do the same.
     on("mnuselectall", [this] { SelectAllShapes(true); });
     on("mnuunselectall", [this] { SelectAllShapes(false); });
-    on("mnuArrangeSendToFront", [this] { Busy([this] { DrawControl1->SetObjectOrder(0); }); });
-    on("mnuArrangeSendToForward", [this] { Busy([this] { DrawControl1->SetObjectOrder(2); }); });
-    on("mnuArrangeSendToBackward", [this] { Busy([this] { DrawControl1->SetObjectOrder(3); }); });
-    on("mnuArrangeSendToBack", [this] { Busy([this] { DrawControl1->SetObjectOrder(1); }); });
+    on("mnuArrangeSendToFront", [this] { Busy([this] { TheCanvas->SetObjectOrder(0); }); });
+    on("mnuArrangeSendToForward", [this] { Busy([this] { TheCanvas->SetObjectOrder(2); }); });
+    on("mnuArrangeSendToBackward", [this] { Busy([this] { TheCanvas->SetObjectOrder(3); }); });
+    on("mnuArrangeSendToBack", [this] { Busy([this] { TheCanvas->SetObjectOrder(1); }); });
 
     for (int i = 1; i <= 6; ++i) {
         const QString name = QStringLiteral("mnuDownLoad1%1").arg(i);
@@ -349,26 +349,26 @@ void frmZorvan::BuildMenus()
 
 void frmZorvan::SetWireframe(bool on)
 {
-    ModZorvan::Wireframe = on;
+    Document::Wireframe = on;
     m_Items.value(QStringLiteral("Mnunormal"))->setChecked(!on);
     m_Items.value(QStringLiteral("mnuSimpleWireframe"))->setChecked(on);
-    DrawControl1->Redraw();
+    TheCanvas->Redraw();
 }
 
 void frmZorvan::SelectAllShapes(bool select)
 {
     if (select)
-        DrawControl1->SelectAllObject();
+        TheCanvas->SelectAllObject();
     else
-        DrawControl1->UnSelectAllObject();
+        TheCanvas->UnSelectAllObject();
     // The canvas raises no event for these; the commands that need a
     // selection come on or go off here.
-    DrawControl1_EnableMenusForSelection();
+    TheCanvas_EnableMenusForSelection();
 }
 
 void frmZorvan::mnuSymbol_Click()
 {
-    ModZorvan::SymbolsShown = true;
+    Document::SymbolsShown = true;
     if (!m_Symbols) {
         m_Symbols = new FrmSymbols(nullptr);
         m_Symbols->setAttribute(Qt::WA_DeleteOnClose);
@@ -386,13 +386,13 @@ void frmZorvan::mnuabout_Click()
 
 void frmZorvan::Open_Form(short index)
 {
-    DrawControl1->SelectTool(index);
+    TheCanvas->SelectTool(index);
 }
 
 void frmZorvan::SelectArrowTool()
 {
     drawToolbar->CheckButton(1, true);
-    DrawControl1->SelectTool(1);
+    TheCanvas->SelectTool(1);
 }
 
 // ---------------------------------------------------------------- toolbars
@@ -402,7 +402,7 @@ void frmZorvan::CommitHeldShape(short pressedTool)
     // The commit returns to the arrow; a tool button the click has pressed
     // stays pressed.
     const bool pressed = pressedTool > 0 && drawToolbar->IsButtonChecked(pressedTool);
-    DrawControl1->FinishToolShape();
+    TheCanvas->FinishToolShape();
     if (pressed) drawToolbar->CheckButton(pressedTool, true);
 }
 
@@ -411,7 +411,7 @@ void frmZorvan::drawToolbar_ButtonClick(int Index)
     // While an effect runs, nothing else may touch the drawing or the view.
     if (m_EffectRunning) return;
     CommitHeldShape(short(Index));
-    DrawControl1->SelectTool(short(Index));
+    TheCanvas->SelectTool(short(Index));
     const QString tip = drawToolbar->GetTooltip(short(Index));
     if (tip == QLatin1String("Pen") || tip == QLatin1String("Fill")) SelectArrowTool();
 }
@@ -434,11 +434,11 @@ void frmZorvan::drawToolbar2_ButtonClick(int Index)
     switch (Index) {
     case 1: SelectAllShapes(true); break;
     case 2: SelectAllShapes(false); break;
-    case 3: DrawControl1->SetObjectOrder(0); break;
-    case 4: DrawControl1->SetObjectOrder(1); break;
-    case 5: DrawControl1->SetObjectOrder(2); break;
-    case 6: DrawControl1->SetObjectOrder(3); break;
-    case 7: DrawControl1->SetLockObject(!DrawControl1->LockObject()); break;
+    case 3: TheCanvas->SetObjectOrder(0); break;
+    case 4: TheCanvas->SetObjectOrder(1); break;
+    case 5: TheCanvas->SetObjectOrder(2); break;
+    case 6: TheCanvas->SetObjectOrder(3); break;
+    case 7: TheCanvas->SetLockObject(!TheCanvas->LockObject()); break;
     default: break;
     }
 }
@@ -448,13 +448,13 @@ void frmZorvan::drawToolbar3_ButtonClick(int Index)
     if (m_EffectRunning) return;
     CommitHeldShape();
     switch (Index) {
-    case 1: DrawControl1->SelectTool(19); break;
-    case 2: DrawControl1->SetScaleFull(); break;
-    case 3: DrawControl1->SetScaleFactor(0.9f); break;
-    case 4: DrawControl1->SetScaleFactor(1.1f); break;
-    case 5: DrawControl1->SetScaleObject(); break;
+    case 1: TheCanvas->SelectTool(19); break;
+    case 2: TheCanvas->SetScaleFull(); break;
+    case 3: TheCanvas->SetScaleFactor(0.9f); break;
+    case 4: TheCanvas->SetScaleFactor(1.1f); break;
+    case 5: TheCanvas->SetScaleObject(); break;
     case 6: return;
-    case 9: DrawControl1->SelectTool(18); break;
+    case 9: TheCanvas->SelectTool(18); break;
     default: break;
     }
     ShowZoom();

@@ -7,7 +7,7 @@
 #include "app/frmAbout1.h"
 #include "app/WebAddresses.h"
 #include "canvas/DrawControl.h"
-#include "model/ModZorvan.h"
+#include "model/Document.h"
 #include "panels/ColorPalette.h"
 #include "panels/FrmSymbols.h"
 #include "panels/ucToolbar.h"
@@ -70,7 +70,7 @@ frmZorvan::frmZorvan(QWidget* parent) : QMainWindow(parent)
     resize(px(10875), px(8520));
     BuildControls();
     BuildMenus();
-    ModZorvan::SetMainWindowHooks(this);
+    Document::SetMainWindowHooks(this);
     // The window sees every key before the control that has the focus.
     m_KeyPreview = std::make_unique<platform::KeyPreview>(this);
     connect(m_KeyPreview.get(), &platform::KeyPreview::KeyUp, this, &frmZorvan::Form_KeyUp);
@@ -81,7 +81,7 @@ frmZorvan::~frmZorvan()
     // The zoom box reports a choice when it loses the focus as the window
     // goes, after this window is no longer whole.
     if (ComboZoom) ComboZoom->disconnect(this);
-    if (ModZorvan::frmZorvan() == this) ModZorvan::SetMainWindowHooks(nullptr);
+    if (Document::frmZorvan() == this) Document::SetMainWindowHooks(nullptr);
     if (m_Symbols) delete m_Symbols.data();
 }
 
@@ -113,11 +113,11 @@ void frmZorvan::BuildControls()
     // The box, not its text field, has the keyboard focus and gets the keys.
     ComboZoom->installEventFilter(this);
 
-    DrawControl1 = new DrawControl(m_Central);
-    DrawControl1->setObjectName(QStringLiteral("DrawControl1"));
+    TheCanvas = new DrawControl(m_Central);
+    TheCanvas->setObjectName(QStringLiteral("Canvas"));
     platform::PropertyBag stored;
     stored.WriteProperty(QStringLiteral("ShowCanvasSize"), true, false);
-    DrawControl1->ReadProperties(stored);
+    TheCanvas->ReadProperties(stored);
 
     ColorPalette1 = new ColorPalette(m_Central);
     ColorPalette1->setObjectName(QStringLiteral("ColorPalette1"));
@@ -141,15 +141,15 @@ void frmZorvan::BuildControls()
     CtrColor1->hide();
 
     // The canvas's events.
-    connect(DrawControl1, &DrawControl::MouseMove, this, &frmZorvan::DrawControl1_MouseMove);
-    connect(DrawControl1, &DrawControl::SetDirty, this, &frmZorvan::DrawControl1_SetDirty);
-    connect(DrawControl1, &DrawControl::EnableMenusForSelection, this, &frmZorvan::DrawControl1_EnableMenusForSelection);
-    connect(DrawControl1, &DrawControl::ColorSelected, this, &frmZorvan::DrawControl1_ColorSelected);
-    connect(DrawControl1, &DrawControl::MsgControl, this, &frmZorvan::DrawControl1_MsgControl);
-    connect(DrawControl1, &DrawControl::EnableMenuText, this, &frmZorvan::DrawControl1_EnableMenuText);
-    connect(DrawControl1, &DrawControl::EnableMenuBitMap, this, &frmZorvan::DrawControl1_EnableMenuBitMap);
-    connect(DrawControl1, &DrawControl::ZoomChange, this, &frmZorvan::DrawControl1_ZoomChange);
-    connect(DrawControl1, &DrawControl::SizeCanvas, this, &frmZorvan::DrawControl1_SizeCanvas);
+    connect(TheCanvas, &DrawControl::MouseMove, this, &frmZorvan::TheCanvas_MouseMove);
+    connect(TheCanvas, &DrawControl::SetDirty, this, &frmZorvan::TheCanvas_SetDirty);
+    connect(TheCanvas, &DrawControl::EnableMenusForSelection, this, &frmZorvan::TheCanvas_EnableMenusForSelection);
+    connect(TheCanvas, &DrawControl::ColorSelected, this, &frmZorvan::TheCanvas_ColorSelected);
+    connect(TheCanvas, &DrawControl::MsgControl, this, &frmZorvan::TheCanvas_MsgControl);
+    connect(TheCanvas, &DrawControl::EnableMenuText, this, &frmZorvan::TheCanvas_EnableMenuText);
+    connect(TheCanvas, &DrawControl::EnableMenuBitMap, this, &frmZorvan::TheCanvas_EnableMenuBitMap);
+    connect(TheCanvas, &DrawControl::ZoomChange, this, &frmZorvan::TheCanvas_ZoomChange);
+    connect(TheCanvas, &DrawControl::SizeCanvas, this, &frmZorvan::TheCanvas_SizeCanvas);
     connect(ColorPalette1, &ColorPalette::ColorSelected, this, &frmZorvan::ColorPalette1_ColorSelected);
     connect(ColorPalette1, &ColorPalette::ColorOver, this, &frmZorvan::ColorPalette1_ColorOver);
     connect(ComboZoom, qOverload<int>(&QComboBox::activated), this, &frmZorvan::ComboZoom_Click);
@@ -186,7 +186,7 @@ void frmZorvan::SetupMainWindow()
     const int unit = platform::sys::Settings::get(QStringLiteral("Main"), QStringLiteral("ScaleMode"), QStringLiteral("3"))
                          .trimmed()
                          .toInt(&ok);
-    ModZorvan::UnitScaleMode = short(ok && (unit == 3 || unit == 5 || unit == 6) ? unit : 3);
+    Document::UnitScaleMode = short(ok && (unit == 3 || unit == 5 || unit == 6) ? unit : 3);
 
     ComboZoom->clear();
     for (const char* z : {"10 %", "25 %", "50 %", "100 %", "150 %", "200 %", "400 %"})
@@ -227,7 +227,7 @@ void frmZorvan::SetupMainWindow()
     drawToolbar2->EnableButton(8, false);
     drawToolbar2->EnableButton(9, false);
     // Buttons whose commands the program does not have yet stay off.
-    DrawControl1_EnableMenusForSelection();
+    TheCanvas_EnableMenusForSelection();
 
     CheckFileAssociation();
 
@@ -237,7 +237,7 @@ void frmZorvan::SetupMainWindow()
     LoadRecentFiles();
     // No printer: portrait.
     const short orientation = platform::Printer::current().Orientation();
-    ModZorvan::PrinterOrientation = orientation == 2 ? short(2) : short(1);
+    Document::PrinterOrientation = orientation == 2 ? short(2) : short(1);
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -247,13 +247,13 @@ void frmZorvan::SetupMainWindow()
         move(area.left() + (area.width() - w) / 2, area.top() + (area.height() - h) / 2);
     }
 
-    DrawControl1->SetCrossMouse(storedFlag(QStringLiteral("MOUSE"), QStringLiteral("CROSS")));
-    m_Items.value(QStringLiteral("mnuCrossHairs"))->setChecked(DrawControl1->CrossMouse());
-    DrawControl1->SetDrawRuler(storedFlag(QStringLiteral("DRAWCONTROL"), QStringLiteral("DrawRuler")));
-    m_Items.value(QStringLiteral("mnuRuler"))->setChecked(DrawControl1->DrawRuler());
+    TheCanvas->SetCrossMouse(storedFlag(QStringLiteral("MOUSE"), QStringLiteral("CROSS")));
+    m_Items.value(QStringLiteral("mnuCrossHairs"))->setChecked(TheCanvas->CrossMouse());
+    TheCanvas->SetDrawRuler(storedFlag(QStringLiteral("DRAWCONTROL"), QStringLiteral("DrawRuler")));
+    m_Items.value(QStringLiteral("mnuRuler"))->setChecked(TheCanvas->DrawRuler());
 
     // The canvas starts with the arrow tool, as the pressed palette button shows.
-    DrawControl1->SelectTool(1);
+    TheCanvas->SelectTool(1);
     m_SetUp = true;
     LayOut();
 }
@@ -337,7 +337,7 @@ void frmZorvan::LayOut()
     const int w = std::max(W - palette, px(kSmallestCanvas));
     const int h = std::max(H - status - cool, px(kSmallestCanvas));
     ColorPalette1->setGeometry(palette, cool + h - strip, w, strip);
-    DrawControl1->setGeometry(palette, cool, w, h - strip);
+    TheCanvas->setGeometry(palette, cool, w, h - strip);
 }
 
 void frmZorvan::Form_KeyUp(short& KeyCode, short Shift)
@@ -353,7 +353,7 @@ void frmZorvan::Form_KeyUp(short& KeyCode, short Shift)
 void frmZorvan::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !ModZorvan::SymbolsShown || !m_Symbols) return;
+    if (event->type() != QEvent::WindowStateChange || !Document::SymbolsShown || !m_Symbols) return;
     // The symbols window goes with the main window and comes back with it.
     if (isMinimized())
         m_Symbols->hide();
@@ -364,13 +364,13 @@ void frmZorvan::changeEvent(QEvent* event)
 void frmZorvan::closeEvent(QCloseEvent* event)
 {
     const bool go = QuerySaveChanges();
-    if (ModZorvan::SymbolsShown && m_Symbols) m_Symbols->close();
+    if (Document::SymbolsShown && m_Symbols) m_Symbols->close();
     if (!go) {
         event->ignore();
         return;
     }
     // Only our own shapes leave the clipboard; what the user copied elsewhere stays.
-    const QString own = DrawControl1->OwnClipboardText();
+    const QString own = TheCanvas->OwnClipboardText();
     if (!own.isEmpty() && platform::sys::Clipboard::text() == own) platform::sys::Clipboard::clear();
     event->accept();
 }

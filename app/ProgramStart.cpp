@@ -3,7 +3,7 @@
 #include "app/frmAbout1.h"
 #include "app/frmZorvan.h"
 #include "model/CommonDialogColorHooks.h"
-#include "model/ModZorvan.h"
+#include "model/Document.h"
 #include "panels/CtlFillDialog.h"
 #include "platform/text/Fonts.h"
 #include "platform/ui/SelectionPasteGuard.h"
@@ -16,7 +16,7 @@
 #include <QStringList>
 #include <memory>
 
-namespace ModZorvan {
+namespace Document {
 
 void InstallServices()
 {

@@ -3,7 +3,7 @@
 // window while the main window loads, and the main window until it closes.
 #include <QString>
 
-namespace ModZorvan {
+namespace Document {
 
 // Fonts, picture codecs, the shape factory and the common dialogs' hooks;
 // once per process, before any window.

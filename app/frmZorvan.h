@@ -12,7 +12,7 @@
 // status bar, colour strip, zoom box, enabling), MainMenus.cpp (the menu
 // tree and the toolbar buttons).
 #include "effects/FilterDialogHooks.h"
-#include "model/ModZorvanHooks.h"
+#include "model/DocumentHooks.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -57,7 +57,7 @@ public:
     void LaunchCounter();
 
     // ---- Controls ------------------------------------------------------------
-    DrawControl* DrawControl1 = nullptr;
+    DrawControl* TheCanvas = nullptr;
     QWidget* CoolBar1 = nullptr;
     ucToolbar* drawToolbar = nullptr;  // tool palette
     ucToolbar* drawToolbar1 = nullptr; // file and edit
@@ -87,7 +87,7 @@ public:
     // Drops the shape being drawn and returns to the arrow tool.
     void CancelObject();
     // Menus and buttons for the selection, the undo list and the clipboard.
-    void DrawControl1_EnableMenusForSelection() override;
+    void TheCanvas_EnableMenusForSelection() override;
     // The change mark without an undo step (a committed shape took its own),
     // and Undo and Redo offered for it.
     void ShowModified() override;
@@ -146,14 +146,14 @@ private:
     void ColorPalette1_ColorOver(int& cm_Color);
     void ComboZoom_Click(int index);
     void ComboZoom_KeyUp(short KeyCode);
-    void DrawControl1_MouseMove(short Button, short Shift, float X, float Y);
-    void DrawControl1_SetDirty();
-    void DrawControl1_ColorSelected(short tColor, int cColor);
-    void DrawControl1_MsgControl(const QString& txt);
-    void DrawControl1_EnableMenuText(bool MenuOn);
-    void DrawControl1_EnableMenuBitMap(bool MenuOn);
-    void DrawControl1_ZoomChange();
-    void DrawControl1_SizeCanvas(float Width, float Height);
+    void TheCanvas_MouseMove(short Button, short Shift, float X, float Y);
+    void TheCanvas_SetDirty();
+    void TheCanvas_ColorSelected(short tColor, int cColor);
+    void TheCanvas_MsgControl(const QString& txt);
+    void TheCanvas_EnableMenuText(bool MenuOn);
+    void TheCanvas_EnableMenuBitMap(bool MenuOn);
+    void TheCanvas_ZoomChange();
+    void TheCanvas_SizeCanvas(float Width, float Height);
     void mnuedit_Click();
     // The zoom box and status panel 1 from the zoom factor.
     void ShowZoom();

@@ -2,5 +2,5 @@
 
 int main(int argc, char** argv)
 {
-    return ModZorvan::Main(argc, argv);
+    return Document::Main(argc, argv);
 }

@@ -3,9 +3,9 @@
 // share, so that their figures describe the same work: rectangles, ellipses,
 // closed and open general paths, free polygons and free-hand lines on a
 // 794 x 1123 page, every fill style in turn, every tenth shape blended.
-#include "model/zrvDraw.h"
-#include "model/zrvScene.h"
-#include "model/zrvStuff.h"
+#include "model/PathShape.h"
+#include "model/RecordTokens.h"
+#include "model/ShapeGroup.h"
 
 #include <QDir>
 #include <QImage>
@@ -23,14 +23,14 @@ inline constexpr int kPageHeight = 1123;
 
 // Reads path records back as plain paths, as the shape classes would hold
 // them; a general path's record carries its inner item twice.
-class BenchPath : public zrvDraw {
+class BenchPath : public PathShape {
 public:
     void SetSerialization(const QString& text) override
     {
         QStringView rest = text;
         if (rest.startsWith(u"PolyDraw(")) {
             QStringView name, value;
-            zrvStuff::ParseToken(rest, name, value);
+            RecordTokens::ParseToken(rest, name, value);
             ReadRecord(value);
         } else {
             ReadRecord(rest);
@@ -38,7 +38,7 @@ public:
     }
 };
 
-inline void setPoints(zrvDraw& p, const std::vector<std::pair<QPoint, int>>& pts)
+inline void setPoints(PathShape& p, const std::vector<std::pair<QPoint, int>>& pts)
 {
     p.SetNumPoints(int(pts.size()));
     for (int i = 1; i <= int(pts.size()); ++i) {
@@ -51,7 +51,7 @@ inline void setPoints(zrvDraw& p, const std::vector<std::pair<QPoint, int>>& pts
 // Shape s of the mix: rectangles, ellipses, closed and open general paths,
 // free polygons and free-hand lines, with every fill style in turn and
 // every tenth shape blended.
-inline std::shared_ptr<zrvDraw> makeShape(int s, const QString& pictureFile)
+inline std::shared_ptr<PathShape> makeShape(int s, const QString& pictureFile)
 {
     auto p = std::make_shared<BenchPath>();
     const int x = (s * 37) % (kPageWidth - 100) + 10;
@@ -108,7 +108,7 @@ inline std::shared_ptr<zrvDraw> makeShape(int s, const QString& pictureFile)
 
 // The record a shape class writes around a bare path's record, so that a
 // drawing file of these shapes opens into the program's own shape classes.
-inline QString shapeClassRecord(const zrvDraw& p)
+inline QString shapeClassRecord(const PathShape& p)
 {
     const QString inner = p.Serialization();
     switch (p.TypeDraw()) {
@@ -129,9 +129,9 @@ inline QString drawingRecord(int shapes, const QString& pictureFile)
     return out + QStringLiteral("\r\n  )");
 }
 
-inline std::shared_ptr<zrvScene> makeDrawing(int shapes, const QString& pictureFile)
+inline std::shared_ptr<ShapeGroup> makeDrawing(int shapes, const QString& pictureFile)
 {
-    auto scene = std::make_shared<zrvScene>();
+    auto scene = std::make_shared<ShapeGroup>();
     for (int s = 0; s < shapes; ++s) scene->SceneObjects.Add(makeShape(s, pictureFile));
     return scene;
 }

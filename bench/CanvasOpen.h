@@ -5,8 +5,8 @@
 // paint of the window delivered). The open and benchmarks of large files
 // share it, so that their figures describe the same work.
 #include "canvas/DrawControl.h"
-#include "model/ModZorvan.h"
-#include "model/zrvScene.h"
+#include "model/Document.h"
+#include "model/ShapeGroup.h"
 #include "platform/text/Fonts.h"
 
 #include <QApplication>
@@ -58,11 +58,11 @@ class Window {
 public:
     Window()
     {
-        ModZorvan::UnitScaleMode = 3;
+        Document::UnitScaleMode = 3;
         auto* layout = new QVBoxLayout(&window_);
         layout->setContentsMargins(0, 0, 0, 0);
         canvas_ = new DrawControl;
-        canvas_->setObjectName(QStringLiteral("DrawControl1"));
+        canvas_->setObjectName(QStringLiteral("Canvas"));
         canvas_->setFixedSize(kSurfaceW + 4, kSurfaceH + 4);
         layout->addWidget(canvas_);
         window_.show();
@@ -102,7 +102,7 @@ inline Opened open(Window& w, const QString& file)
     o.cpuMs = cpuMs() - cpu;
     o.peakKb = peakKb();
     o.addedKb = o.peakKb - before;
-    o.shapes = ModZorvan::TheScene ? ModZorvan::TheScene->SceneObjects.Count() : 0;
+    o.shapes = Document::TheScene ? Document::TheScene->SceneObjects.Count() : 0;
     return o;
 }
 

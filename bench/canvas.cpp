@@ -23,8 +23,8 @@
 #include "bench/BenchStats.h"
 #include "bench/BenchDrawing.h"
 #include "canvas/DrawControl.h"
-#include "model/ModZorvan.h"
-#include "model/zrvScene.h"
+#include "model/Document.h"
+#include "model/ShapeGroup.h"
 #include "platform/text/Fonts.h"
 #include "platform/ui/PropertyBag.h"
 #include "platform/ui/Surface.h"
@@ -138,12 +138,12 @@ private:
 // The middle of the view window, in page units.
 float viewMidX()
 {
-    return float(ModZorvan::ViewXmin + ModZorvan::ViewXmax) / 2;
+    return float(Document::ViewXmin + Document::ViewXmax) / 2;
 }
 
 float viewMidY()
 {
-    return float(ModZorvan::ViewYmin + ModZorvan::ViewYmax) / 2;
+    return float(Document::ViewYmin + Document::ViewYmax) / 2;
 }
 
 struct Outcome {
@@ -173,12 +173,12 @@ int main(int argc, char** argv)
     const int rounds = intOption(argc, argv, "--rounds", 7, 1);
 
     // The canvas as the main window holds it, on a page the drawing's size.
-    ModZorvan::UnitScaleMode = 3;
+    Document::UnitScaleMode = 3;
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* canvas = new DrawControl;
-    canvas->setObjectName(QStringLiteral("DrawControl1"));
+    canvas->setObjectName(QStringLiteral("Canvas"));
     canvas->setFixedSize(kSurfaceW + 4, kSurfaceH + 4);
     layout->addWidget(canvas);
     platform::PropertyBag bag;
@@ -198,7 +198,7 @@ int main(int argc, char** argv)
                      surface->innerSize().height(), kSurfaceW, kSurfaceH);
         return 2;
     }
-    ModZorvan::TheScene = benchdrawing::makeDrawing(shapes, pictureFile);
+    Document::TheScene = benchdrawing::makeDrawing(shapes, pictureFile);
 
     std::printf("canvas: %d shapes on a %d x %d page; drawing surface %d x %d (control %d x %d); %d rounds\n", shapes,
                 benchdrawing::kPageWidth, benchdrawing::kPageHeight, kSurfaceW, kSurfaceH, kSurfaceW + 4,
@@ -216,7 +216,7 @@ int main(int argc, char** argv)
     // drawing at the same view: the canvas's own part (desk, shadow, page,
     // rulers) alone, a small and steady figure where the pair's difference is
     // the small gap between two large and noisy ones.
-    const auto emptyDrawing = std::make_shared<zrvScene>();
+    const auto emptyDrawing = std::make_shared<ShapeGroup>();
     struct Case {
         const char* view;
         float zoom; // 0: fit to window
@@ -238,7 +238,7 @@ int main(int argc, char** argv)
         // Warm both paths (pattern and picture files, glyphs) once.
         canvas->RedrawWhole();
         flushPaints();
-        ModZorvan::TheScene->Draw(surface, true);
+        Document::TheScene->Draw(surface, true);
         flushPaints();
 
         std::vector<double> repaint, alone, ratio, own, share;
@@ -252,17 +252,17 @@ int main(int argc, char** argv)
             once = once && canvas->RedrawCount() == before + 1;
             flushPaints();
             t = Clock::now();
-            ModZorvan::TheScene->Draw(surface, true);
+            Document::TheScene->Draw(surface, true);
             alone.push_back(msSince(t));
             flushPaints();
             ratio.push_back(alone.back() > 0 ? repaint.back() / alone.back() : 0);
 
-            const std::shared_ptr<zrvScene> drawing = ModZorvan::TheScene;
-            ModZorvan::TheScene = emptyDrawing;
+            const std::shared_ptr<ShapeGroup> drawing = Document::TheScene;
+            Document::TheScene = emptyDrawing;
             t = Clock::now();
             canvas->RedrawWhole();
             own.push_back(msSince(t));
-            ModZorvan::TheScene = drawing;
+            Document::TheScene = drawing;
             flushPaints();
             share.push_back(alone.back() > 0 ? own.back() / alone.back() : 0);
         }
@@ -272,7 +272,7 @@ int main(int argc, char** argv)
         repaintsOk = repaintsOk && once;
         char shareText[16];
         std::snprintf(shareText, sizeof shareText, "%5.2f%%", ss.median * 100);
-        std::printf("%-5s %-5.2f %-6s  %s  %s  %s  %s %-6s  %-8s %s\n", c.view, double(ModZorvan::ZoomFactor),
+        std::printf("%-5s %-5.2f %-6s  %s  %s  %s  %s %-6s  %-8s %s\n", c.view, double(Document::ZoomFactor),
                     c.rulers ? "on" : "off", msText(spreadOf(repaint)).c_str(), msText(spreadOf(alone)).c_str(),
                     ratioText(rs).c_str(), msText(spreadOf(own)).c_str(), shareText, once ? "1 each" : "WRONG",
                     met ? "meets" : "MISSES");
@@ -310,13 +310,13 @@ int main(int argc, char** argv)
                 s.repaints.push_back(canvas->RedrawCount() - before);
                 flushPaints();
                 t = Clock::now();
-                ModZorvan::TheScene->Draw(surface, true);
+                Document::TheScene->Draw(surface, true);
                 s.alone.push_back(msSince(t));
                 flushPaints();
                 s.ratio.push_back(s.alone.back() > 0 ? s.took.back() / s.alone.back() : 0);
             }
-            const std::shared_ptr<zrvScene> drawing = ModZorvan::TheScene;
-            ModZorvan::TheScene = emptyDrawing;
+            const std::shared_ptr<ShapeGroup> drawing = Document::TheScene;
+            Document::TheScene = emptyDrawing;
             for (Step& s : steps) {
                 const auto t = Clock::now();
                 s.run();
@@ -324,7 +324,7 @@ int main(int argc, char** argv)
                 flushPaints();
                 s.share.push_back(s.alone.back() > 0 ? s.own.back() / s.alone.back() : 0);
             }
-            ModZorvan::TheScene = drawing;
+            Document::TheScene = drawing;
         }
         for (const Step& s : steps) {
             const bool once = std::all_of(s.repaints.begin(), s.repaints.end(), [](int n) { return n == 1; });
@@ -347,7 +347,7 @@ int main(int argc, char** argv)
     // A notch away from the user and one back, over the page's middle.
     canvas->SetScaleFull(true);
     flushPaints();
-    const double fitZoom = ModZorvan::ZoomFactor;
+    const double fitZoom = Document::ZoomFactor;
     const float pageMidX = benchdrawing::kPageWidth / 2.0f, pageMidY = benchdrawing::kPageHeight / 2.0f;
     char wheelIn[64], wheelOut[64];
     std::snprintf(wheelIn, sizeof wheelIn, "wheel notch in (zoom %.2f to %.2f)", fitZoom, fitZoom + 0.5);
@@ -361,8 +361,8 @@ int main(int argc, char** argv)
     canvas->SetScaleFull(false);
     canvas->SetScaleFactor(4);
     flushPaints();
-    const float dragX = float(ModZorvan::ViewXmax - ModZorvan::ViewXmin) / 10;
-    const float dragY = float(ModZorvan::ViewYmax - ModZorvan::ViewYmin) / 10;
+    const float dragX = float(Document::ViewXmax - Document::ViewXmin) / 10;
+    const float dragY = float(Document::ViewYmax - Document::ViewYmin) / 10;
     int earlyRepaints = 0;
     const auto pan = [&](float sign) {
         canvas->SelectTool(18);
@@ -400,6 +400,6 @@ int main(int argc, char** argv)
         }
     if (!anyMissed) std::printf("  none\n");
 
-    ModZorvan::TheScene = nullptr;
+    Document::TheScene = nullptr;
     return repaintsOk ? 0 : 1;
 }

@@ -9,8 +9,8 @@
 // and each export's ratio is the median of its per-round ratios to the repaint
 // of the same round.
 #include "canvas/DrawControl.h"
-#include "model/ModZorvan.h"
-#include "model/zrvScene.h"
+#include "model/Document.h"
+#include "model/ShapeGroup.h"
 #include "platform/testing/ScriptedPrompter.h"
 #include "platform/ui/PropertyBag.h"
 #include "shapes/ShapeFactory.h"
@@ -55,7 +55,7 @@ void addShapes(int count)
                                 .arg((i * 2654435761u) & 0xFFFFFF)
                                 .arg(1 + i % 3));
         s->MakeTransformation();
-        ModZorvan::TheScene->SceneObjects.Add(s);
+        Document::TheScene->SceneObjects.Add(s);
     }
 }
 

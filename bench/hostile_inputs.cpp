@@ -17,11 +17,11 @@
 #include "bench/CanvasOpen.h"
 
 #include "canvas/DrawingFile.h"
-#include "model/ModZorvan.h"
+#include "model/Document.h"
 #include "model/PictureBlock.h"
 #include "model/WorldMapping.h"
-#include "model/zrvDraw.h"
-#include "model/zrvScene.h"
+#include "model/PathShape.h"
+#include "model/ShapeGroup.h"
 #include "services/Base64.h"
 #include "panels/CFontPreview.h"
 #include "panels/PaletteFiles.h"
@@ -253,9 +253,9 @@ QByteArray wmfLine(int n, int width, qsizetype size = 0)
 // `width` pixels wide, written by the program's own writer.
 QByteArray drawing(int n, int width = 1)
 {
-    auto shape = std::make_shared<zrvDraw>();
-    Array1<float> xs(n), ys(n);
-    Array1<unsigned char> types(n);
+    auto shape = std::make_shared<PathShape>();
+    OneBasedArray<float> xs(n), ys(n);
+    OneBasedArray<unsigned char> types(n);
     for (int i = 1; i <= n; ++i) {
         const auto [x, y] = point(i - 1, n, 800, 600);
         xs(i) = float(x);
@@ -267,7 +267,7 @@ QByteArray drawing(int n, int width = 1)
     shape->SetFillStyle(0);
     shape->SetFillColor(0xFF8000);
     shape->SetDrawWidth(short(width));
-    zrvScene scene;
+    ShapeGroup scene;
     scene.SceneObjects.Add(shape);
     // The free polygon's own record holds the path's record inside it.
     const QString path = shape->Serialization();
@@ -432,14 +432,14 @@ void open(const std::string& kind, const QByteArray& bytes)
         if (kind == "drawing") {
             DrawingFile::Contents contents;
             if (!DrawingFile::Parse(platform::cp1252::decode(bytes), contents)) return;
-            zrvScene scene;
+            ShapeGroup scene;
             scene.SetSerialization(contents.SceneValue);
             scene.Serialization(); // the undo snapshot the opened drawing starts with
         } else if (kind == "drawing-shown") {
             // Opened and drawn once on its page at zoom 1, as the canvas shows it.
             DrawingFile::Contents contents;
             if (!DrawingFile::Parse(platform::cp1252::decode(bytes), contents)) return;
-            zrvScene scene;
+            ShapeGroup scene;
             scene.SetSerialization(contents.SceneValue);
             scene.Serialization();
             const int w = contents.Width.value_or(800), h = contents.Height.value_or(600);
@@ -448,11 +448,11 @@ void open(const std::string& kind, const QByteArray& bytes)
             pic.SetAutoRedraw(true);
             pic.SetBackColor(0xFFFFFF);
             pic.Scale(0, 0, w, h);
-            ModZorvan::ZoomFactor = 1;
-            ModZorvan::ViewXmin = 0;
-            ModZorvan::ViewYmin = 0;
-            ModZorvan::ViewXmax = w;
-            ModZorvan::ViewYmax = h;
+            Document::ZoomFactor = 1;
+            Document::ViewXmin = 0;
+            Document::ViewYmin = 0;
+            Document::ViewXmax = w;
+            Document::ViewYmax = h;
             scene.Draw(&pic, true);
         } else if (kind == "touch") {
             QImage pixels(8192, 8192, QImage::Format_RGB32);
@@ -460,15 +460,15 @@ void open(const std::string& kind, const QByteArray& bytes)
         } else if (kind == "paste") {
             // As the canvas pastes: the text read on its own, its shapes put
             // on top of the drawing, and the snapshot of the drawing.
-            zrvScene pasted;
+            ShapeGroup pasted;
             pasted.SetSerialization(QString::fromLatin1(bytes));
-            zrvScene drawing;
-            for (const zrvScene::ShapePtr& s : pasted.SceneObjects) drawing.SceneObjects.Add(s);
+            ShapeGroup drawing;
+            for (const ShapeGroup::ShapePtr& s : pasted.SceneObjects) drawing.SceneObjects.Add(s);
             drawing.Serialization();
         } else if (kind == "base64") {
             PictureBlock::Decode(QString::fromLatin1(bytes));
         } else if (kind == "style") {
-            zrvDraw path;
+            PathShape path;
             path.SetSerialization(platform::cp1252::decode(bytes));
         } else if (kind == "palette") {
             PaletteFiles::ParsePalette(bytes, PaletteFiles::Reader::Strip);
@@ -678,7 +678,7 @@ QByteArray strokeRecord(int k, int count, bool terse, bool crossing)
                       (i ? ")P(2)" : ")P(6)");
         record += "))";
     } else {
-        zrvDraw p;
+        PathShape p;
         p.SetTypeDraw(TypeDraw::PolyDraw);
         p.SetNumPoints(count);
         for (int i = 1; i <= count; ++i) {

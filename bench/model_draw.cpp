@@ -3,8 +3,8 @@
 // Writing and reading must grow linearly with the drawing (1,000 against
 // 10,000 shapes), and an undo snapshot must cost no more than one write.
 #include "bench/BenchDrawing.h"
-#include "model/ModZorvan.h"
-#include "model/zrvScene.h"
+#include "model/Document.h"
+#include "model/ShapeGroup.h"
 #include "platform/ui/Surface.h"
 
 #include <QApplication>
@@ -53,24 +53,24 @@ RecordTimes measureRecords(int shapes, const QString& pictureFile)
     out.chars = text.size();
     const QString inner = text.mid(6, text.size() - 7); // inside "Scene(" ... ")"
     out.read = bestOf(5, [&] {
-        zrvScene back;
+        ShapeGroup back;
         back.SetSerialization(inner);
         out.readBack = back.SceneObjects.Count();
     });
     // Each push starts from a fresh history, made (and the last one freed)
     // outside the timing.
-    ModZorvan::TheScene = scene;
+    Document::TheScene = scene;
     out.snapshot = 1e300;
     for (int r = 0; r < 5; ++r) {
-        ModZorvan::UndoList = std::make_shared<UndoHistory>();
-        ModZorvan::UndoIndex = 0;
+        Document::UndoList = std::make_shared<UndoHistory>();
+        Document::UndoIndex = 0;
         QElapsedTimer t;
         t.start();
-        ModZorvan::SaveUndoState();
+        Document::SaveUndoState();
         out.snapshot = std::min(out.snapshot, t.nsecsElapsed() / 1e6);
     }
-    ModZorvan::UndoList.reset();
-    ModZorvan::TheScene.reset();
+    Document::UndoList.reset();
+    Document::TheScene.reset();
     return out;
 }
 
@@ -90,12 +90,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString pictureFile = benchdrawing::writeFillFiles(program.path());
 
-    zrvScene::SetShapeFactory([](QStringView) -> zrvScene::ShapePtr { return std::make_shared<BenchPath>(); });
-    ModZorvan::ZoomFactor = 1;
-    ModZorvan::ViewXmin = 0;
-    ModZorvan::ViewYmin = 0;
-    ModZorvan::ViewXmax = kPageWidth;
-    ModZorvan::ViewYmax = kPageHeight;
+    ShapeGroup::SetShapeFactory([](QStringView) -> ShapeGroup::ShapePtr { return std::make_shared<BenchPath>(); });
+    Document::ZoomFactor = 1;
+    Document::ViewXmin = 0;
+    Document::ViewYmin = 0;
+    Document::ViewXmax = kPageWidth;
+    Document::ViewYmax = kPageHeight;
 
     // ---- Redraw
     constexpr int shapes = 10000;
@@ -112,7 +112,7 @@ int main(int argc, char** argv)
     std::printf("model_draw: %d shapes (rectangles, ellipses, general paths, polygons, free-hand lines;\n"
                 "            every fill style, every tenth shape blended)\n",
                 shapes);
-    std::printf("  redraw through zrvScene::Draw  %9.1f ms  (%.1f us per shape)\n", redraw, redraw * 1e3 / shapes);
+    std::printf("  redraw through ShapeGroup::Draw  %9.1f ms  (%.1f us per shape)\n", redraw, redraw * 1e3 / shapes);
 
     // ---- Record text
     const RecordTimes small = measureRecords(1000, pictureFile);

@@ -1,8 +1,8 @@
 // Record text of a large drawing: writing it, taking an undo snapshot of it
 // (which must cost no more than one write) and reading it back.
-#include "model/ModZorvan.h"
-#include "model/zrvDraw.h"
-#include "model/zrvScene.h"
+#include "model/Document.h"
+#include "model/PathShape.h"
+#include "model/ShapeGroup.h"
 
 #include <QElapsedTimer>
 #include <cstdio>
@@ -11,9 +11,9 @@
 int main()
 {
     constexpr int shapes = 2000, points = 200;
-    auto scene = std::make_shared<zrvScene>();
+    auto scene = std::make_shared<ShapeGroup>();
     for (int s = 0; s < shapes; ++s) {
-        auto p = std::make_shared<zrvDraw>();
+        auto p = std::make_shared<PathShape>();
         p->SetTypeDraw(9);
         p->SetNumPoints(points);
         for (int i = 1; i <= points; ++i) {
@@ -23,16 +23,16 @@ int main()
         }
         scene->SceneObjects.Add(p);
     }
-    ModZorvan::TheScene = scene;
-    ModZorvan::UndoList = std::make_shared<UndoHistory>();
+    Document::TheScene = scene;
+    Document::UndoList = std::make_shared<UndoHistory>();
 
     QElapsedTimer t;
     t.start();
     const QString text = scene->Serialization();
     const qint64 write = t.restart();
-    ModZorvan::SaveUndoState();
+    Document::SaveUndoState();
     const qint64 snapshot = t.restart();
-    zrvScene back;
+    ShapeGroup back;
     back.SetSerialization(text.mid(6, text.size() - 7));
     const qint64 read = t.elapsed();
 

@@ -29,8 +29,8 @@
 #include "bench/CanvasOpen.h"
 #include "canvas/DrawControl.h"
 #include "canvas/DrawingFile.h"
-#include "model/ModZorvan.h"
-#include "model/zrvScene.h"
+#include "model/Document.h"
+#include "model/ShapeGroup.h"
 #include "platform/text/Fonts.h"
 #include "shapes/ShapeFactory.h"
 
@@ -60,7 +60,7 @@ void writeDrawing(const QString& path, int shapes, const QString& pictureFile)
     DrawingFile::Contents contents;
     DrawingFile::Parse(DrawingFile::Compose(benchdrawing::kPageWidth, benchdrawing::kPageHeight, 0xFFFFFF, scene),
                        contents);
-    zrvScene read;
+    ShapeGroup read;
     read.SetSerialization(contents.SceneValue);
     DrawingFile::Write(path, DrawingFile::Compose(benchdrawing::kPageWidth, benchdrawing::kPageHeight, 0xFFFFFF,
                                                   read.Serialization()));

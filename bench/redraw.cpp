@@ -1,5 +1,5 @@
 // A full redraw of the 10,000-shape drawing of bench/BenchDrawing.h through
-// zrvScene::Draw, paired with a plain QPainter drawing the same primitives on
+// ShapeGroup::Draw, paired with a plain QPainter drawing the same primitives on
 // the same surface: the same device points as move, line and curve elements,
 // the same pen widths and dash tables, solid, hatch, pattern, gradient and
 // picture brushes, the blended shapes at the same opacity, antialiasing off.
@@ -27,9 +27,9 @@
 #include "bench/BenchCores.h"
 #include "bench/BenchDrawing.h"
 #include "model/DrawUtil.h"
-#include "model/ModZorvan.h"
+#include "model/Document.h"
 #include "model/WorldMapping.h"
-#include "model/zrvScene.h"
+#include "model/ShapeGroup.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/ui/Surface.h"
 
@@ -82,27 +82,27 @@ public:
     {
     }
 
-    void draw(zrvScene& scene, platform::Surface& pic)
+    void draw(ShapeGroup& scene, platform::Surface& pic)
     {
-        const ModZorvan::MappingState held = ModZorvan::SetWorldMapping(pic);
+        const Document::MappingState held = Document::SetWorldMapping(pic);
         platform::gdi::DeviceContext& dc = pic.hDC();
         QPainter p(dc.surface());
         p.setRenderHint(QPainter::Antialiasing, false);
         for (const auto& shape : scene.SceneObjects) {
-            auto* path = dynamic_cast<zrvDraw*>(shape.get());
+            auto* path = dynamic_cast<PathShape*>(shape.get());
             if (path) drawPath(p, dc, *path);
         }
         p.end();
-        ModZorvan::RestoreMapping(pic, held);
+        Document::RestoreMapping(pic, held);
     }
 
 private:
-    void drawPath(QPainter& p, const platform::gdi::DeviceContext& dc, zrvDraw& s)
+    void drawPath(QPainter& p, const platform::gdi::DeviceContext& dc, PathShape& s)
     {
         const int n = s.NumPoints();
         if (n < 2) return;
-        const M2Ops::PointList& pts = s.TrPoints();
-        const Array1<unsigned char>& types = s.Types();
+        const Geometry::PointList& pts = s.TrPoints();
+        const OneBasedArray<unsigned char>& types = s.Types();
         if (pts.Count() < n) return;
         QPainterPath qp;
         qp.setFillRule(s.m_FillMode == FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
@@ -126,7 +126,7 @@ private:
         p.drawPath(qp);
     }
 
-    QPen penOf(const zrvDraw& s, const platform::gdi::DeviceContext& dc) const
+    QPen penOf(const PathShape& s, const platform::gdi::DeviceContext& dc) const
     {
         if (s.m_DrawStyle == DrawStyle::Invisible) return Qt::NoPen;
         const int width = std::max(1, dc.deviceWidth(s.m_DrawWidth));
@@ -134,13 +134,13 @@ private:
         const short style = s.m_DrawStyle >= 1 && s.m_DrawStyle <= 4 ? s.m_DrawStyle : 0;
         if (style) {
             QVector<qreal> dashes;
-            for (int d : zrvStuff::StyleDashes(style, s.m_DrawWidth)) dashes.append(std::max(1, d) / double(s.m_DrawWidth));
+            for (int d : RecordTokens::StyleDashes(style, s.m_DrawWidth)) dashes.append(std::max(1, d) / double(s.m_DrawWidth));
             pen.setDashPattern(dashes);
         }
         return pen;
     }
 
-    QBrush brushOf(const zrvDraw& s, const QRectF& box) const
+    QBrush brushOf(const PathShape& s, const QRectF& box) const
     {
         static constexpr Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
                                                      Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
@@ -221,12 +221,12 @@ int main(int argc, char** argv)
         std::printf("NOT pinned: %d cores allowed; run under `taskset -c N` for figures worth comparing.\n", cores);
 
     const QString pictureFile = benchdrawing::writeFillFiles(program.path());
-    zrvScene::SetShapeFactory([](QStringView) -> zrvScene::ShapePtr { return std::make_shared<benchdrawing::BenchPath>(); });
-    ModZorvan::ZoomFactor = float(zoom);
-    ModZorvan::ViewXmin = 0;
-    ModZorvan::ViewYmin = 0;
-    ModZorvan::ViewXmax = kPageWidth;
-    ModZorvan::ViewYmax = kPageHeight;
+    ShapeGroup::SetShapeFactory([](QStringView) -> ShapeGroup::ShapePtr { return std::make_shared<benchdrawing::BenchPath>(); });
+    Document::ZoomFactor = float(zoom);
+    Document::ViewXmin = 0;
+    Document::ViewYmin = 0;
+    Document::ViewXmax = kPageWidth;
+    Document::ViewYmax = kPageHeight;
 
     auto scene = benchdrawing::makeDrawing(shapes, pictureFile);
     platform::Surface pic;
@@ -252,8 +252,8 @@ int main(int argc, char** argv)
     // that the shapes keep applies, so this is the cost of drawing anew.
     auto scrolled = [&](int r) {
         const int step = r % 2 ? -1 : 1;
-        ModZorvan::ViewXmin += step;
-        ModZorvan::ViewXmax += step;
+        Document::ViewXmin += step;
+        Document::ViewXmax += step;
         pic.Cls();
         return timeMs(ours);
     };
@@ -289,7 +289,7 @@ int main(int argc, char** argv)
         std::printf("%-28s %10.1f %10.1f %10.1f\n", name, s.median, s.low, s.high);
     };
     const Spread so = spreadOf(tOurs), sr = spreadOf(tRaw), sq = spreadOf(ratio);
-    if (runOurs) row("zrvScene::Draw", so);
+    if (runOurs) row("ShapeGroup::Draw", so);
     if (runRaw) row("raw QPainter, same primitives", sr);
     if (runOurs && runRaw) {
         std::printf("%-28s %10.2f %10.2f %10.2f\n", "ratio ours / raw", sq.median, sq.low, sq.high);

@@ -40,11 +40,11 @@
 #include "bench/BenchDrawing.h"
 #include "canvas/DrawControl.h"
 #include "canvas/DrawingFile.h"
-#include "model/ModZorvan.h"
+#include "model/Document.h"
 #include "model/PictureBlock.h"
-#include "model/zrvDraw.h"
-#include "model/zrvScene.h"
-#include "model/zrvStuff.h"
+#include "model/PathShape.h"
+#include "model/ShapeGroup.h"
+#include "model/RecordTokens.h"
 #include "platform/gdi/Picture.h"
 #include "platform/text/Fonts.h"
 #include "platform/ui/Surface.h"
@@ -110,20 +110,20 @@ double heapBytes()
 void freshUndoList()
 {
 #ifdef QUORVEL_SHARED_UNDO
-    ModZorvan::UndoList = std::make_shared<UndoHistory>();
+    Document::UndoList = std::make_shared<UndoHistory>();
     // The budget is not what is measured here: room for every step.
-    ModZorvan::UndoList->SetBudget(qint64(1) << 40);
+    Document::UndoList->SetBudget(qint64(1) << 40);
 #else
-    ModZorvan::UndoList = std::make_shared<Collection<QString>>();
+    Document::UndoList = std::make_shared<Collection<QString>>();
 #endif
-    ModZorvan::UndoIndex = 0;
+    Document::UndoIndex = 0;
 }
 
 // ---------------------------------------------------------------- drawings
 
 // The record a shape class writes around a bare path's record, so that the
 // drawing is read back into the program's own shape classes.
-QString wrapped(const zrvDraw& p)
+QString wrapped(const PathShape& p)
 {
     const QString inner = p.Serialization();
     switch (p.TypeDraw()) {
@@ -159,7 +159,7 @@ QStringList heavyRecords(int shapes, int points)
     QStringList out;
     out.reserve(shapes);
     for (int s = 0; s < shapes; ++s) {
-        zrvDraw p;
+        PathShape p;
         p.SetTypeDraw(TypeDraw::PolyDraw);
         p.SetNumPoints(points);
         for (int i = 1; i <= points; ++i) {
@@ -182,7 +182,7 @@ QString pictureRecord(int side)
         auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < side; ++x) row[x] = qRgb(x * 255 / side, y * 255 / side, ((x ^ y) & 63) * 4);
     }
-    zrvDraw p;
+    PathShape p;
     p.SetTypeDraw(TypeDraw::Picture);
     const int e = 20 + side;
     benchdrawing::setPoints(p, {{{20, 20}, 6}, {{e, 20}, 2}, {{e, e}, 2}, {{20, e}, 2}, {{20, 20}, 3}});
@@ -198,9 +198,9 @@ QString innerOf(const QString& scene)
     return contents.SceneValue;
 }
 
-std::shared_ptr<zrvScene> readScene(const QString& inner)
+std::shared_ptr<ShapeGroup> readScene(const QString& inner)
 {
-    auto scene = std::make_shared<zrvScene>();
+    auto scene = std::make_shared<ShapeGroup>();
     scene->SetSerialization(inner);
     return scene;
 }
@@ -241,7 +241,7 @@ void recordsCase(const Options& o, const QString& pictureFile)
             QString file(d.file.constData(), d.file.size());
             Clock::time_point t = Clock::now();
             DrawingFile::Parse(std::move(file), contents);
-            auto scene = std::make_shared<zrvScene>();
+            auto scene = std::make_shared<ShapeGroup>();
             scene->SetSerialization(contents.SceneValue);
             const double read = msSince(t);
             t = Clock::now();
@@ -277,20 +277,20 @@ void openCase(const Options& o, const QString& pictureFile)
     std::vector<double> ms, fileMs, splitMs, shapesMs, snapshotMs;
     int shapes = 0;
     for (int r = -1; r < o.rounds; ++r) {
-        ModZorvan::TheScene.reset();
-        ModZorvan::UndoList.reset();
+        Document::TheScene.reset();
+        Document::UndoList.reset();
         const Clock::time_point t = Clock::now();
         QString text = DrawingFile::Read(path);
         const double file = msSince(t);
         DrawingFile::Contents contents;
         DrawingFile::Parse(std::move(text), contents);
         const double split = msSince(t);
-        auto scene = std::make_shared<zrvScene>();
+        auto scene = std::make_shared<ShapeGroup>();
         scene->SetSerialization(contents.SceneValue);
         const double read = msSince(t);
-        ModZorvan::TheScene = scene;
+        Document::TheScene = scene;
         freshUndoList();
-        ModZorvan::SaveUndoState();
+        Document::SaveUndoState();
         const double took = msSince(t);
         shapes = scene->SceneObjects.Count();
         if (r < 0) continue;
@@ -308,20 +308,20 @@ void openCase(const Options& o, const QString& pictureFile)
     report("open 100,000 shapes", "of which splitting it", "ms", splitMs);
     report("open 100,000 shapes", "of which reading the shapes", "ms", shapesMs);
     report("open 100,000 shapes", "of which the first snapshot", "ms", snapshotMs);
-    ModZorvan::TheScene.reset();
-    ModZorvan::UndoList.reset();
+    Document::TheScene.reset();
+    Document::UndoList.reset();
 }
 
 // Edit k of a series: move, recolour or add, on the drawing's shapes in turn.
-void edit(zrvScene& scene, int k, const QString& rectangle)
+void edit(ShapeGroup& scene, int k, const QString& rectangle)
 {
     const int n = scene.SceneObjects.Count();
     switch (k % 3) {
     case 0: { // a move; every tenth the first shape (the picture, where there is one)
         const int i = (k / 3) % 10 == 0 ? 1 : 1 + (k * 7919) % n;
-        M2Ops::TransformMatrix m;
-        M2Ops::SetIdentity(m);
-        M2Ops::Translate(m, 3, 2);
+        Geometry::TransformMatrix m;
+        Geometry::SetIdentity(m);
+        Geometry::Translate(m, 3, 2);
         scene.SceneObjects.Item(i)->AddTransformation(m);
         scene.SceneObjects.Item(i)->MakeTransformation();
         break;
@@ -332,7 +332,7 @@ void edit(zrvScene& scene, int k, const QString& rectangle)
         break;
     }
     default: {
-        auto shape = std::make_shared<zrvScene>();
+        auto shape = std::make_shared<ShapeGroup>();
         shape->SetSerialization(rectangle);
         for (const auto& c : shape->SceneObjects) scene.SceneObjects.Add(c);
         break;
@@ -345,11 +345,11 @@ void edit(zrvScene& scene, int k, const QString& rectangle)
 template <class Scene>
 void restoreStep(Scene& scene, int index)
 {
-    if constexpr (requires { scene.RestoreSnapshot(*ModZorvan::UndoList, index); }) {
-        scene.RestoreSnapshot(*ModZorvan::UndoList, index);
+    if constexpr (requires { scene.RestoreSnapshot(*Document::UndoList, index); }) {
+        scene.RestoreSnapshot(*Document::UndoList, index);
     } else {
-        QString text = ModZorvan::UndoList->Item(index), name, value;
-        zrvStuff::ParseToken(text, name, value);
+        QString text = Document::UndoList->Item(index), name, value;
+        RecordTokens::ParseToken(text, name, value);
         scene.SetSerialization(value);
     }
 }
@@ -361,30 +361,30 @@ void historyCase(const char* caseName, const QString& inner, int edits, const Op
     const QString rectangle = innerOf(sceneText({wrapped(*benchdrawing::makeShape(0, QString()))}));
     std::vector<double> editMedian, editMax, heapMB, historyMB, kept, undoMs, afterUndoMs, undoMB;
     for (int r = -1; r < o.rounds; ++r) {
-        ModZorvan::TheScene.reset();
-        ModZorvan::UndoList.reset();
-        ModZorvan::TheScene = readScene(inner);
+        Document::TheScene.reset();
+        Document::UndoList.reset();
+        Document::TheScene = readScene(inner);
         freshUndoList();
-        ModZorvan::SaveUndoState();
+        Document::SaveUndoState();
         const double before = heapBytes();
         std::vector<double> each;
         each.reserve(edits);
         for (int k = 0; k < edits; ++k) {
             const Clock::time_point t = Clock::now();
-            edit(*ModZorvan::TheScene, k, rectangle);
-            ModZorvan::SaveUndoState();
+            edit(*Document::TheScene, k, rectangle);
+            Document::SaveUndoState();
             each.push_back(msSince(t));
         }
         const double added = heapBytes() - before;
         // One step undone as the main window undoes it, then one more edit.
         const double beforeUndo = heapBytes();
         Clock::time_point t = Clock::now();
-        --ModZorvan::UndoIndex;
-        restoreStep(*ModZorvan::TheScene, ModZorvan::UndoIndex);
+        --Document::UndoIndex;
+        restoreStep(*Document::TheScene, Document::UndoIndex);
         const double undo = msSince(t);
         t = Clock::now();
-        edit(*ModZorvan::TheScene, 1, rectangle);
-        ModZorvan::SaveUndoState();
+        edit(*Document::TheScene, 1, rectangle);
+        Document::SaveUndoState();
         const double editAfter = msSince(t);
         const double undoAdded = heapBytes() - beforeUndo;
         if (r < 0) continue;
@@ -395,9 +395,9 @@ void historyCase(const char* caseName, const QString& inner, int edits, const Op
         editMedian.push_back(s.median);
         editMax.push_back(s.high);
         heapMB.push_back(added / 1e6);
-        kept.push_back(ModZorvan::UndoList->Count());
+        kept.push_back(Document::UndoList->Count());
 #ifdef QUORVEL_SHARED_UNDO
-        historyMB.push_back(double(ModZorvan::UndoList->Bytes()) / 1e6);
+        historyMB.push_back(double(Document::UndoList->Bytes()) / 1e6);
 #endif
     }
     const std::string goalEdit = "goal " + std::to_string(int(goalMs));
@@ -410,8 +410,8 @@ void historyCase(const char* caseName, const QString& inner, int edits, const Op
     report(caseName, "undo of one step", "ms", undoMs);
     report(caseName, "the edit after it + snapshot", "ms", afterUndoMs, goalMs > 0 ? goalEdit.c_str() : "");
     report(caseName, "heap added by the undo and edit", "MB", undoMB);
-    ModZorvan::TheScene.reset();
-    ModZorvan::UndoList.reset();
+    Document::TheScene.reset();
+    Document::UndoList.reset();
 }
 
 // ---------------------------------------------------------------- the main window
@@ -474,7 +474,7 @@ struct Window {
         exposing.start();
         while (!(w->windowHandle() && w->windowHandle()->isExposed()) && exposing.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        surface = w->DrawControl1->PicCanvas();
+        surface = w->TheCanvas->PicCanvas();
         // The window around the surface takes what the surface lacks.
         for (int k = 0; k < 4 && surface->innerSize() != QSize(width, height); ++k) {
             const QSize is = surface->innerSize();
@@ -498,11 +498,11 @@ double timed(F&& step)
 }
 
 // The first point of a shape as drawn now.
-QPointF firstPoint(zrvObject& s)
+QPointF firstPoint(Shape& s)
 {
     int n = 0;
-    Array1<float> x, y;
-    Array1<unsigned char> t;
+    OneBasedArray<float> x, y;
+    OneBasedArray<unsigned char> t;
     s.ReadTrPoint(n, x, y, t);
     return n > 0 ? QPointF(x(1), y(1)) : QPointF();
 }
@@ -527,7 +527,7 @@ void windowCase(const Options& o, const QString& pictureFile)
         std::exit(2);
     }
     Hand hand(win.surface);
-    DrawControl& canvas = *win.w->DrawControl1;
+    DrawControl& canvas = *win.w->TheCanvas;
     QTemporaryDir dir;
 
     // The drawings as the program saves them, once shown: open, save, and
@@ -574,11 +574,11 @@ void windowCase(const Options& o, const QString& pictureFile)
     int shapes = 0;
     for (int r = -1; r < o.rounds; ++r) {
         open(shapesFile);
-        shapes = ModZorvan::TheScene->SceneObjects.Count();
+        shapes = Document::TheScene->SceneObjects.Count();
         // What a step costs at least while the whole page is painted again.
         const double repaint = timed([&] { repaintWhole(canvas); });
         // The shape on top, where its outline starts.
-        const QPointF at = firstPoint(*ModZorvan::TheScene->SceneObjects.Item(shapes));
+        const QPointF at = firstPoint(*Document::TheScene->SceneObjects.Item(shapes));
         if (!pick(at)) {
             std::printf("window: no shape at the point picked\n");
             std::exit(2);
@@ -587,23 +587,23 @@ void windowCase(const Options& o, const QString& pictureFile)
         const double moved = dragMark(b.center(), {24, 16});
         const double undone = undo();
         const double redone = redo();
-        pick(firstPoint(*ModZorvan::TheScene->SceneObjects.Item(shapes)));
+        pick(firstPoint(*Document::TheScene->SceneObjects.Item(shapes)));
         b = box();
         const double scaled = dragMark(QPointF(b.right() + 3, b.bottom() + 3), {20, 14});
         b = box();
         const double rotated = dragMark(QPointF(b.right() + 20, b.center().y()), {0, 30});
 
         open(pictureDrawing);
-        const int n = ModZorvan::TheScene->SceneObjects.Count();
-        pick(firstPoint(*ModZorvan::TheScene->SceneObjects.Item(n)));
+        const int n = Document::TheScene->SceneObjects.Count();
+        pick(firstPoint(*Document::TheScene->SceneObjects.Item(n)));
         dragMark(box().center(), {24, 16});
         const double pUndo = undo(), pRedo = redo();
         // The picture itself: picked where no other shape lies over it.
         bool found = false;
         for (int y = 1100; y > 20 && !found; y -= 37)
             for (int x = 780; x > 20 && !found; x -= 41)
-                found = ModZorvan::FindObjectAt(float(x), float(y)) == ModZorvan::TheScene->SceneObjects.Item(1) &&
-                        pick(QPointF(x, y)) == ModZorvan::TheScene->SceneObjects.Item(1);
+                found = Document::FindObjectAt(float(x), float(y)) == Document::TheScene->SceneObjects.Item(1) &&
+                        pick(QPointF(x, y)) == Document::TheScene->SceneObjects.Item(1);
         if (!found) {
             std::printf("window: no point shows the picture alone\n");
             std::exit(2);
@@ -637,10 +637,10 @@ void windowCase(const Options& o, const QString& pictureFile)
     report("window picture", "redo of a shape's move", "ms", pRedoMs, "goal 1000");
     report("window picture", "undo of the picture's move", "ms", mUndoMs, "goal 1000");
     report("window picture", "redo of the picture's move", "ms", mRedoMs, "goal 1000");
-    ModZorvan::IsDirty = false;
+    Document::IsDirty = false;
     win.w.reset();
-    ModZorvan::TheScene.reset();
-    ModZorvan::UndoList.reset();
+    Document::TheScene.reset();
+    Document::UndoList.reset();
 }
 
 } // namespace

@@ -20,7 +20,7 @@
 #include "bench/BenchStats.h"
 #include "canvas/DrawControl.h"
 #include "canvas/DrawingFile.h"
-#include "model/ModZorvan.h"
+#include "model/Document.h"
 #include "platform/testing/ScriptedPrompter.h"
 #include "platform/text/Fonts.h"
 #include "platform/ui/PropertyBag.h"
@@ -109,12 +109,12 @@ int main(int argc, char** argv)
     const int rounds = intOption(argc, argv, "--rounds", 5, 1);
     const bool tsv = flag(argc, argv, "--tsv");
 
-    ModZorvan::UnitScaleMode = 3;
+    Document::UnitScaleMode = 3;
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* canvas = new DrawControl;
-    canvas->setObjectName(QStringLiteral("DrawControl1"));
+    canvas->setObjectName(QStringLiteral("Canvas"));
     canvas->setFixedSize(kSurfaceW + 4, kSurfaceH + 4);
     layout->addWidget(canvas);
     platform::PropertyBag bag;
@@ -232,6 +232,6 @@ int main(int argc, char** argv)
                         s.median <= goal ? "meets" : "MISSES");
         }
     }
-    ModZorvan::TheScene = nullptr;
+    Document::TheScene = nullptr;
     return repaintsOk ? 0 : 1;
 }

@@ -4,7 +4,7 @@
 
 #include "canvas/CanvasToolWindows.h"
 #include "canvas/CrossHairLine.h"
-#include "model/zrvScene.h"
+#include "model/ShapeGroup.h"
 #include "platform/gdi/MemoryDC.h"
 #include "platform/sys/Settings.h"
 #include "platform/ui/KeyPreview.h"
@@ -93,8 +93,8 @@ DrawControl::DrawControl(QWidget* parent) : QWidget(parent)
     setMinimumSize(1, 1);
     SetBorderStyle(m_BorderStyle);
     // The program has one canvas; the model's calls go to it.
-    if (!ModZorvan::DrawControl1()) {
-        ModZorvan::SetCanvasHooks(this);
+    if (!Document::TheCanvas()) {
+        Document::SetCanvasHooks(this);
         RecordInsert::SetHooks(this);
     }
 }
@@ -102,10 +102,10 @@ DrawControl::DrawControl(QWidget* parent) : QWidget(parent)
 DrawControl::~DrawControl()
 {
     if (m_WheelHooked) MouseScroll::UnhookWheel(m_PicCanvas);
-    if (ModZorvan::DrawControl1() == this) ModZorvan::SetCanvasHooks(nullptr);
+    if (Document::TheCanvas() == this) Document::SetCanvasHooks(nullptr);
     if (RecordInsert::Hooks() == this) RecordInsert::SetHooks(nullptr);
     // A tool still holding the surface lets go of it before the surface goes.
-    if (ModZorvan::ToolObject && ModZorvan::ToolObject->Canvas() == m_PicCanvas) ModZorvan::ToolObject = nullptr;
+    if (Document::ToolObject && Document::ToolObject->Canvas() == m_PicCanvas) Document::ToolObject = nullptr;
 }
 
 QWidget* DrawControl::LineX() const
@@ -206,7 +206,7 @@ namespace {
 template <class Get, class T>
 bool PushChanges(Get get, const T& v)
 {
-    for (const ModZorvan::ShapePtr& s : ModZorvan::Selection)
+    for (const Document::ShapePtr& s : Document::Selection)
         if (s && (s->Selected() || s->EditPoint()) && !(get(*s) == v)) return true;
     return false;
 }
@@ -217,8 +217,8 @@ void DrawControl::SetForeColor(int New_ForeColor)
 {
     m_ForeColor = New_ForeColor;
     Announce(QStringLiteral("ForeColor"));
-    const bool changes = PushChanges([](zrvObject& s) { return s.ForeColor(); }, New_ForeColor);
-    ModZorvan::SetSelectionForeColor(New_ForeColor);
+    const bool changes = PushChanges([](Shape& s) { return s.ForeColor(); }, New_ForeColor);
+    Document::SetSelectionForeColor(New_ForeColor);
     if (changes) MarkModified();
     emit ColorSelected(2, New_ForeColor);
 }
@@ -227,8 +227,8 @@ void DrawControl::SetDrawWidth(short New_DrawWidth)
 {
     m_DrawWidth = New_DrawWidth;
     Announce(QStringLiteral("DrawWidth"));
-    const bool changes = PushChanges([](zrvObject& s) { return s.DrawWidth(); }, New_DrawWidth);
-    ModZorvan::SetSelectionDrawWidth(New_DrawWidth);
+    const bool changes = PushChanges([](Shape& s) { return s.DrawWidth(); }, New_DrawWidth);
+    Document::SetSelectionDrawWidth(New_DrawWidth);
     if (changes) MarkModified();
 }
 
@@ -236,8 +236,8 @@ void DrawControl::SetDrawStyle(short New_DrawStyle)
 {
     m_DrawStyle = New_DrawStyle;
     Announce(QStringLiteral("DrawStyle"));
-    const bool changes = PushChanges([](zrvObject& s) { return s.DrawStyle(); }, New_DrawStyle);
-    ModZorvan::SetSelectionDrawStyle(New_DrawStyle);
+    const bool changes = PushChanges([](Shape& s) { return s.DrawStyle(); }, New_DrawStyle);
+    Document::SetSelectionDrawStyle(New_DrawStyle);
     if (changes) MarkModified();
 }
 
@@ -245,8 +245,8 @@ void DrawControl::SetFillStyle(short New_FillStyle)
 {
     m_FillStyle = New_FillStyle;
     Announce(QStringLiteral("FillStyle"));
-    const bool changes = PushChanges([](zrvObject& s) { return s.FillStyle(); }, New_FillStyle);
-    ModZorvan::SetSelectionFillStyle(New_FillStyle);
+    const bool changes = PushChanges([](Shape& s) { return s.FillStyle(); }, New_FillStyle);
+    Document::SetSelectionFillStyle(New_FillStyle);
     if (changes) MarkModified();
 }
 
@@ -254,8 +254,8 @@ void DrawControl::SetFillColor(int new_FillColor)
 {
     m_FillColor = new_FillColor;
     Announce(QStringLiteral("FillColor"));
-    const bool changes = PushChanges([](zrvObject& s) { return s.FillColor(); }, new_FillColor);
-    ModZorvan::SetSelectionFillColor(new_FillColor, 1);
+    const bool changes = PushChanges([](Shape& s) { return s.FillColor(); }, new_FillColor);
+    Document::SetSelectionFillColor(new_FillColor, 1);
     if (changes) MarkModified();
     emit ColorSelected(1, new_FillColor);
 }
@@ -263,8 +263,8 @@ void DrawControl::SetFillColor(int new_FillColor)
 void DrawControl::SetFillColor2(int New_FillColor2)
 {
     m_FillColor2 = New_FillColor2;
-    const bool changes = PushChanges([](zrvObject& s) { return s.FillColor2(); }, New_FillColor2);
-    ModZorvan::SetSelectionFillColor(New_FillColor2, 2);
+    const bool changes = PushChanges([](Shape& s) { return s.FillColor2(); }, New_FillColor2);
+    Document::SetSelectionFillColor(New_FillColor2, 2);
     if (changes) MarkModified();
     Announce(QStringLiteral("FillColor2"));
 }
@@ -272,8 +272,8 @@ void DrawControl::SetFillColor2(int New_FillColor2)
 void DrawControl::SetPattern(const QString& New_Pattern)
 {
     m_Pattern = New_Pattern;
-    const bool changes = PushChanges([](zrvObject& s) { return s.Pattern(); }, New_Pattern);
-    ModZorvan::SetSelectionPattern(New_Pattern);
+    const bool changes = PushChanges([](Shape& s) { return s.Pattern(); }, New_Pattern);
+    Document::SetSelectionPattern(New_Pattern);
     if (changes) MarkModified();
     Announce(QStringLiteral("Pattern"));
 }
@@ -281,8 +281,8 @@ void DrawControl::SetPattern(const QString& New_Pattern)
 void DrawControl::SetGradient(short New_TypeGradient)
 {
     m_Gradient = New_TypeGradient;
-    const bool changes = PushChanges([](zrvObject& s) { return s.Gradient(); }, New_TypeGradient);
-    ModZorvan::SetSelectionGradient(New_TypeGradient);
+    const bool changes = PushChanges([](Shape& s) { return s.Gradient(); }, New_TypeGradient);
+    Document::SetSelectionGradient(New_TypeGradient);
     if (changes) MarkModified();
     Announce(QStringLiteral("Gradient"));
 }
@@ -291,8 +291,8 @@ void DrawControl::SetBlend(short New_Blend)
 {
     m_Blend = New_Blend;
     Announce(QStringLiteral("Blend"));
-    const bool changes = PushChanges([](zrvObject& s) { return s.Blend(); }, New_Blend);
-    ModZorvan::SetSelectionBlend(New_Blend);
+    const bool changes = PushChanges([](Shape& s) { return s.Blend(); }, New_Blend);
+    Document::SetSelectionBlend(New_Blend);
     if (changes) MarkModified();
 }
 
@@ -314,10 +314,10 @@ void DrawControl::ApplyLock(bool lock)
 
 void DrawControl::MarkModified()
 {
-    ModZorvan::IsDirty = true;
+    Document::IsDirty = true;
     // Undo records this change before it steps back over it.
-    ModZorvan::NoteChangeWithoutSnapshot();
-    if (MainWindowHooks* host = ModZorvan::frmZorvan()) host->ShowModified();
+    Document::NoteChangeWithoutSnapshot();
+    if (MainWindowHooks* host = Document::frmZorvan()) host->ShowModified();
 }
 
 // ---------------------------------------------------------------- cross-hairs and rulers

@@ -7,15 +7,15 @@
 // through its signals.
 //
 // The canvas keeps no drawing of its own: the drawing, the selection, the
-// tool object, the view window and the undo history are ModZorvan's. This
+// tool object, the view window and the undo history are Document's. This
 // header is the canvas's public face; the work lives in collaborators named
 // for what they do (ViewFitting, DrawingFile, Rulers, CanvasCursors, ...)
 // and in the DrawControl*.cpp files that group the members by subject.
 #include "canvas/KeptPage.h"
 #include "canvas/ViewFitting.h"
-#include "model/Array1.h"
-#include "model/ModZorvan.h"
-#include "model/ModZorvanHooks.h"
+#include "model/Document.h"
+#include "model/DocumentHooks.h"
+#include "model/OneBasedArray.h"
 #include "panels/RecordInsertHooks.h"
 #include "platform/gdi/Picture.h"
 #include "platform/ui/PropertyBag.h"
@@ -30,7 +30,7 @@ class QPushButton;
 class QScrollBar;
 class RectAngle;
 
-namespace M2Ops {
+namespace Geometry {
 struct TransformMatrix;
 }
 
@@ -60,7 +60,7 @@ public:
 
     // The current shape: the one last picked by the select tool or the node
     // editor, or none. New and Open clear it.
-    ModZorvan::ShapePtr Obj;
+    Document::ShapePtr Obj;
     // The current shape's box in page units (left, top, right, bottom); 0 when cleared.
     float XminBox = 0;
     float YminBox = 0;
@@ -260,7 +260,7 @@ public:
     // the current, selected shape.
     void MakeCurve();
     // The record text of that path for a shape ("" for a shape without points).
-    static QString CurveRecord(zrvObject& shape);
+    static QString CurveRecord(Shape& shape);
 
     // ---- Node editing -------------------------------------------------------------
 
@@ -389,7 +389,7 @@ private:
     // ---- Transformations and edit commands (DrawControlTransform.cpp, DrawControlEdit.cpp) ----
     // The matrix onto every selected unlocked shape (`before` runs first on
     // each); SetDirty and a repaint when one changed.
-    bool ApplyToSelection(const M2Ops::TransformMatrix& M, const std::function<void(zrvObject&)>& before = {});
+    bool ApplyToSelection(const Geometry::TransformMatrix& M, const std::function<void(Shape&)>& before = {});
     void CtrTranform1_TransformRotate(float angle);
     void PutOnClipboard(const QString& record);
 
@@ -424,11 +424,11 @@ private:
     void NodeMouseMove(short Button, short Shift, float X, float Y);
     void NodeMouseUp(short Button, short Shift, float X, float Y);
     // Makes the shape's transformed points its own and loads them as the node list.
-    void LoadNodes(const ModZorvan::ShapePtr& shape);
+    void LoadNodes(const Document::ShapePtr& shape);
     // Empties the node list; a node drag ends with it.
     void ForgetNodes();
     // True when the node list holds the nodes of this shape.
-    bool NodesBelongTo(const ModZorvan::ShapePtr& shape) const;
+    bool NodesBelongTo(const Document::ShapePtr& shape) const;
     // The node list into the shape (its matrix becomes the identity) and back.
     void WriteBackNodes();
     // The overlay of the node list on the surface, in its current draw mode.
@@ -551,11 +551,11 @@ private:
 
     // The node editor's working list.
     int m_NodeCount = 0;
-    Array1<float> m_NodeX, m_NodeY;
-    Array1<unsigned char> m_NodeType;
-    Array1<QPoint> m_NodeList;
+    OneBasedArray<float> m_NodeX, m_NodeY;
+    OneBasedArray<unsigned char> m_NodeType;
+    OneBasedArray<QPoint> m_NodeList;
     // The shape the node list was loaded from.
-    std::weak_ptr<zrvObject> m_NodeShape;
+    std::weak_ptr<Shape> m_NodeShape;
     // How many leading nodes carry marks and can be picked; the picked node.
     int m_PickableNodes = 0;
     int m_CurrentNode = 0;

@@ -6,8 +6,8 @@
 #include "canvas/CanvasToolWindows.h"
 #include "canvas/DrawingFile.h"
 #include "canvas/FrmCanvas.h"
-#include "model/M2Ops.h"
-#include "model/zrvScene.h"
+#include "model/Geometry.h"
+#include "model/ShapeGroup.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/rt/RuntimeError.h"
 #include "platform/ui/Surface.h"
@@ -44,7 +44,7 @@ void DrawControl::Set_Dirty()
 
 void DrawControl::DeselectAll()
 {
-    ModZorvan::DeselectAll();
+    Document::DeselectAll();
     ClearSelectionBox();
 }
 
@@ -55,7 +55,7 @@ void DrawControl::ClearSelectionBox()
 
 void DrawControl::ForgetRemovedObj()
 {
-    if (Obj && !(ModZorvan::TheScene && ModZorvan::TheScene->SceneObjects.Contains(Obj))) {
+    if (Obj && !(Document::TheScene && Document::TheScene->SceneObjects.Contains(Obj))) {
         Obj = nullptr;
         ClearSelectionBox();
         // The Text and Bitmap menus were the removed shape's.
@@ -67,7 +67,7 @@ void DrawControl::ForgetInteraction()
 {
     // Nothing of the previous drawing stays selected, current, point-edited
     // or half drawn; a drawing tool stays armed, afresh.
-    if (ModZorvan::ToolObject) RestartTool();
+    if (Document::ToolObject) RestartTool();
     Obj = nullptr;
     DeselectAll();
     ForgetNodes();
@@ -83,15 +83,15 @@ void DrawControl::ChangeMenu()
 
 void DrawControl::SelectAllObject()
 {
-    if (!ModZorvan::TheScene) return;
-    ModZorvan::TheScene->SelectAllObject();
+    if (!Document::TheScene) return;
+    Document::TheScene->SelectAllObject();
     Redraw();
 }
 
 void DrawControl::UnSelectAllObject()
 {
-    if (!ModZorvan::TheScene) return;
-    ModZorvan::TheScene->DeselectAllObject();
+    if (!Document::TheScene) return;
+    Document::TheScene->DeselectAllObject();
     Redraw();
 }
 
@@ -104,13 +104,13 @@ void DrawControl::ChoiceColorForControl()
 void DrawControl::SetObjectOrder(int mOrder)
 {
     // Nothing selected, nothing moves, and nothing counts as a change.
-    if (!ModZorvan::TheScene || ModZorvan::Selection.IsEmpty()) return;
-    const ModZorvan::ShapeCollection targets = ModZorvan::Selection;
+    if (!Document::TheScene || Document::Selection.IsEmpty()) return;
+    const Document::ShapeCollection targets = Document::Selection;
     switch (mOrder) {
-    case 0: ModZorvan::TheScene->MoveToFront(targets); break;
-    case 1: ModZorvan::TheScene->MoveToBack(targets); break;
-    case 2: ModZorvan::TheScene->MoveToFoward(targets); break;
-    case 3: ModZorvan::TheScene->MoveToBackward(targets); break;
+    case 0: Document::TheScene->MoveToFront(targets); break;
+    case 1: Document::TheScene->MoveToBack(targets); break;
+    case 2: Document::TheScene->MoveToFoward(targets); break;
+    case 3: Document::TheScene->MoveToBackward(targets); break;
     default: break;
     }
     Set_Dirty();
@@ -125,8 +125,8 @@ void DrawControl::DelObject()
 void DrawControl::DeleteSelection()
 {
     // An empty selection deletes nothing and is no change of the drawing.
-    if (ModZorvan::Selection.IsEmpty()) return;
-    ModZorvan::RemoveSelected();
+    if (Document::Selection.IsEmpty()) return;
+    Document::RemoveSelected();
     ForgetRemovedObj();
     Set_Dirty();
     Redraw();
@@ -144,8 +144,8 @@ void DrawControl::NewDraw(bool SelectPage)
 
     RedrawBatch batch(*this);
     ForgetInteraction();
-    ModZorvan::TheScene = std::make_shared<zrvScene>();
-    ModZorvan::Selection = ModZorvan::ShapeCollection();
+    Document::TheScene = std::make_shared<ShapeGroup>();
+    Document::Selection = Document::ShapeCollection();
     PrepareToEdit();
     if (SelectPage) {
         SetCanvasHeight(PageSizeOf(h));
@@ -165,9 +165,9 @@ void DrawControl::PrepareToEdit()
         m_PicCanvas->SetScaleMode(3);
         SetScaleFull(true);
     }
-    ModZorvan::UndoList = ModZorvan::NewUndoList();
-    ModZorvan::UndoIndex = 0;
-    ModZorvan::SaveUndoState();
+    Document::UndoList = Document::NewUndoList();
+    Document::UndoIndex = 0;
+    Document::SaveUndoState();
     emit EnableMenusForSelection();
     canvas::CanvasToolWindows::SelectListItem(m_Windows->icbDrawStyle, 1);
     canvas::CanvasToolWindows::SelectListItem(m_Windows->icbDrawWidth, 1);
@@ -177,8 +177,8 @@ bool DrawControl::SaveDraw(const QString& File_name, const QString& file_title)
 {
     try {
         RecordText scene;
-        if (ModZorvan::TheScene)
-            ModZorvan::TheScene->AppendSerialization(scene);
+        if (Document::TheScene)
+            Document::TheScene->AppendSerialization(scene);
         else
             scene.Append(QLatin1StringView("Scene(\r\n  )"));
         DrawingFile::Write(File_name, DrawingFile::Compose(m_CanvasWidth, m_CanvasHeight, m_BackColor, scene));
@@ -191,7 +191,7 @@ bool DrawControl::SaveDraw(const QString& File_name, const QString& file_title)
     }
     m_Filename = File_name;
     m_FileTitle = file_title;
-    ModZorvan::IsDirty = false;
+    Document::IsDirty = false;
     return true;
 }
 
@@ -201,7 +201,7 @@ bool DrawControl::OpenDraw(const QString& File_name, const QString& file_title)
     // file that fails leaves the drawing, its page, its name and its undo
     // history as they were.
     DrawingFile::Contents contents;
-    std::shared_ptr<zrvScene> scene;
+    std::shared_ptr<ShapeGroup> scene;
     try {
         if (!DrawingFile::Parse(DrawingFile::Read(File_name), contents)) {
             platform::Prompter::instance().msgBox(QStringLiteral("Error loading file %1.\r\nThis is not a Zorvan file.")
@@ -209,7 +209,7 @@ bool DrawControl::OpenDraw(const QString& File_name, const QString& file_title)
                                                   platform::mb::OKOnly);
             return false;
         }
-        scene = std::make_shared<zrvScene>();
+        scene = std::make_shared<ShapeGroup>();
         // The text goes once the shapes are read: it is not held beside the
         // undo snapshot and the drawing that follow.
         scene->TakeSerialization(std::move(contents.SceneValue));
@@ -226,8 +226,8 @@ bool DrawControl::OpenDraw(const QString& File_name, const QString& file_title)
     if (contents.BackColor) SetBackColor(*contents.BackColor);
     if (contents.Width) SetCanvasWidth(*contents.Width);
     if (contents.Height) SetCanvasHeight(*contents.Height);
-    ModZorvan::TheScene = scene;
-    ModZorvan::IsDirty = false;
+    Document::TheScene = scene;
+    Document::IsDirty = false;
     m_Filename = File_name;
     m_FileTitle = file_title;
     PrepareToEdit();

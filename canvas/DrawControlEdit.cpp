@@ -3,7 +3,7 @@
 // the picture of the current picture shape.
 #include "canvas/DrawControl.h"
 
-#include "model/zrvScene.h"
+#include "model/ShapeGroup.h"
 #include "platform/sys/Clipboard.h"
 
 namespace {
@@ -11,12 +11,12 @@ namespace {
 // What Cut and Copy put on the clipboard: the records of all the selected
 // shapes, in stacking order, so that Paste gives back every shape Cut took
 // away, stacked as before; without a selection, the current shape's record.
-QString ClipboardRecords(const ModZorvan::ShapePtr& current)
+QString ClipboardRecords(const Document::ShapePtr& current)
 {
     QStringList records;
-    if (ModZorvan::TheScene && !ModZorvan::Selection.IsEmpty())
-        for (const ModZorvan::ShapePtr& s : ModZorvan::TheScene->SceneObjects)
-            if (ModZorvan::Selection.Contains(s)) records << s->Serialization();
+    if (Document::TheScene && !Document::Selection.IsEmpty())
+        for (const Document::ShapePtr& s : Document::TheScene->SceneObjects)
+            if (Document::Selection.Contains(s)) records << s->Serialization();
     if (records.isEmpty() && current) records << current->Serialization();
     return records.join(QStringLiteral("\r\n"));
 }
@@ -54,13 +54,13 @@ void DrawControl::PasteObject()
 
 void DrawControl::InsertRecordText(const QString& recordText)
 {
-    if (!ModZorvan::TheScene || recordText.isEmpty()) return;
+    if (!Document::TheScene || recordText.isEmpty()) return;
     // The text is read on its own and its shapes go on top: the shapes there
     // are stay as they are, and what cannot be read adds nothing.
-    zrvScene pasted;
+    ShapeGroup pasted;
     pasted.SetSerialization(recordText);
     if (pasted.SceneObjects.IsEmpty()) return;
-    for (const ModZorvan::ShapePtr& s : pasted.SceneObjects) ModZorvan::TheScene->SceneObjects.Add(s);
+    for (const Document::ShapePtr& s : pasted.SceneObjects) Document::TheScene->SceneObjects.Add(s);
     Set_Dirty();
     Redraw();
 }

@@ -9,8 +9,8 @@
 #include "canvas/DrawControl.h"
 
 #include "canvas/frmPrint.h"
-#include "model/ModZorvan.h"
-#include "model/zrvScene.h"
+#include "model/Document.h"
+#include "model/ShapeGroup.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/print/Printer.h"
 #include "platform/rt/RuntimeError.h"
@@ -61,10 +61,10 @@ void DrawControl::DeselectForRender()
 {
     // A shape may carry a mark without being in the selection list (select
     // all marks every shape): no shape draws one on the exported page.
-    bool marked = !ModZorvan::Selection.IsEmpty();
+    bool marked = !Document::Selection.IsEmpty();
     DeselectAll();
-    if (ModZorvan::TheScene)
-        for (const ModZorvan::ShapePtr& s : ModZorvan::TheScene->SceneObjects) {
+    if (Document::TheScene)
+        for (const Document::ShapePtr& s : Document::TheScene->SceneObjects) {
             if (s->Selected()) s->SetSelected(false), marked = true;
             if (s->EditPoint()) s->SetEditPoint(false), marked = true;
         }
@@ -101,7 +101,7 @@ bool DrawControl::RenderPageOnHidden(bool SetWsc)
         m_PicHidden->Line(0, 0, float(w), float(h), 0, Box::B);
         m_PicHidden->SetFillStyle(fill);
     }
-    if (ModZorvan::TheScene) ModZorvan::TheScene->Draw(m_PicHidden, SetWsc);
+    if (Document::TheScene) Document::TheScene->Draw(m_PicHidden, SetWsc);
     return true;
 }
 
@@ -119,7 +119,7 @@ bool DrawControl::FileExport(const QString& Filename)
         // The page, whatever part of it the canvas shows at the moment.
         dc.setWindowOrg(QPoint(0, 0));
         dc.setWindowExt(QSize(m_CanvasWidth, m_CanvasHeight));
-        if (ModZorvan::TheScene) ModZorvan::TheScene->DrawInMetafile(dc);
+        if (Document::TheScene) Document::TheScene->DrawInMetafile(dc);
         closed = dc.close();
         if (!closed) Report(QStringLiteral("Error closing the metafile."), platform::mb::Exclamation);
     } catch (const std::exception&) {
@@ -171,18 +171,18 @@ bool DrawControl::PrintDraw()
     // Whatever happens, the canvas paints again and shows the view it had.
     struct Restore {
         DrawControl& c;
-        int xmin = ModZorvan::ViewXmin, xmax = ModZorvan::ViewXmax;
-        int ymin = ModZorvan::ViewYmin, ymax = ModZorvan::ViewYmax;
+        int xmin = Document::ViewXmin, xmax = Document::ViewXmax;
+        int ymin = Document::ViewYmin, ymax = Document::ViewYmax;
         ~Restore()
         {
             c.m_PrintingPage = false;
             c.m_PicHidden->SetPicture(platform::gdi::Picture());
             c.m_PicHidden->SetBackColor(kWhite);
             if (Renderable(c.m_CanvasWidth, c.m_CanvasHeight)) c.m_PicHidden->resize(c.m_CanvasWidth, c.m_CanvasHeight);
-            ModZorvan::ViewXmin = xmin;
-            ModZorvan::ViewXmax = xmax;
-            ModZorvan::ViewYmin = ymin;
-            ModZorvan::ViewYmax = ymax;
+            Document::ViewXmin = xmin;
+            Document::ViewXmax = xmax;
+            Document::ViewYmin = ymin;
+            Document::ViewYmax = ymax;
         }
     };
 
@@ -190,10 +190,10 @@ bool DrawControl::PrintDraw()
     QString failure;
     try {
         Restore restore{*this};
-        ModZorvan::ViewXmin = 0;
-        ModZorvan::ViewXmax = m_CanvasWidth;
-        ModZorvan::ViewYmin = 0;
-        ModZorvan::ViewYmax = m_CanvasHeight;
+        Document::ViewXmin = 0;
+        Document::ViewXmax = m_CanvasWidth;
+        Document::ViewYmin = 0;
+        Document::ViewYmax = m_CanvasHeight;
         m_PrintingPage = true;
         DeselectForRender(); // no repaint: painting waits while the page is printed
         if (!RenderPageOnHidden(true)) {

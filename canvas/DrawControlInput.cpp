@@ -141,7 +141,7 @@ void DrawControl::WheelZoom(short direction)
 {
     // Each step is half a zoom step about the middle of the page extents,
     // wherever the pointer is.
-    const double z = roundTo(ModZorvan::ZoomFactor, 2);
+    const double z = roundTo(Document::ZoomFactor, 2);
     const float f = direction > 0 ? float(std::min(10.0, z + 0.5)) : float(std::max(0.1, z - 0.5));
     SetScaleFull(false);
     SetScaleFactor(f);
@@ -149,7 +149,7 @@ void DrawControl::WheelZoom(short direction)
 
 void DrawControl::NodeToolTip(float X, float Y)
 {
-    double q = 6.0 / (ModZorvan::ZoomFactor != 0 ? ModZorvan::ZoomFactor : 1.0);
+    double q = 6.0 / (Document::ZoomFactor != 0 ? Document::ZoomFactor : 1.0);
     int t = canvas::Nearest(q);
     if (!(q > 0)) t = 3;
     m_PicCanvas->SetToolTipText(QString());
@@ -184,10 +184,10 @@ void DrawControl::EndZoomRectangle(float X, float Y)
         RedrawBatch batch(*this);
         // Dragged either way; a rectangle smaller than 10 x 10 zooms nothing.
         if (std::fabs(m_DragX - m_AnchorX) >= 10 && std::fabs(m_DragY - m_AnchorY) >= 10) {
-            ModZorvan::ViewXmin = canvas::Nearest(std::min(m_AnchorX, m_DragX));
-            ModZorvan::ViewXmax = canvas::Nearest(std::max(m_AnchorX, m_DragX));
-            ModZorvan::ViewYmin = canvas::Nearest(std::min(m_AnchorY, m_DragY));
-            ModZorvan::ViewYmax = canvas::Nearest(std::max(m_AnchorY, m_DragY));
+            Document::ViewXmin = canvas::Nearest(std::min(m_AnchorX, m_DragX));
+            Document::ViewXmax = canvas::Nearest(std::max(m_AnchorX, m_DragX));
+            Document::ViewYmin = canvas::Nearest(std::min(m_AnchorY, m_DragY));
+            Document::ViewYmax = canvas::Nearest(std::max(m_AnchorY, m_DragY));
             FitViewWindow();
             emit ZoomChange();
             Redraw();

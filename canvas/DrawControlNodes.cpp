@@ -6,7 +6,7 @@
 
 #include "canvas/NodeList.h"
 #include "canvas/ViewFitting.h"
-#include "model/M2Ops.h"
+#include "model/Geometry.h"
 #include "model/WorldMapping.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/rt/Conversions.h"
@@ -28,7 +28,7 @@ constexpr int kGreen = 0x00FF00;
 constexpr int kRed = 0x0000FF;
 
 // Locked shapes, pictures and ellipses are never node-edited.
-bool RefusesNodeEditing(const zrvObject& shape)
+bool RefusesNodeEditing(const Shape& shape)
 {
     return shape.ObjLock() || shape.TypeDraw() == TypeDraw::Picture || shape.TypeDraw() == TypeDraw::Ellipse;
 }
@@ -57,7 +57,7 @@ bool ClosesOnFirstPoint(int kind)
 
 // ---------------------------------------------------------------- the node list
 
-void DrawControl::LoadNodes(const ModZorvan::ShapePtr& shape)
+void DrawControl::LoadNodes(const Document::ShapePtr& shape)
 {
     m_NodeShape = shape;
     m_NodeDragging = false;
@@ -69,7 +69,7 @@ void DrawControl::LoadNodes(const ModZorvan::ShapePtr& shape)
     // same while its nodes are edited directly.
     shape->ReadTrPoint(m_NodeCount, m_NodeX, m_NodeY, m_NodeType);
     if (m_NodeCount > 0) shape->NewPoint(m_NodeCount, m_NodeX, m_NodeY, m_NodeType);
-    m_NodeList = Array1<QPoint>(m_NodeCount);
+    m_NodeList = OneBasedArray<QPoint>(m_NodeCount);
     for (int i = 1; i <= m_NodeCount; ++i)
         m_NodeList(i) = QPoint(canvas::Nearest(m_NodeX(i)), canvas::Nearest(m_NodeY(i)));
     // Marks and picking follow the shape now in editing, not the last one.
@@ -89,7 +89,7 @@ void DrawControl::ForgetNodes()
     m_RingDrag = false;
 }
 
-bool DrawControl::NodesBelongTo(const ModZorvan::ShapePtr& shape) const
+bool DrawControl::NodesBelongTo(const Document::ShapePtr& shape) const
 {
     return shape && m_NodeShape.lock() == shape;
 }
@@ -112,7 +112,7 @@ void DrawControl::WriteBackNodes()
     SyncEditArrays();
     Obj->NewPoint(m_NodeCount, m_NodeX, m_NodeY, m_NodeType);
     Obj->ReadTrPoint(m_NodeCount, m_NodeX, m_NodeY, m_NodeType);
-    m_NodeList = Array1<QPoint>(m_NodeCount);
+    m_NodeList = OneBasedArray<QPoint>(m_NodeCount);
     for (int i = 1; i <= m_NodeCount; ++i)
         m_NodeList(i) = QPoint(canvas::Nearest(m_NodeX(i)), canvas::Nearest(m_NodeY(i)));
 }
@@ -229,7 +229,7 @@ bool DrawControl::RunNodeCommand(int code, float X, float Y)
 
 void DrawControl::DrawEditPoints()
 {
-    const int half = NL::MarkHalfSize(ModZorvan::ZoomFactor);
+    const int half = NL::MarkHalfSize(Document::ZoomFactor);
     const int n = std::min({m_NodeCount, m_NodeList.Count(), m_NodeType.Count()});
     if (n <= 0) return;
     platform::Surface& pic = *m_PicCanvas;
@@ -243,12 +243,12 @@ void DrawControl::DrawEditPoints()
     // The path through the nodes, in world units with the surface's own pen
     // and raster mode (the shapes drawn before may have left theirs).
     {
-        const ModZorvan::MappingState held = ModZorvan::SetWorldMapping(pic);
+        const Document::MappingState held = Document::SetWorldMapping(pic);
         pic.SetDrawStyle(pic.DrawStyle());
         pic.SetDrawMode(pic.DrawMode());
         pic.hDC().polyDraw(std::span<const QPoint>(m_NodeList.data(), std::size_t(n)),
                            std::span<const unsigned char>(m_NodeType.data(), std::size_t(n)));
-        ModZorvan::RestoreMapping(pic, held);
+        Document::RestoreMapping(pic, held);
     }
 
     const short fillStyle = pic.FillStyle();
@@ -336,7 +336,7 @@ void DrawControl::NodeMouseDown(short Button, short Shift, float X, float Y)
     };
 
     if (m_PicCanvas->ToolTipText().isEmpty() || (Obj && !NodesBelongTo(Obj))) {
-        const ModZorvan::ShapePtr S = ModZorvan::FindObjectAt(X, Y);
+        const Document::ShapePtr S = Document::FindObjectAt(X, Y);
         if (!S) {
             // A press on empty paper ends point editing.
             DeselectAll();
@@ -350,12 +350,12 @@ void DrawControl::NodeMouseDown(short Button, short Shift, float X, float Y)
             refuse();
             return;
         }
-        ModZorvan::DeselectAll();
+        Document::DeselectAll();
         if (S == Obj && NodesBelongTo(Obj)) {
-            ModZorvan::SelectForEdit(Obj);
+            Document::SelectForEdit(Obj);
         } else {
             Obj = S;
-            ModZorvan::SelectForEdit(S);
+            Document::SelectForEdit(S);
             LoadNodes(S);
         }
     } else {
@@ -365,7 +365,7 @@ void DrawControl::NodeMouseDown(short Button, short Shift, float X, float Y)
             refuse();
             return;
         }
-        ModZorvan::SelectForEdit(Obj);
+        Document::SelectForEdit(Obj);
     }
 
     UpdateSelectionBox();
@@ -373,7 +373,7 @@ void DrawControl::NodeMouseDown(short Button, short Shift, float X, float Y)
     m_PickableNodes = NL::PickableNodes(kind, m_NodeCount);
     m_PicCanvas->SetToolTipText(QString());
     m_CurrentNode = NL::NodeAt(NL::Path{m_NodeCount, m_NodeList, m_NodeType}, m_PickableNodes, X, Y,
-                               NL::PickHalfSize(ModZorvan::ZoomFactor));
+                               NL::PickHalfSize(Document::ZoomFactor));
     if (m_CurrentNode > 0)
         m_PicCanvas->SetToolTipText(QStringLiteral("Select Point:") + platform::rt::str(m_CurrentNode));
 
@@ -407,7 +407,7 @@ void DrawControl::NodeMouseDown(short Button, short Shift, float X, float Y)
             try {
                 float cx = 0, cy = 0;
                 const QPoint a = p.Points(c), b = p.Points(c + 2);
-                const M2Ops::PointList ring = M2Ops::RegularPolygonFromEdge(float(a.x()), float(a.y()), float(b.x()),
+                const Geometry::PointList ring = Geometry::RegularPolygonFromEdge(float(a.x()), float(a.y()), float(b.x()),
                                                                             float(b.y()), (p.Count - 1) / 2, cx, cy);
                 NL::PlaceRing(p, c, ring);
                 m_NodeList = std::move(p.Points);
@@ -431,7 +431,7 @@ void DrawControl::PlaceDraggedNode(float X, float Y)
         const int n = (p.Count - 1) / 2;
         if (n < 1 || n > std::numeric_limits<short>::max()) return;
         try {
-            NL::PlaceRing(p, c, M2Ops::RegularPolygon(m_NodeDragX, m_NodeDragY, X, Y, short(n)));
+            NL::PlaceRing(p, c, Geometry::RegularPolygon(m_NodeDragX, m_NodeDragY, X, Y, short(n)));
         } catch (const platform::RuntimeError&) {
             return;
         }

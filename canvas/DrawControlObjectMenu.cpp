@@ -3,8 +3,8 @@
 #include "canvas/DrawControl.h"
 
 #include "model/PictureBlock.h"
-#include "model/zrvScene.h"
-#include "model/zrvStuff.h"
+#include "model/RecordTokens.h"
+#include "model/ShapeGroup.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/rt/Conversions.h"
 #include "platform/ui/PopupMenu.h"
@@ -105,11 +105,11 @@ void DrawControl::ShowObjProperties()
     platform::Prompter::instance().msgBox(text, platform::mb::OKOnly + platform::mb::Information);
 }
 
-QString DrawControl::CurveRecord(zrvObject& shape)
+QString DrawControl::CurveRecord(Shape& shape)
 {
     int m = 0;
-    Array1<float> x, y;
-    Array1<unsigned char> t;
+    OneBasedArray<float> x, y;
+    OneBasedArray<unsigned char> t;
     // The points as they are seen: the curve stays where the shape is.
     shape.ReadTrPoint(m, x, y, t);
     if (m <= 0) return QString();
@@ -122,7 +122,7 @@ QString DrawControl::CurveRecord(zrvObject& shape)
     r += QStringLiteral(" FillColor(") + QString::number(shape.FillColor()) + u')';
     r += QStringLiteral(" FillColor2(") + QString::number(shape.FillColor2()) + u')';
     r += QStringLiteral(" FillMode(") + QString::number(shape.FillMode()) + u')';
-    r += QStringLiteral(" Pattern(") + zrvStuff::WriteTextValue(shape.Pattern()) + u')';
+    r += QStringLiteral(" Pattern(") + RecordTokens::WriteTextValue(shape.Pattern()) + u')';
     r += QStringLiteral(" Gradient(") + QString::number(shape.Gradient()) + u')';
     r += QStringLiteral(" FillStyle(") + QString::number(hasPicture ? 10 : shape.FillStyle()) + u')';
     r += QStringLiteral(" TypeDraw(9) TextDraw()");
@@ -146,7 +146,7 @@ QString DrawControl::CurveRecord(zrvObject& shape)
 
 void DrawControl::MakeCurve()
 {
-    if (!Obj || !ModZorvan::TheScene) return;
+    if (!Obj || !Document::TheScene) return;
     const int kind = Obj->TypeDraw();
     if (kind != 0 && kind != 2 && kind != 4 && kind != 5) return;
     const QString record = CurveRecord(*Obj);
@@ -154,20 +154,20 @@ void DrawControl::MakeCurve()
 
     // Only the converted shape leaves the drawing; the curve takes its place
     // on top and becomes the current, selected shape.
-    const ModZorvan::ShapePtr old = Obj;
-    ModZorvan::ShapeCollection gone;
+    const Document::ShapePtr old = Obj;
+    Document::ShapeCollection gone;
     gone.Add(old);
-    ModZorvan::TheScene->RemoveObjects(gone);
-    ModZorvan::DeselectObject(old);
+    Document::TheScene->RemoveObjects(gone);
+    Document::DeselectObject(old);
     old->SetEditPoint(false);
     Obj = nullptr;
     ClearSelectionBox();
     Set_Dirty();
-    const int before = ModZorvan::TheScene->SceneObjects.Count();
+    const int before = Document::TheScene->SceneObjects.Count();
     InsertRecordText(record);
-    if (ModZorvan::TheScene->SceneObjects.Count() > before) {
-        Obj = ModZorvan::TheScene->SceneObjects.Item(ModZorvan::TheScene->SceneObjects.Count());
-        ModZorvan::SelectObject(Obj);
+    if (Document::TheScene->SceneObjects.Count() > before) {
+        Obj = Document::TheScene->SceneObjects.Item(Document::TheScene->SceneObjects.Count());
+        Document::SelectObject(Obj);
         UpdateSelectionBox();
     }
     Redraw();

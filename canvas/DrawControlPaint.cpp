@@ -3,9 +3,9 @@
 #include "canvas/DrawControl.h"
 
 #include "canvas/RulerPainter.h"
+#include "model/PathShape.h"
+#include "model/ShapeGroup.h"
 #include "model/WorldMapping.h"
-#include "model/zrvDraw.h"
-#include "model/zrvScene.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/rt/Conversions.h"
 #include "platform/sys/Time.h"
@@ -29,14 +29,14 @@ void DrawControl::Redraw()
         return;
     }
     m_RedrawPending = false;
-    if (m_PrintingPage || !ModZorvan::TheScene) return;
+    if (m_PrintingPage || !Document::TheScene) return;
     ++m_RedrawCount;
     m_PicCanvas->SetCurrentX(0);
     m_PicCanvas->SetCurrentY(0);
     m_PicCanvas->SetDrawStyle(0);
     // Read before anything is painted: the page takes the settings it finds.
     canvas::PaintInputs inputs = PaintInputsNow();
-    const std::shared_ptr<zrvScene> scene = ModZorvan::TheScene;
+    const std::shared_ptr<ShapeGroup> scene = Document::TheScene;
     // The shapes are read only when nothing else rules the kept page out.
     std::optional<QPoint> shift;
     if (m_KeptPage.ShiftBeforeLook(inputs)) {
@@ -50,13 +50,13 @@ void DrawControl::Redraw()
     DrawLook drawn;
     {
         // The paint reads the shapes' look as it draws them, for the next one.
-        const zrvScene::LookRecord record(*scene, drawn);
+        const ShapeGroup::LookRecord record(*scene, drawn);
         if (shift) {
             // Only the strips that came into view are painted; every shape is
             // still visited, so that it leaves what its drawing leaves, and
             // the marks go on whole. The kept pixels then cover the rest.
             ++m_MovedRedrawCount;
-            const zrvDraw::PaintArea area(*m_PicCanvas, canvas::KeptPage::Uncovered(inputs.size, *shift));
+            const PathShape::PaintArea area(*m_PicCanvas, canvas::KeptPage::Uncovered(inputs.size, *shift));
             scene->Draw(m_PicCanvas, true);
         } else {
             scene->Draw(m_PicCanvas, true);
@@ -85,11 +85,11 @@ canvas::PaintInputs DrawControl::PaintInputsNow()
     platform::Surface& pic = *m_PicCanvas;
     platform::gdi::DeviceContext& dc = pic.hDC();
     in.size = pic.innerSize();
-    in.before = ModZorvan::CurrentMapping(dc);
+    in.before = Document::CurrentMapping(dc);
     {
-        const ModZorvan::MappingState held = ModZorvan::SetWorldMapping(pic);
-        in.world = ModZorvan::CurrentMapping(dc);
-        ModZorvan::RestoreMapping(pic, held);
+        const Document::MappingState held = Document::SetWorldMapping(pic);
+        in.world = Document::CurrentMapping(dc);
+        Document::RestoreMapping(pic, held);
     }
     in.scaleMode = pic.ScaleMode();
     in.scaleLeft = pic.ScaleLeft();
@@ -114,15 +114,15 @@ canvas::PaintInputs DrawControl::PaintInputsNow()
     };
     in.shadow = box(s, s, s + m_CanvasWidth, s + m_CanvasHeight);
     in.page = box(0, 0, float(m_CanvasWidth), float(m_CanvasHeight));
-    in.zoom = ModZorvan::ZoomFactor;
-    in.selected = ModZorvan::Selection.Count();
-    in.wireframe = ModZorvan::Wireframe;
+    in.zoom = Document::ZoomFactor;
+    in.selected = Document::Selection.Count();
+    in.wireframe = Document::Wireframe;
     return in;
 }
 
 float DrawControl::ShadowOffset() const
 {
-    const int viewHeight = ModZorvan::ViewYmax - ModZorvan::ViewYmin;
+    const int viewHeight = Document::ViewYmax - Document::ViewYmin;
     double z = viewHeight != 0 ? (double(m_View.ExtYmax) - m_View.ExtYmin) / viewHeight : 1.0;
     z = platform::rt::roundHalfEven(z * 1000) / 1000;
     if (!(z > 0)) z = 1;
@@ -148,10 +148,10 @@ void DrawControl::DrawPageBackground()
 void DrawControl::PaintRuler(short orientation)
 {
     Rulers::RulerView view;
-    view.UnitScaleMode = ModZorvan::UnitScaleMode;
-    view.ZoomFactor = ModZorvan::ZoomFactor;
-    view.ViewYmin = ModZorvan::ViewYmin;
-    view.ViewYmax = ModZorvan::ViewYmax;
+    view.UnitScaleMode = Document::UnitScaleMode;
+    view.ZoomFactor = Document::ZoomFactor;
+    view.ViewYmin = Document::ViewYmin;
+    view.ViewYmax = Document::ViewYmax;
     view.ExtYmin = m_View.ExtYmin;
     view.ExtYmax = m_View.ExtYmax;
     view.TwipsPerPixelX = float(platform::sys::kTwipsPerPixel);

@@ -4,7 +4,7 @@
 #include "canvas/CanvasCursors.h"
 #include "canvas/DrawControl.h"
 #include "model/DrawUtil.h"
-#include "model/M2Ops.h"
+#include "model/Geometry.h"
 #include "model/RectAngle.h"
 #include "platform/rt/Conversions.h"
 #include "platform/rt/Locale.h"
@@ -37,7 +37,7 @@ void DrawControl::SelectMouseDown(short Button, short Shift, float X, float Y)
     // the pointer rested last: a press that comes without a move before it
     // (a tap, a second press at the same spot) must not start a stale drag.
     HoverTest(X, Y);
-    if (!(m_MoveArmed || m_RotateArmed || m_ScaleArmed || m_SkewArmed)) Obj = ModZorvan::FindObjectAt(X, Y);
+    if (!(m_MoveArmed || m_RotateArmed || m_ScaleArmed || m_SkewArmed)) Obj = Document::FindObjectAt(X, Y);
 
     if (!Obj) {
         DeselectAll();
@@ -60,21 +60,21 @@ void DrawControl::SelectMouseDown(short Button, short Shift, float X, float Y)
         ChangeMenu();
         if (Shift & 1) {
             if (Obj->Selected()) {
-                ModZorvan::DeselectObject(Obj);
+                Document::DeselectObject(Obj);
                 // Nothing armed may act on a shape that just left the selection.
                 ClearDragFlags();
                 ClearSelectionBox();
             } else {
-                ModZorvan::SelectObject(Obj);
+                Document::SelectObject(Obj);
             }
-        } else if (ModZorvan::Selection.Count() > 1) {
+        } else if (Document::Selection.Count() > 1) {
             m_MoveArmed = true;
             m_DragStartX = m_DragLastX = X;
             m_DragStartY = m_DragLastY = Y;
             return;
         } else {
-            ModZorvan::DeselectAll();
-            ModZorvan::SelectObject(Obj);
+            Document::DeselectAll();
+            Document::SelectObject(Obj);
             SetLockObject(Obj->ObjLock());
             SetDrawWidth(Obj->DrawWidth());
             SetDrawStyle(Obj->DrawStyle());
@@ -272,11 +272,11 @@ RectAngle BoxOutline(float xmin, float ymin, float xmax, float ymax)
 void DrawControl::DrawRotateFeedback(float x, float y)
 {
     RectAngle outline = BoxOutline(XminBox, YminBox, XmaxBox, YmaxBox);
-    const float a = M2Ops::AngleOfThreePoints((XminBox + XmaxBox) / 2, (YminBox + YmaxBox) / 2, XmaxBox, m_DragStartY, x, y);
+    const float a = Geometry::AngleOfThreePoints((XminBox + XmaxBox) / 2, (YminBox + YmaxBox) / 2, XmaxBox, m_DragStartY, x, y);
     emit MsgControl(QStringLiteral("Rotate Angle:") + F(360 - a));
     if (a == 0) return;
-    M2Ops::TransformMatrix m;
-    M2Ops::RotateAbout(m, float(a * kPi / 180), (XmaxBox + XminBox) / 2, (YmaxBox + YminBox) / 2);
+    Geometry::TransformMatrix m;
+    Geometry::RotateAbout(m, float(a * kPi / 180), (XmaxBox + XminBox) / 2, (YmaxBox + YminBox) / 2);
     try {
         outline.Transform(m);
     } catch (const platform::RuntimeError&) {
@@ -291,9 +291,9 @@ void DrawControl::DrawSkewFeedback(float& px, float& py)
     emit MsgControl(QStringLiteral("Skew X:") + F(px) + QStringLiteral(" Y:") + F(py));
     px /= 100;
     py /= 100;
-    if (ModZorvan::Selection.IsEmpty()) return;
+    if (Document::Selection.IsEmpty()) return;
     float xmin = 0, ymin = 0, xmax = 0, ymax = 0;
-    zrvStuff::BoundFromRegion(ModZorvan::Selection, xmin, ymin, xmax, ymax);
+    RecordTokens::BoundFromRegion(Document::Selection, xmin, ymin, xmax, ymax);
     float ax = 0, ay = 0;
     switch (m_ActiveHandle) {
     case 2: ax = xmin, ay = ymax; break;
@@ -302,8 +302,8 @@ void DrawControl::DrawSkewFeedback(float& px, float& py)
     case 8: ax = xmax, ay = ymin; break;
     default: return;
     }
-    M2Ops::TransformMatrix m;
-    M2Ops::SkewAbout(m, px, py, ax, ay);
+    Geometry::TransformMatrix m;
+    Geometry::SkewAbout(m, px, py, ax, ay);
     try {
         outline.Transform(m);
     } catch (const platform::RuntimeError&) {
@@ -335,7 +335,7 @@ void DrawControl::SelectMouseUp(short, short, float X, float Y)
             m_DragLastY = Y;
             if (moved) {
                 const float angle =
-                    M2Ops::AngleOfThreePoints(XminBox + w / 2, YminBox + h / 2, XmaxBox, m_DragStartY, X, Y);
+                    Geometry::AngleOfThreePoints(XminBox + w / 2, YminBox + h / 2, XmaxBox, m_DragStartY, X, Y);
                 RotateSelection(angle, XminBox, YminBox, XmaxBox, YmaxBox);
                 emit MsgControl(QStringLiteral("Rotate angle:") + F(angle));
             }

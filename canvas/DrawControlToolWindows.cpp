@@ -4,8 +4,8 @@
 #include "canvas/CanvasToolWindows.h"
 #include "canvas/DrawControl.h"
 #include "canvas/NodeList.h"
-#include "model/M2Ops.h"
-#include "model/zrvDraw.h"
+#include "model/Geometry.h"
+#include "model/PathShape.h"
 #include "panels/CtlFill.h"
 #include "panels/CtrTranform.h"
 #include "panels/MeForm.h"
@@ -43,8 +43,8 @@ void DrawControl::SetUpToolWindows()
 void DrawControl::ConnectToolWindows()
 {
     canvas::CanvasToolWindows& w = *m_Windows;
-    connect(w.cmdSysColorsPen, &QToolButton::clicked, this, [this] { ModZorvan::PickBackColor(m_Windows->PicPenColor); });
-    connect(w.PicPenColor, &platform::Surface::DblClick, this, [this] { ModZorvan::PickBackColor(m_Windows->PicPenColor); });
+    connect(w.cmdSysColorsPen, &QToolButton::clicked, this, [this] { Document::PickBackColor(m_Windows->PicPenColor); });
+    connect(w.PicPenColor, &platform::Surface::DblClick, this, [this] { Document::PickBackColor(m_Windows->PicPenColor); });
     connect(w.ComDropperPen, &QToolButton::clicked, this, [this] { ArmDropper(21); });
     connect(w.ComDropperFill, &QToolButton::clicked, this, &DrawControl::ComDropperFill_Click);
     for (QComboBox* list : {w.icbDrawWidth, w.icbDrawStyle}) {
@@ -182,8 +182,8 @@ void DrawControl::CtlFill1_ApplyImage(short&, short& nFillStyle, QString& nPatte
     SetPattern(nPattern);
     SetBlend(mBlend);
     bool changed = false;
-    const ModZorvan::ShapeCollection targets = ModZorvan::Selection;
-    for (const ModZorvan::ShapePtr& s : targets) {
+    const Document::ShapeCollection targets = Document::Selection;
+    for (const Document::ShapePtr& s : targets) {
         if (!s || !s->Selected()) continue;
         s->SetPattern(nPattern);
         s->SetPicture(nPicture);
@@ -209,7 +209,7 @@ void DrawControl::ComDropperFill_Click()
 
 void DrawControl::DropperPick(float X, float Y)
 {
-    if (const ModZorvan::ShapePtr s = ModZorvan::FindObjectAt(X, Y)) {
+    if (const Document::ShapePtr s = Document::FindObjectAt(X, Y)) {
         canvas::CanvasToolWindows& w = *m_Windows;
         if (DrawingMode == 20) {
             w.CtlFill1->SetColor1(s->FillColor());
@@ -293,15 +293,15 @@ void DrawControl::EditText()
     pic.Font() = font;
     if (kind == 6) {
         const ZrText::Outline outline = ZrText::TextToPath(pic, text, Obj->CurrentX(), Obj->CurrentY());
-        Array1<float> x, y;
-        Array1<unsigned char> t;
+        OneBasedArray<float> x, y;
+        OneBasedArray<unsigned char> t;
         const int count = ZrText::PlaceOutline(outline, Obj->CurrentX(), Obj->CurrentY(), x, y, t);
         if (count < 2) return;
         // The new outline is traced where the text was first placed and then
         // takes the shape's transformation again, so a moved or turned text
         // stays where it is.
-        M2Ops::TransformMatrix matrix;
-        M2Ops::SetIdentity(matrix);
+        Geometry::TransformMatrix matrix;
+        Geometry::SetIdentity(matrix);
         if (auto* shape = dynamic_cast<ZrText*>(Obj.get()); shape && shape->InnerPath())
             matrix = shape->InnerPath()->Matrix();
         Obj->NewPoint(count, x, y, t);
@@ -334,23 +334,23 @@ void DrawControl::EditPolygonPoints()
     if (n < 3 || n > 20) return;
 
     int count = 0;
-    Array1<float> px, py;
-    Array1<unsigned char> pt;
+    OneBasedArray<float> px, py;
+    OneBasedArray<unsigned char> pt;
     Obj->ReadTrPoint(count, px, py, pt);
     if (count < 2) return;
     float xmin = 0, ymin = 0, xmax = 0, ymax = 0;
     Obj->Bound(xmin, ymin, xmax, ymax);
     const float cx = (xmin + xmax) / 2, cy = (ymin + ymax) / 2;
-    M2Ops::PointList corners, middles;
+    Geometry::PointList corners, middles;
     try {
-        corners = M2Ops::RegularPolygon(cx, cy, px(1), py(1), n);
-        middles = M2Ops::RegularPolygon(cx, cy, px(2), py(2), n);
+        corners = Geometry::RegularPolygon(cx, cy, px(1), py(1), n);
+        middles = Geometry::RegularPolygon(cx, cy, px(2), py(2), n);
     } catch (const platform::RuntimeError&) {
         return;
     }
     const int total = 2 * n + 1;
-    Array1<float> x(total), y(total);
-    Array1<unsigned char> t(total);
+    OneBasedArray<float> x(total), y(total);
+    OneBasedArray<unsigned char> t(total);
     for (int i = 1; i <= n; ++i) {
         x(2 * i - 1) = float(corners(i).x());
         y(2 * i - 1) = float(corners(i).y());

@@ -95,7 +95,7 @@ std::shared_ptr<ShapeWrapper> NewTool(short key)
 void DrawControl::SelectTool(short Key)
 {
     // A shape half drawn is dropped without being committed.
-    ModZorvan::ToolObject = nullptr;
+    Document::ToolObject = nullptr;
     if (Key != 1 && Key != 2) DeselectAll();
 
     std::shared_ptr<ShapeWrapper> tool;
@@ -105,7 +105,7 @@ void DrawControl::SelectTool(short Key)
         SetToolCursor(1);
         if (Obj) {
             Obj->SetEditPoint(false);
-            ModZorvan::SelectObject(Obj);
+            Document::SelectObject(Obj);
             Redraw();
         }
         ForgetNodes();
@@ -143,7 +143,7 @@ void DrawControl::SelectTool(short Key)
         }
         DrawingMode = Key == 4 ? 3 : Key == 6 ? 5 : Key;
         m_ToolKey = Key;
-        ModZorvan::ToolObject = tool;
+        Document::ToolObject = tool;
         SetToolCursor(Key);
         break;
     case 12: SetShowPenProperty(true); break;
@@ -167,13 +167,13 @@ bool DrawControl::StartPointEditing()
     if (Obj && (Obj->ObjLock() || Obj->TypeDraw() == 10 || Obj->TypeDraw() == 5)) return false;
     DrawingMode = 2;
     SetToolCursor(2);
-    ModZorvan::SaveUndoState();
+    Document::SaveUndoState();
     if (Obj) {
         Obj->SetSelected(false);
         Obj->SetEditPoint(true);
         // In the selection, so that the pen and fill reach it and leaving
         // the mode takes its marks away.
-        if (!ModZorvan::Selection.Contains(Obj)) ModZorvan::Selection.Add(Obj);
+        if (!Document::Selection.Contains(Obj)) Document::Selection.Add(Obj);
         LoadNodes(Obj);
         Redraw();
         DrawEditPoints();
@@ -183,13 +183,13 @@ bool DrawControl::StartPointEditing()
 
 void DrawControl::FinishToolShape()
 {
-    const auto tool = std::dynamic_pointer_cast<ShapeWrapper>(ModZorvan::ToolObject);
+    const auto tool = std::dynamic_pointer_cast<ShapeWrapper>(Document::ToolObject);
     if (tool && tool->Canvas() == m_PicCanvas) tool->FinishAsOnFocusLoss();
 }
 
 void DrawControl::RestartTool()
 {
-    const auto tool = std::dynamic_pointer_cast<ShapeWrapper>(ModZorvan::ToolObject);
+    const auto tool = std::dynamic_pointer_cast<ShapeWrapper>(Document::ToolObject);
     if (!tool) return;
     // The picture tool's file was taken from Pattern when it was armed.
     if (m_ToolKey == 15) m_Pattern = tool->m_Pattern;

@@ -2,7 +2,7 @@
 // clearing them, and the transform panel's requests for them.
 #include "canvas/DrawControl.h"
 
-#include "model/M2Ops.h"
+#include "model/Geometry.h"
 #include "panels/CtrTranform.h"
 #include "platform/rt/Conversions.h"
 #include "platform/rt/Locale.h"
@@ -22,14 +22,14 @@ QString F(double v)
 
 } // namespace
 
-bool DrawControl::ApplyToSelection(const M2Ops::TransformMatrix& M, const std::function<void(zrvObject&)>& before)
+bool DrawControl::ApplyToSelection(const Geometry::TransformMatrix& M, const std::function<void(Shape&)>& before)
 {
     // Values typed far beyond any page give no number: nothing moves.
     for (float v : {M.M11, M.M12, M.M13, M.M21, M.M22, M.M23})
         if (!std::isfinite(v)) return false;
     bool changed = false;
-    const ModZorvan::ShapeCollection targets = ModZorvan::Selection;
-    for (const ModZorvan::ShapePtr& s : targets) {
+    const Document::ShapeCollection targets = Document::Selection;
+    for (const Document::ShapePtr& s : targets) {
         if (!s || !s->Selected() || s->ObjLock()) continue;
         if (before) before(*s);
         s->AddTransformation(M);
@@ -45,16 +45,16 @@ bool DrawControl::ApplyToSelection(const M2Ops::TransformMatrix& M, const std::f
 
 void DrawControl::MoveSelection(float dx, float dy)
 {
-    M2Ops::TransformMatrix m;
-    M2Ops::Translate(m, dx, dy);
+    Geometry::TransformMatrix m;
+    Geometry::Translate(m, dx, dy);
     ApplyToSelection(m);
 }
 
 void DrawControl::RotateSelection(float angle, float xmin, float ymin, float xmax, float ymax)
 {
-    M2Ops::TransformMatrix m;
-    M2Ops::RotateAbout(m, float(angle * kPi / 180), (xmin + xmax) / 2, (ymin + ymax) / 2);
-    ApplyToSelection(m, [angle](zrvObject& s) { s.SetAngle(s.Angle() + angle); });
+    Geometry::TransformMatrix m;
+    Geometry::RotateAbout(m, float(angle * kPi / 180), (xmin + xmax) / 2, (ymin + ymax) / 2);
+    ApplyToSelection(m, [angle](Shape& s) { s.SetAngle(s.Angle() + angle); });
 }
 
 void DrawControl::ScaleSelection(float& px, float& py)
@@ -75,8 +75,8 @@ void DrawControl::ScaleSelection(float& px, float& py)
     case 9: ax = (XminBox + XmaxBox) / 2, ay = (YminBox + YmaxBox) / 2; break;
     default: break;
     }
-    M2Ops::TransformMatrix m;
-    M2Ops::ScaleAbout(m, px, py, ax, ay);
+    Geometry::TransformMatrix m;
+    Geometry::ScaleAbout(m, px, py, ax, ay);
     ApplyToSelection(m);
 }
 
@@ -94,8 +94,8 @@ void DrawControl::SkewSelection(float& px, float& py)
     case 9: ax = (XminBox + XmaxBox) / 2, ay = (YminBox + YmaxBox) / 2; break;
     default: break;
     }
-    M2Ops::TransformMatrix m;
-    M2Ops::SkewAbout(m, px, py, ax, ay);
+    Geometry::TransformMatrix m;
+    Geometry::SkewAbout(m, px, py, ax, ay);
     ApplyToSelection(m);
 }
 
@@ -106,8 +106,8 @@ void DrawControl::MirrorSelection(short& fx, short& fy)
     float xmin = 0, ymin = 0, xmax = 0, ymax = 0;
     Obj->Bound(xmin, ymin, xmax, ymax);
     const float cx = xmin + (xmax - xmin) / 2, cy = ymin + (ymax - ymin) / 2;
-    M2Ops::TransformMatrix m;
-    M2Ops::MirrorAbout(m, cx, cy, fx > 0 ? 90.0f : 0.0f, fy > 0 ? 90.0f : 0.0f);
+    Geometry::TransformMatrix m;
+    Geometry::MirrorAbout(m, cx, cy, fx > 0 ? 90.0f : 0.0f, fy > 0 ? 90.0f : 0.0f);
     ApplyToSelection(m);
 }
 
@@ -115,8 +115,8 @@ void DrawControl::ClearTransform()
 {
     // Nothing selected: nothing to reset, and no change of the drawing.
     bool any = false;
-    const ModZorvan::ShapeCollection targets = ModZorvan::Selection;
-    for (const ModZorvan::ShapePtr& s : targets) {
+    const Document::ShapeCollection targets = Document::Selection;
+    for (const Document::ShapePtr& s : targets) {
         if (!s || !s->Selected()) continue;
         s->SetAngle(0);
         s->ClearTransformation();

@@ -14,15 +14,15 @@ namespace {
 
 canvas::ViewWindow CurrentView()
 {
-    return canvas::ViewWindow{ModZorvan::ViewXmin, ModZorvan::ViewXmax, ModZorvan::ViewYmin, ModZorvan::ViewYmax};
+    return canvas::ViewWindow{Document::ViewXmin, Document::ViewXmax, Document::ViewYmin, Document::ViewYmax};
 }
 
 void SetView(const canvas::ViewWindow& v)
 {
-    ModZorvan::ViewXmin = v.Xmin;
-    ModZorvan::ViewXmax = v.Xmax;
-    ModZorvan::ViewYmin = v.Ymin;
-    ModZorvan::ViewYmax = v.Ymax;
+    Document::ViewXmin = v.Xmin;
+    Document::ViewXmax = v.Xmax;
+    Document::ViewYmin = v.Ymin;
+    Document::ViewYmax = v.Ymax;
 }
 
 } // namespace
@@ -39,7 +39,7 @@ void DrawControl::FitViewWindow()
     SetView(v);
     m_PicCanvas->Scale(float(v.Xmin), float(v.Ymin), float(v.Xmax), float(v.Ymax));
     m_PicCanvas->Refresh();
-    ModZorvan::ZoomFactor = m_View.ZoomFactorOf(v);
+    Document::ZoomFactor = m_View.ZoomFactorOf(v);
 
     // Setting a bar's range or value raises its change, which must not
     // scroll while the view is being fitted.
@@ -83,10 +83,10 @@ void DrawControl::SetScaleFactor(float fact)
 void DrawControl::SetScaleObject()
 {
     if (!Obj) return;
-    ModZorvan::ViewXmin = canvas::Nearest(XminBox - 20);
-    ModZorvan::ViewXmax = canvas::Nearest(XmaxBox + 20);
-    ModZorvan::ViewYmin = canvas::Nearest(YminBox - 20);
-    ModZorvan::ViewYmax = canvas::Nearest(YmaxBox + 20);
+    Document::ViewXmin = canvas::Nearest(XminBox - 20);
+    Document::ViewXmax = canvas::Nearest(XmaxBox + 20);
+    Document::ViewYmin = canvas::Nearest(YminBox - 20);
+    Document::ViewYmax = canvas::Nearest(YmaxBox + 20);
     FitViewWindow();
     Redraw();
 }
@@ -136,7 +136,7 @@ void DrawControl::ComCorner_Click()
 void DrawControl::UpdateSelectionBox()
 {
     if (!Obj) return;
-    zrvStuff::BoundFromRegion(*Obj, XminBox, YminBox, XmaxBox, YmaxBox);
+    RecordTokens::BoundFromRegion(*Obj, XminBox, YminBox, XmaxBox, YmaxBox);
     // A shape not drawn yet has no region: its points give the box.
     if (XminBox == XmaxBox && YminBox == YmaxBox) Obj->Bound(XminBox, YminBox, XmaxBox, YmaxBox);
 }

@@ -1,6 +1,6 @@
 #include "canvas/DrawingFile.h"
 
-#include "model/zrvStuff.h"
+#include "model/RecordTokens.h"
 #include "platform/Runtime.h"
 #include "platform/sys/FileReplacement.h"
 
@@ -86,7 +86,7 @@ void keepRecordValue(QString& text, qsizetype from)
     while (s != end) {
         const char16_t* const cr = nextReturn(s, end);
         const qsizetype line = cr - s;
-        const qsizetype closing = zrvStuff::FindClosing(QStringView(s, line), 0, depth);
+        const qsizetype closing = RecordTokens::FindClosing(QStringView(s, line), 0, depth);
         std::memmove(d, s, std::size_t(std::min(closing, line)) * sizeof(char16_t));
         d += std::min(closing, line);
         if (closing < line) break;
@@ -133,7 +133,7 @@ bool Parse(QString text, Contents& out)
     out = Contents{};
     QStringView rest(text);
     QStringView name, value;
-    zrvStuff::ParseToken(rest, name, value);
+    RecordTokens::ParseToken(rest, name, value);
 
     // Only a first record named "Page" is the page line; the word elsewhere
     // (in a text shape, say) is part of the drawing.
@@ -141,7 +141,7 @@ bool Parse(QString text, Contents& out)
         QStringView items = value;
         while (!items.isEmpty()) {
             QStringView key, item;
-            zrvStuff::ParseToken(items, key, item);
+            RecordTokens::ParseToken(items, key, item);
             if (key == u"W") {
                 out.Width = pageSize(item);
             } else if (key == u"H") {

@@ -1,6 +1,6 @@
 #include "canvas/FrmCanvas.h"
 
-#include "model/ModZorvan.h"
+#include "model/Document.h"
 
 #include "platform/Runtime.h"
 #include "platform/sys/Settings.h"
@@ -216,7 +216,7 @@ bool FrmCanvas::ShowForm(float& cWidth, float& cHeight, QString& cImage, int& cC
 {
     // Loading the dialog picks A4 in millimetres; the stored unit must not
     // follow unless the user asks for another one.
-    const short storedUnit = ModZorvan::UnitScaleMode;
+    const short storedUnit = Document::UnitScaleMode;
     FrmCanvas form;
     form.PicColor->SetBackColor(cColor);
 
@@ -232,7 +232,7 @@ bool FrmCanvas::ShowForm(float& cWidth, float& cHeight, QString& cImage, int& cC
     default: break;
     }
 
-    const int orientation = ModZorvan::PrinterOrientation == 1 ? 0 : 1;
+    const int orientation = Document::PrinterOrientation == 1 ? 0 : 1;
     form.SelectOrientation(orientation);
     form.ShowPage(orientation);
 
@@ -245,9 +245,9 @@ bool FrmCanvas::ShowForm(float& cWidth, float& cHeight, QString& cImage, int& cC
     cColor = form.PicColor->BackColor();
     cImage.clear();
     if (!form.Cancelled && form.ChosenUnit != 0 && form.ChosenUnit != storedUnit) {
-        ModZorvan::UnitScaleMode = form.ChosenUnit;
+        Document::UnitScaleMode = form.ChosenUnit;
         platform::sys::Settings::save(QStringLiteral("Main"), QStringLiteral("ScaleMode"),
-                                      QString::number(ModZorvan::UnitScaleMode));
+                                      QString::number(Document::UnitScaleMode));
     }
     return form.Cancelled;
 }
@@ -292,11 +292,11 @@ void FrmCanvas::optOrien_Click(int index)
     if (index == 0) {
         PageWidth = PortraitWidth;
         PageHeight = PortraitHeight;
-        ModZorvan::PrinterOrientation = 1;
+        Document::PrinterOrientation = 1;
     } else {
         PageWidth = PortraitHeight;
         PageHeight = PortraitWidth;
-        ModZorvan::PrinterOrientation = 2;
+        Document::PrinterOrientation = 2;
     }
     RewriteBoxes();
 }
@@ -313,7 +313,7 @@ void FrmCanvas::TxtHeight_Change()
 
 void FrmCanvas::cmdColor_Click()
 {
-    ModZorvan::PickBackColor(PicColor);
+    Document::PickBackColor(PicColor);
 }
 
 void FrmCanvas::ComOk_Click()

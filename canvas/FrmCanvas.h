@@ -1,8 +1,8 @@
 #pragma once
 // The modal "Page Size" dialog of a new drawing: a paper preset, the
 // orientation, the unit the size is shown in and the page colour. The
-// orientation it picks is stored at once (ModZorvan::PrinterOrientation),
-// Cancel or not; the unit becomes the page unit (ModZorvan::UnitScaleMode,
+// orientation it picks is stored at once (Document::PrinterOrientation),
+// Cancel or not; the unit becomes the page unit (Document::UnitScaleMode,
 // saved as "Main"/"ScaleMode") only when the user picked another one and
 // pressed "Ok".
 #include <QDialog>

@@ -80,8 +80,8 @@ std::optional<QPoint> KeptPage::ShiftTo(const PaintInputs& now) const
 std::optional<QPoint> KeptPage::ShiftBeforeLook(const PaintInputs& now) const
 {
     if (!m_Valid || !sameSettings(m_Inputs, now) || now.scaleMode != 0) return std::nullopt;
-    const ModZorvan::MappingState& a = m_Inputs.world;
-    const ModZorvan::MappingState& b = now.world;
+    const Document::MappingState& a = m_Inputs.world;
+    const Document::MappingState& b = now.world;
     const std::optional<int> dx = WholeShift(a.WindowOrgX, b.WindowOrgX, a.WindowExtX, a.ViewportExtX, a.ViewportOrgX,
                                              b.ViewportOrgX);
     const std::optional<int> dy = WholeShift(a.WindowOrgY, b.WindowOrgY, a.WindowExtY, a.ViewportExtY, a.ViewportOrgY,

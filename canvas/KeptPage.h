@@ -21,7 +21,7 @@ struct PaintInputs {
     QSize size; // the surface, in pixels
     // The context's mapping as the paint finds it (the page is painted in
     // it), and the world mapping the drawing is painted in.
-    ModZorvan::MappingState before, world;
+    Document::MappingState before, world;
     // The surface's scale, which places the page and the marks of point
     // editing.
     short scaleMode = 0;

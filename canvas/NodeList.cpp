@@ -120,7 +120,7 @@ int figureEnd(const Path& p, int i)
 
 QPoint midpoint(QPoint a, QPoint b)
 {
-    return zrvStuff::Midpoint(float(a.x()), float(a.y()), float(b.x()), float(b.y()));
+    return RecordTokens::Midpoint(float(a.x()), float(a.y()), float(b.x()), float(b.y()));
 }
 
 bool isBezierPoint(unsigned char t)
@@ -285,7 +285,7 @@ int NodeAt(const Path& p, int pickable, float x, float y, float tolerance)
     return 0;
 }
 
-bool IsInBezierGroup(const Array1<unsigned char>& types, int k)
+bool IsInBezierGroup(const OneBasedArray<unsigned char>& types, int k)
 {
     if (k <= 0) return false;
     const int last = std::min(k, types.Count());
@@ -304,7 +304,7 @@ bool IsInBezierGroup(const Array1<unsigned char>& types, int k)
     return answer;
 }
 
-bool HasClosedFigure(const Array1<unsigned char>& types)
+bool HasClosedFigure(const OneBasedArray<unsigned char>& types)
 {
     return std::find(types.begin(), types.end(), kLineClose) != types.end();
 }
@@ -328,7 +328,7 @@ bool InsertNodeAt(Path& p, float x, float y, QPoint& inserted)
         const QPoint a = p.Points(i), b = p.Points(i + 1);
         float nx = 0, ny = 0;
         const float d =
-            zrvStuff::NearestOnSegment(x, y, float(a.x()), float(a.y()), float(b.x()), float(b.y()), nx, ny);
+            RecordTokens::NearestOnSegment(x, y, float(a.x()), float(a.y()), float(b.x()), float(b.y()), nx, ny);
         if (leg == 0 || d <= best) {
             leg = i;
             best = d;
@@ -394,7 +394,7 @@ MenuState NodeMenu(const Path& p, int current)
 {
     const Path q = trimmed(p);
     const int n = q.Count;
-    const Array1<unsigned char>& T = q.Types;
+    const OneBasedArray<unsigned char>& T = q.Types;
     int c = std::min(current, n);
     const auto B = [&](int k) { return IsInBezierGroup(T, k); };
     const auto type = [&](int k) { return k >= 1 && k <= n ? int(T(k)) : 0; };
@@ -474,7 +474,7 @@ bool IsRegularPolygonLayout(const Path& p, int picked)
     return n >= 5 && n % 2 == 1 && (picked == 1 || picked == 2) && picked + 2 <= n - 1;
 }
 
-void PlaceRing(Path& p, int first, const M2Ops::PointList& ring)
+void PlaceRing(Path& p, int first, const Geometry::PointList& ring)
 {
     const int n = size(p);
     if (n < 1 || first < 1) return;

@@ -10,8 +10,8 @@
 // segment is one line-to (2, or 3 when it closes the figure); a curve
 // segment is three Bezier points (4), two control points and the end point.
 // Nodes are all points that are not control points.
-#include "model/Array1.h"
-#include "model/M2Ops.h"
+#include "model/Geometry.h"
+#include "model/OneBasedArray.h"
 
 #include <QPoint>
 #include <QString>
@@ -22,8 +22,8 @@ namespace canvas::NodeList {
 // of points in use; a function reads no further than the shorter array.
 struct Path {
     int Count = 0;
-    Array1<QPoint> Points;
-    Array1<unsigned char> Types;
+    OneBasedArray<QPoint> Points;
+    OneBasedArray<unsigned char> Types;
     bool operator==(const Path&) const = default;
 };
 
@@ -46,9 +46,9 @@ int PickableNodes(int kind, int count);
 int NodeAt(const Path& p, int pickable, float x, float y, float tolerance);
 // True when point k is the first or second point of a group of three Bezier
 // points (a control point); False for k = 0.
-bool IsInBezierGroup(const Array1<unsigned char>& types, int k);
+bool IsInBezierGroup(const OneBasedArray<unsigned char>& types, int k);
 // True when some point closes a figure with a line (type 3).
-bool HasClosedFigure(const Array1<unsigned char>& types);
+bool HasClosedFigure(const OneBasedArray<unsigned char>& types);
 // True when the poly-draw would draw the point types (Beziers in threes, the
 // close flag only on line and Bezier points).
 bool IsDrawable(const Path& p);
@@ -120,7 +120,7 @@ void FollowRectangleCorner(Path& p, int picked, float x, float y);
 bool IsRegularPolygonLayout(const Path& p, int picked);
 // The ring of `first` (every second point from it) takes the ring's points in
 // turn; the closing point follows point 1.
-void PlaceRing(Path& p, int first, const M2Ops::PointList& ring);
+void PlaceRing(Path& p, int first, const Geometry::PointList& ring);
 
 // The Object Point window's line for point i: "3. 0--7" for point 3 at (0, -7).
 QString ObjectPointLine(int i, QPoint point);

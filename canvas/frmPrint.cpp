@@ -1,6 +1,6 @@
 #include "canvas/frmPrint.h"
 
-#include "model/ModZorvan.h"
+#include "model/Document.h"
 #include "platform/Runtime.h"
 #include "platform/dlg/Dialogs.h"
 #include "platform/dlg/Prompter.h"
@@ -211,7 +211,7 @@ void frmPrint::prepare(const platform::gdi::Picture& cPic)
     Cancelled_ = false;
     optPaperSize[0]->setChecked(true);
     const int orient = PictureWidth_ > PictureHeight_ ? 1 : 0;
-    ModZorvan::PrinterOrientation = short(orient + 1);
+    Document::PrinterOrientation = short(orient + 1);
     optOrient[orient]->setChecked(true);
 
     Ready_ = true;
@@ -232,7 +232,7 @@ void frmPrint::printAfterPreview()
     picIN->Refresh();
     StretchToBox(*picIN);
 
-    const short orientation = ModZorvan::PrinterOrientation == 2 ? 2 : 1;
+    const short orientation = Document::PrinterOrientation == 2 ? 2 : 1;
     platform::Printer::current().SetOrientation(orientation);
     const CommonDialog::PrinterDialogResult chosen = CommonDialog::ShowPrinterDialog(this, false, 0);
     if (chosen.Cancelled) return;
@@ -302,7 +302,7 @@ void frmPrint::DrawPaperRulers()
     const bool letter = PaperIndex_ == 1;
     const float shortUnits = letter ? 8.5f : 21.0f;
     const float longUnits = letter ? 11.0f : 29.7f;
-    const bool portrait = ModZorvan::PrinterOrientation == 1;
+    const bool portrait = Document::PrinterOrientation == 1;
     const float across = portrait ? shortUnits : longUnits;
     const float down = portrait ? longUnits : shortUnits;
     const QRect sheet = picPaper->geometry();
@@ -334,7 +334,7 @@ void frmPrint::paintEvent(QPaintEvent* event)
 
 void frmPrint::layoutCurrentOrientation()
 {
-    optOrient_Click(ModZorvan::PrinterOrientation == 1 ? 0 : 1);
+    optOrient_Click(Document::PrinterOrientation == 1 ? 0 : 1);
 }
 
 void frmPrint::optOrient_Click(int index)
@@ -343,7 +343,7 @@ void frmPrint::optOrient_Click(int index)
     const int sheetW = index == 0 ? PaperWidthMM_ : PaperHeightMM_;
     const int sheetH = index == 0 ? PaperHeightMM_ : PaperWidthMM_;
     imgPrinterOrien->setPixmap(imgPage[index]);
-    ModZorvan::PrinterOrientation = short(index + 1);
+    Document::PrinterOrientation = short(index + 1);
     const QRect desk = Shape1->geometry();
     picPaper->setGeometry(desk.left() + whole((desk.width() - sheetW) / 2.0),
                           desk.top() + whole((desk.height() - sheetH) / 2.0), sheetW, sheetH);

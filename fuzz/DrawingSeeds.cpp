@@ -1,9 +1,9 @@
 #include "fuzz/DrawingSeeds.h"
 
 #include "canvas/DrawControl.h"
-#include "model/ModZorvan.h"
-#include "model/ModZorvanHooks.h"
-#include "model/zrvScene.h"
+#include "model/Document.h"
+#include "model/DocumentHooks.h"
+#include "model/ShapeGroup.h"
 #include "panels/CtrFonts.h"
 #include "panels/FrmSymbols.h"
 #include "panels/RecordInsertHooks.h"
@@ -27,7 +27,7 @@ namespace fuzz {
 
 namespace {
 
-using ShapePtr = ModZorvan::ShapePtr;
+using ShapePtr = Document::ShapePtr;
 
 // The page and the canvas's inner area: the whole page extents fill the
 // surface at one page unit per pixel, so every point below lands where it says.
@@ -46,7 +46,7 @@ const QString kPictureFile = QStringLiteral("picture.bmp");
 class Host : public MainWindowHooks {
 public:
     DrawControl* canvas = nullptr;
-    void DrawControl1_EnableMenusForSelection() override {}
+    void TheCanvas_EnableMenusForSelection() override {}
     void SelectArrowTool() override { canvas->SelectTool(1); }
     void ShowModified() override {}
 };
@@ -56,41 +56,41 @@ public:
 class SavedState {
 public:
     SavedState()
-        : m_scene(ModZorvan::TheScene), m_tool(ModZorvan::ToolObject), m_selection(ModZorvan::Selection),
-          m_undo(ModZorvan::UndoList), m_undoIndex(ModZorvan::UndoIndex), m_zoom(ModZorvan::ZoomFactor),
-          m_view{ModZorvan::ViewXmin, ModZorvan::ViewXmax, ModZorvan::ViewYmin, ModZorvan::ViewYmax},
-          m_unit(ModZorvan::UnitScaleMode), m_symbols(ModZorvan::SymbolsShown), m_dirty(ModZorvan::IsDirty),
-          m_canvas(ModZorvan::DrawControl1()), m_mainWindow(ModZorvan::frmZorvan()), m_insert(RecordInsert::Hooks()),
+        : m_scene(Document::TheScene), m_tool(Document::ToolObject), m_selection(Document::Selection),
+          m_undo(Document::UndoList), m_undoIndex(Document::UndoIndex), m_zoom(Document::ZoomFactor),
+          m_view{Document::ViewXmin, Document::ViewXmax, Document::ViewYmin, Document::ViewYmax},
+          m_unit(Document::UnitScaleMode), m_symbols(Document::SymbolsShown), m_dirty(Document::IsDirty),
+          m_canvas(Document::TheCanvas()), m_mainWindow(Document::frmZorvan()), m_insert(RecordInsert::Hooks()),
           m_folder(QDir::currentPath())
     {
     }
     ~SavedState()
     {
         QDir::setCurrent(m_folder);
-        ModZorvan::SetCanvasHooks(m_canvas);
-        ModZorvan::SetMainWindowHooks(m_mainWindow);
+        Document::SetCanvasHooks(m_canvas);
+        Document::SetMainWindowHooks(m_mainWindow);
         RecordInsert::SetHooks(m_insert);
-        ModZorvan::TheScene = m_scene;
-        ModZorvan::ToolObject = m_tool;
-        ModZorvan::Selection = m_selection;
-        ModZorvan::UndoList = m_undo;
-        ModZorvan::UndoIndex = m_undoIndex;
-        ModZorvan::ZoomFactor = m_zoom;
-        ModZorvan::ViewXmin = m_view[0];
-        ModZorvan::ViewXmax = m_view[1];
-        ModZorvan::ViewYmin = m_view[2];
-        ModZorvan::ViewYmax = m_view[3];
-        ModZorvan::UnitScaleMode = m_unit;
-        ModZorvan::SymbolsShown = m_symbols;
-        ModZorvan::IsDirty = m_dirty;
+        Document::TheScene = m_scene;
+        Document::ToolObject = m_tool;
+        Document::Selection = m_selection;
+        Document::UndoList = m_undo;
+        Document::UndoIndex = m_undoIndex;
+        Document::ZoomFactor = m_zoom;
+        Document::ViewXmin = m_view[0];
+        Document::ViewXmax = m_view[1];
+        Document::ViewYmin = m_view[2];
+        Document::ViewYmax = m_view[3];
+        Document::UnitScaleMode = m_unit;
+        Document::SymbolsShown = m_symbols;
+        Document::IsDirty = m_dirty;
     }
     SavedState(const SavedState&) = delete;
     SavedState& operator=(const SavedState&) = delete;
 
 private:
-    std::shared_ptr<zrvScene> m_scene;
+    std::shared_ptr<ShapeGroup> m_scene;
     ShapePtr m_tool;
-    ModZorvan::ShapeCollection m_selection;
+    Document::ShapeCollection m_selection;
     std::shared_ptr<UndoHistory> m_undo;
     short m_undoIndex;
     float m_zoom;
@@ -110,22 +110,22 @@ public:
     explicit Session(const QImage& picture)
     {
         // The session's canvas is the one the model and the panels talk to.
-        ModZorvan::SetCanvasHooks(nullptr);
+        Document::SetCanvasHooks(nullptr);
         RecordInsert::SetHooks(nullptr);
         QDir::setCurrent(m_folder.path());
         picture.save(kPictureFile, "BMP");
 
-        ModZorvan::UnitScaleMode = 3;
+        Document::UnitScaleMode = 3;
         auto* layout = new QVBoxLayout(&m_window);
         layout->setContentsMargins(0, 0, 0, 0);
         m_canvas = new DrawControl;
         m_canvas->setFixedSize(kClientW + 4, kClientH + 4); // two pixels of border each side
         layout->addWidget(m_canvas);
         m_host.canvas = m_canvas;
-        ModZorvan::SetMainWindowHooks(&m_host);
+        Document::SetMainWindowHooks(&m_host);
         QObject::connect(m_canvas, &DrawControl::SetDirty, [] {
-            ModZorvan::IsDirty = true;
-            ModZorvan::SaveUndoState();
+            Document::IsDirty = true;
+            Document::SaveUndoState();
         });
         platform::PropertyBag bag;
         bag.WriteProperty(QStringLiteral("CanvasWidth"), kPageW, 794);
@@ -225,15 +225,15 @@ public:
         m_canvas->DeselectAll();
         if (!shape) return;
         m_canvas->Obj = shape;
-        ModZorvan::SelectObject(shape);
+        Document::SelectObject(shape);
     }
 
 private:
-    int shapeCount() const { return ModZorvan::TheScene ? ModZorvan::TheScene->SceneObjects.Count() : 0; }
+    int shapeCount() const { return Document::TheScene ? Document::TheScene->SceneObjects.Count() : 0; }
     ShapePtr added(int before) const
     {
         const int n = shapeCount();
-        return n > before ? ModZorvan::TheScene->SceneObjects.Item(n) : nullptr;
+        return n > before ? Document::TheScene->SceneObjects.Item(n) : nullptr;
     }
 
     platform::Surface& surface() const { return *m_canvas->PicCanvas(); }
@@ -345,17 +345,17 @@ void transform(DrawControl& c, float angle, float scaleX, float scaleY)
 
 // A group of the shapes, in place of them, on top of the drawing; the
 // program has no command for it, but drawings from elsewhere hold groups.
-std::shared_ptr<zrvScene> group(std::initializer_list<ShapePtr> shapes)
+std::shared_ptr<ShapeGroup> group(std::initializer_list<ShapePtr> shapes)
 {
-    auto g = std::make_shared<zrvScene>();
-    ModZorvan::ShapeCollection moved;
+    auto g = std::make_shared<ShapeGroup>();
+    Document::ShapeCollection moved;
     for (const ShapePtr& s : shapes) {
         if (!s) continue;
         g->SceneObjects.Add(s);
         moved.Add(s);
     }
-    ModZorvan::TheScene->RemoveObjects(moved);
-    ModZorvan::TheScene->SceneObjects.Add(g);
+    Document::TheScene->RemoveObjects(moved);
+    Document::TheScene->SceneObjects.Add(g);
     return g;
 }
 

@@ -1,12 +1,12 @@
 #include "fuzz/Harnesses.h"
 
 #include "canvas/DrawControl.h"
-#include "model/ModZorvan.h"
+#include "model/Document.h"
+#include "model/PathShape.h"
 #include "model/PictureBlock.h"
+#include "model/RecordTokens.h"
+#include "model/ShapeGroup.h"
 #include "model/UndoHistory.h"
-#include "model/zrvDraw.h"
-#include "model/zrvScene.h"
-#include "model/zrvStuff.h"
 #include "panels/CFontPreview.h"
 #include "panels/PaletteFiles.h"
 #include "platform/Runtime.h"
@@ -139,21 +139,21 @@ int DrawingText(const std::uint8_t* data, std::size_t size)
     canvas.SetCanvasHeight(kNewPageHeight);
     canvas.SetBackColor(0xFFFFFF);
     guarded([&] {
-        if (!canvas.OpenDraw(path, QStringLiteral("fuzz.qrvl")) || !ModZorvan::UndoList ||
-            ModZorvan::UndoList->IsEmpty())
+        if (!canvas.OpenDraw(path, QStringLiteral("fuzz.qrvl")) || !Document::UndoList ||
+            Document::UndoList->IsEmpty())
             return;
         // What the program writes of it (the undo snapshot is the text a
         // save writes) must read again.
-        const QString written = ModZorvan::UndoList->Item(ModZorvan::UndoList->Count());
+        const QString written = Document::UndoList->Item(Document::UndoList->Count());
         QStringView rest(written), name, value;
-        zrvStuff::ParseToken(rest, name, value);
-        zrvScene again;
+        RecordTokens::ParseToken(rest, name, value);
+        ShapeGroup again;
         again.SetSerialization(value.toString());
     });
     // The drawing and its undo history go, without another redraw.
-    ModZorvan::TheScene = std::make_shared<zrvScene>();
-    ModZorvan::UndoList = ModZorvan::NewUndoList();
-    ModZorvan::UndoIndex = 0;
+    Document::TheScene = std::make_shared<ShapeGroup>();
+    Document::UndoList = Document::NewUndoList();
+    Document::UndoIndex = 0;
     return 0;
 }
 
@@ -169,20 +169,20 @@ int StyleText(const std::uint8_t* data, std::size_t size)
 {
     const QString text = platform::cp1252::decode(bytesOf(data, size));
     guarded([&] {
-        zrvDraw path;
+        PathShape path;
         path.SetSerialization(text);
         path.Serialization();
     });
-    zrvScene group;
-    M2Ops::TransformMatrix matrix;
+    ShapeGroup group;
+    Geometry::TransformMatrix matrix;
     QStringView rest(text), key, value;
     while (!rest.isEmpty()) {
-        zrvStuff::ParseToken(rest, key, value);
-        guarded([&] { zrvStuff::ReadStyleValue(group, key, value); });
-        guarded([&] { zrvStuff::ReadMatrixText(value, matrix); });
+        RecordTokens::ParseToken(rest, key, value);
+        guarded([&] { RecordTokens::ReadStyleValue(group, key, value); });
+        guarded([&] { RecordTokens::ReadMatrixText(value, matrix); });
     }
-    zrvStuff::WriteStyleText(group);
-    zrvStuff::WriteMatrixText(matrix);
+    RecordTokens::WriteStyleText(group);
+    RecordTokens::WriteMatrixText(matrix);
     return 0;
 }
 

@@ -3,10 +3,10 @@
 #include "fuzz/Harnesses.h"
 
 #include "fuzz/DrawingSeeds.h"
+#include "model/PathShape.h"
 #include "model/PictureBlock.h"
-#include "model/zrvDraw.h"
-#include "model/zrvScene.h"
-#include "model/zrvStuff.h"
+#include "model/RecordTokens.h"
+#include "model/ShapeGroup.h"
 #include "panels/PaletteFiles.h"
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/Brush.h"
@@ -39,12 +39,12 @@ QImage smallImage()
     return image;
 }
 
-std::shared_ptr<zrvDraw> path(int typeDraw, std::initializer_list<QPoint> points, int fillStyle = 1)
+std::shared_ptr<PathShape> path(int typeDraw, std::initializer_list<QPoint> points, int fillStyle = 1)
 {
-    auto p = std::make_shared<zrvDraw>();
+    auto p = std::make_shared<PathShape>();
     const int n = int(points.size());
-    Array1<float> xs(n), ys(n);
-    Array1<unsigned char> types(n);
+    OneBasedArray<float> xs(n), ys(n);
+    OneBasedArray<unsigned char> types(n);
     int i = 1;
     for (const QPoint& pt : points) {
         xs(i) = float(pt.x());
@@ -64,7 +64,7 @@ std::shared_ptr<zrvDraw> path(int typeDraw, std::initializer_list<QPoint> points
 QString innerOf(const QString& record)
 {
     QStringView rest(record), name, value;
-    zrvStuff::ParseToken(rest, name, value);
+    RecordTokens::ParseToken(rest, name, value);
     return value.toString();
 }
 
@@ -85,13 +85,13 @@ std::vector<Seed> styleSeeds()
 {
     std::vector<Seed> out;
     auto p = path(TypeDraw::Polygon, {{1, 2}, {30, 40}, {-5, 60}});
-    M2Ops::TransformMatrix m;
-    M2Ops::SetIdentity(m);
+    Geometry::TransformMatrix m;
+    Geometry::SetIdentity(m);
     m.M11 = 1.5f;
     m.M13 = -20.25f;
     p->AddTransformation(m);
     out.emplace_back("seed-path", latin1(innerOf(p->Serialization())));
-    out.emplace_back("seed-style", latin1(zrvStuff::WriteStyleText(zrvScene()) + zrvStuff::WriteMatrixText(m)));
+    out.emplace_back("seed-style", latin1(RecordTokens::WriteStyleText(ShapeGroup()) + RecordTokens::WriteMatrixText(m)));
     return out;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The document model's colour picker over the shared colour dialog. The
-// program creates one at start and hands it to ModZorvan::SetColorDialogHooks.
-#include "model/ModZorvanHooks.h"
+// program creates one at start and hands it to Document::SetColorDialogHooks.
+#include "model/DocumentHooks.h"
 
 namespace CommonDialog {
 

@@ -13,7 +13,7 @@
 #include <limits>
 #include <span>
 
-namespace zrvStuff {
+namespace RecordTokens {
 
 using platform::RuntimeError;
 namespace gdi = platform::gdi;
@@ -61,7 +61,7 @@ gdi::Bitmap CopyDCToBitmap(gdi::DeviceContext& source, int x, int y, int width, 
     return bitmap;
 }
 
-int DrawPictureParallelogram(platform::Surface& surface, const M2Ops::PointList& points, const gdi::Picture& picture)
+int DrawPictureParallelogram(platform::Surface& surface, const Geometry::PointList& points, const gdi::Picture& picture)
 {
     if (picture.isNull() || picture.Type() != gdi::Picture::BitmapType) return 0;
     if (points.UBound() < 4) return 0;
@@ -118,7 +118,7 @@ float NearestOnSegment(float px, float py, float x1, float y1, float x2, float y
     return float(std::sqrt(ex * ex + ey * ey));
 }
 
-bool NearPolyline(bool closed, float x, float y, const M2Ops::PointList& points)
+bool NearPolyline(bool closed, float x, float y, const Geometry::PointList& points)
 {
     // Indices are 32-bit: long free-hand strokes are tested like short ones.
     const int n = points.UBound();
@@ -132,7 +132,7 @@ bool NearPolyline(bool closed, float x, float y, const M2Ops::PointList& points)
     return false;
 }
 
-bool InPolygon(float x, float y, const M2Ops::PointList& points)
+bool InPolygon(float x, float y, const Geometry::PointList& points)
 {
     const gdi::Region r =
         gdi::Region::polygon(std::span<const QPoint>(points.data(), std::size_t(points.Count())), gdi::FillMode::Alternate);
@@ -158,7 +158,7 @@ void QuarterPoints(float x1, float y1, float x2, float y2, float& ax, float& ay,
     by = float(b.y());
 }
 
-void BoundFromRegion(zrvObject& shape, float& xmin, float& ymin, float& xmax, float& ymax)
+void BoundFromRegion(Shape& shape, float& xmin, float& ymin, float& xmax, float& ymax)
 {
     const gdi::RegionBox box = shape.hRegion().box();
     xmin = float(box.left);

@@ -3,9 +3,9 @@
 // canvas share: the outline pen of a dash style, pattern bitmaps, copies of a
 // device context, the picture of a picture shape, hit tests against outlines,
 // rounded division points of a segment, and the box and start point of the
-// first shape of a collection. Stateless; part of the zrvStuff module.
-#include "model/M2Ops.h"
-#include "model/zrvObject.h"
+// first shape of a collection. Stateless; part of the RecordTokens module.
+#include "model/Geometry.h"
+#include "model/Shape.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Pen.h"
 #include "platform/rt/RuntimeError.h"
@@ -24,7 +24,7 @@ namespace platform {
 class Surface;
 }
 
-namespace zrvStuff {
+namespace RecordTokens {
 
 // The dash lengths (dash, gap, ...) in logical units for a dash style 0-4 and
 // a pen width: 18a,6a / 3a x4 / 9a,6a,3a,6a / 9a,3a x5 with a = width / 2,
@@ -49,7 +49,7 @@ platform::gdi::Bitmap CopyDCToBitmap(platform::gdi::DeviceContext& source, int x
 // upper-right to point 2, lower-left to point 4), so the picture follows the
 // shape's transformation. Non-zero when drawn; 0 without a bitmap picture or
 // with fewer than four points.
-int DrawPictureParallelogram(platform::Surface& surface, const M2Ops::PointList& points,
+int DrawPictureParallelogram(platform::Surface& surface, const Geometry::PointList& points,
                              const platform::gdi::Picture& picture);
 
 // Distance of (px, py) from the segment; 0 when the arithmetic fails.
@@ -59,9 +59,9 @@ float NearestOnSegment(float px, float py, float x1, float y1, float x2, float y
 
 // Within 10 units (inclusive) of the polyline through the points; closed adds
 // the edge from the last point back to the first.
-bool NearPolyline(bool closed, float x, float y, const M2Ops::PointList& points);
+bool NearPolyline(bool closed, float x, float y, const Geometry::PointList& points);
 // The rounded point inside the polygon under the alternate rule.
-bool InPolygon(float x, float y, const M2Ops::PointList& points);
+bool InPolygon(float x, float y, const Geometry::PointList& points);
 
 // The midpoint, rounded halves to even: (0,0)-(1,1) gives (0, 0).
 QPoint Midpoint(float x1, float y1, float x2, float y2);
@@ -71,18 +71,18 @@ void QuarterPoints(float x1, float y1, float x2, float y2, float& ax, float& ay,
 
 // The box of a shape's last drawn region (right and bottom exclusive); a
 // general path (kind 9) gives its own Bound instead.
-void BoundFromRegion(zrvObject& shape, float& xmin, float& ymin, float& xmax, float& ymax);
+void BoundFromRegion(Shape& shape, float& xmin, float& ymin, float& xmax, float& ymax);
 
 namespace detail {
-inline zrvObject& deref(zrvObject& s) { return s; }
-inline zrvObject& deref(zrvObject* s) { return *s; }
+inline Shape& deref(Shape& s) { return s; }
+inline Shape& deref(Shape* s) { return *s; }
 template <class P>
-zrvObject& deref(const P& p) // shared_ptr, unique_ptr, QPointer, ...
+Shape& deref(const P& p) // shared_ptr, unique_ptr, QPointer, ...
 {
     return *p;
 }
 template <class Shapes>
-zrvObject& first(Shapes& shapes)
+Shape& first(Shapes& shapes)
 {
     if (std::begin(shapes) == std::end(shapes)) throw platform::RuntimeError(platform::err::Subscript);
     return deref(*std::begin(shapes));

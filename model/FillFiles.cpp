@@ -80,7 +80,7 @@ platform::gdi::Bitmap Pattern(const QString& name)
     Entry e;
     e.path = path;
     e.identity = fs::identity(path);
-    e.pattern = zrvStuff::LoadBitmapFile(path, 8, 8);
+    e.pattern = RecordTokens::LoadBitmapFile(path, 8, 8);
     e.checked = s.round;
     if (e.pattern.isNull()) return {};
     return s.patterns.insert(name, e)->pattern;

@@ -1,11 +1,11 @@
 // Screen drawing of a path: its pen and fill brush, the region kept for hit
 // testing, the emission by kind, the blended pass and the CNC hand-over.
+#include "model/CncExport.h"
+#include "model/Document.h"
 #include "model/DrawUtil.h"
-#include "model/Export_Txt.h"
 #include "model/FillFiles.h"
-#include "model/ModZorvan.h"
-#include "model/mGradFill.h"
-#include "model/zrvDraw.h"
+#include "model/Gradients.h"
+#include "model/PathShape.h"
 #include "platform/Runtime.h"
 #include "platform/gdi/Coverage.h"
 #include "platform/gdi/DeviceContext.h"
@@ -25,7 +25,7 @@ namespace gdi = platform::gdi;
 
 // Everything here is a copy of what a drawing made, with what it was made
 // from; each use compares the two and makes it anew on any difference.
-struct zrvDraw::RedrawCache {
+struct PathShape::RedrawCache {
     // The outline pen: dash style, width and colour.
     bool penValid = false;
     short penStyle = 0, penWidth = 0;
@@ -92,10 +92,10 @@ struct zrvDraw::RedrawCache {
     }
 };
 
-zrvDraw::RedrawCacheHolder::RedrawCacheHolder() = default;
-zrvDraw::RedrawCacheHolder::~RedrawCacheHolder() = default;
-zrvDraw::RedrawCacheHolder::RedrawCacheHolder(const RedrawCacheHolder&) {}
-zrvDraw::RedrawCacheHolder& zrvDraw::RedrawCacheHolder::operator=(const RedrawCacheHolder&)
+PathShape::RedrawCacheHolder::RedrawCacheHolder() = default;
+PathShape::RedrawCacheHolder::~RedrawCacheHolder() = default;
+PathShape::RedrawCacheHolder::RedrawCacheHolder(const RedrawCacheHolder&) {}
+PathShape::RedrawCacheHolder& PathShape::RedrawCacheHolder::operator=(const RedrawCacheHolder&)
 {
     cache.reset();
     return *this;
@@ -103,9 +103,9 @@ zrvDraw::RedrawCacheHolder& zrvDraw::RedrawCacheHolder::operator=(const RedrawCa
 
 namespace {
 
-zrvDraw::RedrawCache& cacheOf(zrvDraw::RedrawCacheHolder& holder)
+PathShape::RedrawCache& cacheOf(PathShape::RedrawCacheHolder& holder)
 {
-    if (!holder.cache) holder.cache = std::make_unique<zrvDraw::RedrawCache>();
+    if (!holder.cache) holder.cache = std::make_unique<PathShape::RedrawCache>();
     return *holder.cache;
 }
 
@@ -122,7 +122,7 @@ struct IntBox {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
-IntBox roundedBound(zrvDraw& path)
+IntBox roundedBound(PathShape& path)
 {
     float xmin, ymin, xmax, ymax;
     path.Bound(xmin, ymin, xmax, ymax);
@@ -151,14 +151,14 @@ gdi::Brush gradientBrush(gdi::DeviceContext& dc, const QRect& box, int colour1, 
         gdi::MemoryDC mem;
         const gdi::Bitmap previous = mem.select(bitmap);
         const int left = box.left() - visible.left(), top = box.top() - visible.top();
-        mGradFill::FillGradient(mem, left, top, left + box.width(), top + box.height(), colour1, colour2, kind);
+        Gradients::FillGradient(mem, left, top, left + box.width(), top + box.height(), colour1, colour2, kind);
         mem.select(previous);
     }
     origin = visible.topLeft();
     return gdi::Brush::pattern(bitmap);
 }
 
-gdi::Brush cachedGradientBrush(zrvDraw::RedrawCache::Device& c, gdi::DeviceContext& dc, const QRect& box, int colour1,
+gdi::Brush cachedGradientBrush(PathShape::RedrawCache::Device& c, gdi::DeviceContext& dc, const QRect& box, int colour1,
                                int colour2, short kind, QPoint& origin)
 {
     if (c.gradientValid && c.gradientBox == box && c.gradientSurface == dc.deviceSize() &&
@@ -178,7 +178,7 @@ gdi::Brush cachedGradientBrush(zrvDraw::RedrawCache::Device& c, gdi::DeviceConte
     return c.gradientBrush;
 }
 
-Fill makeFill(zrvDraw& path, gdi::DeviceContext& dc, zrvDraw::RedrawCache& cache)
+Fill makeFill(PathShape& path, gdi::DeviceContext& dc, PathShape::RedrawCache& cache)
 {
     Fill fill;
     cache.fillUnsettled = false;
@@ -278,12 +278,12 @@ private:
 
 } // namespace
 
-bool zrvDraw::IsVisible() const
+bool PathShape::IsVisible() const
 {
     const auto box = m_hRegion.box();
     const int l = box.left, t = box.top, r = box.right, b = box.bottom;
-    const int x0 = ModZorvan::ViewXmin, x1 = ModZorvan::ViewXmax;
-    const int y0 = ModZorvan::ViewYmin, y1 = ModZorvan::ViewYmax;
+    const int x0 = Document::ViewXmin, x1 = Document::ViewXmax;
+    const int y0 = Document::ViewYmin, y1 = Document::ViewYmax;
     if (l >= x0 && r < x1 && t >= y0 && b <= y1) return true; // inside the window
     if (l <= x0 && r > x1 && t <= y0 && b >= y1) return true; // covering it
     if (l >= x0 || l < x1) return true;
@@ -297,36 +297,36 @@ bool zrvDraw::IsVisible() const
 namespace {
 
 // The paint areas in force, innermost first; only the drawing thread draws.
-thread_local zrvDraw::PaintArea* innermostArea = nullptr;
+thread_local PathShape::PaintArea* innermostArea = nullptr;
 
 } // namespace
 
-zrvDraw::PaintArea::PaintArea(const platform::Surface& pic, std::vector<QRect> rects)
+PathShape::PaintArea::PaintArea(const platform::Surface& pic, std::vector<QRect> rects)
     : m_Pic(&pic), m_Rects(std::move(rects)), m_Outer(innermostArea)
 {
     innermostArea = this;
 }
 
-zrvDraw::PaintArea::~PaintArea()
+PathShape::PaintArea::~PaintArea()
 {
     innermostArea = m_Outer;
 }
 
-const std::vector<QRect>* zrvDraw::PaintArea::For(const platform::Surface& pic)
+const std::vector<QRect>* PathShape::PaintArea::For(const platform::Surface& pic)
 {
     for (const PaintArea* a = innermostArea; a; a = a->m_Outer)
         if (a->m_Pic == &pic) return &a->m_Rects;
     return nullptr;
 }
 
-const gdi::Pen& zrvDraw::OutlinePen()
+const gdi::Pen& PathShape::OutlinePen()
 {
     RedrawCache& cache = cacheOf(m_Redraw);
     const short style = penStyle(m_DrawStyle);
-    const short width = ModZorvan::Wireframe ? 1 : m_DrawWidth;
+    const short width = Document::Wireframe ? 1 : m_DrawWidth;
     if (!cache.penValid || cache.penStyle != style || cache.penWidth != width || cache.penColour != m_ForeColor) {
         cache.penValid = false;
-        cache.pen = zrvStuff::MakeStylePen(style, width, m_ForeColor);
+        cache.pen = RecordTokens::MakeStylePen(style, width, m_ForeColor);
         cache.penStyle = style;
         cache.penWidth = width;
         cache.penColour = m_ForeColor;
@@ -335,13 +335,13 @@ const gdi::Pen& zrvDraw::OutlinePen()
     return cache.pen;
 }
 
-bool zrvDraw::PassOver(platform::Surface& Pic)
+bool PathShape::PassOver(platform::Surface& Pic)
 {
     // The figures of a path that does not start with a move start at the
     // context's current position, wherever that is: such a path is drawn.
     if (m_Types(1) != TypePoint::MoveTo) return false;
     gdi::DeviceContext& dc = Pic.hDC();
-    const M2Ops::PointList& pts = *m_TrPoints;
+    const Geometry::PointList& pts = *m_TrPoints;
     const int n = std::min(m_NumPoints, pts.Count());
     if (n < 1) return false;
 
@@ -402,7 +402,7 @@ bool zrvDraw::PassOver(platform::Surface& Pic)
     return true;
 }
 
-void zrvDraw::AddLook(DrawLook& look) const
+void PathShape::AddLook(DrawLook& look) const
 {
     look.Add(m_NumPoints);
     const int n = std::max(0, std::min({m_NumPoints, m_Points.Count(), m_Types.Count()}));
@@ -432,7 +432,7 @@ void zrvDraw::AddLook(DrawLook& look) const
     if (m_Redraw.cache && m_Redraw.cache->fillUnsettled) look.SetUnknown();
 }
 
-void zrvDraw::Draw(platform::Surface* Pic, bool)
+void PathShape::Draw(platform::Surface* Pic, bool)
 {
     if (m_NumPoints < 2) return;
     EnsureTrPoints();
@@ -446,16 +446,16 @@ void zrvDraw::Draw(platform::Surface* Pic, bool)
     }
     if (Pic) {
         // The plotter capture takes every path, seen or not.
-        if (!Export_Txt::CncExportMode && PassOver(*Pic)) return;
+        if (!CncExport::CncExportMode && PassOver(*Pic)) return;
         if (!DrawOn(*Pic)) return;
     } else {
         // Without a surface only the region and the CNC capture are made.
         MakeRegion();
     }
-    if (Export_Txt::CncExportMode && !m_ObjLock) Export_Txt::AddPath(Pic, *m_TrPoints, m_Types);
+    if (CncExport::CncExportMode && !m_ObjLock) CncExport::AddPath(Pic, *m_TrPoints, m_Types);
 }
 
-void zrvDraw::MakeRegion()
+void PathShape::MakeRegion()
 {
     if (m_FillMode == 0) {
         m_FillMode = FillMode::Alternate;
@@ -482,10 +482,10 @@ void zrvDraw::MakeRegion()
     c.regionValid = true;
 }
 
-bool zrvDraw::DrawOn(platform::Surface& Pic)
+bool PathShape::DrawOn(platform::Surface& Pic)
 {
     gdi::DeviceContext& dc = Pic.hDC();
-    const bool wireframe = ModZorvan::Wireframe;
+    const bool wireframe = Document::Wireframe;
 
     // Text takes the surface's own colours, which keep them afterwards; they
     // go on before our pen and brush, which setting them would replace.
@@ -514,7 +514,7 @@ bool zrvDraw::DrawOn(platform::Surface& Pic)
 
     if (m_TypeDraw == TypeDraw::Picture && !wireframe) {
         dc.setStretchBltMode(gdi::sbm::Halftone);
-        zrvStuff::DrawPictureParallelogram(Pic, *m_TrPoints, m_Picture);
+        RecordTokens::DrawPictureParallelogram(Pic, *m_TrPoints, m_Picture);
     }
     MakeRegion();
     if (m_TypeDraw != TypeDraw::Picture) {
@@ -524,7 +524,7 @@ bool zrvDraw::DrawOn(platform::Surface& Pic)
     return true;
 }
 
-void zrvDraw::DrawPath(platform::Surface& Pic, bool WithPath)
+void PathShape::DrawPath(platform::Surface& Pic, bool WithPath)
 {
     gdi::DeviceContext& dc = Pic.hDC();
     dc.setPolyFillMode(fillRule(m_FillMode));

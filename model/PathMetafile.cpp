@@ -9,11 +9,11 @@
 // lines (brushes of them would tile in the player's device pixels from its
 // own origin, and some players draw them solid); picture shapes as their
 // picture, without outline.
+#include "model/Document.h"
 #include "model/DrawUtil.h"
 #include "model/FillFiles.h"
-#include "model/ModZorvan.h"
-#include "model/mGradFill.h"
-#include "model/zrvDraw.h"
+#include "model/Gradients.h"
+#include "model/PathShape.h"
 #include "platform/Runtime.h"
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/DeviceContext.h"
@@ -37,7 +37,7 @@ struct IntBox {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
-IntBox roundedBound(zrvDraw& path)
+IntBox roundedBound(PathShape& path)
 {
     float xmin, ymin, xmax, ymax;
     path.Bound(xmin, ymin, xmax, ymax);
@@ -70,7 +70,7 @@ struct ImageFill {
 };
 
 // The gradient over the box, painted from its corner as on the page.
-std::optional<ImageFill> gradientFill(zrvDraw& path)
+std::optional<ImageFill> gradientFill(PathShape& path)
 {
     const IntBox b = roundedBound(path);
     const int w = b.x1 - b.x0, h = b.y1 - b.y0;
@@ -79,13 +79,13 @@ std::optional<ImageFill> gradientFill(zrvDraw& path)
     if (bitmap.isNull()) return std::nullopt;
     gdi::MemoryDC mem;
     const gdi::Bitmap previous = mem.select(bitmap);
-    mGradFill::FillGradient(mem, 0, 0, w, h, path.m_FillColor, path.m_FillColor2, path.m_Gradient);
+    Gradients::FillGradient(mem, 0, 0, w, h, path.m_FillColor, path.m_FillColor2, path.m_Gradient);
     mem.select(previous);
     return ImageFill{bitmap.image(), QPoint(b.x0, b.y0)};
 }
 
 // A tile repeated over the box from its corner, as the page lays the brush.
-std::optional<ImageFill> tiledFill(zrvDraw& path, const QImage& tile)
+std::optional<ImageFill> tiledFill(PathShape& path, const QImage& tile)
 {
     const IntBox b = roundedBound(path);
     const int w = b.x1 - b.x0, h = b.y1 - b.y0;
@@ -100,7 +100,7 @@ std::optional<ImageFill> tiledFill(zrvDraw& path, const QImage& tile)
 }
 
 // The picture file at its own size, tiled.
-std::optional<ImageFill> pictureFill(zrvDraw& path)
+std::optional<ImageFill> pictureFill(PathShape& path)
 {
     // A file that is missing or not a picture leaves the shape unfilled, as on the page.
     const std::optional<gdi::Picture> picture = FillFiles::FillPicture(path.m_Pattern);
@@ -109,7 +109,7 @@ std::optional<ImageFill> pictureFill(zrvDraw& path)
 }
 
 // The 8 x 8 bitmap of the "Pattern" folder, tiled.
-std::optional<ImageFill> patternFill(zrvDraw& path)
+std::optional<ImageFill> patternFill(PathShape& path)
 {
     const gdi::Bitmap bitmap = FillFiles::Pattern(path.m_Pattern);
     if (bitmap.isNull()) return std::nullopt;
@@ -118,7 +118,7 @@ std::optional<ImageFill> patternFill(zrvDraw& path)
 
 // A picture shape's picture stretched into the parallelogram of points 1, 2
 // and 4, on a picture of the shape's box.
-std::optional<ImageFill> pictureShape(zrvDraw& path)
+std::optional<ImageFill> pictureShape(PathShape& path)
 {
     const platform::Picture& picture = path.m_Picture;
     if (picture.isNull() || picture.Type() != gdi::Picture::BitmapType) return std::nullopt;
@@ -135,7 +135,7 @@ std::optional<ImageFill> pictureShape(zrvDraw& path)
     if (previousSource.isNull()) return std::nullopt;
     target.setStretchBltMode(gdi::sbm::Halftone);
     const QPoint at(b.x0, b.y0);
-    const M2Ops::PointList& p = path.TrPoints();
+    const Geometry::PointList& p = path.TrPoints();
     const QSize size = picture.pixelSize();
     const bool drawn = gdi::plgBlt(target, {p(1) - at, p(2) - at, p(4) - at}, source, 0, 0, size.width(), size.height());
     source.select(previousSource);
@@ -183,7 +183,7 @@ void fillWith(gdi::DeviceContext& dc, const SpecialFill& fill)
 }
 
 // The fill of a closed path that goes out as a picture or as lines.
-SpecialFill specialFill(zrvDraw& path)
+SpecialFill specialFill(PathShape& path)
 {
     SpecialFill fill;
     switch (path.m_FillStyle) {
@@ -201,7 +201,7 @@ SpecialFill specialFill(zrvDraw& path)
 }
 
 // The brush of the fills the records carry as they are.
-gdi::Brush metafileBrush(zrvDraw& path)
+gdi::Brush metafileBrush(PathShape& path)
 {
     switch (path.m_FillStyle) {
     case FillStyle::Solid:
@@ -239,14 +239,14 @@ bool replayedByType(int kind)
 
 }
 
-void zrvDraw::DrawInMetafile(platform::DeviceContext& mf_dc)
+void PathShape::DrawInMetafile(platform::DeviceContext& mf_dc)
 {
     EnsureTrPoints();
     if (m_NumPoints < 2) return;
     TransformPoints();
 
-    const bool wireframe = ModZorvan::Wireframe;
-    const gdi::Pen pen = zrvStuff::MakeStylePen(penStyle(m_DrawStyle), wireframe ? 1 : m_DrawWidth, m_ForeColor);
+    const bool wireframe = Document::Wireframe;
+    const gdi::Pen pen = RecordTokens::MakeStylePen(penStyle(m_DrawStyle), wireframe ? 1 : m_DrawWidth, m_ForeColor);
     // Fills go on closed paths only, as on the page: a fill is that of a
     // closed outline, and a path is closed when its last point closes with
     // a line. (A text whose last glyph ends in a curve is thus unfilled in
@@ -284,7 +284,7 @@ void zrvDraw::DrawInMetafile(platform::DeviceContext& mf_dc)
     }
 }
 
-void zrvDraw::DrawObjectWMF(platform::DeviceContext& picwm, bool& WithPath)
+void PathShape::DrawObjectWMF(platform::DeviceContext& picwm, bool& WithPath)
 {
     if (m_NumPoints < 2 || !m_TrPoints || m_TrPoints->Count() < m_NumPoints) return;
     picwm.setPolyFillMode(m_FillMode);
@@ -341,9 +341,9 @@ void zrvDraw::DrawObjectWMF(platform::DeviceContext& picwm, bool& WithPath)
         back->Draw(picwm, b.x0, b.y0, static_cast<unsigned char>(m_Blend));
 }
 
-void zrvDraw::PolyDrawEmulated(platform::DeviceContext& dc)
+void PathShape::PolyDrawEmulated(platform::DeviceContext& dc)
 {
-    const M2Ops::PointList& p = *m_TrPoints;
+    const Geometry::PointList& p = *m_TrPoints;
     int n = 0; // Bezier points seen of the current curve
     QPoint figureStart = p(1);
     for (int i = 1; i <= m_NumPoints; ++i) {

@@ -1,7 +1,7 @@
 // Selection and point-editing marks of a path, and hit testing.
+#include "model/Document.h"
 #include "model/DrawUtil.h"
-#include "model/ModZorvan.h"
-#include "model/zrvDraw.h"
+#include "model/PathShape.h"
 #include "platform/Runtime.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/ui/Surface.h"
@@ -23,7 +23,7 @@ constexpr int kGreen = 0x00FF00;
 // 100 %, and a vanishing one is held where the marks still fit the integers.
 double zoom()
 {
-    const double z = ModZorvan::ZoomFactor;
+    const double z = Document::ZoomFactor;
     if (!std::isfinite(z) || z <= 0) return 1.0;
     return std::max(z, 0.001);
 }
@@ -84,7 +84,7 @@ private:
 
 } // namespace
 
-void zrvDraw::DrawSelect(platform::Surface* Pic)
+void PathShape::DrawSelect(platform::Surface* Pic)
 {
     if (!Pic) return;
     const double z = zoom();
@@ -124,7 +124,7 @@ void zrvDraw::DrawSelect(platform::Surface* Pic)
             DrawCornerHandle(*Pic, xmax, ymax, xmax + s, ymax + s);
         }
 
-        if (ModZorvan::Selection.Count() == 1 && !m_ObjLock) {
+        if (Document::Selection.Count() == 1 && !m_ObjLock) {
             const float xm = xmin + (xmax - xmin) / 2;
             const float ym = ymin + (ymax - ymin) / 2;
             DrawCentreCross(*Pic, xm, ym);
@@ -142,10 +142,10 @@ void zrvDraw::DrawSelect(platform::Surface* Pic)
     }
 }
 
-void zrvDraw::DrawEditMarks(platform::Surface& Pic, int half)
+void PathShape::DrawEditMarks(platform::Surface& Pic, int half)
 {
     if (!m_TrPoints) return;
-    const M2Ops::PointList& pts = *m_TrPoints;
+    const Geometry::PointList& pts = *m_TrPoints;
     // Points that were added since the last transformation have no place yet.
     const int n = std::min({m_NumPoints, pts.Count(), m_Types.Count()});
     int limit = n;
@@ -198,12 +198,12 @@ void zrvDraw::DrawEditMarks(platform::Surface& Pic, int half)
     }
 }
 
-void zrvDraw::DrawCornerHandle(platform::Surface& Pic, float left, float top, float right, float bottom)
+void PathShape::DrawCornerHandle(platform::Surface& Pic, float left, float top, float right, float bottom)
 {
     Pic.hDC().rectangle(rnd(left), rnd(top), rnd(right), rnd(bottom));
 }
 
-void zrvDraw::DrawLockGlyph(platform::Surface& Pic, float x, float y)
+void PathShape::DrawLockGlyph(platform::Surface& Pic, float x, float y)
 {
     const int u = zoom() <= 2 ? 2 : 1;
     const int X = rnd(x), Y = rnd(y);
@@ -222,7 +222,7 @@ void zrvDraw::DrawLockGlyph(platform::Surface& Pic, float x, float y)
     dc.polyPolygon(body, counts);
 }
 
-void zrvDraw::DrawVerticalArrows(platform::Surface& Pic, float x, float y)
+void PathShape::DrawVerticalArrows(platform::Surface& Pic, float x, float y)
 {
     const int c = armSize(zoom());
     const int a = rnd(x), b = rnd(y);
@@ -237,7 +237,7 @@ void zrvDraw::DrawVerticalArrows(platform::Surface& Pic, float x, float y)
     dc.polygon(down);
 }
 
-void zrvDraw::DrawHorizontalArrows(platform::Surface& Pic, float x, float y)
+void PathShape::DrawHorizontalArrows(platform::Surface& Pic, float x, float y)
 {
     const int e = armSize(zoom());
     const int a = rnd(x), b = rnd(y);
@@ -252,7 +252,7 @@ void zrvDraw::DrawHorizontalArrows(platform::Surface& Pic, float x, float y)
     dc.polygon(right);
 }
 
-void zrvDraw::DrawCentreCross(platform::Surface& Pic, float x, float y)
+void PathShape::DrawCentreCross(platform::Surface& Pic, float x, float y)
 {
     const double z = zoom();
     int width;
@@ -274,7 +274,7 @@ void zrvDraw::DrawCentreCross(platform::Surface& Pic, float x, float y)
     Pic.SetDrawWidth(previous);
 }
 
-void zrvDraw::DrawRotateHandle(platform::Surface& Pic, float x, float y, short& length)
+void PathShape::DrawRotateHandle(platform::Surface& Pic, float x, float y, short& length)
 {
     const double z = zoom();
     const int a = 6 / z > 2 ? rnd(6 / z) : 2;
@@ -287,14 +287,14 @@ void zrvDraw::DrawRotateHandle(platform::Surface& Pic, float x, float y, short& 
     dc.ellipse(X + r - a, Y - a, X + r + a, Y + a);
 }
 
-bool zrvDraw::IsAt(float X, float Y)
+bool PathShape::IsAt(float X, float Y)
 {
     try {
         EnsureTrPoints();
-        const M2Ops::PointList& pts = *m_TrPoints;
+        const Geometry::PointList& pts = *m_TrPoints;
         if (pts.IsEmpty()) return false;
-        if (zrvStuff::NearPolyline(IsClosed, X, Y, pts)) return true;
-        return m_FillStyle != FillStyle::Transparent && IsClosed && zrvStuff::InPolygon(X, Y, pts);
+        if (RecordTokens::NearPolyline(IsClosed, X, Y, pts)) return true;
+        return m_FillStyle != FillStyle::Transparent && IsClosed && RecordTokens::InPolygon(X, Y, pts);
     } catch (const std::exception&) {
         return false;
     }

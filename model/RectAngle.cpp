@@ -59,7 +59,7 @@ void RectAngle::DrawOn(platform::gdi::DeviceContext& dc) const
     dc.polygon(std::span<const QPoint>(points_.data(), std::size_t(points_.Count())));
 }
 
-void RectAngle::Transform(const M2Ops::TransformMatrix& M)
+void RectAngle::Transform(const Geometry::TransformMatrix& M)
 {
     for (short i = 1; i <= count_; ++i) {
         QPoint& p = points_(i);
@@ -74,7 +74,7 @@ void RectAngle::Transform(const M2Ops::TransformMatrix& M)
     }
 }
 
-void RectAngle::ClearTransform(M2Ops::TransformMatrix& M) const
+void RectAngle::ClearTransform(Geometry::TransformMatrix& M) const
 {
-    M2Ops::SetIdentity(M);
+    Geometry::SetIdentity(M);
 }

@@ -2,8 +2,8 @@
 // A small list of integer points that a matrix can transform and that draws
 // itself as one closed polygon. The canvas uses four of them for the rubber
 // band of rotating and skewing the selection.
-#include "model/Array1.h"
-#include "model/M2Ops.h"
+#include "model/Geometry.h"
+#include "model/OneBasedArray.h"
 
 #include <QPoint>
 
@@ -40,14 +40,14 @@ public:
     // Every point through M (from its own old coordinates), rounded halves to
     // even; a result beyond 32 bits raises error 6 and leaves that point and
     // the ones after it as they were.
-    void Transform(const M2Ops::TransformMatrix& M);
+    void Transform(const Geometry::TransformMatrix& M);
     // Sets M to the identity; the points stay.
-    void ClearTransform(M2Ops::TransformMatrix& M) const;
+    void ClearTransform(Geometry::TransformMatrix& M) const;
 
 private:
     QPoint& at(short i, const char* source);
     const QPoint& at(short i, const char* source) const;
 
     short count_ = 0;
-    M2Ops::PointList points_;
+    Geometry::PointList points_;
 };

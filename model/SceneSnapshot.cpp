@@ -2,11 +2,11 @@
 // last snapshot holds of each child is kept with the drawing, so that a
 // snapshot writes only the children that changed, and an undo step reads
 // only the records that differ from what the drawing holds.
-#include "model/zrvScene.h"
+#include "model/ShapeGroup.h"
 
+#include "model/PathShape.h"
+#include "model/RecordTokens.h"
 #include "model/UndoHistory.h"
-#include "model/zrvDraw.h"
-#include "model/zrvStuff.h"
 #include "platform/rt/RuntimeError.h"
 
 #include <QtGlobal>
@@ -84,7 +84,7 @@ Extent itemExtent(const std::vector<QString>& pieces, std::size_t first, std::si
         } else if (plain(j)) {
             continue;
         }
-        const qsizetype close = zrvStuff::FindClosing(piece, at, depth);
+        const qsizetype close = RecordTokens::FindClosing(piece, at, depth);
         if (close < piece.size()) return allBlank(piece.sliced(close + 1)) ? Extent{true, false, j} : Extent{};
     }
     return {};
@@ -111,7 +111,7 @@ bool standsAsImageValue(const std::vector<QString>& pieces, std::size_t j, std::
 
 } // namespace
 
-const zrvScene::HeldRecord* zrvScene::FindHeld(const zrvObject* child, std::size_t at)
+const ShapeGroup::HeldRecord* ShapeGroup::FindHeld(const Shape* child, std::size_t at)
 {
     if (at < m_Held.size() && m_Held[at].child == child) return &m_Held[at];
     // The order changed: looked up by the object from now on.
@@ -123,7 +123,7 @@ const zrvScene::HeldRecord* zrvScene::FindHeld(const zrvObject* child, std::size
     return found == m_HeldAt.end() ? nullptr : &m_Held[found->second];
 }
 
-void zrvScene::HoldRead()
+void ShapeGroup::HoldRead()
 {
     m_HeldPieces.clear();
     m_HeldAt.clear();
@@ -138,7 +138,7 @@ void zrvScene::HoldRead()
     }
 }
 
-void zrvScene::AddSnapshotTo(UndoHistory& history)
+void ShapeGroup::AddSnapshotTo(UndoHistory& history)
 {
     const std::vector<ShapePtr>& children = SceneObjects.vector();
     struct Written {
@@ -151,7 +151,7 @@ void zrvScene::AddSnapshotTo(UndoHistory& history)
     RecordText out;
     out.Append(kOpening);
     for (std::size_t i = 0; i < children.size(); ++i) {
-        const zrvObject& c = *children[i];
+        const Shape& c = *children[i];
         Written& w = written[i];
         w.revision = c.RecordRevision();
         const HeldRecord* held = FindHeld(&c, i);
@@ -236,18 +236,18 @@ void zrvScene::AddSnapshotTo(UndoHistory& history)
     m_HeldAt.clear();
 }
 
-void zrvScene::RestoreSnapshot(const UndoHistory& history, int index)
+void ShapeGroup::RestoreSnapshot(const UndoHistory& history, int index)
 {
     const RecordText snapshot = history.Pieces(index);
     if (RestorePieces(snapshot.Pieces())) return;
     // Any other text is read whole, as a drawing is opened.
     QString text = snapshot.Joined(), name, value;
-    zrvStuff::ParseToken(text, name, value);
+    RecordTokens::ParseToken(text, name, value);
     text.clear();
     SetSerialization(value);
 }
 
-bool zrvScene::RestorePieces(const std::vector<QString>& pieces)
+bool ShapeGroup::RestorePieces(const std::vector<QString>& pieces)
 {
     const std::size_t n = pieces.size();
     if (n < 2 || pieces.front() != kOpening || pieces.back() != kClosing) return false;
@@ -339,7 +339,7 @@ bool zrvScene::RestorePieces(const std::vector<QString>& pieces)
     ShapeCollection children;
     std::vector<HeldRecord> records;
     records.reserve(items.size());
-    zrvDraw::BlockLender lender;
+    PathShape::BlockLender lender;
     for (const Item& item : items) {
         if (item.blank) continue;
         if (item.kept != none) {
@@ -368,7 +368,7 @@ bool zrvScene::RestorePieces(const std::vector<QString>& pieces)
             else
                 appendCleaned(text, pieces[j]);
         }
-        zrvScene read;
+        ShapeGroup read;
         read.ReadRecord(text, 0, false, reading, 0);
         for (const ShapePtr& s : read.SceneObjects) {
             children.Add(s);

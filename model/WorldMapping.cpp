@@ -3,7 +3,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/ui/Surface.h"
 
-namespace ModZorvan {
+namespace Document {
 
 int RectWidth(const Rect& r)
 {

@@ -13,7 +13,7 @@ namespace platform::gdi {
 class DeviceContext;
 }
 
-namespace ModZorvan {
+namespace Document {
 
 // Left, top, right, bottom, as the drawing calls take a rectangle.
 struct Rect {

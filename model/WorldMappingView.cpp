@@ -2,9 +2,9 @@
 // document's view needs the document state linked in.
 #include "model/WorldMapping.h"
 
-#include "model/ModZorvan.h"
+#include "model/Document.h"
 
-namespace ModZorvan {
+namespace Document {
 
 MappingState SetWorldMapping(platform::Surface& pic)
 {

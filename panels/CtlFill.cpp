@@ -3,8 +3,8 @@
 #include "panels/CtlFillDialog.h"
 #include "panels/FillPatterns.h"
 
-#include "model/ModZorvan.h"
-#include "model/mGradFill.h"
+#include "model/Document.h"
+#include "model/Gradients.h"
 #include "platform/Runtime.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/sys/AppPaths.h"
@@ -237,8 +237,8 @@ void CtlFill::BuildControls()
     icbFillStyle->setObjectName(QStringLiteral("icbFillStyle"));
     icbFillStyle->setGeometry(tw(120, 1080, 1860, 330));
     CommandFill = button(p1, "CommandFill", QStringLiteral("Apply"), tw(570, 1560, 1485, 315));
-    connect(cmdSysColorsFill, &QToolButton::clicked, this, [this] { ModZorvan::PickBackColor(PicFillColor); });
-    connect(PicFillColor, &platform::Surface::DblClick, this, [this] { ModZorvan::PickBackColor(PicFillColor); });
+    connect(cmdSysColorsFill, &QToolButton::clicked, this, [this] { Document::PickBackColor(PicFillColor); });
+    connect(PicFillColor, &platform::Surface::DblClick, this, [this] { Document::PickBackColor(PicFillColor); });
     connect(icbFillStyle, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)
             icbFillStyle->setToolTip(icbFillStyle->itemData(index).toString());
@@ -476,7 +476,7 @@ void CtlFill::DrawGradient()
     const QSize inner = PictureGradient->innerSize();
     // A system colour from a host paints as the colour it stands for.
     const auto plain = [](int c) { return std::max(0, platform::resolveColour(c)); };
-    mGradFill::FillGradient(PictureGradient->hDC(), 0, 0, inner.width(), inner.height(), plain(m_Color1),
+    Gradients::FillGradient(PictureGradient->hDC(), 0, 0, inner.width(), inner.height(), plain(m_Color1),
                             plain(m_Color2), kind);
     PictureGradient->Refresh();
 }
@@ -569,7 +569,7 @@ void CtlFill::Combo1_Click(int index)
 void CtlFill::CommandGrd_Click(int which)
 {
     platform::Surface* s = which == 1 ? PictureGrd1 : PictureGrd2;
-    ModZorvan::PickBackColor(s);
+    Document::PickBackColor(s);
     const int chosen = s->BackColor();
     if (chosen == (which == 1 ? m_Color1 : m_Color2))
         return;

@@ -5,7 +5,7 @@
 
 #include "panels/CtlFill.h"
 
-#include "model/ModZorvan.h"
+#include "model/Document.h"
 #include "platform/Runtime.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/gdi/Picture.h"
@@ -195,7 +195,7 @@ void CtlFill::CommandColor_Click(int which)
 {
     platform::Surface* swatch = which == 1 ? PicturePat1 : PicturePat2;
     const int noted = swatch->BackColor();
-    ModZorvan::PickBackColor(swatch);
+    Document::PickBackColor(swatch);
     const int chosen = swatch->BackColor();
     if (chosen == noted)
         return;

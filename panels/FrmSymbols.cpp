@@ -1,6 +1,6 @@
 #include "panels/FrmSymbols.h"
 
-#include "model/ModZorvan.h"
+#include "model/Document.h"
 #include "panels/CtrFonts.h"
 #include "platform/ui/PropertyBag.h"
 #include "panels/RecordInsertHooks.h"
@@ -77,7 +77,7 @@ void FrmSymbols::Form_Unload()
 {
     if (m_unloaded) return;
     m_unloaded = true;
-    ModZorvan::SymbolsShown = false;
+    Document::SymbolsShown = false;
     Helpers::SetTopMost(*this, false);
 }
 

@@ -9,7 +9,7 @@
 
 namespace ShapeFactory {
 
-zrvScene::ShapePtr CreateShape(QStringView name)
+ShapeGroup::ShapePtr CreateShape(QStringView name)
 {
     // Rectangles, pictures and regular polygons come back as a zrvLine. It
     // writes the name it was read under again, so that a drawing saved,
@@ -25,14 +25,14 @@ zrvScene::ShapePtr CreateShape(QStringView name)
         return std::make_shared<zrvPolygon>();
     if (name == u"Scribble") return std::make_shared<zrvScribble>();
     if (name == u"Ellipse") return std::make_shared<zrvEllipse>();
-    if (name == u"Scene") return std::make_shared<zrvScene>();
+    if (name == u"Scene") return std::make_shared<ShapeGroup>();
     if (name == u"Text" || name == u"TextFrame") return std::make_shared<ZrText>();
     return nullptr;
 }
 
 void Install()
 {
-    zrvScene::SetShapeFactory(&CreateShape);
+    ShapeGroup::SetShapeFactory(&CreateShape);
 }
 
 }

@@ -2,7 +2,7 @@
 // The shape classes by record name, for the group reader: every drawing,
 // paste, undo and redo creates its shapes here. Names are compared exactly,
 // letter case included, after the reader has trimmed them.
-#include "model/zrvScene.h"
+#include "model/ShapeGroup.h"
 
 #include <QStringView>
 
@@ -12,7 +12,7 @@ namespace ShapeFactory {
 // are skipped (unknown names, the empty name, "TextPath", "FreePolyline", and
 // for now "Text" and "TextFrame"). "Scene" records are groups, which the group
 // reader makes itself.
-zrvScene::ShapePtr CreateShape(QStringView name);
+ShapeGroup::ShapePtr CreateShape(QStringView name);
 
 // Registers CreateShape with the group reader; the program calls it once at
 // start, before any drawing is read.

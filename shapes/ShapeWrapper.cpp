@@ -1,9 +1,9 @@
 #include "shapes/ShapeWrapper.h"
 
-#include "model/ModZorvan.h"
-#include "model/zrvDraw.h"
-#include "model/zrvScene.h"
-#include "model/zrvStuff.h"
+#include "model/Document.h"
+#include "model/PathShape.h"
+#include "model/RecordTokens.h"
+#include "model/ShapeGroup.h"
 #include "platform/Runtime.h"
 #include "platform/ui/Surface.h"
 #include "shapes/ToolDrawing.h"
@@ -42,7 +42,7 @@ QRV_FORWARD(short, Gradient)
 QRV_FORWARD(short, FillStyle)
 QRV_FORWARD(int, TypeDraw)
 QRV_FORWARD_REF(QString, TextDraw)
-QRV_FORWARD(short, AlingText)
+QRV_FORWARD(short, AlignText)
 QRV_FORWARD(int, TypeFill)
 QRV_FORWARD(bool, Shade)
 QRV_FORWARD(bool, ObjLock)
@@ -126,7 +126,7 @@ bool ShapeWrapper::IsAt(float X, float Y)
     return m_Draw && m_Draw->IsAt(X, Y);
 }
 
-void ShapeWrapper::NewPoint(int NumPoints, const Array1<float>& X, const Array1<float>& Y, const Array1<unsigned char>& TPoint)
+void ShapeWrapper::NewPoint(int NumPoints, const OneBasedArray<float>& X, const OneBasedArray<float>& Y, const OneBasedArray<unsigned char>& TPoint)
 {
     if (m_Draw) m_Draw->NewPoint(NumPoints, X, Y, TPoint);
 }
@@ -136,7 +136,7 @@ QString ShapeWrapper::Info() const
     return m_Draw ? m_Draw->Info() : QString();
 }
 
-void ShapeWrapper::ReadPoint(int& NumPoints, Array1<float>& X, Array1<float>& Y, Array1<unsigned char>& TPoint)
+void ShapeWrapper::ReadPoint(int& NumPoints, OneBasedArray<float>& X, OneBasedArray<float>& Y, OneBasedArray<unsigned char>& TPoint)
 {
     if (m_Draw) {
         m_Draw->ReadPoint(NumPoints, X, Y, TPoint);
@@ -148,7 +148,7 @@ void ShapeWrapper::ReadPoint(int& NumPoints, Array1<float>& X, Array1<float>& Y,
     TPoint.Erase();
 }
 
-void ShapeWrapper::ReadTrPoint(int& NumPoints, Array1<float>& X, Array1<float>& Y, Array1<unsigned char>& TPoint)
+void ShapeWrapper::ReadTrPoint(int& NumPoints, OneBasedArray<float>& X, OneBasedArray<float>& Y, OneBasedArray<unsigned char>& TPoint)
 {
     if (m_Draw) {
         m_Draw->ReadTrPoint(NumPoints, X, Y, TPoint);
@@ -209,7 +209,7 @@ void ShapeWrapper::SetCanvas(platform::Surface* v)
     if (m_Events & OnFocusLost) QObject::connect(v, &Surface::LostFocus, r, [this] { Guarded([&] { LostFocus(); }); });
 }
 
-void ShapeWrapper::AddTransformation(const M2Ops::TransformMatrix& M)
+void ShapeWrapper::AddTransformation(const Geometry::TransformMatrix& M)
 {
     if (!m_Draw) return;
     m_Draw->AddTransformation(M);
@@ -221,12 +221,12 @@ void ShapeWrapper::Draw(platform::Surface* Pic, bool)
     if (m_Draw) m_Draw->Draw(Pic, true);
 }
 
-void ShapeWrapper::NewTrPoint(int NumPoints, const Array1<float>& X, const Array1<float>& Y, const Array1<unsigned char>& TPoint)
+void ShapeWrapper::NewTrPoint(int NumPoints, const OneBasedArray<float>& X, const OneBasedArray<float>& Y, const OneBasedArray<unsigned char>& TPoint)
 {
     const int n = NumPoints > 0 ? NumPoints : 0;
     if (n > X.Count() || n > Y.Count() || n > TPoint.Count()) throw platform::RuntimeError(platform::err::Subscript);
-    M2Ops::PointList points(n);
-    Array1<unsigned char> types(n);
+    Geometry::PointList points(n);
+    OneBasedArray<unsigned char> types(n);
     for (int i = 1; i <= n; ++i) {
         points(i) = ToolDrawing::RoundPoint(X(i), Y(i));
         types(i) = TPoint(i);
@@ -252,9 +252,9 @@ void ShapeWrapper::LostFocus() {}
 
 // ---------------------------------------------------------------- commit pieces
 
-zrvDraw& ShapeWrapper::NewInnerPath()
+PathShape& ShapeWrapper::NewInnerPath()
 {
-    m_Draw = std::make_unique<zrvDraw>();
+    m_Draw = std::make_unique<PathShape>();
     Touch();
     return *m_Draw;
 }
@@ -289,12 +289,12 @@ void ShapeWrapper::CopyStyles(int typeDraw)
 
 void ShapeWrapper::AddToDrawing()
 {
-    if (const std::shared_ptr<ShapeWrapper> self = weak_from_this().lock()) ModZorvan::AddObject(self);
+    if (const std::shared_ptr<ShapeWrapper> self = weak_from_this().lock()) Document::AddObject(self);
 }
 
 void ShapeWrapper::EndWithoutShape()
 {
-    if (CanvasHooks* canvas = ModZorvan::DrawControl1()) canvas->Redraw();
+    if (CanvasHooks* canvas = Document::TheCanvas()) canvas->Redraw();
 }
 
 void ShapeWrapper::PaintScene()
@@ -304,7 +304,7 @@ void ShapeWrapper::PaintScene()
     pic->Cls();
     const short mode = pic->DrawMode();
     pic->SetDrawMode(13);
-    if (ModZorvan::TheScene) ModZorvan::TheScene->Draw(pic, true);
+    if (Document::TheScene) Document::TheScene->Draw(pic, true);
     pic->SetDrawMode(mode);
 }
 
@@ -361,10 +361,10 @@ void ShapeWrapper::WrapperRecord(QLatin1StringView name, RecordText& out) const
 
 void ShapeWrapper::ReadWrapperRecord(QStringView text, NameList innerNames)
 {
-    zrvDraw& path = NewInnerPath();
+    PathShape& path = NewInnerPath();
     QStringView rest = text, name, value;
     while (!rest.isEmpty()) {
-        zrvStuff::ParseToken(rest, name, value);
+        RecordTokens::ParseToken(rest, name, value);
         if (name == u"IsBox")
             IsBox = platform::rt::cbool(value.toString());
         else if (InList(name, innerNames))

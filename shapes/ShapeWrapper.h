@@ -3,16 +3,16 @@
 // ZrPolygon, ...) have in common. Each is first a creation tool: the canvas
 // sets its public members and hands it the drawing surface through Canvas,
 // after which the object hears the surface's events and builds its points.
-// When the shape is complete it builds one inner zrvDraw path, copies its
-// style into it and commits itself through ModZorvan::AddObject; from then on
-// it is a shape of the drawing that forwards nearly every zrvObject member to
+// When the shape is complete it builds one inner PathShape path, copies its
+// style into it and commits itself through Document::AddObject; from then on
+// it is a shape of the drawing that forwards nearly every Shape member to
 // that path and writes its own record around the path's record.
 //
 // Objects must be owned by a std::shared_ptr (the commit adds the object
 // itself to the drawing).
-#include "model/Array1.h"
-#include "model/M2Ops.h"
-#include "model/zrvObject.h"
+#include "model/Geometry.h"
+#include "model/OneBasedArray.h"
+#include "model/Shape.h"
 #include "platform/gdi/Picture.h"
 #include "platform/gdi/Region.h"
 #include "platform/ui/Surface.h"
@@ -25,9 +25,9 @@
 #include <memory>
 #include <span>
 
-class zrvDraw;
+class PathShape;
 
-class ShapeWrapper : public zrvObject, public std::enable_shared_from_this<ShapeWrapper> {
+class ShapeWrapper : public Shape, public std::enable_shared_from_this<ShapeWrapper> {
 public:
     ~ShapeWrapper() override;
     ShapeWrapper(const ShapeWrapper&) = delete;
@@ -49,7 +49,7 @@ public:
     short m_FillStyle = 0;
     int m_TypeDraw = 0;
     QString m_TextDraw;
-    short m_AlingText = 0;
+    short m_AlignText = 0;
     int m_TypeFill = 0;
     bool m_Shade = false;
     bool m_ObjLock = false;
@@ -70,9 +70,9 @@ public:
     platform::Picture m_Picture;
 
     // The inner path, or nullptr before the commit or a reader made one.
-    zrvDraw* InnerPath() const { return m_Draw.get(); }
+    PathShape* InnerPath() const { return m_Draw.get(); }
 
-    // ---- zrvObject: forwarded to the inner path. Without one (a tool that
+    // ---- Shape: forwarded to the inner path. Without one (a tool that
     // has not committed) a get gives the value of a new object and a set is
     // dropped.
     short DrawWidth() const override;
@@ -97,8 +97,8 @@ public:
     void SetTypeDraw(int v) override;
     QString TextDraw() const override;
     void SetTextDraw(const QString& v) override;
-    short AlingText() const override;
-    void SetAlingText(short v) override;
+    short AlignText() const override;
+    void SetAlignText(short v) override;
     int TypeFill() const override;
     void SetTypeFill(int v) override;
     bool Shade() const override;
@@ -147,12 +147,12 @@ public:
     void StartBound(float& xmin, float& ymin) override;
     void DrawInMetafile(platform::DeviceContext& mf_dc) override;
     bool IsAt(float X, float Y) override;
-    void NewPoint(int NumPoints, const Array1<float>& X, const Array1<float>& Y, const Array1<unsigned char>& TPoint) override;
+    void NewPoint(int NumPoints, const OneBasedArray<float>& X, const OneBasedArray<float>& Y, const OneBasedArray<unsigned char>& TPoint) override;
     QString Info() const override;
-    void ReadPoint(int& NumPoints, Array1<float>& X, Array1<float>& Y, Array1<unsigned char>& TPoint) override;
-    void ReadTrPoint(int& NumPoints, Array1<float>& X, Array1<float>& Y, Array1<unsigned char>& TPoint) override;
+    void ReadPoint(int& NumPoints, OneBasedArray<float>& X, OneBasedArray<float>& Y, OneBasedArray<unsigned char>& TPoint) override;
+    void ReadTrPoint(int& NumPoints, OneBasedArray<float>& X, OneBasedArray<float>& Y, OneBasedArray<unsigned char>& TPoint) override;
 
-    // ---- zrvObject: the wrapper's own ----
+    // ---- Shape: the wrapper's own ----
 
     // The newer of the inner path's revision and the wrapper's own, which
     // changes with a new inner path and with what the class writes around
@@ -174,22 +174,22 @@ public:
     platform::Surface* Canvas() const override;
     void SetCanvas(platform::Surface* v) override;
     // The inner path's AddTransformation, then its MakeTransformation.
-    void AddTransformation(const M2Ops::TransformMatrix& M) override;
+    void AddTransformation(const Geometry::TransformMatrix& M) override;
     // The inner path drawn with SetWsc True whatever the caller passes.
     void Draw(platform::Surface* Pic, bool SetWsc) override;
     // The tool's own point list becomes elements 1..NumPoints (rounded), and
     // the inner path's matrix the identity; the inner path keeps its points.
     // Arrays shorter than the count raise error 9 and change nothing.
-    void NewTrPoint(int NumPoints, const Array1<float>& X, const Array1<float>& Y, const Array1<unsigned char>& TPoint) override;
+    void NewTrPoint(int NumPoints, const OneBasedArray<float>& X, const OneBasedArray<float>& Y, const OneBasedArray<unsigned char>& TPoint) override;
 
     // The tool's own point list (the points being drawn).
     int OwnPointCount() const { return m_Count; }
-    const M2Ops::PointList& OwnPoints() const { return m_Points; }
+    const Geometry::PointList& OwnPoints() const { return m_Points; }
     // What losing the surface's focus does, for a tool that listens to it:
     // a shape still held for editing is committed, a tool with nothing
     // drawn ends without one.
     void FinishAsOnFocusLoss();
-    const Array1<unsigned char>& OwnTypes() const { return m_Types; }
+    const OneBasedArray<unsigned char>& OwnTypes() const { return m_Types; }
 
 protected:
     // The surface events a class listens to.
@@ -214,7 +214,7 @@ protected:
     platform::Surface* Pic() const { return m_Canvas.data(); }
 
     // A new inner path replaces any earlier one.
-    zrvDraw& NewInnerPath();
+    PathShape& NewInnerPath();
     // A change of what the class writes around the inner path's record, or
     // of what it keeps besides (its own points), once the shape may be in
     // the drawing: a new record revision.
@@ -222,7 +222,7 @@ protected:
     // The common block copied through the object's own setters, in the
     // order every class commits it; TypeDraw takes `typeDraw`.
     void CopyStyles(int typeDraw);
-    // ModZorvan::AddObject with this object.
+    // Document::AddObject with this object.
     void AddToDrawing();
     // A tool that ends without a shape: the canvas repaints, so nothing it
     // drew while collecting points stays on the surface.
@@ -249,11 +249,11 @@ protected:
     static NameList ListA();
     static NameList ListB();
 
-    std::unique_ptr<zrvDraw> m_Draw;
+    std::unique_ptr<PathShape> m_Draw;
     // The tool's own points, 1-based, whole world units.
     int m_Count = 0;
-    M2Ops::PointList m_Points;
-    Array1<unsigned char> m_Types;
+    Geometry::PointList m_Points;
+    OneBasedArray<unsigned char> m_Types;
 
 private:
     // Runs a handler with the object kept alive, and stops a run-time error

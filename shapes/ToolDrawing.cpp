@@ -1,21 +1,21 @@
 #include "shapes/ToolDrawing.h"
 
-#include "model/ModZorvan.h"
+#include "model/Document.h"
 #include "platform/Runtime.h"
 #include "platform/ui/Surface.h"
 
 namespace ToolDrawing {
 
-WorldMapping::WorldMapping(platform::Surface& pic) : m_pic(pic), m_previous(ModZorvan::SetWorldMapping(pic)) {}
+WorldMapping::WorldMapping(platform::Surface& pic) : m_pic(pic), m_previous(Document::SetWorldMapping(pic)) {}
 
 WorldMapping::~WorldMapping()
 {
-    ModZorvan::RestoreMapping(m_pic, m_previous);
+    Document::RestoreMapping(m_pic, m_previous);
 }
 
 float HandleHalfSize()
 {
-    const float zoom = ModZorvan::ZoomFactor;
+    const float zoom = Document::ZoomFactor;
     if (!(zoom > 0)) return 1;
     const float h = 6 / zoom;
     return h > 0.5f ? h : 1.0f;

@@ -12,7 +12,7 @@ class Surface;
 namespace ToolDrawing {
 
 // The visible world window mapped onto the surface's device context
-// (ModZorvan::SetWorldMapping) for as long as the object lives; then the
+// (Document::SetWorldMapping) for as long as the object lives; then the
 // mapping it replaced goes back. Only the context's own drawing calls see it:
 // the surface's Line, Circle and PSet must run outside this scope, or they
 // would be mapped twice.
@@ -25,7 +25,7 @@ public:
 
 private:
     platform::Surface& m_pic;
-    ModZorvan::MappingState m_previous;
+    Document::MappingState m_previous;
 };
 
 // Colours of the point handles, 0x00BBGGRR.

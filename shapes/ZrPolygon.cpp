@@ -1,8 +1,8 @@
 #include "shapes/ZrPolygon.h"
 
-#include "model/M2Ops.h"
+#include "model/Geometry.h"
 #include "model/DrawUtil.h"
-#include "model/zrvDraw.h"
+#include "model/PathShape.h"
 #include "platform/ui/Surface.h"
 #include "shapes/ToolDrawing.h"
 
@@ -20,7 +20,7 @@ void ZrPolygon::ReadSerialization(QStringView text)
     ReadWrapperRecord(text, ListB());
 }
 
-void ZrPolygon::NewTrPoint(int NumPoints, const Array1<float>& X, const Array1<float>& Y, const Array1<unsigned char>& TPoint)
+void ZrPolygon::NewTrPoint(int NumPoints, const OneBasedArray<float>& X, const OneBasedArray<float>& Y, const OneBasedArray<unsigned char>& TPoint)
 {
     ShapeWrapper::NewTrPoint(NumPoints, X, Y, TPoint);
     m_Vertices = m_Count;
@@ -42,7 +42,7 @@ void ZrPolygon::DrawPreview()
     platform::Surface* pic = Pic();
     if (!pic) return;
     if (m_Vertices == 0) m_Vertices = 6;
-    m_Points = M2Ops::RegularPolygon(m_cx, m_cy, m_px, m_py, short(m_Vertices));
+    m_Points = Geometry::RegularPolygon(m_cx, m_cy, m_px, m_py, short(m_Vertices));
     m_Count = m_Points.Count();
     {
         ToolDrawing::WorldMapping mapping(*pic);
@@ -121,18 +121,18 @@ void ZrPolygon::Commit()
     }
 
     const int n = m_Vertices;
-    const M2Ops::PointList v = M2Ops::RegularPolygon(m_cx, m_cy, m_px, m_py, short(n));
+    const Geometry::PointList v = Geometry::RegularPolygon(m_cx, m_cy, m_px, m_py, short(n));
     // Each vertex, then the midpoint of the edge to the next (the first after the last).
-    M2Ops::PointList outline(2 * n);
+    Geometry::PointList outline(2 * n);
     for (int k = 1; k <= n; ++k) {
         const QPoint a = v(k), b = v(k == n ? 1 : k + 1);
         outline(2 * k - 1) = a;
-        outline(2 * k) = zrvStuff::Midpoint(float(a.x()), float(a.y()), float(b.x()), float(b.y()));
+        outline(2 * k) = RecordTokens::Midpoint(float(a.x()), float(a.y()), float(b.x()), float(b.y()));
     }
     m_Points = outline;
     m_Count = 2 * n;
 
-    zrvDraw& path = NewInnerPath();
+    PathShape& path = NewInnerPath();
     path.SetCurrentX(m_cx);
     path.SetCurrentY(m_cy);
     path.SetNumPoints(2 * n + 1);

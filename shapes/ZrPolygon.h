@@ -21,7 +21,7 @@ public:
     void ReadSerialization(QStringView text) override;
     void DrawPoint() override {}
     // As every wrapper, and the count becomes the vertex count.
-    void NewTrPoint(int NumPoints, const Array1<float>& X, const Array1<float>& Y, const Array1<unsigned char>& TPoint) override;
+    void NewTrPoint(int NumPoints, const OneBasedArray<float>& X, const OneBasedArray<float>& Y, const OneBasedArray<unsigned char>& TPoint) override;
 
     // The preview outline for the current centre and drag point (vertex
     // marks on the first four vertices), in the surface's current draw mode.

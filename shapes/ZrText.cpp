@@ -1,7 +1,7 @@
 #include "shapes/ZrText.h"
 
-#include "model/zrvDraw.h"
-#include "model/zrvStuff.h"
+#include "model/PathShape.h"
+#include "model/RecordTokens.h"
 #include "platform/Runtime.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/text/Fonts.h"
@@ -52,24 +52,24 @@ void ZrText::AppendSerialization(RecordText& out) const
     out.Append(QLatin1StringView(" CurrentX(") + singleText(m_CurrentX) + u')');
     out.Append(QLatin1StringView(" CurrentY(") + singleText(m_CurrentY) + u')');
     out.Append(QLatin1StringView(" Charset(") + QString::number(m_Charset) + u')');
-    out.Append(QLatin1StringView(" AlingText(") + QString::number(AlingText()) + u')');
+    out.Append(QLatin1StringView(" AlingText(") + QString::number(AlignText()) + u')');
     out.Append(u')');
 }
 
 void ZrText::ReadSerialization(QStringView text)
 {
-    zrvDraw& path = NewInnerPath();
+    PathShape& path = NewInnerPath();
     QStringView rest(text), name, value;
     QStringView align;
     bool hasAlign = false;
     while (!rest.isEmpty()) {
-        zrvStuff::ParseToken(rest, name, value);
+        RecordTokens::ParseToken(rest, name, value);
         if (name == u"IsBox") {
             IsBox = platform::rt::cbool(value.toString());
         } else if (InList(name, ListB())) {
             path.ReadRecord(value);
         } else if (name == u"CurrentX" || name == u"CurrentY" || name == u"Charset") {
-            zrvStuff::ReadStyleValue(*this, name, value);
+            RecordTokens::ReadStyleValue(*this, name, value);
         } else if (name == u"AlingText") {
             // Applied once the path is read, whatever the order of the items.
             align = value;
@@ -77,7 +77,7 @@ void ZrText::ReadSerialization(QStringView text)
         }
     }
     if (hasAlign)
-        zrvStuff::ReadStyleValue(*this, u"AlingText", align);
+        RecordTokens::ReadStyleValue(*this, u"AlingText", align);
 }
 
 // ---------------------------------------------------------------- tracing
@@ -109,8 +109,8 @@ ZrText::Outline ZrText::TextToPath(platform::Surface& Pic, const QString& text, 
     return out;
 }
 
-int ZrText::PlaceOutline(const Outline& outline, float x, float y, Array1<float>& X, Array1<float>& Y,
-                         Array1<unsigned char>& T)
+int ZrText::PlaceOutline(const Outline& outline, float x, float y, OneBasedArray<float>& X, OneBasedArray<float>& Y,
+                         OneBasedArray<unsigned char>& T)
 {
     const int count = outline.count();
     if (count <= 0)
@@ -158,7 +158,7 @@ void ZrText::MouseDown(short, short, float X, float Y)
     font.SetStrikethrough(false);
     font.SetUnderline(false);
 
-    if (FrmFonts::ShowForm(font, m_TextDraw, m_AlingText)) {
+    if (FrmFonts::ShowForm(font, m_TextDraw, m_AlignText)) {
         SetCanvas(nullptr);
         return;
     }
@@ -192,15 +192,15 @@ void ZrText::MouseDown(short, short, float X, float Y)
     m_CurrentX = m_x0;
     m_CurrentY = m_y0;
     const Outline outline = TextToPath(*pic, m_TextDraw, m_x0, m_y0);
-    Array1<float> px, py;
-    Array1<unsigned char> pt;
+    OneBasedArray<float> px, py;
+    OneBasedArray<unsigned char> pt;
     const int count = PlaceOutline(outline, m_x0, m_y0, px, py, pt);
     if (count == 0) {
         SetCanvas(nullptr);
         return;
     }
 
-    zrvDraw& path = NewInnerPath();
+    PathShape& path = NewInnerPath();
     path.IsClosed = true;
     path.SetNumPoints(count);
     for (int i = 1; i <= count; ++i) {
@@ -217,7 +217,7 @@ void ZrText::MouseDown(short, short, float X, float Y)
     SetFillStyle(m_FillStyle);
     SetForeColor(kBlack);
     SetTextDraw(m_TextDraw);
-    SetAlingText(m_AlingText);
+    SetAlignText(m_AlignText);
     SetTypeDraw(m_TypeDraw);
     SetTypeFill(m_TypeFill);
     SetShade(m_Shade);

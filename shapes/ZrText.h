@@ -13,7 +13,7 @@
 // step is re-traced where it was placed.
 #include "shapes/ShapeWrapper.h"
 
-#include "model/Array1.h"
+#include "model/OneBasedArray.h"
 
 #include <QPoint>
 #include <QString>
@@ -59,8 +59,8 @@ public:
     void SetTypeFill(int) override {}
     platform::Picture Picture() const override { return platform::Picture(); }
     void SetPicture(const platform::Picture&) override {}
-    void ReadPoint(int&, Array1<float>&, Array1<float>&, Array1<unsigned char>&) override {}
-    void NewTrPoint(int, const Array1<float>&, const Array1<float>&, const Array1<unsigned char>&) override {}
+    void ReadPoint(int&, OneBasedArray<float>&, OneBasedArray<float>&, OneBasedArray<unsigned char>&) override {}
+    void NewTrPoint(int, const OneBasedArray<float>&, const OneBasedArray<float>&, const OneBasedArray<unsigned char>&) override {}
     void DrawPoint() override {}
 
     // The outline of a text printed on the surface in its current font with
@@ -78,8 +78,8 @@ public:
     // 1-based arrays for NewPoint; returns the count (0: nothing filled). The
     // text tool places a new text this way, and re-tracing an edited text at
     // its anchor with the same call puts it back where it was.
-    static int PlaceOutline(const Outline& outline, float x, float y, Array1<float>& X, Array1<float>& Y,
-                            Array1<unsigned char>& T);
+    static int PlaceOutline(const Outline& outline, float x, float y, OneBasedArray<float>& X, OneBasedArray<float>& Y,
+                            OneBasedArray<unsigned char>& T);
 
 protected:
     void MouseDown(short Button, short Shift, float X, float Y) override;

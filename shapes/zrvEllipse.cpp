@@ -1,7 +1,7 @@
 #include "shapes/zrvEllipse.h"
 
-#include "model/M2Ops.h"
-#include "model/zrvDraw.h"
+#include "model/Geometry.h"
+#include "model/PathShape.h"
 #include "platform/Runtime.h"
 #include "platform/ui/Surface.h"
 
@@ -28,8 +28,8 @@ std::vector<QPoint> zrvEllipse::EllipsePoints(float X, float Y, float W, float H
         // Through distance and direction, so that a non-zero angle turns the
         // points about the corner; with 0 each is the corner plus its offset.
         const float r = float(std::sqrt(double(dx[i]) * dx[i] + double(dy[i]) * dy[i]));
-        const float theta = M2Ops::VectorAngle(dy[i], dx[i]);
-        const float turned = float(theta - Angle * M2Ops::PI / 180);
+        const float theta = Geometry::VectorAngle(dy[i], dx[i]);
+        const float turned = float(theta - Angle * Geometry::PI / 180);
         points[std::size_t(i)] = QPoint(platform::rt::clng(X + double(r) * std::cos(double(turned))),
                                         platform::rt::clng(Y + double(r) * std::sin(double(turned))));
     }
@@ -99,7 +99,7 @@ void zrvEllipse::MouseUp(short, short Shift, float X, float Y)
     const std::vector<QPoint> p = EllipsePoints(m_x0, m_y0, m_x1 - m_x0, m_y1 - m_y0, 0, 12);
     SetCanvas(nullptr);
 
-    zrvDraw& path = NewInnerPath();
+    PathShape& path = NewInnerPath();
     path.SetNumPoints(14);
     for (int i = 1; i <= 13; ++i) {
         path.SetX(i, float(p[std::size_t(i - 1)].x()));

@@ -36,8 +36,8 @@ public:
     // Empty members.
     QString TextDraw() const override { return QString(); }
     void SetTextDraw(const QString&) override {}
-    short AlingText() const override { return 0; }
-    void SetAlingText(short) override {}
+    short AlignText() const override { return 0; }
+    void SetAlignText(short) override {}
     bool Bold() const override { return false; }
     void SetBold(bool) override {}
     bool Italic() const override { return false; }

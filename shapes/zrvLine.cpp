@@ -1,6 +1,6 @@
 #include "shapes/zrvLine.h"
 
-#include "model/zrvDraw.h"
+#include "model/PathShape.h"
 #include "platform/Runtime.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/ui/Surface.h"
@@ -225,7 +225,7 @@ void zrvLine::Commit()
         }
     }
 
-    zrvDraw& path = NewInnerPath();
+    PathShape& path = NewInnerPath();
     path.SetCurrentX(m_x0);
     path.SetCurrentY(m_y0);
     m_Committed = true;

@@ -1,8 +1,8 @@
 #include "shapes/zrvPolygon.h"
 
 #include "model/DrawUtil.h"
-#include "model/zrvDraw.h"
-#include "model/zrvStuff.h"
+#include "model/PathShape.h"
+#include "model/RecordTokens.h"
 #include "platform/Runtime.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/ui/Surface.h"
@@ -33,10 +33,10 @@ void zrvPolygon::AppendSerialization(RecordText& out) const
 
 void zrvPolygon::ReadSerialization(QStringView text)
 {
-    zrvDraw& path = NewInnerPath();
+    PathShape& path = NewInnerPath();
     QStringView rest = text, name, value;
     while (!rest.isEmpty()) {
-        zrvStuff::ParseToken(rest, name, value);
+        RecordTokens::ParseToken(rest, name, value);
         if (name == u"IsClosed") {
             IsClosed = platform::rt::cbool(value.toString());
         } else if (name == u"IsBox") {
@@ -114,7 +114,7 @@ void zrvPolygon::MouseDown(short Button, short, float X, float Y)
             // points at one and three quarters of the way.
             const QPoint last = m_Points(m_Count);
             float ax, ay, bx, by;
-            zrvStuff::QuarterPoints(float(last.x()), float(last.y()), X, Y, ax, ay, bx, by);
+            RecordTokens::QuarterPoints(float(last.x()), float(last.y()), X, Y, ax, ay, bx, by);
             AddOwnPoint(ToolDrawing::RoundPoint(ax, ay), TypePoint::BezierTo);
             AddOwnPoint(ToolDrawing::RoundPoint(bx, by), TypePoint::BezierTo);
             AddOwnPoint(p, TypePoint::BezierTo);
@@ -131,7 +131,7 @@ void zrvPolygon::MouseDown(short Button, short, float X, float Y)
     DrawBand();
     pic->SetDrawMode(6);
     pic->SetDrawStyle(2);
-    m_BandStart = m_BandEnd = M2Ops::PointSingle{X, Y};
+    m_BandStart = m_BandEnd = Geometry::PointSingle{X, Y};
     DrawBand();
 }
 
@@ -142,7 +142,7 @@ void zrvPolygon::MouseMove(short, short, float X, float Y)
     pic->SetDrawMode(6);
     pic->SetDrawStyle(2);
     DrawBand();
-    m_BandEnd = M2Ops::PointSingle{X, Y};
+    m_BandEnd = Geometry::PointSingle{X, Y};
     DrawBand();
 }
 
@@ -226,7 +226,7 @@ void zrvPolygon::Commit()
     m_Types(1) = TypePoint::MoveTo;
     if (IsClosed && m_Types(m_Count) != TypePoint::LineToClose) AddOwnPoint(m_Points(1), TypePoint::LineToClose);
 
-    zrvDraw& path = *m_Draw;
+    PathShape& path = *m_Draw;
     path.SetNumPoints(m_Count);
     for (int i = 1; i <= m_Count; ++i) {
         path.SetX(i, float(m_Points(i).x()));

@@ -7,7 +7,7 @@
 // a general path.
 #include "shapes/ShapeWrapper.h"
 
-#include "model/M2Ops.h"
+#include "model/Geometry.h"
 
 class zrvPolygon : public ShapeWrapper {
 public:
@@ -46,5 +46,5 @@ private:
     void AddOwnPoint(QPoint p, unsigned char type);
 
     int m_Picked = 0;
-    M2Ops::PointSingle m_BandStart, m_BandEnd;
+    Geometry::PointSingle m_BandStart, m_BandEnd;
 };

@@ -1,6 +1,6 @@
 #include "shapes/zrvScribble.h"
 
-#include "model/zrvDraw.h"
+#include "model/PathShape.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/ui/Surface.h"
 #include "shapes/ToolDrawing.h"
@@ -251,7 +251,7 @@ void zrvScribble::Commit()
         EndWithoutShape();
         return;
     }
-    zrvDraw& path = NewInnerPath();
+    PathShape& path = NewInnerPath();
     path.IsClosed = IsClosed;
     path.SetNumPoints(m_Count);
     for (int i = 1; i <= m_Count; ++i) {

@@ -48,7 +48,7 @@ private:
     bool m_Capturing = false;
     bool m_Dragging = false;
     int m_Picked = 0;
-    M2Ops::PointList m_Right; // brush stroke: right edge points
+    Geometry::PointList m_Right; // brush stroke: right edge points
     float m_W = 0;            // band width, 10 from the first brush point on
     float m_LastX = 0, m_LastY = 0;
     float m_PressX = 0, m_PressY = 0; // anchor of a Ctrl drop in the point-edit stage

@@ -38,7 +38,7 @@ protected:
         mFilterG::SetRandomSource(&random);
         trigger(item);
         mFilterG::SetRandomSource(nullptr);
-        const ModZorvan::ShapePtr s = pictureShape();
+        const Document::ShapePtr s = pictureShape();
         return s ? s->Picture().image() : QImage();
     }
 };
@@ -87,14 +87,14 @@ TEST_F(BitmapCommandsTest, EveryItemRunsItsEffectAsOneUndoStep)
         // Each item starts from the same picture.
         canvas().SetObjPicture(platform::gdi::Picture::fromImage(base));
         const QImage before = pictureShape()->Picture().image();
-        const int undoBefore = ModZorvan::UndoIndex;
+        const int undoBefore = Document::UndoIndex;
         dialogs->requests.clear();
         if (item.ask == Colour) dialogs->answerColour(item.parameter);
         if (item.ask == Block) prompter->answerText(QStringLiteral("5"));
 
         const QImage after = run(item.name);
         EXPECT_EQ(after, direct(before, item.id, item.parameter).convertToFormat(after.format()));
-        EXPECT_EQ(ModZorvan::UndoIndex, undoBefore + 1);
+        EXPECT_EQ(Document::UndoIndex, undoBefore + 1);
         if (item.ask == Colour) {
             // The question starts from RGB(180, 180, 180) every time.
             ASSERT_EQ(dialogs->requests.size(), 1);
@@ -114,7 +114,7 @@ TEST_F(BitmapCommandsTest, UndoBringsThePictureBeforeTheEffectBack)
     addPictureShape(base);
     const QImage negative = run("mnu_Colors3");
     EXPECT_NE(negative, base);
-    EXPECT_TRUE(ModZorvan::IsDirty);
+    EXPECT_TRUE(Document::IsDirty);
     EXPECT_TRUE(window->windowTitle().contains(u'*'));
     trigger("mnuEditUndo");
     ASSERT_NE(pictureShape(), nullptr);
@@ -127,12 +127,12 @@ TEST_F(BitmapCommandsTest, CancelledColourQuestionRunsNothing)
 {
     addPictureShape(samplePicture());
     const QImage before = pictureShape()->Picture().image();
-    const int undo = ModZorvan::UndoIndex;
+    const int undo = Document::UndoIndex;
     dialogs->answerColourCancel();
     trigger("mnu_Edges3"); // Engrave
     EXPECT_EQ(pictureShape()->Picture().image(), before);
-    EXPECT_EQ(ModZorvan::UndoIndex, undo);
-    EXPECT_FALSE(ModZorvan::IsDirty);
+    EXPECT_EQ(Document::UndoIndex, undo);
+    EXPECT_FALSE(Document::IsDirty);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -148,7 +148,7 @@ TEST_F(BitmapCommandsTest, PixelizeTakesTheAnswersLeadingNumber)
                          Case{"-3", 0}, Case{"abc", 0}, Case{"", 0}, Case{"99999999999", 0}}) {
         SCOPED_TRACE(c.answer);
         canvas().SetObjPicture(platform::gdi::Picture::fromImage(base));
-        const int undo = ModZorvan::UndoIndex;
+        const int undo = Document::UndoIndex;
         prompter->requests.clear();
         prompter->answerText(QString::fromLatin1(c.answer));
         const QImage after = run("mnu_Definition7");
@@ -158,10 +158,10 @@ TEST_F(BitmapCommandsTest, PixelizeTakesTheAnswersLeadingNumber)
         EXPECT_EQ(prompter->requests[0].title, QStringLiteral("Pixelize"));
         if (c.block > 0) {
             EXPECT_EQ(after, direct(base, 15, c.block));
-            EXPECT_EQ(ModZorvan::UndoIndex, undo + 1);
+            EXPECT_EQ(Document::UndoIndex, undo + 1);
         } else {
             EXPECT_EQ(after, base);
-            EXPECT_EQ(ModZorvan::UndoIndex, undo);
+            EXPECT_EQ(Document::UndoIndex, undo);
         }
     }
 }
@@ -172,21 +172,21 @@ TEST_F(BitmapCommandsTest, FailedEffectChangesAndMarksNothing)
     QImage flat(6, 4, QImage::Format_RGB32);
     flat.fill(qRgb(90, 90, 90));
     addPictureShape(flat);
-    const int undo = ModZorvan::UndoIndex;
+    const int undo = Document::UndoIndex;
     prompter->answer(mb::OK);
     const QImage after = run("mnu_Intensity7");
     ASSERT_EQ(prompter->requests.size(), 1);
     EXPECT_EQ(prompter->requests[0].text, QStringLiteral("Filter Error"));
     EXPECT_EQ(after, flat);
-    EXPECT_EQ(ModZorvan::UndoIndex, undo);
-    EXPECT_FALSE(ModZorvan::IsDirty);
+    EXPECT_EQ(Document::UndoIndex, undo);
+    EXPECT_FALSE(Document::IsDirty);
 }
 
 TEST_F(BitmapCommandsTest, NoOtherCommandGetsThroughWhileAnEffectRuns)
 {
     const QImage base = samplePicture();
-    const ModZorvan::ShapePtr shape = addPictureShape(base);
-    ModZorvan::SelectObject(shape);
+    const Document::ShapePtr shape = addPictureShape(base);
+    Document::SelectObject(shape);
     bool tried = false, runningSeen = false;
     mFilterG::SetYieldHook([&] {
         if (tried) return;
@@ -207,19 +207,19 @@ TEST_F(BitmapCommandsTest, NoOtherCommandGetsThroughWhileAnEffectRuns)
     EXPECT_FALSE(window->EffectRunning());
     ASSERT_EQ(pictureShape(), shape);
     EXPECT_EQ(after, direct(base, 34, 0));
-    EXPECT_EQ(ModZorvan::TheScene->SceneObjects.Count(), 1);
+    EXPECT_EQ(Document::TheScene->SceneObjects.Count(), 1);
     // After the effect the window takes commands again.
     trigger("mnuDelete");
-    EXPECT_EQ(ModZorvan::TheScene->SceneObjects.Count(), 0);
+    EXPECT_EQ(Document::TheScene->SceneObjects.Count(), 0);
 }
 
 TEST_F(BitmapCommandsTest, WithoutAPictureShapeNothingRuns)
 {
-    const int undo = ModZorvan::UndoIndex;
+    const int undo = Document::UndoIndex;
     trigger("mnu_Colors3");
     trigger("mnuFilter");
-    EXPECT_EQ(ModZorvan::UndoIndex, undo);
-    EXPECT_FALSE(ModZorvan::IsDirty);
+    EXPECT_EQ(Document::UndoIndex, undo);
+    EXPECT_FALSE(Document::IsDirty);
     // The Bitmap menu itself is off until a picture shape is current.
     EXPECT_FALSE(window->MenuItem(QStringLiteral("mnuBitMap"))->isEnabled());
 }
@@ -239,11 +239,11 @@ TEST_F(BitmapCommandsTest, FilterDialogHandsItsResultBackAsOneUndoStep)
             ASSERT_NE(dlg, nullptr);
             press(dlg, leave);
         });
-        const int undo = ModZorvan::UndoIndex;
+        const int undo = Document::UndoIndex;
         trigger("mnuFilter");
         EXPECT_EQ(pictureShape()->Picture().image(), base) << leave;
-        EXPECT_EQ(ModZorvan::UndoIndex, undo) << leave;
-        EXPECT_FALSE(ModZorvan::IsDirty) << leave;
+        EXPECT_EQ(Document::UndoIndex, undo) << leave;
+        EXPECT_FALSE(Document::IsDirty) << leave;
     }
 
     // An effect tried, copied into the original and taken with OK.
@@ -262,12 +262,12 @@ TEST_F(BitmapCommandsTest, FilterDialogHandsItsResultBackAsOneUndoStep)
         tried = dlg->OriginalPicture().image();
         press(dlg, "ComOK");
     });
-    const int undo = ModZorvan::UndoIndex;
+    const int undo = Document::UndoIndex;
     trigger("mnuFilter");
     ASSERT_FALSE(tried.isNull());
     EXPECT_NE(tried, base);
     EXPECT_EQ(pictureShape()->Picture().image(), tried);
-    EXPECT_EQ(ModZorvan::UndoIndex, undo + 1);
+    EXPECT_EQ(Document::UndoIndex, undo + 1);
 }
 
 TEST_F(BitmapCommandsTest, ShowColorAsksFromTheGivenColour)

@@ -58,7 +58,7 @@ protected:
     // the last one not kept), the arrow tool and the focus on the page.
     void freshDrawing()
     {
-        if (ModZorvan::IsDirty) prompter->answer(mb::No);
+        if (Document::IsDirty) prompter->answer(mb::No);
         const auto pageDialog = drivePageDialog(true);
         trigger("mnuFileNew");
         ASSERT_TRUE(*pageDialog);
@@ -81,7 +81,7 @@ protected:
     }
     // A picture shape holding `image`, made current with the arrow tool, so
     // that the Bitmap menu is on.
-    ModZorvan::ShapePtr pickedPicture(const QImage& image)
+    Document::ShapePtr pickedPicture(const QImage& image)
     {
         auto s = std::make_shared<zrvLine>();
         s->m_TypeDraw = 10;
@@ -90,7 +90,7 @@ protected:
                                            "X(300) Y(250) P(2) X(100) Y(250) P(2) X(100) Y(100) P(3))"));
         s->MakeTransformation();
         s->SetPicture(platform::gdi::Picture::fromImage(image));
-        ModZorvan::TheScene->SceneObjects.Add(s);
+        Document::TheScene->SceneObjects.Add(s);
         canvas()->PrepareToEdit();
         canvas()->Redraw();
         click(200, 175);
@@ -122,7 +122,7 @@ TEST_F(CommandEntryPoints, StackingCommandsFromEveryEntryPoint)
         for (const Way& way : row.ways) {
             SCOPED_TRACE(way.how);
             freshDrawing();
-            ModZorvan::ShapePtr middle;
+            Document::ShapePtr middle;
             for (int x : {10, 20, 30, 40, 50}) {
                 const auto s = addRectangle(x, x, x + 100, x + 60);
                 if (x == 30) middle = s;
@@ -132,7 +132,7 @@ TEST_F(CommandEntryPoints, StackingCommandsFromEveryEntryPoint)
             const int steps = undoCount();
             way.run();
             EXPECT_EQ(order(), row.order);
-            EXPECT_TRUE(ModZorvan::IsDirty);
+            EXPECT_TRUE(Document::IsDirty);
             EXPECT_EQ(caption(), "Quorvel*[]");
             EXPECT_EQ(undoCount(), steps + 1);
             // The moved shape stays the one selected.
@@ -172,39 +172,39 @@ TEST_F(CommandEntryPoints, ZoomCommandsFromEveryEntryPoint)
             canvas()->XmaxBox = 460;
             canvas()->YmaxBox = 340;
             canvas()->SetScaleFull();
-            const float full = ModZorvan::ZoomFactor;
-            const int centreX = (ModZorvan::ViewXmin + ModZorvan::ViewXmax) / 2;
+            const float full = Document::ZoomFactor;
+            const int centreX = (Document::ViewXmin + Document::ViewXmax) / 2;
             // Zoomed in a little first, so that "the whole page" is a change.
             if (row.check == Whole) canvas()->SetScaleFactor(3);
             way.run();
             switch (row.check) {
             case ZoomIn:
-                EXPECT_NEAR(ModZorvan::ZoomFactor / full, 1.1, 0.02);
-                EXPECT_NEAR((ModZorvan::ViewXmin + ModZorvan::ViewXmax) / 2, centreX, 1);
+                EXPECT_NEAR(Document::ZoomFactor / full, 1.1, 0.02);
+                EXPECT_NEAR((Document::ViewXmin + Document::ViewXmax) / 2, centreX, 1);
                 break;
-            case ZoomOut: EXPECT_NEAR(ModZorvan::ZoomFactor / full, 0.9, 0.02); break;
-            case Whole: EXPECT_FLOAT_EQ(ModZorvan::ZoomFactor, full); break;
+            case ZoomOut: EXPECT_NEAR(Document::ZoomFactor / full, 0.9, 0.02); break;
+            case Whole: EXPECT_FLOAT_EQ(Document::ZoomFactor, full); break;
             case OnShape:
                 // The shape's box and 20 units around it, in view.
-                EXPECT_LE(ModZorvan::ViewXmin, 380);
-                EXPECT_GE(ModZorvan::ViewXmax, 480);
-                EXPECT_LE(ModZorvan::ViewYmin, 280);
-                EXPECT_GE(ModZorvan::ViewYmax, 360);
-                EXPECT_GT(ModZorvan::ZoomFactor, full * 5);
+                EXPECT_LE(Document::ViewXmin, 380);
+                EXPECT_GE(Document::ViewXmax, 480);
+                EXPECT_LE(Document::ViewYmin, 280);
+                EXPECT_GE(Document::ViewYmax, 360);
+                EXPECT_GT(Document::ZoomFactor, full * 5);
                 // Ctrl+F1 is no stacking command.
-                EXPECT_FALSE(ModZorvan::IsDirty);
+                EXPECT_FALSE(Document::IsDirty);
                 break;
             case ZoomWindowTool:
                 EXPECT_EQ(canvas()->DrawingMode, 19);
-                EXPECT_FLOAT_EQ(ModZorvan::ZoomFactor, full);
+                EXPECT_FLOAT_EQ(Document::ZoomFactor, full);
                 break;
             case PanTool:
                 EXPECT_EQ(canvas()->DrawingMode, 18);
-                EXPECT_FLOAT_EQ(ModZorvan::ZoomFactor, full);
+                EXPECT_FLOAT_EQ(Document::ZoomFactor, full);
                 break;
             }
             // The zoom box and the status bar show the factor reached.
-            const QString n = QString::number(std::lround(double(ModZorvan::ZoomFactor) * 100));
+            const QString n = QString::number(std::lround(double(Document::ZoomFactor) * 100));
             EXPECT_EQ(w->ComboZoom->currentText(), n + " %");
             EXPECT_EQ(panel(1), "Zoom (" + n + "%)");
         }
@@ -245,25 +245,25 @@ TEST_F(CommandEntryPoints, EditCommandsFromEveryEntryPoint)
             addRectangle(10, 10, 60, 40);
             canvas()->PrepareToEdit();
             const auto b = addRectangle(100, 10, 160, 40);
-            ModZorvan::SaveUndoState();
-            w->DrawControl1_EnableMenusForSelection();
+            Document::SaveUndoState();
+            w->TheCanvas_EnableMenusForSelection();
             const QString bRecord = b->Serialization();
             if (row.command == Redo) trigger("mnuEditUndo");
             if (row.command == Paste || row.command == ClearClipboard) {
                 select(b);
                 trigger("MnuCopy");
-                ModZorvan::DeselectAll();
+                Document::DeselectAll();
                 canvas()->Obj = nullptr;
             }
             if (row.command != Undo && row.command != Redo) select(b);
-            w->DrawControl1_EnableMenusForSelection();
-            ModZorvan::IsDirty = false;
+            w->TheCanvas_EnableMenusForSelection();
+            Document::IsDirty = false;
             surface()->setFocus(Qt::OtherFocusReason);
 
             way.run();
             EXPECT_EQ(shapeCount(), row.shapes);
             EXPECT_EQ(platform::sys::Clipboard::text().contains(bRecord), row.clipboardHoldsB);
-            EXPECT_EQ(ModZorvan::IsDirty, row.dirty);
+            EXPECT_EQ(Document::IsDirty, row.dirty);
             EXPECT_EQ(caption().contains(u'*'), row.dirty);
             // What is left of the drawing: the first rectangle always stays.
             const QList<int> kept = row.shapes >= 2 ? QList<int>{10, 100} : QList<int>{10};
@@ -275,7 +275,7 @@ TEST_F(CommandEntryPoints, EditCommandsFromEveryEntryPoint)
             // A removed shape is no longer current or selected.
             if (row.shapes < 2) {
                 EXPECT_EQ(canvas()->Obj, nullptr);
-                EXPECT_TRUE(ModZorvan::Selection.IsEmpty());
+                EXPECT_TRUE(Document::Selection.IsEmpty());
             }
         }
     }
@@ -361,7 +361,7 @@ TEST_F(CommandEntryPoints, FileCommandsFromEveryEntryPoint)
                 EXPECT_TRUE(dialogs->requests.isEmpty());
                 EXPECT_EQ(readAll(doc).count("IsBox(True)"), 2);
                 EXPECT_EQ(caption(), "Quorvel [doc.qrvl]");
-                EXPECT_FALSE(ModZorvan::IsDirty);
+                EXPECT_FALSE(Document::IsDirty);
                 break;
             case SaveAs:
                 EXPECT_EQ(dialogs->requests.size(), 1);
@@ -371,7 +371,7 @@ TEST_F(CommandEntryPoints, FileCommandsFromEveryEntryPoint)
                 break;
             case Export:
                 EXPECT_FALSE(QImage(exported + ".bmp").isNull());
-                EXPECT_TRUE(ModZorvan::IsDirty);
+                EXPECT_TRUE(Document::IsDirty);
                 break;
             case Import:
                 // The picture tool is armed with the file: the next drag places it.
@@ -445,7 +445,7 @@ TEST_F(CommandEntryPoints, ToolWindowCommandsFromEveryEntryPoint)
                 if (qobject_cast<FrmSymbols*>(top) && top->isVisible()) symbols = true;
             EXPECT_EQ(symbols, row.window == Symbols);
             // Showing a window is no change of the drawing, and the arrow stays.
-            EXPECT_FALSE(ModZorvan::IsDirty);
+            EXPECT_FALSE(Document::IsDirty);
             EXPECT_EQ(canvas()->DrawingMode, 1);
             EXPECT_TRUE(w->drawToolbar->IsButtonChecked(1));
         }
@@ -486,7 +486,7 @@ TEST_F(CommandEntryPoints, BitmapItemsFromTheMenuAndTheirKeys)
             way.run();
             EXPECT_EQ(s->Picture().image(), expected.convertToFormat(s->Picture().image().format()));
             EXPECT_EQ(undoCount(), steps + 1);
-            EXPECT_TRUE(ModZorvan::IsDirty);
+            EXPECT_TRUE(Document::IsDirty);
         }
     }
 
@@ -515,7 +515,7 @@ TEST_F(CommandEntryPoints, BitmapItemsFromTheMenuAndTheirKeys)
         way.run();
         timer.stop();
         EXPECT_TRUE(shown);
-        EXPECT_FALSE(ModZorvan::IsDirty);
+        EXPECT_FALSE(Document::IsDirty);
     }
 }
 
@@ -562,7 +562,7 @@ TEST_F(CommandEntryPoints, AShapeStillHeldIsCommittedFirstFromEveryEntryPoint)
                 if (row.command == Undo || row.command == Redo) drawRectangle({100, 10}, {160, 40});
                 if (row.command == Redo) key(Qt::Key_Z, Qt::ControlModifier);
                 const int shapes = shapeCount();
-                const bool dirty = ModZorvan::IsDirty;
+                const bool dirty = Document::IsDirty;
 
                 clickButton(w->drawToolbar, tool.button);
                 if (tool.button == 8) {
@@ -573,7 +573,7 @@ TEST_F(CommandEntryPoints, AShapeStillHeldIsCommittedFirstFromEveryEntryPoint)
                     click(400, 380);
                 }
                 ASSERT_EQ(shapeCount(), shapes);
-                ASSERT_EQ(ModZorvan::IsDirty, dirty);
+                ASSERT_EQ(Document::IsDirty, dirty);
                 prompter->requests.clear();
                 // New asks first whether to keep the changes; its page dialog,
                 // should it come, is left.
@@ -627,7 +627,7 @@ TEST_F(CommandEntryPoints, AShapeStillHeldIsCommittedFirstFromEveryEntryPoint)
                     break;
                 case Save: {
                     // The file holds the held shape too.
-                    EXPECT_FALSE(ModZorvan::IsDirty);
+                    EXPECT_FALSE(Document::IsDirty);
                     ASSERT_EQ(shapeCount(), 2);
                     EXPECT_TRUE(heldOnTop());
                     const QByteArray saved = readAll(doc);
@@ -678,22 +678,22 @@ TEST_F(CommandEntryPoints, CutCopyAndDeleteActOnTheWholeSelectionAfterSelectAll)
                 platform::sys::Clipboard::clear();
                 for (int x : {10, 100, 200}) addRectangle(x, 10, x + 60, 40);
                 canvas()->PrepareToEdit();
-                ModZorvan::SaveUndoState();
+                Document::SaveUndoState();
                 // The middle one picked with the arrow.
                 if (current) click(100, 25);
                 surface()->setFocus(Qt::OtherFocusReason);
                 all.run();
-                ASSERT_EQ(ModZorvan::Selection.Count(), 3);
-                ModZorvan::IsDirty = false;
+                ASSERT_EQ(Document::Selection.Count(), 3);
+                Document::IsDirty = false;
                 const int steps = undoCount();
 
                 way.run();
                 const bool removes = row.command != Copy;
                 EXPECT_EQ(shapeCount(), removes ? 0 : 3);
-                EXPECT_EQ(ModZorvan::IsDirty, removes);
+                EXPECT_EQ(Document::IsDirty, removes);
                 EXPECT_EQ(undoCount(), steps + (removes ? 1 : 0));
                 if (removes) {
-                    EXPECT_TRUE(ModZorvan::Selection.IsEmpty());
+                    EXPECT_TRUE(Document::Selection.IsEmpty());
                 }
                 // Paste gives back what was cut or copied, on top.
                 trigger("mnupaste");
@@ -732,8 +732,8 @@ TEST_F(CommandEntryPoints, NoToolbarButtonActsWhileAnEffectRuns)
             trigger("mnuselectall");
             canvas()->SetScaleFactor(2);
             const QList<int> before = order();
-            const float zoom = ModZorvan::ZoomFactor;
-            const int left = ModZorvan::ViewXmin;
+            const float zoom = Document::ZoomFactor;
+            const int left = Document::ViewXmin;
             bool tried = false;
             // The button's click as the toolbar reports it, while the effect
             // lets the event loop run.
@@ -746,10 +746,10 @@ TEST_F(CommandEntryPoints, NoToolbarButtonActsWhileAnEffectRuns)
             mFilterG::SetYieldHook({});
             EXPECT_TRUE(tried);
             EXPECT_EQ(order(), before);
-            EXPECT_EQ(ModZorvan::Selection.Count(), 3);
+            EXPECT_EQ(Document::Selection.Count(), 3);
             EXPECT_EQ(canvas()->Obj, picture);
-            EXPECT_FLOAT_EQ(ModZorvan::ZoomFactor, zoom);
-            EXPECT_EQ(ModZorvan::ViewXmin, left);
+            EXPECT_FLOAT_EQ(Document::ZoomFactor, zoom);
+            EXPECT_EQ(Document::ViewXmin, left);
             EXPECT_EQ(canvas()->DrawingMode, 1);
             EXPECT_FALSE(canvas()->LockObject());
         }

@@ -5,8 +5,8 @@
 #include "app/frmZorvan.h"
 #include "canvas/DrawControl.h"
 #include "effects/mFilterG.h"
-#include "model/ModZorvan.h"
-#include "model/zrvScene.h"
+#include "model/Document.h"
+#include "model/ShapeGroup.h"
 #include "platform/gdi/Picture.h"
 #include "platform/print/Printer.h"
 #include "platform/testing/ScriptedDialogs.h"
@@ -38,7 +38,7 @@ protected:
         ShapeFactory::Install();
         prompter = std::make_unique<platform::testing::ScriptedPrompter>();
         dialogs = std::make_unique<platform::testing::ScriptedDialogs>();
-        ModZorvan::UnitScaleMode = 3;
+        Document::UnitScaleMode = 3;
         window = std::make_unique<frmZorvan>();
         window->SetupMainWindow();
         window->resize(900, 700);
@@ -54,10 +54,10 @@ protected:
         platform::Printer::setPdfOutput(QString());
         platform::Printer::setPrinterNamesForTests(std::nullopt);
         modeltest::clearDocumentState();
-        zrvScene::SetShapeFactory(nullptr);
+        ShapeGroup::SetShapeFactory(nullptr);
     }
 
-    DrawControl& canvas() const { return *window->DrawControl1; }
+    DrawControl& canvas() const { return *window->TheCanvas; }
     void trigger(const char* name) const
     {
         QAction* item = window->MenuItem(QString::fromLatin1(name));
@@ -68,7 +68,7 @@ protected:
 
     // A picture shape holding the image, made the current shape, in a fresh
     // undo history.
-    ModZorvan::ShapePtr addPictureShape(const QImage& image)
+    Document::ShapePtr addPictureShape(const QImage& image)
     {
         auto s = std::make_shared<zrvLine>();
         s->m_TypeDraw = 10;
@@ -77,17 +77,17 @@ protected:
                                            "P(2) X(20) Y(100) P(2) X(20) Y(20) P(3))"));
         s->MakeTransformation();
         s->SetPicture(platform::gdi::Picture::fromImage(image));
-        ModZorvan::TheScene->SceneObjects.Add(s);
+        Document::TheScene->SceneObjects.Add(s);
         canvas().Obj = s;
         canvas().PrepareToEdit();
-        ModZorvan::IsDirty = false;
+        Document::IsDirty = false;
         return s;
     }
 
     // The first picture shape of the drawing, as undo may have rebuilt it.
-    ModZorvan::ShapePtr pictureShape() const
+    Document::ShapePtr pictureShape() const
     {
-        for (const ModZorvan::ShapePtr& s : ModZorvan::TheScene->SceneObjects)
+        for (const Document::ShapePtr& s : Document::TheScene->SceneObjects)
             if (s->TypeDraw() == 10) return s;
         return nullptr;
     }

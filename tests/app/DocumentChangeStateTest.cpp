@@ -51,7 +51,7 @@ protected:
         clickButton(w->drawToolbar, 1);
         click(10, 25);
         ASSERT_EQ(canvas()->Obj, shape(1));
-        ASSERT_EQ(ModZorvan::Selection.Count(), 1);
+        ASSERT_EQ(Document::Selection.Count(), 1);
         clickButton(w->drawToolbar, 10);
         ASSERT_EQ(canvas()->DrawingMode, 10);
     }
@@ -70,7 +70,7 @@ protected:
     void expectNothingSelected()
     {
         EXPECT_EQ(canvas()->Obj, nullptr);
-        EXPECT_TRUE(ModZorvan::Selection.IsEmpty());
+        EXPECT_TRUE(Document::Selection.IsEmpty());
         EXPECT_EQ(canvas()->XmaxBox, 0);
         // The commands that need a selection are off.
         EXPECT_FALSE(enabled("mnuArrangeSendToFront"));
@@ -101,11 +101,11 @@ TEST_F(DocumentChangeState, AfterNewOpenUndoRedoAndClose)
             drawRectangle({100, 100}, {300, 250});
             if (command == Redo) key(Qt::Key_Z, Qt::ControlModifier);
             if (!modified) key(Qt::Key_S, Qt::ControlModifier);
-            ASSERT_EQ(ModZorvan::IsDirty, modified);
+            ASSERT_EQ(Document::IsDirty, modified);
             ASSERT_EQ(caption(), modified ? "Quorvel*[doc.qrvl]" : "Quorvel [doc.qrvl]");
             const int shapesBefore = shapeCount();
             const int stepsBefore = undoCount();
-            const int indexBefore = ModZorvan::UndoIndex;
+            const int indexBefore = Document::UndoIndex;
             pickThenChooseTheEllipse();
             prompter->requests.clear();
 
@@ -133,7 +133,7 @@ TEST_F(DocumentChangeState, AfterNewOpenUndoRedoAndClose)
             case New:
                 EXPECT_EQ(shapeCount(), 0);
                 EXPECT_EQ(caption(), "Quorvel []");
-                EXPECT_FALSE(ModZorvan::IsDirty);
+                EXPECT_FALSE(Document::IsDirty);
                 EXPECT_EQ(undoCount(), 1);
                 EXPECT_TRUE(undoOff());
                 EXPECT_TRUE(redoOff());
@@ -146,7 +146,7 @@ TEST_F(DocumentChangeState, AfterNewOpenUndoRedoAndClose)
             case Open:
                 EXPECT_EQ(shapeCount(), 3);
                 EXPECT_EQ(caption(), "Quorvel [other.qrvl]");
-                EXPECT_FALSE(ModZorvan::IsDirty);
+                EXPECT_FALSE(Document::IsDirty);
                 EXPECT_EQ(undoCount(), 1);
                 EXPECT_TRUE(undoOff());
                 EXPECT_TRUE(redoOff());
@@ -158,9 +158,9 @@ TEST_F(DocumentChangeState, AfterNewOpenUndoRedoAndClose)
             case Redo:
                 EXPECT_EQ(shapeCount(), shapesBefore + (command == Undo ? -1 : 1));
                 EXPECT_EQ(undoCount(), stepsBefore);
-                EXPECT_EQ(ModZorvan::UndoIndex, indexBefore + (command == Undo ? -1 : 1));
+                EXPECT_EQ(Document::UndoIndex, indexBefore + (command == Undo ? -1 : 1));
                 // Whatever was saved, the drawing now differs from the file.
-                EXPECT_TRUE(ModZorvan::IsDirty);
+                EXPECT_TRUE(Document::IsDirty);
                 EXPECT_EQ(caption(), "Quorvel*[doc.qrvl]");
                 EXPECT_EQ(undoOffered(), command == Redo);
                 EXPECT_EQ(redoOffered(), command == Undo);
@@ -175,9 +175,9 @@ TEST_F(DocumentChangeState, AfterNewOpenUndoRedoAndClose)
                 if (!modified) break;
                 EXPECT_EQ(shapeCount(), shapesBefore);
                 EXPECT_EQ(caption(), "Quorvel*[doc.qrvl]");
-                EXPECT_TRUE(ModZorvan::IsDirty);
+                EXPECT_TRUE(Document::IsDirty);
                 EXPECT_EQ(undoCount(), stepsBefore);
-                EXPECT_EQ(ModZorvan::UndoIndex, indexBefore);
+                EXPECT_EQ(Document::UndoIndex, indexBefore);
                 EXPECT_EQ(canvas()->BackColor(), kDocColour);
                 expectTheEllipseToolDraws();
                 break;
@@ -198,7 +198,7 @@ TEST_F(DocumentChangeState, ACommandGivenUpHalfWayKeepsTheModifiedDrawing)
         openWindow();
         w->OpenDraw(doc(), "doc.qrvl");
         drawRectangle({100, 100}, {300, 250});
-        const QString scene = ModZorvan::TheScene->Serialization();
+        const QString scene = Document::TheScene->Serialization();
         const int steps = undoCount();
         prompter->requests.clear();
         switch (way) {
@@ -220,8 +220,8 @@ TEST_F(DocumentChangeState, ACommandGivenUpHalfWayKeepsTheModifiedDrawing)
             break;
         }
         EXPECT_EQ(prompter->requests.size(), 1);
-        EXPECT_EQ(ModZorvan::TheScene->Serialization(), scene);
-        EXPECT_TRUE(ModZorvan::IsDirty);
+        EXPECT_EQ(Document::TheScene->Serialization(), scene);
+        EXPECT_TRUE(Document::IsDirty);
         EXPECT_EQ(caption(), "Quorvel*[doc.qrvl]");
         EXPECT_EQ(canvas()->Filename(), doc());
         EXPECT_EQ(canvas()->BackColor(), kDocColour);
@@ -240,7 +240,7 @@ TEST_F(DocumentChangeState, UndoAtTheFirstStepAndRedoAtTheLastChangeNothing)
 {
     w->OpenDraw(doc(), "doc.qrvl");
     ASSERT_EQ(undoCount(), 1);
-    const QString opened = ModZorvan::TheScene->Serialization();
+    const QString opened = Document::TheScene->Serialization();
     // The key, and the toolbar button as if it were pressed though it is off.
     const struct {
         Qt::Key key;
@@ -250,29 +250,29 @@ TEST_F(DocumentChangeState, UndoAtTheFirstStepAndRedoAtTheLastChangeNothing)
         SCOPED_TRACE(end.button);
         key(end.key, Qt::ControlModifier);
         emit w->drawToolbar1->ButtonClick(end.button, 1, 0, 0);
-        EXPECT_EQ(ModZorvan::TheScene->Serialization(), opened);
-        EXPECT_FALSE(ModZorvan::IsDirty);
+        EXPECT_EQ(Document::TheScene->Serialization(), opened);
+        EXPECT_FALSE(Document::IsDirty);
         EXPECT_EQ(caption(), "Quorvel [doc.qrvl]");
-        EXPECT_EQ(ModZorvan::UndoIndex, 1);
+        EXPECT_EQ(Document::UndoIndex, 1);
     }
 
     // Two steps: back to the first, where a further Undo stops; forward to
     // the last, where a further Redo stops.
     drawRectangle({100, 100}, {300, 250});
-    const QString drawn = ModZorvan::TheScene->Serialization();
+    const QString drawn = Document::TheScene->Serialization();
     ASSERT_EQ(undoCount(), 2);
     key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(ModZorvan::TheScene->Serialization(), opened);
+    EXPECT_EQ(Document::TheScene->Serialization(), opened);
     EXPECT_TRUE(undoOff());
     key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(ModZorvan::TheScene->Serialization(), opened);
-    EXPECT_EQ(ModZorvan::UndoIndex, 1);
+    EXPECT_EQ(Document::TheScene->Serialization(), opened);
+    EXPECT_EQ(Document::UndoIndex, 1);
     key(Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(ModZorvan::TheScene->Serialization(), drawn);
+    EXPECT_EQ(Document::TheScene->Serialization(), drawn);
     EXPECT_TRUE(redoOff());
     key(Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(ModZorvan::TheScene->Serialization(), drawn);
-    EXPECT_EQ(ModZorvan::UndoIndex, 2);
+    EXPECT_EQ(Document::TheScene->Serialization(), drawn);
+    EXPECT_EQ(Document::UndoIndex, 2);
     EXPECT_EQ(undoCount(), 2);
 }
 
@@ -298,8 +298,8 @@ TEST_F(DocumentChangeState, TheBitmapMenuGoesOffWithTheCurrentPictureShape)
             "X(100) Y(100) P(6) X(300) Y(100) P(2) X(300) Y(250) P(2) X(100) Y(250) P(2) X(100) Y(100) P(3))"));
         picture->MakeTransformation();
         picture->SetPicture(platform::gdi::Picture::fromImage(image));
-        ModZorvan::TheScene->SceneObjects.Add(picture);
-        ModZorvan::SaveUndoState();
+        Document::TheScene->SceneObjects.Add(picture);
+        Document::SaveUndoState();
         drawRectangle({400, 400}, {500, 450});
         if (command == Redo) key(Qt::Key_Z, Qt::ControlModifier);
         clickButton(w->drawToolbar, 1);

@@ -5,7 +5,7 @@
 #include "CommandWindowFixture.h"
 
 #include "canvas/frmPrint.h"
-#include "model/Export_Txt.h"
+#include "model/CncExport.h"
 #include "panels/ucToolbar.h"
 #include "platform/sys/AppPaths.h"
 #include "services/CommonDialog.h"
@@ -24,7 +24,7 @@ namespace {
 class ExportCommandsTest : public CommandWindowFixture {
 protected:
     // A rectangle from (x1, y1) to (x2, y2) in the drawing.
-    ModZorvan::ShapePtr addBox(int x1, int y1, int x2, int y2, bool locked = false)
+    Document::ShapePtr addBox(int x1, int y1, int x2, int y2, bool locked = false)
     {
         auto s = std::make_shared<zrvLine>();
         s->m_TypeDraw = 4;
@@ -37,7 +37,7 @@ protected:
                                 .arg(y2));
         s->MakeTransformation();
         if (locked) s->SetObjLock(true);
-        ModZorvan::TheScene->SceneObjects.Add(s);
+        Document::TheScene->SceneObjects.Add(s);
         return s;
     }
     QString readAll(const QString& file) const
@@ -94,7 +94,7 @@ TEST_F(ExportCommandsTest, ExportWritesTheChosenFormatUnderTheFormatsExtension)
     EXPECT_TRUE(QDir(request.initialDir).exists());
     EXPECT_EQ(request.defaultExt, QStringLiteral("bmp"));
     EXPECT_EQ(CommonDialog::FileDialogRecord.Flags, 4);
-    EXPECT_FALSE(ModZorvan::IsDirty);
+    EXPECT_FALSE(Document::IsDirty);
 }
 
 TEST_F(ExportCommandsTest, ExportAsksBeforeReplacingTheFileItWrites)
@@ -149,10 +149,10 @@ TEST_F(ExportCommandsTest, CncTextIsExactAndLockedShapesAreLeftOut)
         "X0000001000Y0000002000Z1E\r\n"
         "X0000001000Y0000002000Z0E\r\n");
     EXPECT_EQ(readAll(path(QStringLiteral("cut.txt"))).toStdString(), expected.toStdString());
-    EXPECT_FALSE(Export_Txt::CncExportMode);
+    EXPECT_FALSE(CncExport::CncExportMode);
 
     // Only locked shapes: an empty file, still saved.
-    ModZorvan::TheScene->SceneObjects.Remove(1);
+    Document::TheScene->SceneObjects.Remove(1);
     prompter->requests.clear();
     exportAs(path(QStringLiteral("locked")), 7);
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("locked.txt"))));
@@ -173,13 +173,13 @@ TEST_F(ExportCommandsTest, ExportIntoAFolderThatCannotBeWrittenSaysNotSaved)
         EXPECT_EQ(prompter->requests[0].text, QStringLiteral("ERROR! ") + target + QStringLiteral(" Not Saved!"));
         EXPECT_FALSE(QFile::exists(target));
     }
-    EXPECT_FALSE(Export_Txt::CncExportMode);
+    EXPECT_FALSE(CncExport::CncExportMode);
 }
 
 TEST_F(ExportCommandsTest, ImportPlacesAPictureAndRefusesFilesThatAreNot)
 {
-    const ModZorvan::ShapePtr box = addBox(300, 300, 350, 350);
-    ModZorvan::SelectObject(box);
+    const Document::ShapePtr box = addBox(300, 300, 350, 350);
+    Document::SelectObject(box);
     const QString fillBefore = box->Pattern();
 
     QImage img(8, 6, QImage::Format_RGB32);
@@ -219,12 +219,12 @@ TEST_F(ExportCommandsTest, ImportPlacesAPictureAndRefusesFilesThatAreNot)
     // The selected shape's fill is not touched.
     EXPECT_EQ(box->Pattern(), fillBefore);
     drag({50, 50}, {150, 120});
-    const int count = ModZorvan::TheScene->SceneObjects.Count();
+    const int count = Document::TheScene->SceneObjects.Count();
     ASSERT_EQ(count, 2);
-    const ModZorvan::ShapePtr placed = ModZorvan::TheScene->SceneObjects.Item(2);
+    const Document::ShapePtr placed = Document::TheScene->SceneObjects.Item(2);
     EXPECT_EQ(placed->TypeDraw(), 10);
     EXPECT_EQ(placed->Picture().image().pixel(3, 3), qRgb(0, 200, 0));
-    EXPECT_TRUE(ModZorvan::IsDirty);
+    EXPECT_TRUE(Document::IsDirty);
 
     for (const char* bad : {"text.png", "cut.png", "hostile.wmf"}) {
         SCOPED_TRACE(bad);
@@ -236,7 +236,7 @@ TEST_F(ExportCommandsTest, ImportPlacesAPictureAndRefusesFilesThatAreNot)
         drag({50, 50}, {150, 120});
         ASSERT_EQ(prompter->requests.size(), 1);
         EXPECT_EQ(prompter->requests[0].text, QStringLiteral("Error loading picture ") + file);
-        EXPECT_EQ(ModZorvan::TheScene->SceneObjects.Count(), count);
+        EXPECT_EQ(Document::TheScene->SceneObjects.Count(), count);
     }
 }
 
@@ -275,14 +275,14 @@ TEST_F(ExportCommandsTest, PrinterSetupKeepsTheChosenOrientation)
     EXPECT_TRUE(dialogs->requests.isEmpty());
 
     platform::Printer::setPrinterNamesForTests(QStringList{QStringLiteral("Office")});
-    ModZorvan::PrinterOrientation = 1;
+    Document::PrinterOrientation = 1;
     dialogs->answerPrinter(false);
     trigger("mnuprintersetup");
-    EXPECT_EQ(ModZorvan::PrinterOrientation, 1);
+    EXPECT_EQ(Document::PrinterOrientation, 1);
 
     dialogs->answerPrinter(true, [](platform::Printer& p) { p.SetOrientation(2); });
     trigger("mnuprintersetup");
-    EXPECT_EQ(ModZorvan::PrinterOrientation, 2);
+    EXPECT_EQ(Document::PrinterOrientation, 2);
     EXPECT_EQ(platform::Printer::current().Orientation(), 2);
     ASSERT_EQ(dialogs->requests.size(), 2);
     EXPECT_EQ(dialogs->requests[1].orientation, 1);

@@ -67,7 +67,7 @@ protected:
         w->OpenDraw(plan, QFileInfo(plan).fileName());
         ASSERT_EQ(canvas()->Filename(), plan);
         drawRectangle({5, 5}, {20, 15});
-        ASSERT_TRUE(ModZorvan::IsDirty);
+        ASSERT_TRUE(Document::IsDirty);
         if (large) {
             addRectangle(10, 300, 700, 1000);
             auto picture = std::make_shared<zrvLine>();
@@ -78,7 +78,7 @@ protected:
                                "P(2) X(400) Y(800) P(2) X(400) Y(600) P(3))"));
             picture->MakeTransformation();
             picture->SetPicture(platform::gdi::Picture::fromImage(noise(200, 200)));
-            ModZorvan::TheScene->SceneObjects.Add(picture);
+            Document::TheScene->SceneObjects.Add(picture);
         } else {
             canvas()->SetCanvasWidth(60);
             canvas()->SetCanvasHeight(45);
@@ -97,7 +97,7 @@ protected:
     QString drawingText() const
     {
         return DrawingFile::Compose(canvas()->CanvasWidth(), canvas()->CanvasHeight(), canvas()->BackColor(),
-                                    ModZorvan::TheScene->Serialization());
+                                    Document::TheScene->Serialization());
     }
 
     QByteArray savedDataHome;
@@ -130,9 +130,9 @@ TEST_F(FailedWrites, AWriteThatRunsOutOfRoomLeavesTheOldFileAndSaysSo)
             const QString plan = folder + "/plan.qrvl";
             ASSERT_NO_FATAL_FAILURE(openChangedDrawing(plan, large));
             prompter->requests.clear();
-            const int undoSteps = undoCount(), undoIndex = ModZorvan::UndoIndex;
+            const int undoSteps = undoCount(), undoIndex = Document::UndoIndex;
             const QString captionBefore = caption();
-            const QString scene = ModZorvan::TheScene->Serialization();
+            const QString scene = Document::TheScene->Serialization();
 
             // The file the write replaces, with its old content; the size the
             // new content has, written where there is room.
@@ -239,11 +239,11 @@ TEST_F(FailedWrites, AWriteThatRunsOutOfRoomLeavesTheOldFileAndSaysSo)
             // The drawing is still the changed plan.qrvl, with its undo steps.
             EXPECT_EQ(canvas()->Filename(), plan);
             EXPECT_EQ(caption(), captionBefore);
-            EXPECT_TRUE(ModZorvan::IsDirty);
+            EXPECT_TRUE(Document::IsDirty);
             EXPECT_EQ(undoCount(), undoSteps);
-            EXPECT_EQ(ModZorvan::UndoIndex, undoIndex);
+            EXPECT_EQ(Document::UndoIndex, undoIndex);
             EXPECT_TRUE(enabled("mnuEditUndo"));
-            EXPECT_EQ(ModZorvan::TheScene->Serialization(), scene);
+            EXPECT_EQ(Document::TheScene->Serialization(), scene);
             qputenv("XDG_DATA_HOME", savedDataHome);
         }
     }

@@ -4,8 +4,8 @@
 // budget, and the zoom factors the zoom box takes.
 #include "MainWindowFixture.h"
 
+#include "model/PathShape.h"
 #include "model/UndoHistory.h"
-#include "model/zrvDraw.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/imaging/Imaging.h"
 #include "platform/rt/RuntimeError.h"
@@ -85,7 +85,7 @@ TEST_F(Limits, APointCountBeyondTheOld16BitRangeIsRefused)
     } cases[] = {{65535, false}, {65536, true}, {16, false}, {17, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
-        zrvDraw p;
+        PathShape p;
         try {
             p.SetSerialization(QStringLiteral("NumPoints(%1) X(1) Y(2) P(6)").arg(c.count));
             EXPECT_FALSE(c.refused);
@@ -148,42 +148,42 @@ TEST_F(Limits, TheUndoHistorysStepCountAndMemoryBudget)
     // Three steps of a drawing that grows by a shape each; the bytes they
     // take as a budget keep all three, a byte less drops the oldest.
     auto history = [&](qint64 budget) {
-        ModZorvan::TheScene = std::make_shared<zrvScene>();
-        ModZorvan::UndoList = ModZorvan::NewUndoList();
-        ModZorvan::UndoList->SetBudget(budget);
-        ModZorvan::UndoIndex = 0;
+        Document::TheScene = std::make_shared<ShapeGroup>();
+        Document::UndoList = Document::NewUndoList();
+        Document::UndoList->SetBudget(budget);
+        Document::UndoIndex = 0;
         for (int i = 0; i < 3; ++i) {
             addRectangle(10 * i, 10, 10 * i + 50, 40);
-            ModZorvan::SaveUndoState();
+            Document::SaveUndoState();
         }
-        return ModZorvan::UndoList->Bytes();
+        return Document::UndoList->Bytes();
     };
     const qint64 three = history(qint64(1) << 40);
-    ASSERT_EQ(ModZorvan::UndoList->Count(), 3);
+    ASSERT_EQ(Document::UndoList->Count(), 3);
     history(three);
-    EXPECT_EQ(ModZorvan::UndoList->Count(), 3);
+    EXPECT_EQ(Document::UndoList->Count(), 3);
     history(three - 1);
-    EXPECT_EQ(ModZorvan::UndoList->Count(), 2);
-    EXPECT_EQ(ModZorvan::UndoIndex, 2);
-    EXPECT_EQ(ModZorvan::UndoList->Item(2), ModZorvan::TheScene->Serialization());
+    EXPECT_EQ(Document::UndoList->Count(), 2);
+    EXPECT_EQ(Document::UndoIndex, 2);
+    EXPECT_EQ(Document::UndoList->Item(2), Document::TheScene->Serialization());
 
     // The step count: 500 are kept, the 501st drops the 50 oldest; Undo then
     // goes back 450 steps and no further.
     resetModel();
     openWindow();
-    for (int i = 0; i < 499; ++i) ModZorvan::SaveUndoState();
-    w->DrawControl1_EnableMenusForSelection();
+    for (int i = 0; i < 499; ++i) Document::SaveUndoState();
+    w->TheCanvas_EnableMenusForSelection();
     ASSERT_EQ(undoCount(), 500);
     drawRectangle({100, 100}, {300, 250});
     EXPECT_EQ(undoCount(), 451);
-    EXPECT_EQ(ModZorvan::UndoIndex, 451);
+    EXPECT_EQ(Document::UndoIndex, 451);
     int undone = 0;
     while (enabled("mnuEditUndo") && undone < 1000) {
         trigger("mnuEditUndo");
         ++undone;
     }
     EXPECT_EQ(undone, 450);
-    EXPECT_EQ(ModZorvan::UndoIndex, 1);
+    EXPECT_EQ(Document::UndoIndex, 1);
 }
 
 // The zoom box takes 10 % to 400 %: a typed value beyond either end is held

@@ -53,7 +53,7 @@ TEST_F(MainDocument, CaptionAndSaveFollowTheDocumentStates)
 
     drawRectangle({100, 100}, {300, 250});
     EXPECT_EQ(caption(), "Quorvel*[]");
-    EXPECT_TRUE(ModZorvan::IsDirty);
+    EXPECT_TRUE(Document::IsDirty);
 
     // The save button of a drawing without a name runs Save As; the caption
     // then shows the full path.
@@ -66,7 +66,7 @@ TEST_F(MainDocument, CaptionAndSaveFollowTheDocumentStates)
     EXPECT_EQ(rectanglesIn(plan), 1);
     EXPECT_EQ(caption(), "Quorvel [" + plan + "]");
     EXPECT_TRUE(enabled("mnuFileSave"));
-    EXPECT_FALSE(ModZorvan::IsDirty);
+    EXPECT_FALSE(Document::IsDirty);
     EXPECT_EQ(w->RecentFiles, QStringList{plan});
 
     drawRectangle({400, 400}, {500, 450});
@@ -97,7 +97,7 @@ TEST_F(MainDocument, CaptionAndSaveFollowTheDocumentStates)
     EXPECT_FALSE(enabled("mnuEditUndo"));
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(shapeCount(), 2);
-    EXPECT_FALSE(ModZorvan::IsDirty);
+    EXPECT_FALSE(Document::IsDirty);
 }
 
 TEST_F(MainDocument, CancelInThePageDialogOfNewKeepsTheDrawingAndItsName)
@@ -160,7 +160,7 @@ TEST_F(MainDocument, SaveQuestionBeforeEveryCommandThatReplacesOrClosesTheDrawin
             ASSERT_EQ(caption(), "Quorvel []");
         }
         drawRectangle({100, 100}, {300, 250});
-        ASSERT_TRUE(ModZorvan::IsDirty);
+        ASSERT_TRUE(Document::IsDirty);
         const int shapesBefore = shapeCount();
         const QString captionBefore = caption();
         prompter->requests.clear();
@@ -199,7 +199,7 @@ TEST_F(MainDocument, SaveQuestionBeforeEveryCommandThatReplacesOrClosesTheDrawin
             EXPECT_TRUE(w->isVisible());
             EXPECT_EQ(shapeCount(), shapesBefore);
             EXPECT_EQ(caption(), captionBefore);
-            EXPECT_TRUE(ModZorvan::IsDirty);
+            EXPECT_TRUE(Document::IsDirty);
             continue;
         }
         switch (c.command) {
@@ -217,7 +217,7 @@ TEST_F(MainDocument, SaveQuestionBeforeEveryCommandThatReplacesOrClosesTheDrawin
         case Close: EXPECT_FALSE(w->isVisible()); break;
         }
         if (c.command != Close) {
-            EXPECT_FALSE(ModZorvan::IsDirty);
+            EXPECT_FALSE(Document::IsDirty);
         }
     }
 }
@@ -238,7 +238,7 @@ TEST_F(MainDocument, SaveAsAsksBeforeReplacingAFile)
     EXPECT_EQ(dialogs->requests.size(), 2);
     EXPECT_EQ(readAll(there), "kept");
     EXPECT_EQ(caption(), "Quorvel*[]");
-    EXPECT_TRUE(ModZorvan::IsDirty);
+    EXPECT_TRUE(Document::IsDirty);
 
     prompter->answer(mb::Yes);
     dialogs->answerFiles({there});
@@ -246,7 +246,7 @@ TEST_F(MainDocument, SaveAsAsksBeforeReplacingAFile)
     EXPECT_EQ(prompter->requests.size(), 2);
     EXPECT_EQ(rectanglesIn(there), 1);
     EXPECT_EQ(caption(), "Quorvel [" + there + "]");
-    EXPECT_FALSE(ModZorvan::IsDirty);
+    EXPECT_FALSE(Document::IsDirty);
 }
 
 TEST_F(MainDocument, AFileThatCannotBeOpenedChangesNothing)
@@ -265,7 +265,7 @@ TEST_F(MainDocument, AFileThatCannotBeOpenedChangesNothing)
     EXPECT_EQ(caption(), "Quorvel*[doc.qrvl]");
     EXPECT_EQ(canvas()->Filename(), doc);
     EXPECT_EQ(w->RecentFiles, QStringList{doc});
-    EXPECT_TRUE(ModZorvan::IsDirty);
+    EXPECT_TRUE(Document::IsDirty);
 }
 
 TEST_F(MainDocument, RecentFilesAfterASeriesOfOpens)
@@ -351,11 +351,11 @@ TEST_F(MainDocument, UndoAfterASaveMarksTheDrawingAndClosingAsks)
     const QString plan = path("plan.qrvl");
     dialogs->answerFiles({plan});
     trigger("mnuFileSaveAs");
-    ASSERT_FALSE(ModZorvan::IsDirty);
+    ASSERT_FALSE(Document::IsDirty);
 
     trigger("mnuEditUndo");
     EXPECT_EQ(shapeCount(), 0);
-    EXPECT_TRUE(ModZorvan::IsDirty);
+    EXPECT_TRUE(Document::IsDirty);
     EXPECT_EQ(caption(), "Quorvel*[" + plan + "]");
     prompter->answer(mb::Cancel);
     EXPECT_FALSE(w->close());
@@ -366,6 +366,6 @@ TEST_F(MainDocument, UndoAfterASaveMarksTheDrawingAndClosingAsks)
     key(Qt::Key_S, Qt::ControlModifier);
     trigger("mnuEditRedo");
     EXPECT_EQ(shapeCount(), 1);
-    EXPECT_TRUE(ModZorvan::IsDirty);
+    EXPECT_TRUE(Document::IsDirty);
     EXPECT_EQ(caption(), "Quorvel*[" + plan + "]");
 }

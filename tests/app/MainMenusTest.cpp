@@ -231,11 +231,11 @@ TEST_F(MainMenus, ViewSwitchesKeepOneCheckMarkAndStoreTheCanvasSwitches)
 {
     trigger("mnuSimpleWireframe");
     trigger("mnuSimpleWireframe");
-    EXPECT_TRUE(ModZorvan::Wireframe);
+    EXPECT_TRUE(Document::Wireframe);
     EXPECT_TRUE(item("mnuSimpleWireframe")->isChecked());
     EXPECT_FALSE(item("Mnunormal")->isChecked());
     trigger("Mnunormal");
-    EXPECT_FALSE(ModZorvan::Wireframe);
+    EXPECT_FALSE(Document::Wireframe);
     EXPECT_TRUE(item("Mnunormal")->isChecked());
     EXPECT_FALSE(item("mnuSimpleWireframe")->isChecked());
 
@@ -259,17 +259,17 @@ TEST_F(MainMenus, SelectAllAndUnselectAllFromMenuKeysAndButtons)
     addRectangle(10, 10, 60, 40);
     addRectangle(100, 10, 160, 40);
     key(Qt::Key_F1, Qt::ShiftModifier);
-    EXPECT_EQ(ModZorvan::Selection.Count(), 2);
+    EXPECT_EQ(Document::Selection.Count(), 2);
     key(Qt::Key_F2, Qt::ShiftModifier);
-    EXPECT_EQ(ModZorvan::Selection.Count(), 0);
+    EXPECT_EQ(Document::Selection.Count(), 0);
     trigger("mnuselectall");
-    EXPECT_EQ(ModZorvan::Selection.Count(), 2);
+    EXPECT_EQ(Document::Selection.Count(), 2);
     trigger("mnuunselectall");
-    EXPECT_EQ(ModZorvan::Selection.Count(), 0);
+    EXPECT_EQ(Document::Selection.Count(), 0);
     clickButton(w->drawToolbar2, 1);
-    EXPECT_EQ(ModZorvan::Selection.Count(), 2);
+    EXPECT_EQ(Document::Selection.Count(), 2);
     clickButton(w->drawToolbar2, 2);
-    EXPECT_EQ(ModZorvan::Selection.Count(), 0);
+    EXPECT_EQ(Document::Selection.Count(), 0);
 }
 
 TEST_F(MainMenus, StackingFromMenuShortcutAndArrangeButtons)
@@ -291,7 +291,7 @@ TEST_F(MainMenus, StackingFromMenuShortcutAndArrangeButtons)
     EXPECT_EQ(order(), (QList<int>{10, 20, 30}));
     clickButton(w->drawToolbar2, 4); // Send to back
     EXPECT_EQ(order(), (QList<int>{20, 10, 30}));
-    EXPECT_TRUE(ModZorvan::IsDirty);
+    EXPECT_TRUE(Document::IsDirty);
 }
 
 TEST_F(MainMenus, LockButtonTogglesTheLockAndShowsItAtTheNextEnabling)
@@ -301,12 +301,12 @@ TEST_F(MainMenus, LockButtonTogglesTheLockAndShowsItAtTheNextEnabling)
     clickButton(w->drawToolbar2, 7);
     EXPECT_TRUE(canvas()->LockObject());
     EXPECT_TRUE(s->ObjLock());
-    w->DrawControl1_EnableMenusForSelection();
+    w->TheCanvas_EnableMenusForSelection();
     EXPECT_TRUE(w->drawToolbar2->IsButtonChecked(7));
     clickButton(w->drawToolbar2, 7);
     EXPECT_FALSE(canvas()->LockObject());
     EXPECT_FALSE(s->ObjLock());
-    w->DrawControl1_EnableMenusForSelection();
+    w->TheCanvas_EnableMenusForSelection();
     EXPECT_FALSE(w->drawToolbar2->IsButtonChecked(7));
 }
 
@@ -365,7 +365,7 @@ TEST_F(MainMenus, EachPaletteButtonSelectsItsToolAndARightClickDoesNotPressIt)
         int cursor;
         bool armed;
     };
-    auto now = [&] { return Tool{canvas()->DrawingMode, canvas()->CursorImage(), ModZorvan::ToolObject != nullptr}; };
+    auto now = [&] { return Tool{canvas()->DrawingMode, canvas()->CursorImage(), Document::ToolObject != nullptr}; };
     for (int k : {3, 4, 5, 6, 7, 8, 9, 10, 11, 1}) {
         canvas()->SelectTool(short(k));
         const Tool wanted = now();
@@ -435,26 +435,26 @@ TEST_F(MainMenus, AToolbarClickCommitsTheShapeStillHeldForEditing)
 TEST_F(MainMenus, ZoomButtonsZoomAndShowTheFactor)
 {
     auto shows = [&](const char* what) {
-        const QString n = zoomText(ModZorvan::ZoomFactor);
+        const QString n = zoomText(Document::ZoomFactor);
         EXPECT_EQ(w->ComboZoom->currentText(), n + " %") << what;
         EXPECT_EQ(panel(1), "Zoom (" + n + "%)") << what;
     };
     clickButton(w->drawToolbar3, 2);
-    const float full = ModZorvan::ZoomFactor;
+    const float full = Document::ZoomFactor;
     shows("zoom all");
     clickButton(w->drawToolbar3, 4);
-    EXPECT_NEAR(ModZorvan::ZoomFactor / full, 1.1, 0.02);
+    EXPECT_NEAR(Document::ZoomFactor / full, 1.1, 0.02);
     shows("zoom in");
     clickButton(w->drawToolbar3, 3);
     clickButton(w->drawToolbar3, 3);
-    EXPECT_NEAR(ModZorvan::ZoomFactor / full, 1.1 * 0.81, 0.02);
+    EXPECT_NEAR(Document::ZoomFactor / full, 1.1 * 0.81, 0.02);
     shows("zoom out");
 
     // Without a current shape the view stays and the texts are refreshed.
-    const float before = ModZorvan::ZoomFactor;
+    const float before = Document::ZoomFactor;
     w->StatusBar1->SetPanelText(1, "hint");
     clickButton(w->drawToolbar3, 5);
-    EXPECT_FLOAT_EQ(ModZorvan::ZoomFactor, before);
+    EXPECT_FLOAT_EQ(Document::ZoomFactor, before);
     shows("zoom object without a shape");
 
     clickButton(w->drawToolbar3, 9);
@@ -467,23 +467,23 @@ TEST_F(MainMenus, ZoomButtonsZoomAndShowTheFactor)
 TEST_F(MainMenus, KeypadPlusAndMinusZoomFromTheCanvasAndFromTheZoomBox)
 {
     clickButton(w->drawToolbar3, 2);
-    const float full = ModZorvan::ZoomFactor;
+    const float full = Document::ZoomFactor;
     key(Qt::Key_Plus, Qt::KeypadModifier);
-    EXPECT_NEAR(ModZorvan::ZoomFactor / full, 1.1, 0.02);
+    EXPECT_NEAR(Document::ZoomFactor / full, 1.1, 0.02);
     key(Qt::Key_Minus, Qt::KeypadModifier);
-    EXPECT_NEAR(ModZorvan::ZoomFactor / full, 0.99, 0.02);
-    EXPECT_EQ(panel(1), "Zoom (" + zoomText(ModZorvan::ZoomFactor) + "%)");
+    EXPECT_NEAR(Document::ZoomFactor / full, 0.99, 0.02);
+    EXPECT_EQ(panel(1), "Zoom (" + zoomText(Document::ZoomFactor) + "%)");
 
     // The main keyboard's plus and minus keys do not zoom.
-    const float before = ModZorvan::ZoomFactor;
+    const float before = Document::ZoomFactor;
     key(Qt::Key_Plus);
     key(Qt::Key_Minus);
-    EXPECT_FLOAT_EQ(ModZorvan::ZoomFactor, before);
+    EXPECT_FLOAT_EQ(Document::ZoomFactor, before);
 
     w->ComboZoom->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(w->ComboZoom->hasFocus());
     key(Qt::Key_Plus, Qt::KeypadModifier);
-    EXPECT_NEAR(ModZorvan::ZoomFactor / before, 1.1, 0.02);
+    EXPECT_NEAR(Document::ZoomFactor / before, 1.1, 0.02);
 }
 
 TEST_F(MainMenus, CtrlF1ZoomsToTheShapeOnReleaseAndDoesNotBringItToFront)
@@ -492,15 +492,15 @@ TEST_F(MainMenus, CtrlF1ZoomsToTheShapeOnReleaseAndDoesNotBringItToFront)
     addRectangle(120, 110, 170, 140);
     select(bottom);
     clickButton(w->drawToolbar3, 2);
-    const float full = ModZorvan::ZoomFactor;
+    const float full = Document::ZoomFactor;
     QWidget* target = QApplication::focusWidget();
     ASSERT_TRUE(target);
     QTest::keyPress(target, Qt::Key_F1, Qt::ControlModifier);
-    EXPECT_FLOAT_EQ(ModZorvan::ZoomFactor, full);
+    EXPECT_FLOAT_EQ(Document::ZoomFactor, full);
     QTest::keyRelease(target, Qt::Key_F1, Qt::ControlModifier);
-    EXPECT_GT(ModZorvan::ZoomFactor, full * 2);
+    EXPECT_GT(Document::ZoomFactor, full * 2);
     EXPECT_EQ(order(), (QList<int>{100, 120}));
-    EXPECT_EQ(w->ComboZoom->currentText(), zoomText(ModZorvan::ZoomFactor) + " %");
+    EXPECT_EQ(w->ComboZoom->currentText(), zoomText(Document::ZoomFactor) + " %");
     // F1 without Ctrl does not zoom (it shows the about box, tested above).
 }
 
@@ -544,7 +544,7 @@ TEST_F(MainMenus, EnablingFollowsDrawingSelectingUndoAndRedo)
     clickButton(w->drawToolbar1, 9);
     EXPECT_EQ(shapeCount(), 0);
     EXPECT_EQ(canvas()->Obj, nullptr);
-    EXPECT_TRUE(ModZorvan::Selection.IsEmpty());
+    EXPECT_TRUE(Document::Selection.IsEmpty());
     check({"after undo", false, true, false, false});
     key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(shapeCount(), 1);
@@ -573,6 +573,6 @@ TEST_F(MainMenus, DeleteKeyDeletesOnceAndNotWhileTypingInTheZoomBox)
     key(Qt::Key_Delete);
     EXPECT_EQ(shapeCount(), 1);
     EXPECT_EQ(undoCount(), 2);
-    EXPECT_TRUE(ModZorvan::IsDirty);
+    EXPECT_TRUE(Document::IsDirty);
     EXPECT_FALSE(enabled("mnuDelete"));
 }

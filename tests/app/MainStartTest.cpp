@@ -176,7 +176,7 @@ TEST_F(MainStart, TheLoadOpensTheDrawingNamedOnTheCommandLine)
             EXPECT_EQ(shapeCount(), 0);
             EXPECT_TRUE(w->RecentFiles.isEmpty());
         }
-        EXPECT_FALSE(ModZorvan::IsDirty);
+        EXPECT_FALSE(Document::IsDirty);
     }
 }
 
@@ -202,13 +202,13 @@ TEST_F(MainStart, StoredSettingsThatCannotBeUsedFallBackToTheDefaults)
         SCOPED_TRACE(c.scaleMode ? c.scaleMode : "none");
         w.reset();
         resetModel();
-        ModZorvan::UnitScaleMode = 0;
+        Document::UnitScaleMode = 0;
         for (const char* section : {"Main", "MOUSE", "DRAWCONTROL"}) platform::sys::Settings::remove(section);
         if (c.scaleMode) platform::sys::Settings::save("Main", "ScaleMode", c.scaleMode);
         if (c.cross) platform::sys::Settings::save("MOUSE", "CROSS", c.cross);
         if (c.ruler) platform::sys::Settings::save("DRAWCONTROL", "DrawRuler", c.ruler);
         openWindow();
-        EXPECT_EQ(ModZorvan::UnitScaleMode, c.unit);
+        EXPECT_EQ(Document::UnitScaleMode, c.unit);
         EXPECT_EQ(canvas()->CrossMouse(), c.crossOn);
         EXPECT_EQ(item("mnuCrossHairs")->isChecked(), c.crossOn);
         EXPECT_EQ(canvas()->DrawRuler(), c.rulerOn);
@@ -233,7 +233,7 @@ TEST_F(MainStart, AWindowShrunkToNothingKeepsTheSmallestCanvasAndWorks)
     clickButton(w->drawToolbar3, 4);
     addRectangle(10, 10, 60, 40);
     trigger("mnuselectall");
-    EXPECT_EQ(ModZorvan::Selection.Count(), 1);
+    EXPECT_EQ(Document::Selection.Count(), 1);
 
     w->resize(900, 700);
     QApplication::processEvents();

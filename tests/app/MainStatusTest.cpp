@@ -34,13 +34,13 @@ TEST_F(MainStatus, PointerPositionInEachPageUnit)
         {6, 0, 0, "X:0.00 - Y:0.00 (mm)"},
     };
     for (const Case& c : cases) {
-        ModZorvan::UnitScaleMode = c.unit;
+        Document::UnitScaleMode = c.unit;
         pointerAt(c.x, c.y);
         EXPECT_EQ(panel(2), c.shown) << c.shown;
     }
 
     // A real pointer over the page writes the panel too.
-    ModZorvan::UnitScaleMode = 3;
+    Document::UnitScaleMode = 3;
     w->StatusBar1->SetPanelText(2, QString());
     move(200, 300);
     EXPECT_TRUE(panel(2).startsWith("X:")) << panel(2).toStdString();
@@ -58,10 +58,10 @@ TEST_F(MainStatus, SelectionBoxOrNothingInPanelThree)
     box(10, 20, 110, 70);
     move(300, 300); // a real move over the page
     EXPECT_EQ(panel(3), "X: 10 - Y: 20 - W: 100 - H: 50 (Pix)");
-    ModZorvan::UnitScaleMode = 6;
+    Document::UnitScaleMode = 6;
     pointerAt(1, 1);
     EXPECT_EQ(panel(3), "X: 2.65 - Y: 5.29 - W: 26.46 - H: 13.23 (mm)");
-    ModZorvan::UnitScaleMode = 3;
+    Document::UnitScaleMode = 3;
     box(0.5f, 40, 0.5f, 90); // no width, some height: shown
     pointerAt(1, 1);
     EXPECT_EQ(panel(3), "X: .5 - Y: 40 - W: 0 - H: 50 (Pix)");
@@ -89,13 +89,13 @@ TEST_F(MainStatus, PageSizeInTheStoredUnit)
     };
     const Case cases[] = {{3, "794 x 1124 (Pix)"}, {6, "210 x 297 (mm)"}, {5, "8 x 12 (In)"}, {0, "794 x 1124 (Pix)"}};
     for (const Case& c : cases) {
-        ModZorvan::UnitScaleMode = c.unit;
+        Document::UnitScaleMode = c.unit;
         clickButton(w->drawToolbar3, 2); // Zoom All fits the view again
         EXPECT_EQ(panel(5), c.shown) << c.shown;
         EXPECT_EQ(w->StatusBar1->PanelToolTip(5), "Page");
     }
     // Unit 0 became pixels for good.
-    EXPECT_EQ(ModZorvan::UnitScaleMode, 3);
+    EXPECT_EQ(Document::UnitScaleMode, 3);
 }
 
 TEST_F(MainStatus, SetUpPresetsWhiteFillBlackBorderAndTheSwatchPicture)
@@ -116,7 +116,7 @@ TEST_F(MainStatus, ColourStripClicksOnColours)
     const auto a = addRectangle(10, 10, 60, 40);
     const auto b = addRectangle(100, 10, 160, 40);
     select(a);
-    ModZorvan::SelectObject(b);
+    Document::SelectObject(b);
     canvas()->SetDrawStyle(2); // a dashed outline
     ASSERT_EQ(a->DrawStyle(), 2);
     const int orange = stripColours()[0], blue = stripColours()[1], dark = stripColours()[2];
@@ -135,7 +135,7 @@ TEST_F(MainStatus, ColourStripClicksOnColours)
         EXPECT_EQ(s->DrawStyle(), 2);
     }
     EXPECT_EQ(w->StatusBar1->PanelPicture(4), w->CtrColor1->Image().image());
-    EXPECT_TRUE(ModZorvan::IsDirty);
+    EXPECT_TRUE(Document::IsDirty);
     EXPECT_EQ(caption(), "Quorvel*[]");
 
     // Right: the pen colour only, and a solid outline.
@@ -189,13 +189,13 @@ TEST_F(MainStatus, ZoomBoxListChoiceZoomsAtOnce)
     EXPECT_EQ(items, (QStringList{"10 %", "25 %", "50 %", "100 %", "150 %", "200 %", "400 %"}));
 
     clickButton(w->drawToolbar3, 2);
-    const float full = ModZorvan::ZoomFactor;
+    const float full = Document::ZoomFactor;
     w->ComboZoom->showPopup();
     QAbstractItemView* list = w->ComboZoom->view();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
     const QRect cell = list->visualRect(w->ComboZoom->model()->index(4, 0)); // 150 %
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
-    EXPECT_NEAR(ModZorvan::ZoomFactor / full, 1.5, 0.02);
+    EXPECT_NEAR(Document::ZoomFactor / full, 1.5, 0.02);
     EXPECT_EQ(panel(1), "Zoom (150%)");
     EXPECT_TRUE(surface()->hasFocus());
 }
@@ -215,16 +215,16 @@ TEST_F(MainStatus, ZoomBoxTypedValuesWithEnter)
     };
     for (const Case& c : cases) {
         clickButton(w->drawToolbar3, 2);
-        const float full = ModZorvan::ZoomFactor;
+        const float full = Document::ZoomFactor;
         w->ComboZoom->setFocus(Qt::OtherFocusReason);
         w->ComboZoom->lineEdit()->selectAll();
         QTest::keyClicks(w->ComboZoom->lineEdit(), QString::fromLatin1(c.typed));
         // Any other key changes nothing.
         key(Qt::Key_End);
-        EXPECT_FLOAT_EQ(ModZorvan::ZoomFactor, full) << c.typed;
+        EXPECT_FLOAT_EQ(Document::ZoomFactor, full) << c.typed;
         key(Qt::Key_Return);
-        if (c.factor > 0) EXPECT_NEAR(ModZorvan::ZoomFactor / full, c.factor, 0.01) << c.typed;
-        else EXPECT_LT(ModZorvan::ZoomFactor, full) << c.typed;
+        if (c.factor > 0) EXPECT_NEAR(Document::ZoomFactor / full, c.factor, 0.01) << c.typed;
+        else EXPECT_LT(Document::ZoomFactor, full) << c.typed;
         EXPECT_EQ(w->ComboZoom->currentText(), c.box) << c.typed;
         EXPECT_EQ(panel(1), "Zoom (" + QString::fromLatin1(c.box).chopped(2) + "%)") << c.typed;
         EXPECT_TRUE(surface()->hasFocus()) << c.typed;
@@ -238,7 +238,7 @@ TEST_F(MainStatus, CanvasMessagesAndTheTextAndBitmapMenus)
     const QString hint = panel(1);
     // The zoom text replaces the hint at the first move over the drawing.
     move(200, 200);
-    EXPECT_EQ(panel(1), "Zoom (" + QString::number(std::lround(ModZorvan::ZoomFactor * 100)) + "%)");
+    EXPECT_EQ(panel(1), "Zoom (" + QString::number(std::lround(Document::ZoomFactor * 100)) + "%)");
     EXPECT_NE(panel(1), hint);
 
     emit canvas()->EnableMenuBitMap(true);

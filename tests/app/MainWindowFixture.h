@@ -12,8 +12,8 @@
 #include "canvas/DrawControl.h"
 #include "canvas/DrawingFile.h"
 #include "canvas/FrmCanvas.h"
-#include "model/ModZorvan.h"
-#include "model/zrvScene.h"
+#include "model/Document.h"
+#include "model/ShapeGroup.h"
 #include "panels/ColorPalette.h"
 #include "panels/ToolbarWindowMouse.h"
 #include "panels/ucToolbar.h"
@@ -184,10 +184,10 @@ protected:
     static void resetModel()
     {
         modeltest::clearDocumentState();
-        ModZorvan::Wireframe = false;
-        ModZorvan::SymbolsShown = false;
-        ModZorvan::UnitScaleMode = 3;
-        ModZorvan::ZoomFactor = 1;
+        Document::Wireframe = false;
+        Document::SymbolsShown = false;
+        Document::UnitScaleMode = 3;
+        Document::ZoomFactor = 1;
     }
 
     // The window as the load makes it, without the second's wait: the
@@ -206,8 +206,8 @@ protected:
 
     // ---- what the window shows ----
 
-    DrawControl* canvas() const { return w->DrawControl1; }
-    platform::Surface* surface() const { return w->DrawControl1->PicCanvas(); }
+    DrawControl* canvas() const { return w->TheCanvas; }
+    platform::Surface* surface() const { return w->TheCanvas->PicCanvas(); }
     QAction* item(const char* name) const
     {
         QAction* a = w->MenuItem(QString::fromLatin1(name));
@@ -221,9 +221,9 @@ protected:
     }
     QString caption() const { return w->windowTitle(); }
     QString panel(int i) const { return w->StatusBar1->PanelText(i); }
-    int shapeCount() const { return ModZorvan::TheScene ? ModZorvan::TheScene->SceneObjects.Count() : 0; }
-    ModZorvan::ShapePtr shape(int i) const { return ModZorvan::TheScene->SceneObjects.Item(i); }
-    int undoCount() const { return ModZorvan::UndoList ? ModZorvan::UndoList->Count() : 0; }
+    int shapeCount() const { return Document::TheScene ? Document::TheScene->SceneObjects.Count() : 0; }
+    Document::ShapePtr shape(int i) const { return Document::TheScene->SceneObjects.Item(i); }
+    int undoCount() const { return Document::UndoList ? Document::UndoList->Count() : 0; }
     QStringList storedRecentFiles() const
     {
         QStringList out;
@@ -234,20 +234,20 @@ protected:
 
     // ---- the model, as the select tool leaves it ----
 
-    ModZorvan::ShapePtr addRectangle(int x1, int y1, int x2, int y2)
+    Document::ShapePtr addRectangle(int x1, int y1, int x2, int y2)
     {
         auto s = std::make_shared<zrvLine>();
         s->SetSerialization(rectangleRecord(x1, y1, x2, y2));
         s->MakeTransformation();
-        ModZorvan::TheScene->SceneObjects.Add(s);
+        Document::TheScene->SceneObjects.Add(s);
         return s;
     }
     // The shape becomes the current, selected one, and the window is told.
-    void select(const ModZorvan::ShapePtr& s)
+    void select(const Document::ShapePtr& s)
     {
         canvas()->Obj = s;
-        ModZorvan::SelectObject(s);
-        w->DrawControl1_EnableMenusForSelection();
+        Document::SelectObject(s);
+        w->TheCanvas_EnableMenusForSelection();
     }
 
     // ---- the user's hand ----

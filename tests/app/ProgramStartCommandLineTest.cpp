@@ -75,7 +75,7 @@ TEST_F(ProgramStartCommandLine, TheArgumentsAfterTheProgramsNameAreTheDrawingThe
         SCOPED_TRACE(c.what);
         QDir::setCurrent(path("my drawings"));
         Argv args(c.argv);
-        const QString commandLine = ModZorvan::CommandLine(args.argc(), args.argv());
+        const QString commandLine = Document::CommandLine(args.argc(), args.argv());
         EXPECT_EQ(commandLine, c.commandLine);
 
         w.reset();

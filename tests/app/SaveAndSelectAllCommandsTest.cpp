@@ -46,7 +46,7 @@ TEST_F(SaveAndSelectAll, SaveOnAnUntitledDrawingRunsSaveAsFromTheKeyAndTheButton
         SCOPED_TRACE(e.what);
         reopenWindow();
         drawRectangle({100, 100}, {300, 250});
-        ASSERT_TRUE(ModZorvan::IsDirty);
+        ASSERT_TRUE(Document::IsDirty);
         // The menu table keeps the item greyed while the drawing has no name.
         EXPECT_FALSE(enabled("mnuFileSave"));
 
@@ -55,7 +55,7 @@ TEST_F(SaveAndSelectAll, SaveOnAnUntitledDrawingRunsSaveAsFromTheKeyAndTheButton
         e.save();
         ASSERT_EQ(dialogs->requests.size(), 1);
         EXPECT_EQ(dialogs->requests[0].kind, Kind::Save);
-        EXPECT_TRUE(ModZorvan::IsDirty);
+        EXPECT_TRUE(Document::IsDirty);
         EXPECT_EQ(caption(), "Quorvel*[]");
 
         // Asked again, it saves to the chosen file and names the drawing.
@@ -66,7 +66,7 @@ TEST_F(SaveAndSelectAll, SaveOnAnUntitledDrawingRunsSaveAsFromTheKeyAndTheButton
         EXPECT_EQ(dialogs->requests[1].kind, Kind::Save);
         EXPECT_EQ(dialogs->requests[1].file.defaultExt, "qrvl");
         EXPECT_EQ(rectanglesIn(plan), 1);
-        EXPECT_FALSE(ModZorvan::IsDirty);
+        EXPECT_FALSE(Document::IsDirty);
         EXPECT_EQ(caption(), "Quorvel [" + plan + "]");
         EXPECT_TRUE(enabled("mnuFileSave"));
 
@@ -75,7 +75,7 @@ TEST_F(SaveAndSelectAll, SaveOnAnUntitledDrawingRunsSaveAsFromTheKeyAndTheButton
         e.save();
         EXPECT_EQ(dialogs->requests.size(), 2);
         EXPECT_EQ(rectanglesIn(plan), 2);
-        EXPECT_FALSE(ModZorvan::IsDirty);
+        EXPECT_FALSE(Document::IsDirty);
         EXPECT_EQ(caption(), "Quorvel [" + plan + "]");
     }
 }
@@ -134,10 +134,10 @@ TEST_F(SaveAndSelectAll, SelectAllAndUnselectAllSwitchTheArrangeCommandsFromEver
     for (const EntryPoint& e : entries) {
         SCOPED_TRACE(e.what);
         e.selectAll();
-        ASSERT_EQ(ModZorvan::Selection.Count(), 2);
+        ASSERT_EQ(Document::Selection.Count(), 2);
         check("after Select All", true);
         e.unselectAll();
-        ASSERT_EQ(ModZorvan::Selection.Count(), 0);
+        ASSERT_EQ(Document::Selection.Count(), 0);
         check("after UnSelect all", false);
     }
 }

@@ -19,18 +19,18 @@ class UndoKeepsChanges : public MainWindowFixture {
 public:
     // ---- shapes drawn with the tool palette and the mouse ----
 
-    ModZorvan::ShapePtr drawnRectangle()
+    Document::ShapePtr drawnRectangle()
     {
         drawRectangle({100, 100}, {300, 250});
         return lastShape();
     }
-    ModZorvan::ShapePtr drawnPolygon()
+    Document::ShapePtr drawnPolygon()
     {
         clickButton(w->drawToolbar, 9);
         drag({200, 200}, {280, 200});
         return lastShape();
     }
-    ModZorvan::ShapePtr drawnFreeLine()
+    Document::ShapePtr drawnFreeLine()
     {
         clickButton(w->drawToolbar, 5);
         // Enough points for the tool to keep the stroke.
@@ -41,16 +41,16 @@ public:
         return lastShape();
     }
     // Taken into node editing with the Point tool, which takes its own step.
-    ModZorvan::ShapePtr freeLineInNodeEditing()
+    Document::ShapePtr freeLineInNodeEditing()
     {
-        const ModZorvan::ShapePtr s = drawnFreeLine();
+        const Document::ShapePtr s = drawnFreeLine();
         if (!s) return s;
         pick(s);
         clickButton(w->drawToolbar, 2);
         EXPECT_EQ(canvas()->DrawingMode, 2);
         return s;
     }
-    ModZorvan::ShapePtr drawnText()
+    Document::ShapePtr drawnText()
     {
         clickButton(w->drawToolbar, 11);
         const auto driven = texttest::driveNextDialog([](texttest::DialogControls& c) {
@@ -64,19 +64,19 @@ public:
 
     // ---- changes that take no undo step, made as the user makes them ----
 
-    void fillFromTheStrip(const ModZorvan::ShapePtr& s)
+    void fillFromTheStrip(const Document::ShapePtr& s)
     {
         pick(s);
         clickCell(1, Qt::LeftButton);
         EXPECT_EQ(lastShape()->FillColor(), stripColours()[0]);
     }
-    void penFromTheStrip(const ModZorvan::ShapePtr& s)
+    void penFromTheStrip(const Document::ShapePtr& s)
     {
         pick(s);
         clickCell(2, Qt::RightButton);
         EXPECT_EQ(lastShape()->ForeColor(), stripColours()[1]);
     }
-    void blendFromTheFillWindow(const ModZorvan::ShapePtr& s)
+    void blendFromTheFillWindow(const Document::ShapePtr& s)
     {
         // The window first: opening it leaves no shape selected.
         clickButton(w->drawToolbar1, 14);
@@ -92,13 +92,13 @@ public:
         QTest::mouseClick(apply, Qt::LeftButton);
         EXPECT_EQ(lastShape()->Blend(), 254);
     }
-    void lockFromTheToolbar(const ModZorvan::ShapePtr& s)
+    void lockFromTheToolbar(const Document::ShapePtr& s)
     {
         pick(s);
         clickButton(w->drawToolbar2, 7);
         EXPECT_TRUE(lastShape()->ObjLock());
     }
-    void fillRuleFromTheShapesMenu(const ModZorvan::ShapePtr& s)
+    void fillRuleFromTheShapesMenu(const Document::ShapePtr& s)
     {
         const int other = s->FillMode() == 2 ? 1 : 2;
         menuChoice = other == 2 ? QStringLiteral("Winding") : QStringLiteral("Alternate");
@@ -106,20 +106,20 @@ public:
         rightClick(float(p.x()), float(p.y()));
         EXPECT_EQ(lastShape()->FillMode(), other);
     }
-    void closeFigureFromTheNodeMenu(const ModZorvan::ShapePtr& s)
+    void closeFigureFromTheNodeMenu(const Document::ShapePtr& s)
     {
         menuChoice = QStringLiteral("Auto Close");
         const QPointF p = onOutline(s);
         rightClick(float(p.x()), float(p.y()));
         // A closed figure ends in a close-figure point.
         int n = 0;
-        Array1<float> x, y;
-        Array1<unsigned char> t;
+        OneBasedArray<float> x, y;
+        OneBasedArray<unsigned char> t;
         lastShape()->ReadPoint(n, x, y, t);
         ASSERT_GT(n, 0);
         EXPECT_EQ(t(n), 3);
     }
-    void textFromTheTextMenu(const ModZorvan::ShapePtr& s)
+    void textFromTheTextMenu(const Document::ShapePtr& s)
     {
         pick(s);
         const auto driven = texttest::driveNextDialog([](texttest::DialogControls& c) {
@@ -161,8 +161,8 @@ protected:
     }
 
     // The whole drawing as its record text.
-    std::string drawing() const { return ModZorvan::TheScene->Serialization().toStdString(); }
-    ModZorvan::ShapePtr lastShape() const { return shapeCount() > 0 ? shape(shapeCount()) : nullptr; }
+    std::string drawing() const { return Document::TheScene->Serialization().toStdString(); }
+    Document::ShapePtr lastShape() const { return shapeCount() > 0 ? shape(shapeCount()) : nullptr; }
     void undo() { key(Qt::Key_Z, Qt::ControlModifier); }
     void redo() { key(Qt::Key_Y, Qt::ControlModifier); }
     bool canUndo() const { return enabled("mnuEditUndo") && w->drawToolbar1->IsButtonEnabled(9); }
@@ -171,16 +171,16 @@ protected:
     bool redoShownOff() const { return !enabled("mnuEditRedo") && !w->drawToolbar1->IsButtonEnabled(10); }
 
     // The shape's first point, on its outline wherever the shape was put.
-    static QPointF onOutline(const ModZorvan::ShapePtr& s)
+    static QPointF onOutline(const Document::ShapePtr& s)
     {
         int n = 0;
-        Array1<float> x, y;
-        Array1<unsigned char> t;
+        OneBasedArray<float> x, y;
+        OneBasedArray<unsigned char> t;
         s->ReadTrPoint(n, x, y, t);
         return n > 0 ? QPointF(x(1), y(1)) : QPointF();
     }
     // The shape made the current one with the arrow tool.
-    void pick(const ModZorvan::ShapePtr& s)
+    void pick(const Document::ShapePtr& s)
     {
         clickButton(w->drawToolbar, 1);
         const QPointF p = onOutline(s);
@@ -201,8 +201,8 @@ namespace {
 
 struct Change {
     const char* name;
-    ModZorvan::ShapePtr (UndoKeepsChanges::*draw)();
-    void (UndoKeepsChanges::*make)(const ModZorvan::ShapePtr&);
+    Document::ShapePtr (UndoKeepsChanges::*draw)();
+    void (UndoKeepsChanges::*make)(const Document::ShapePtr&);
 };
 
 std::ostream& operator<<(std::ostream& os, const Change& c)
@@ -217,7 +217,7 @@ class UndoKeepsAChangeWithoutAStep : public UndoKeepsChanges, public ::testing::
 TEST_P(UndoKeepsAChangeWithoutAStep, UndoReturnsToTheStepBeforeItAndRedoBringsItBack)
 {
     const Change& c = GetParam();
-    const ModZorvan::ShapePtr s = (this->*c.draw)();
+    const Document::ShapePtr s = (this->*c.draw)();
     ASSERT_TRUE(s);
     const std::string before = drawing();
     const int steps = undoCount();
@@ -234,7 +234,7 @@ TEST_P(UndoKeepsAChangeWithoutAStep, UndoReturnsToTheStepBeforeItAndRedoBringsIt
     redo();
     EXPECT_EQ(drawing(), after);
     EXPECT_TRUE(redoShownOff());
-    EXPECT_TRUE(ModZorvan::IsDirty);
+    EXPECT_TRUE(Document::IsDirty);
 
     // Recorded once, it is a step like any other: no further snapshot.
     undo();
@@ -321,20 +321,20 @@ TEST_F(UndoKeepsChanges, TheRecordedChangeKeepsTheHistoryWithinItsLimits)
 {
     drawnRectangle();
     // A history as full as it may be: the recorded change pushes the oldest out.
-    while (undoCount() < ModZorvan::MaxUndoStates) ModZorvan::SaveUndoState();
-    w->DrawControl1_EnableMenusForSelection();
+    while (undoCount() < Document::MaxUndoStates) Document::SaveUndoState();
+    w->TheCanvas_EnableMenusForSelection();
     const std::string before = drawing();
     fillFromTheStrip(shape(1));
     const std::string after = drawing();
     undo();
     EXPECT_EQ(drawing(), before);
-    EXPECT_LE(undoCount(), ModZorvan::MaxUndoStates);
+    EXPECT_LE(undoCount(), Document::MaxUndoStates);
     redo();
     EXPECT_EQ(drawing(), after);
 
     // A memory budget that holds one snapshot: Undo records the change and
     // has nothing older to go back to, so the drawing stays as it is.
-    ModZorvan::UndoList->SetBudget(1);
+    Document::UndoList->SetBudget(1);
     penFromTheStrip(shape(1));
     const std::string penned = drawing();
     undo();

@@ -4,8 +4,8 @@
 // the shapes the edit did not touch stay the very same objects.
 #include "MainWindowFixture.h"
 
-#include "model/zrvDraw.h"
-#include "model/zrvStuff.h"
+#include "model/PathShape.h"
+#include "model/RecordTokens.h"
 #include "platform/ui/PopupMenu.h"
 #include "shapes/TextDialogDriver.h"
 
@@ -21,7 +21,7 @@ QString pictureRecord(int x, int y)
     QImage image(64, 48, QImage::Format_RGB32);
     for (int j = 0; j < 48; ++j)
         for (int i = 0; i < 64; ++i) image.setPixel(i, j, qRgb(i * 4, j * 5, (i ^ j) * 3));
-    zrvDraw p;
+    PathShape p;
     p.SetTypeDraw(TypeDraw::Picture);
     p.SetNumPoints(5);
     const int px[] = {x, x + 64, x + 64, x, x}, py[] = {y, y, y + 48, y + 48, y};
@@ -73,18 +73,18 @@ protected:
         ASSERT_EQ(shapeCount(), 5);
     }
 
-    std::vector<ModZorvan::ShapePtr> shapes() const { return ModZorvan::TheScene->SceneObjects.vector(); }
+    std::vector<Document::ShapePtr> shapes() const { return Document::TheScene->SceneObjects.vector(); }
 
-    static QPointF onOutline(const ModZorvan::ShapePtr& s)
+    static QPointF onOutline(const Document::ShapePtr& s)
     {
         int n = 0;
-        Array1<float> x, y;
-        Array1<unsigned char> t;
+        OneBasedArray<float> x, y;
+        OneBasedArray<unsigned char> t;
         s->ReadTrPoint(n, x, y, t);
         return n > 0 ? QPointF(x(1), y(1)) : QPointF();
     }
     // The shape made the current one with the arrow tool.
-    void pick(const ModZorvan::ShapePtr& s)
+    void pick(const Document::ShapePtr& s)
     {
         clickButton(w->drawToolbar, 1);
         const QPointF p = onOutline(s);
@@ -103,7 +103,7 @@ protected:
         move(float(from.x() + by.x()), float(from.y() + by.y()));
         release(float(from.x() + by.x()), float(from.y() + by.y()));
     }
-    ModZorvan::ShapePtr lastShape() const { return shapeCount() > 0 ? shape(shapeCount()) : nullptr; }
+    Document::ShapePtr lastShape() const { return shapeCount() > 0 ? shape(shapeCount()) : nullptr; }
 
     // The canvas as it shows the drawing now, and the drawing's record text
     // once shown (a first showing settles what a record says of a closed
@@ -111,20 +111,20 @@ protected:
     std::pair<QImage, QString> shown()
     {
         canvas()->Redraw();
-        return {surface()->image().copy(), ModZorvan::TheScene->Serialization()};
+        return {surface()->image().copy(), Document::TheScene->Serialization()};
     }
     // The same for a drawing read afresh from the text of the current step,
     // as the whole text was read before.
     std::pair<QImage, QString> shownFresh()
     {
-        QString text = ModZorvan::UndoList->Item(ModZorvan::UndoIndex), name, value;
-        zrvStuff::ParseToken(text, name, value);
-        auto fresh = std::make_shared<zrvScene>();
+        QString text = Document::UndoList->Item(Document::UndoIndex), name, value;
+        RecordTokens::ParseToken(text, name, value);
+        auto fresh = std::make_shared<ShapeGroup>();
         fresh->SetSerialization(value);
-        const auto mine = ModZorvan::TheScene;
-        ModZorvan::TheScene = fresh;
+        const auto mine = Document::TheScene;
+        Document::TheScene = fresh;
         const auto shownFresh = shown();
-        ModZorvan::TheScene = mine;
+        Document::TheScene = mine;
         canvas()->Redraw();
         return shownFresh;
     }
@@ -136,16 +136,16 @@ class UndoKeepsShapesAfterEveryEdit : public UndoKeepsShapes {
 public:
     // The drawing just before the edit proper, after what it takes first.
     std::string baselineText;
-    std::vector<ModZorvan::ShapePtr> baseline;
+    std::vector<Document::ShapePtr> baseline;
     void takeBaseline()
     {
-        baselineText = ModZorvan::TheScene->Serialization().toStdString();
+        baselineText = Document::TheScene->Serialization().toStdString();
         baseline = shapes();
     }
 
     // Each edit, as the user makes it; gives the shapes it changed, added
     // or removed.
-    std::vector<ModZorvan::ShapePtr> edit(const std::string& name)
+    std::vector<Document::ShapePtr> edit(const std::string& name)
     {
         const auto s = shapes();
         takeBaseline();
@@ -194,9 +194,9 @@ public:
             platform::sys::Clipboard::setText(QStringLiteral("RectAngle(") + rectangleRecord(40, 40, 90, 70) +
                                               QStringLiteral(")\r\n  RectAngle(") + rectangleRecord(60, 60, 110, 95) +
                                               QStringLiteral(")\r\n  ") + pictureRecord(600, 600));
-            w->DrawControl1_EnableMenusForSelection(); // as the Edit menu opens
+            w->TheCanvas_EnableMenusForSelection(); // as the Edit menu opens
             trigger("mnupaste");
-            std::vector<ModZorvan::ShapePtr> added;
+            std::vector<Document::ShapePtr> added;
             for (const auto& p : shapes())
                 if (std::find(s.begin(), s.end(), p) == s.end()) added.push_back(p);
             EXPECT_GT(added.size(), 1u);
@@ -216,7 +216,7 @@ public:
             });
             click(150, 600);
             EXPECT_TRUE(*driven);
-            const ModZorvan::ShapePtr text = lastShape();
+            const Document::ShapePtr text = lastShape();
             pick(text);
             takeBaseline();
             driven = texttest::driveNextDialog([](texttest::DialogControls& c) {
@@ -249,7 +249,7 @@ public:
             press(100, 700);
             for (int i = 1; i <= 10; ++i) move(float(100 + 20 * i), i % 2 ? 720.f : 700.f);
             release(300, 700);
-            const ModZorvan::ShapePtr line = lastShape();
+            const Document::ShapePtr line = lastShape();
             pick(line);
             clickButton(w->drawToolbar, 2);
             EXPECT_EQ(canvas()->DrawingMode, 2);
@@ -274,19 +274,19 @@ TEST_F(UndoKeepsShapesAfterEveryEdit, TheStepIsExactAndUntouchedShapesStay)
     for (const char* name : edits) {
         SCOPED_TRACE(name);
         openDrawing();
-        const std::vector<ModZorvan::ShapePtr> opened = shapes();
-        const std::vector<ModZorvan::ShapePtr> touched = edit(name);
-        const std::vector<ModZorvan::ShapePtr> edited = shapes();
-        const std::string editedText = ModZorvan::TheScene->Serialization().toStdString();
+        const std::vector<Document::ShapePtr> opened = shapes();
+        const std::vector<Document::ShapePtr> touched = edit(name);
+        const std::vector<Document::ShapePtr> edited = shapes();
+        const std::string editedText = Document::TheScene->Serialization().toStdString();
         ASSERT_NE(editedText, baselineText);
         // The shapes from the file that the edit left alone.
-        std::vector<ModZorvan::ShapePtr> untouched;
+        std::vector<Document::ShapePtr> untouched;
         for (const auto& s : opened)
             if (std::find(touched.begin(), touched.end(), s) == touched.end()) untouched.push_back(s);
 
-        const auto check = [&](const char* step, const std::vector<ModZorvan::ShapePtr>& order) {
+        const auto check = [&](const char* step, const std::vector<Document::ShapePtr>& order) {
             SCOPED_TRACE(step);
-            EXPECT_TRUE(ModZorvan::Selection.IsEmpty());
+            EXPECT_TRUE(Document::Selection.IsEmpty());
             EXPECT_EQ(canvas()->Obj, nullptr);
             const auto mine = shown(), fresh = shownFresh();
             EXPECT_EQ(mine.second, fresh.second);
@@ -302,15 +302,15 @@ TEST_F(UndoKeepsShapesAfterEveryEdit, TheStepIsExactAndUntouchedShapesStay)
             }
         };
         trigger("mnuEditUndo");
-        EXPECT_EQ(ModZorvan::TheScene->Serialization().toStdString(), baselineText);
+        EXPECT_EQ(Document::TheScene->Serialization().toStdString(), baselineText);
         check("undone", baseline);
         trigger("mnuEditRedo");
-        EXPECT_EQ(ModZorvan::TheScene->Serialization().toStdString(), editedText);
+        EXPECT_EQ(Document::TheScene->Serialization().toStdString(), editedText);
         check("redone", edited);
         trigger("mnuEditUndo");
         check("undone again", baseline);
         trigger("mnuEditRedo");
         check("redone again", edited);
-        ModZorvan::IsDirty = false;
+        Document::IsDirty = false;
     }
 }

@@ -29,16 +29,16 @@ TEST_F(UndoPictures, UndoOfADeleteBringsBackPicturesBeyondTheBudgetOfAnOpen)
         images.push_back(samplePicture(12 + i, 10));
         addPictureShape(images.back());
     }
-    ASSERT_EQ(ModZorvan::TheScene->SceneObjects.Count(), 3);
-    for (const ModZorvan::ShapePtr& s : ModZorvan::TheScene->SceneObjects) ModZorvan::SelectObject(s);
+    ASSERT_EQ(Document::TheScene->SceneObjects.Count(), 3);
+    for (const Document::ShapePtr& s : Document::TheScene->SceneObjects) Document::SelectObject(s);
     trigger("mnuDelete");
-    ASSERT_EQ(ModZorvan::TheScene->SceneObjects.Count(), 0);
+    ASSERT_EQ(Document::TheScene->SceneObjects.Count(), 0);
 
     trigger("mnuEditUndo");
     EXPECT_TRUE(prompter->requests.isEmpty());
-    ASSERT_EQ(ModZorvan::TheScene->SceneObjects.Count(), 3);
+    ASSERT_EQ(Document::TheScene->SceneObjects.Count(), 3);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(ModZorvan::TheScene->SceneObjects.Item(i + 1)->Picture().image(), images[std::size_t(i)]) << i;
+        EXPECT_EQ(Document::TheScene->SceneObjects.Item(i + 1)->Picture().image(), images[std::size_t(i)]) << i;
     trigger("mnuEditRedo");
-    EXPECT_EQ(ModZorvan::TheScene->SceneObjects.Count(), 0);
+    EXPECT_EQ(Document::TheScene->SceneObjects.Count(), 0);
 }

@@ -4,7 +4,7 @@
 #include "CanvasFixture.h"
 
 #include "canvas/CanvasCursors.h"
-#include "model/zrvDraw.h"
+#include "model/PathShape.h"
 #include "platform/sys/Settings.h"
 #include "shapes/ZrPolygon.h"
 #include "shapes/ZrText.h"
@@ -23,11 +23,11 @@ class CanvasControl : public CanvasFixture {};
 
 TEST_F(CanvasControl, PaintsDeskShadowPageAndBorderOneUnitPerPixel)
 {
-    EXPECT_EQ(ModZorvan::ViewXmin, -100);
-    EXPECT_EQ(ModZorvan::ViewXmax, 600);
-    EXPECT_EQ(ModZorvan::ViewYmin, -100);
-    EXPECT_EQ(ModZorvan::ViewYmax, 300);
-    EXPECT_FLOAT_EQ(ModZorvan::ZoomFactor, 1);
+    EXPECT_EQ(Document::ViewXmin, -100);
+    EXPECT_EQ(Document::ViewXmax, 600);
+    EXPECT_EQ(Document::ViewYmin, -100);
+    EXPECT_EQ(Document::ViewYmax, 300);
+    EXPECT_FLOAT_EQ(Document::ZoomFactor, 1);
     EXPECT_TRUE(surface()->isVisible());
     EXPECT_EQ(surface()->geometry(), QRect(2, 2, kClientW, kClientH));
 
@@ -50,7 +50,7 @@ TEST_F(CanvasControl, PaintsDeskShadowPageAndBorderOneUnitPerPixel)
     // At four times the zoom the shadow is 5 units wide: the same 20 pixels.
     canvas->SelectTool(19);
     drag({{400, 100}, {576, 200}});
-    EXPECT_FLOAT_EQ(ModZorvan::ZoomFactor, 4);
+    EXPECT_FLOAT_EQ(Document::ZoomFactor, 4);
     EXPECT_EQ(at(502, 150), 0xC0C0C0u);
     EXPECT_EQ(at(508, 150), 0xF0F0F0u);
 }
@@ -58,7 +58,7 @@ TEST_F(CanvasControl, PaintsDeskShadowPageAndBorderOneUnitPerPixel)
 TEST_F(CanvasControl, RedrawWithoutADrawingLeavesTheSurface)
 {
     const QImage before = surface()->image();
-    ModZorvan::TheScene = nullptr;
+    Document::TheScene = nullptr;
     canvas->SetBackColor(0x0000FF);
     canvas->Redraw();
     EXPECT_EQ(surface()->image(), before);
@@ -103,9 +103,9 @@ TEST_F(CanvasControl, SelectToolArmsEachToolWithItsPresetsHintAndPointer)
         EXPECT_EQ(canvas->CursorImage(), c.cursor);
         EXPECT_EQ(surface()->MousePointer(), 99);
         EXPECT_EQ(surface()->MouseIconImage(), CanvasCursors::ImageMouse(c.cursor));
-        const auto tool = std::dynamic_pointer_cast<ShapeWrapper>(ModZorvan::ToolObject);
+        const auto tool = std::dynamic_pointer_cast<ShapeWrapper>(Document::ToolObject);
         if (!*c.kind) {
-            EXPECT_EQ(ModZorvan::ToolObject, nullptr);
+            EXPECT_EQ(Document::ToolObject, nullptr);
             continue;
         }
         ASSERT_TRUE(tool);
@@ -145,22 +145,22 @@ TEST_F(CanvasControl, PictureToolTakesThePatternOnce)
 {
     canvas->SetPattern(QStringLiteral("/tmp/photo.png"));
     canvas->SelectTool(15);
-    EXPECT_EQ(std::dynamic_pointer_cast<zrvLine>(ModZorvan::ToolObject)->m_Pattern, "/tmp/photo.png");
+    EXPECT_EQ(std::dynamic_pointer_cast<zrvLine>(Document::ToolObject)->m_Pattern, "/tmp/photo.png");
     EXPECT_EQ(canvas->Pattern(), "");
     canvas->SelectTool(15);
-    EXPECT_EQ(std::dynamic_pointer_cast<zrvLine>(ModZorvan::ToolObject)->m_Pattern, "");
+    EXPECT_EQ(std::dynamic_pointer_cast<zrvLine>(Document::ToolObject)->m_Pattern, "");
 }
 
 TEST_F(CanvasControl, KeysOtherThanSelectAndEditPointsDeselect)
 {
     const auto a = addRectangle();
-    ModZorvan::SelectObject(a);
+    Document::SelectObject(a);
     canvas->XmaxBox = 5;
     canvas->SelectTool(1);
     EXPECT_TRUE(a->Selected());
     canvas->SelectTool(12);
     EXPECT_FALSE(a->Selected());
-    EXPECT_TRUE(ModZorvan::Selection.IsEmpty());
+    EXPECT_TRUE(Document::Selection.IsEmpty());
     EXPECT_EQ(canvas->XmaxBox, 0);
     EXPECT_EQ(canvas->DrawingMode, 1);
 }
@@ -168,19 +168,19 @@ TEST_F(CanvasControl, KeysOtherThanSelectAndEditPointsDeselect)
 TEST_F(CanvasControl, PointEditingLoadsTheNodesOrIsRefused)
 {
     const auto rect = addRectangle();
-    M2Ops::TransformMatrix m;
-    M2Ops::Translate(m, 5, 7);
+    Geometry::TransformMatrix m;
+    Geometry::Translate(m, 5, 7);
     rect->AddTransformation(m);
     rect->MakeTransformation();
     canvas->Obj = rect;
-    const int undo = ModZorvan::UndoList->Count();
+    const int undo = Document::UndoList->Count();
     canvas->SelectTool(2);
     EXPECT_EQ(canvas->DrawingMode, 2);
     EXPECT_EQ(canvas->CursorImage(), 21);
     EXPECT_EQ(canvas->NodeCount(), 5);
     EXPECT_TRUE(rect->EditPoint());
     EXPECT_FALSE(rect->Selected());
-    EXPECT_EQ(ModZorvan::UndoList->Count(), undo + 1);
+    EXPECT_EQ(Document::UndoList->Count(), undo + 1);
     // The transformation went into the points: the shape looks the same.
     float x0 = 0, y0 = 0;
     rect->StartBound(x0, y0);
@@ -238,19 +238,19 @@ TEST_F(CanvasControl, ZoomRectangleInEitherDirectionAndBackToTheTool)
     release(100, 50);
     EXPECT_EQ(surface()->DrawMode(), 13);
     // The 200 x 100 rectangle grown to the control's shape about its centre.
-    EXPECT_EQ(ModZorvan::ViewXmin, 100);
-    EXPECT_EQ(ModZorvan::ViewXmax, 300);
-    EXPECT_EQ(ModZorvan::ViewYmin, 43);
-    EXPECT_EQ(ModZorvan::ViewYmax, 157);
-    EXPECT_FLOAT_EQ(ModZorvan::ZoomFactor, 3.509f);
+    EXPECT_EQ(Document::ViewXmin, 100);
+    EXPECT_EQ(Document::ViewXmax, 300);
+    EXPECT_EQ(Document::ViewYmin, 43);
+    EXPECT_EQ(Document::ViewYmax, 157);
+    EXPECT_FLOAT_EQ(Document::ZoomFactor, 3.509f);
     EXPECT_EQ(canvas->DrawingMode, 8);
-    EXPECT_TRUE(std::dynamic_pointer_cast<zrvLine>(ModZorvan::ToolObject));
+    EXPECT_TRUE(std::dynamic_pointer_cast<zrvLine>(Document::ToolObject));
 
     // Smaller than 10 x 10: nothing zooms, the mode still goes back.
     canvas->SetScaleFull();
     canvas->SelectTool(19);
     drag({{100, 100}, {105, 150}});
-    EXPECT_FLOAT_EQ(ModZorvan::ZoomFactor, 1);
+    EXPECT_FLOAT_EQ(Document::ZoomFactor, 1);
     EXPECT_EQ(canvas->DrawingMode, 8);
 
     // Started with the right button, it waits for the left one.
@@ -262,13 +262,13 @@ TEST_F(CanvasControl, ZoomRectangleInEitherDirectionAndBackToTheTool)
     press(200, 200);
     release(200, 200);
     EXPECT_EQ(canvas->DrawingMode, 1);
-    EXPECT_FLOAT_EQ(ModZorvan::ZoomFactor, 4);
+    EXPECT_FLOAT_EQ(Document::ZoomFactor, 4);
 }
 
 TEST_F(CanvasControl, PanMovesTheViewWithThePointerWithinTheScrollRange)
 {
     canvas->SetScaleFactor(2);
-    const int top = ModZorvan::ViewYmin, left = ModZorvan::ViewXmin;
+    const int top = Document::ViewYmin, left = Document::ViewXmin;
     canvas->SelectTool(18);
     EXPECT_EQ(canvas->DrawingMode, 18);
     move(200, 100);
@@ -276,11 +276,11 @@ TEST_F(CanvasControl, PanMovesTheViewWithThePointerWithinTheScrollRange)
     EXPECT_EQ(canvas->CursorImage(), 22);
     move(230, 120);
     // Nothing moves while the pan is dragged.
-    EXPECT_EQ(ModZorvan::ViewYmin, top);
+    EXPECT_EQ(Document::ViewYmin, top);
     const int painted = canvas->RedrawCount();
     release(230, 120);
-    EXPECT_EQ(ModZorvan::ViewXmin, left - 30);
-    EXPECT_EQ(ModZorvan::ViewYmin, top - 20);
+    EXPECT_EQ(Document::ViewXmin, left - 30);
+    EXPECT_EQ(Document::ViewYmin, top - 20);
     EXPECT_EQ(canvas->DrawingMode, 1);
     // Both bars moved and the mode went back: still one repaint.
     EXPECT_EQ(canvas->RedrawCount(), painted + 1);
@@ -288,8 +288,8 @@ TEST_F(CanvasControl, PanMovesTheViewWithThePointerWithinTheScrollRange)
     // Far beyond the range it stops at the extents.
     canvas->SelectTool(18);
     drag({{100, 100}, {5000, 5000}});
-    EXPECT_EQ(ModZorvan::ViewXmin, -100);
-    EXPECT_EQ(ModZorvan::ViewYmin, -100);
+    EXPECT_EQ(Document::ViewXmin, -100);
+    EXPECT_EQ(Document::ViewYmin, -100);
 }
 
 TEST_F(CanvasControl, ScrollBarsMoveTheViewByTheirSteps)
@@ -300,22 +300,22 @@ TEST_F(CanvasControl, ScrollBarsMoveTheViewByTheirSteps)
     ASSERT_FALSE(v->isHidden());
     ASSERT_FALSE(h->isHidden());
     EXPECT_FALSE(canvas->ComCorner()->isHidden());
-    EXPECT_EQ(v->value(), 10 * ModZorvan::ViewYmax);
-    EXPECT_EQ(h->value(), 10 * ModZorvan::ViewXmin);
-    const int top = ModZorvan::ViewYmin;
+    EXPECT_EQ(v->value(), 10 * Document::ViewYmax);
+    EXPECT_EQ(h->value(), 10 * Document::ViewXmin);
+    const int top = Document::ViewYmin;
     // An arrow click moves a tenth of the window, a trough click nine tenths.
     v->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(ModZorvan::ViewYmin, top + 20);
+    EXPECT_EQ(Document::ViewYmin, top + 20);
     h->triggerAction(QAbstractSlider::SliderPageStepSub);
-    EXPECT_EQ(ModZorvan::ViewXmin, -100); // 315 to the left stops at the extents
+    EXPECT_EQ(Document::ViewXmin, -100); // 315 to the left stops at the extents
     EXPECT_EQ(h->value(), h->minimum());
-    EXPECT_EQ(ModZorvan::ViewXmax - ModZorvan::ViewXmin, 350);
+    EXPECT_EQ(Document::ViewXmax - Document::ViewXmin, 350);
 
     // The corner button: the vertical bar (1000..3000) to (Max - Min) / 2;
     // the horizontal one's (Min - Max) / 2 = -1750 lies below its Min.
     canvas->ComCorner()->click();
     EXPECT_EQ(v->value(), 1000);
-    EXPECT_EQ(ModZorvan::ViewYmax, 100);
+    EXPECT_EQ(Document::ViewYmax, 100);
     EXPECT_EQ(h->value(), h->minimum());
 
     // The whole extents in view: no bars, no corner.
@@ -328,7 +328,7 @@ TEST_F(CanvasControl, ScrollBarsMoveTheViewByTheirSteps)
 TEST_F(CanvasControl, ZoomToTheCurrentShape)
 {
     canvas->SetScaleObject(); // no current shape: nothing
-    EXPECT_FLOAT_EQ(ModZorvan::ZoomFactor, 1);
+    EXPECT_FLOAT_EQ(Document::ZoomFactor, 1);
     canvas->Obj = addRectangle(100, 100, 160, 130);
     canvas->XminBox = 100;
     canvas->YminBox = 100;
@@ -336,10 +336,10 @@ TEST_F(CanvasControl, ZoomToTheCurrentShape)
     canvas->YmaxBox = 130;
     canvas->SetScaleObject();
     // 100 x 70 around the box, grown to the control's shape.
-    EXPECT_EQ(ModZorvan::ViewYmin, 80);
-    EXPECT_EQ(ModZorvan::ViewYmax, 150);
-    EXPECT_EQ(ModZorvan::ViewXmin, 69);
-    EXPECT_EQ(ModZorvan::ViewXmax, 191);
+    EXPECT_EQ(Document::ViewYmin, 80);
+    EXPECT_EQ(Document::ViewYmax, 150);
+    EXPECT_EQ(Document::ViewXmin, 69);
+    EXPECT_EQ(Document::ViewXmax, 191);
 }
 
 TEST_F(CanvasControl, WheelStepsZoomAboutThePageExtentsWithinTheLimits)
@@ -348,25 +348,25 @@ TEST_F(CanvasControl, WheelStepsZoomAboutThePageExtentsWithinTheLimits)
     const int painted = canvas->RedrawCount();
     wheel(+1, 400, 250);
     EXPECT_EQ(canvas->RedrawCount(), painted + 1);
-    EXPECT_NEAR(ModZorvan::ZoomFactor, 1.5, 0.01);
+    EXPECT_NEAR(Document::ZoomFactor, 1.5, 0.01);
     // The extents' middle stays in the middle, wherever the pointer was.
-    EXPECT_EQ((ModZorvan::ViewYmin + ModZorvan::ViewYmax) / 2, 100);
+    EXPECT_EQ((Document::ViewYmin + Document::ViewYmax) / 2, 100);
     EXPECT_EQ(host.only("ZoomChange").size(), 1);
     EXPECT_EQ(host.only("MouseMove"), QStringList{"MouseMove 0 0 400 250"});
     for (int i = 0; i < 30; ++i) wheel(+1);
-    EXPECT_LE(ModZorvan::ZoomFactor, 10.01f);
-    EXPECT_GT(ModZorvan::ZoomFactor, 9.5f);
+    EXPECT_LE(Document::ZoomFactor, 10.01f);
+    EXPECT_GT(Document::ZoomFactor, 9.5f);
     for (int i = 0; i < 40; ++i) wheel(-1);
     // Down to the largest window, centred on the extents.
-    EXPECT_GE(ModZorvan::ZoomFactor, 0.1f);
-    EXPECT_LT(ModZorvan::ZoomFactor, 0.2f);
-    EXPECT_EQ((ModZorvan::ViewXmin + ModZorvan::ViewXmax) / 2, 250);
+    EXPECT_GE(Document::ZoomFactor, 0.1f);
+    EXPECT_LT(Document::ZoomFactor, 0.2f);
+    EXPECT_EQ((Document::ViewXmin + Document::ViewXmax) / 2, 250);
 }
 
 TEST_F(CanvasControl, ArrowKeysMoveTheSelectionOnlyWithACurrentShape)
 {
     const auto rect = addRectangle();
-    ModZorvan::SelectObject(rect);
+    Document::SelectObject(rect);
     QTest::keyClick(surface(), Qt::Key_Right);
     float x = 0, y = 0;
     rect->StartBound(x, y);
@@ -398,7 +398,7 @@ TEST_F(CanvasControl, DeleteKeyDeletesTheSelectionButNotWhileTyping)
     box->show();
     const auto a = addRectangle();
     addRectangle(100, 100, 150, 150);
-    ModZorvan::SelectObject(a);
+    Document::SelectObject(a);
     canvas->Obj = a;
 
     box->setFocus();
@@ -412,7 +412,7 @@ TEST_F(CanvasControl, DeleteKeyDeletesTheSelectionButNotWhileTyping)
     EXPECT_EQ(host.only("SetDirty").size(), 1);
     // The deleted shape is no longer the current one.
     EXPECT_EQ(canvas->Obj, nullptr);
-    EXPECT_TRUE(ModZorvan::Selection.IsEmpty());
+    EXPECT_TRUE(Document::Selection.IsEmpty());
 
     // Nothing selected: nothing changes, nothing is marked.
     host.events.clear();
@@ -428,19 +428,19 @@ TEST_F(CanvasControl, StackingSelectAllAndColoursForTheHost)
     host.events.clear();
     canvas->SetObjectOrder(0);
     EXPECT_TRUE(host.events.isEmpty()); // nothing selected
-    ModZorvan::SelectObject(a);
+    Document::SelectObject(a);
     canvas->SetObjectOrder(0);
-    EXPECT_EQ(ModZorvan::TheScene->SceneObjects.Item(2), a);
+    EXPECT_EQ(Document::TheScene->SceneObjects.Item(2), a);
     EXPECT_EQ(host.events, QStringList({"SetDirty", "EnableMenusForSelection"}));
     canvas->SetObjectOrder(7); // no such order: nothing moves, still a change
-    EXPECT_EQ(ModZorvan::TheScene->SceneObjects.Item(2), a);
+    EXPECT_EQ(Document::TheScene->SceneObjects.Item(2), a);
 
     canvas->SelectAllObject();
     EXPECT_TRUE(b->Selected());
-    EXPECT_EQ(ModZorvan::Selection.Count(), 2);
+    EXPECT_EQ(Document::Selection.Count(), 2);
     canvas->UnSelectAllObject();
     EXPECT_FALSE(a->Selected());
-    EXPECT_TRUE(ModZorvan::Selection.IsEmpty());
+    EXPECT_TRUE(Document::Selection.IsEmpty());
 
     canvas->SetFillColor(0x0000FF);
     canvas->SetForeColor(0x00FF00);
@@ -460,9 +460,9 @@ TEST_F(CanvasControl, PenAndFillLetsPushToTheSelectionAndMarkTheDrawing)
     EXPECT_EQ(host.events, QStringList{"ColorSelected 2 255"});
     EXPECT_EQ(a->ForeColor(), 0);
     EXPECT_EQ(host.modified, modifiedBefore);
-    EXPECT_FALSE(ModZorvan::IsDirty);
+    EXPECT_FALSE(Document::IsDirty);
 
-    ModZorvan::SelectObject(a);
+    Document::SelectObject(a);
     canvas->SetDrawWidth(4);
     canvas->SetFillStyle(0);
     canvas->SetFillColor(0x00FFFF);
@@ -480,14 +480,14 @@ TEST_F(CanvasControl, PenAndFillLetsPushToTheSelectionAndMarkTheDrawing)
     EXPECT_EQ(b->DrawWidth(), 1);
     // Style changes are no undo steps, but the drawing is modified.
     EXPECT_TRUE(host.only("SetDirty").isEmpty());
-    EXPECT_TRUE(ModZorvan::IsDirty);
+    EXPECT_TRUE(Document::IsDirty);
     EXPECT_GT(host.modified, modifiedBefore);
 
     // The same value again changes nothing.
-    ModZorvan::IsDirty = false;
+    Document::IsDirty = false;
     modifiedBefore = host.modified;
     canvas->SetDrawWidth(4);
-    EXPECT_FALSE(ModZorvan::IsDirty);
+    EXPECT_FALSE(Document::IsDirty);
     EXPECT_EQ(host.modified, modifiedBefore);
 }
 
@@ -499,7 +499,7 @@ TEST_F(CanvasControl, LockFollowsTheCurrentShape)
     canvas->Obj = a;
     canvas->SetLockObject(true);
     EXPECT_TRUE(a->ObjLock());
-    EXPECT_TRUE(ModZorvan::IsDirty);
+    EXPECT_TRUE(Document::IsDirty);
     canvas->SetLockObject(false);
     EXPECT_FALSE(a->ObjLock());
 }
@@ -578,5 +578,5 @@ TEST_F(CanvasControl, ZeroSizeAndPrintingKeepTheLayout)
     EXPECT_FLOAT_EQ(canvas->View().WindowAspect, float(kClientH) / kClientW);
     canvas->setFixedSize(kClientW + 4, kClientH + 4);
     QApplication::processEvents();
-    EXPECT_EQ(ModZorvan::ViewXmin, -100);
+    EXPECT_EQ(Document::ViewXmin, -100);
 }

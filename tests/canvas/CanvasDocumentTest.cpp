@@ -78,9 +78,9 @@ protected:
                      canvas->CanvasHeight(),
                      canvas->Filename(),
                      canvas->FileTitle(),
-                     ModZorvan::UndoList ? ModZorvan::UndoList->Count() : -1,
-                     ModZorvan::UndoIndex,
-                     ModZorvan::IsDirty};
+                     Document::UndoList ? Document::UndoList->Count() : -1,
+                     Document::UndoIndex,
+                     Document::IsDirty};
     }
 
     // One shape with each mouse tool, as a user draws them.
@@ -130,7 +130,7 @@ TEST_F(CanvasDocument, ANewEmptyDrawingIsWrittenAsThreeLines)
     EXPECT_EQ(bytesOf(path("empty.qrvl")), "Page (W(500)  H(200) C(16777215))\r\nScene(\r\n  )\r\n");
     EXPECT_EQ(canvas->Filename(), path("empty.qrvl"));
     EXPECT_EQ(canvas->FileTitle(), "empty");
-    EXPECT_FALSE(ModZorvan::IsDirty);
+    EXPECT_FALSE(Document::IsDirty);
 
     // The default page of a canvas without stored sizes.
     DrawControl fresh;
@@ -144,7 +144,7 @@ TEST_F(CanvasDocument, EveryToolsShapeSurvivesASaveAndAReopen)
     drawWithEveryTool();
     ASSERT_EQ(shapeCount(), 10);
     EXPECT_EQ(canvas->DrawingMode, 1); // each commit returned to the arrow
-    EXPECT_EQ(ModZorvan::UndoList->Count(), 11);
+    EXPECT_EQ(Document::UndoList->Count(), 11);
     canvas->SetBackColor(0xEEDDCC);
     ASSERT_TRUE(canvas->SaveDraw(path("all.qrvl"), "all"));
     const QByteArray first = bytesOf(path("all.qrvl"));
@@ -160,8 +160,8 @@ TEST_F(CanvasDocument, EveryToolsShapeSurvivesASaveAndAReopen)
     EXPECT_EQ(shapeCount(), 10);
     EXPECT_EQ(canvas->BackColor(), 0xEEDDCC);
     EXPECT_EQ(canvas->Filename(), path("all.qrvl"));
-    EXPECT_EQ(ModZorvan::UndoList->Count(), 1);
-    EXPECT_FALSE(ModZorvan::IsDirty);
+    EXPECT_EQ(Document::UndoList->Count(), 1);
+    EXPECT_FALSE(Document::IsDirty);
     ASSERT_TRUE(canvas->SaveDraw(path("again.qrvl"), "again"));
     EXPECT_EQ(bytesOf(path("again.qrvl")), first);
     // The page shows the opened drawing.
@@ -177,7 +177,7 @@ TEST_F(CanvasDocument, OpeningReadsThePageSizeAndColourAndResetsTheView)
     EXPECT_EQ(canvas->CanvasHeight(), 700);
     EXPECT_EQ(canvas->View().ExtXmax, 1200);
     EXPECT_EQ(canvas->BackColor(), 255);
-    EXPECT_FLOAT_EQ(ModZorvan::ZoomFactor, 1);
+    EXPECT_FLOAT_EQ(Document::ZoomFactor, 1);
     EXPECT_EQ(at(500, 350), 0xFF0000u); // a red page
     // A scene without a page line keeps the page.
     writeBytes(path("bare.qrvl"), "Scene(\r\n  )\r\n");
@@ -191,7 +191,7 @@ TEST_F(CanvasDocument, RefusedFilesChangeNothing)
     drawWithEveryTool();
     ASSERT_TRUE(canvas->SaveDraw(path("mine.qrvl"), "mine"));
     canvas->SetBackColor(0x00FF00);
-    ModZorvan::IsDirty = true;
+    Document::IsDirty = true;
     const State before = state();
     QByteArray binary(4096, '\0');
     for (int i = 0; i < binary.size(); ++i) binary[i] = char((i * 37) & 0xFF);
@@ -259,31 +259,31 @@ TEST_F(CanvasDocument, SaveFailuresAreReportedAndKeepTheOldFile)
 TEST_F(CanvasDocument, NewAndOpenForgetTheOldSelectionCurrentShapeAndHalfDrawnShape)
 {
     drawWithEveryTool();
-    const auto first = ModZorvan::TheScene->SceneObjects.Item(1);
-    ModZorvan::SelectObject(first);
+    const auto first = Document::TheScene->SceneObjects.Item(1);
+    Document::SelectObject(first);
     canvas->Obj = first;
     canvas->XmaxBox = 10;
     ASSERT_TRUE(canvas->SaveDraw(path("d.qrvl"), "d"));
     // Half a polyline is drawn when the drawing is replaced.
     canvas->SelectTool(3);
     click(10, 10);
-    const auto halfDrawn = ModZorvan::ToolObject;
+    const auto halfDrawn = Document::ToolObject;
     ASSERT_TRUE(canvas->OpenDraw(path("d.qrvl"), "d"));
     EXPECT_EQ(canvas->Obj, nullptr);
     EXPECT_EQ(canvas->XmaxBox, 0);
-    EXPECT_TRUE(ModZorvan::Selection.IsEmpty());
+    EXPECT_TRUE(Document::Selection.IsEmpty());
     // The polyline tool is still armed, afresh.
     EXPECT_EQ(canvas->DrawingMode, 3);
-    ASSERT_TRUE(ModZorvan::ToolObject);
-    EXPECT_NE(ModZorvan::ToolObject, halfDrawn);
-    EXPECT_EQ(ModZorvan::ToolObject->Canvas(), surface());
+    ASSERT_TRUE(Document::ToolObject);
+    EXPECT_NE(Document::ToolObject, halfDrawn);
+    EXPECT_EQ(Document::ToolObject->Canvas(), surface());
 
     canvas->SelectTool(1);
-    canvas->Obj = ModZorvan::TheScene->SceneObjects.Item(2);
-    ModZorvan::SelectObject(canvas->Obj);
+    canvas->Obj = Document::TheScene->SceneObjects.Item(2);
+    Document::SelectObject(canvas->Obj);
     canvas->NewDraw(false);
     EXPECT_EQ(canvas->Obj, nullptr);
-    EXPECT_TRUE(ModZorvan::Selection.IsEmpty());
+    EXPECT_TRUE(Document::Selection.IsEmpty());
     EXPECT_EQ(shapeCount(), 0);
 }
 
@@ -309,6 +309,6 @@ TEST_F(CanvasDocument, NewWithThePageDialogTakesTheChosenPageAndCancelKeepsTheDr
     EXPECT_EQ(canvas->CanvasHeight(), 794);
     EXPECT_EQ(canvas->Filename(), "");
     EXPECT_EQ(canvas->View().ExtXmax, 1348);
-    EXPECT_EQ(ModZorvan::UndoList->Count(), 1);
+    EXPECT_EQ(Document::UndoList->Count(), 1);
     EXPECT_TRUE(host.events.contains("ZoomChange"));
 }

@@ -8,8 +8,8 @@
 // page extents (-100..600 x -100..300) fill the surface one page unit per
 // pixel: page point (x, y) is surface pixel (x + 100, y + 100).
 #include "canvas/DrawControl.h"
-#include "model/ModZorvan.h"
-#include "model/zrvScene.h"
+#include "model/Document.h"
+#include "model/ShapeGroup.h"
 #include "platform/testing/ScriptedPrompter.h"
 #include "platform/ui/Surface.h"
 #include "shapes/ShapeFactory.h"
@@ -42,7 +42,7 @@ public:
     int modified = 0;
     int menus = 0;
 
-    void DrawControl1_EnableMenusForSelection() override { ++menus; }
+    void TheCanvas_EnableMenusForSelection() override { ++menus; }
     void SelectArrowTool() override { canvas->SelectTool(1); }
     void ShowModified() override { ++modified; }
 
@@ -62,8 +62,8 @@ public:
         connect(c, &DrawControl::SetDirty, this, [this] {
             events << QStringLiteral("SetDirty");
             // As the main window does: the drawing is modified, one undo step.
-            ModZorvan::IsDirty = true;
-            ModZorvan::SaveUndoState();
+            Document::IsDirty = true;
+            Document::SaveUndoState();
         });
         connect(c, &DrawControl::EnableMenusForSelection, this, [this] { events << QStringLiteral("EnableMenusForSelection"); });
         connect(c, &DrawControl::ColorSelected, this, [this](short t, int colour) {
@@ -82,7 +82,7 @@ public:
 };
 
 // A rectangle shape on top of the drawing, as the rectangle tool commits it.
-inline ModZorvan::ShapePtr addRectangle(int x1 = 10, int y1 = 10, int x2 = 60, int y2 = 40)
+inline Document::ShapePtr addRectangle(int x1 = 10, int y1 = 10, int x2 = 60, int y2 = 40)
 {
     auto s = std::make_shared<zrvLine>();
     s->m_TypeDraw = 4;
@@ -94,12 +94,12 @@ inline ModZorvan::ShapePtr addRectangle(int x1 = 10, int y1 = 10, int x2 = 60, i
                             .arg(x2)
                             .arg(y2));
     s->MakeTransformation();
-    ModZorvan::TheScene->SceneObjects.Add(s);
+    Document::TheScene->SceneObjects.Add(s);
     return s;
 }
 
 // The bounding box of a shape's transformed points.
-inline QRectF boundOf(zrvObject& s)
+inline QRectF boundOf(Shape& s)
 {
     float l = 0, t = 0, r = 0, b = 0;
     s.Bound(l, t, r, b);
@@ -118,16 +118,16 @@ protected:
     {
         ShapeFactory::Install();
         prompter = std::make_unique<platform::testing::ScriptedPrompter>();
-        ModZorvan::UnitScaleMode = 3;
+        Document::UnitScaleMode = 3;
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         canvas = new DrawControl;
-        canvas->setObjectName(QStringLiteral("DrawControl1"));
+        canvas->setObjectName(QStringLiteral("Canvas"));
         // Two pixels of border on each side around the inner area.
         canvas->setFixedSize(kClientW + 4, kClientH + 4);
         layout->addWidget(canvas);
         host.attach(canvas);
-        ModZorvan::SetMainWindowHooks(&host);
+        Document::SetMainWindowHooks(&host);
         platform::PropertyBag bag;
         bag.WriteProperty(QStringLiteral("CanvasWidth"), kPageW, 794);
         bag.WriteProperty(QStringLiteral("CanvasHeight"), kPageH, 1124);
@@ -141,9 +141,9 @@ protected:
 
     void TearDown() override
     {
-        ModZorvan::SetMainWindowHooks(nullptr);
+        Document::SetMainWindowHooks(nullptr);
         modeltest::clearDocumentState();
-        zrvScene::SetShapeFactory(nullptr);
+        ShapeGroup::SetShapeFactory(nullptr);
     }
 
     platform::Surface* surface() const { return canvas->PicCanvas(); }
@@ -189,8 +189,8 @@ protected:
 
     // ---- what there is ----
 
-    int shapeCount() const { return ModZorvan::TheScene ? ModZorvan::TheScene->SceneObjects.Count() : 0; }
-    QString sceneText() const { return ModZorvan::TheScene ? ModZorvan::TheScene->Serialization() : QString(); }
+    int shapeCount() const { return Document::TheScene ? Document::TheScene->SceneObjects.Count() : 0; }
+    QString sceneText() const { return Document::TheScene ? Document::TheScene->Serialization() : QString(); }
     // The surface's pixel at a page point, 0x00RRGGBB.
     QRgb at(float x, float y) const { return surface()->image().pixel(pixel(x, y)) & 0xFFFFFF; }
     QString path(const QString& name) const { return dir.filePath(name); }

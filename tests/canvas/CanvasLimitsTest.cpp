@@ -25,9 +25,9 @@ TEST_F(CanvasLimits, AZoomRectangleOfTenByTenUnitsIsTheSmallestThatZooms)
         canvas->SelectTool(19);
         drag({{200, 100}, {200 + c.w, 100 + c.h}});
         if (c.zooms) {
-            EXPECT_GT(ModZorvan::ZoomFactor, 10);
+            EXPECT_GT(Document::ZoomFactor, 10);
         } else {
-            EXPECT_FLOAT_EQ(ModZorvan::ZoomFactor, 1);
+            EXPECT_FLOAT_EQ(Document::ZoomFactor, 1);
         }
         EXPECT_EQ(canvas->DrawingMode, 1);
     }
@@ -96,9 +96,9 @@ TEST_F(CanvasLimits, WheelStepsStopAtTenAndAtOneTenth)
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.from).arg(c.direction).toStdString());
         canvas->SetScaleFull();
-        ModZorvan::ZoomFactor = c.from;
+        Document::ZoomFactor = c.from;
         wheel(c.direction, 250, 100);
-        EXPECT_GE(ModZorvan::ZoomFactor, c.lo);
-        EXPECT_LE(ModZorvan::ZoomFactor, c.hi);
+        EXPECT_GE(Document::ZoomFactor, c.lo);
+        EXPECT_LE(Document::ZoomFactor, c.hi);
     }
 }

@@ -33,7 +33,7 @@ const Mark kMarks[] = {
 
 class DragDecidedAtPress : public CanvasFixture {
 protected:
-    ModZorvan::ShapePtr a, b;
+    Document::ShapePtr a, b;
 
     void SetUp() override
     {
@@ -47,7 +47,7 @@ protected:
     {
         canvas->DeselectAll();
         canvas->Obj = nullptr;
-        ModZorvan::TheScene->SceneObjects.Clear();
+        Document::TheScene->SceneObjects.Clear();
         a = addRectangle(100, 100, 200, 160);
         b = addRectangle(300, 20, 360, 60);
         canvas->Redraw();
@@ -97,13 +97,13 @@ TEST_F(DragDecidedAtPress, ADragFromOffTheMarksOntoAMarkDoesOnlyWhatThePressStar
                 move(300, 40);
                 press(300, 40, Qt::LeftButton, Qt::ShiftModifier);
                 release(300, 40, Qt::LeftButton, Qt::ShiftModifier);
-                ASSERT_EQ(ModZorvan::Selection.Count(), 2);
+                ASSERT_EQ(Document::Selection.Count(), 2);
                 host.events.clear();
             }
             const QRectF boxA = boundOf(*a), boxB = boundOf(*b);
             dragOnto(p.at, m);
 
-            EXPECT_EQ(ModZorvan::Selection.Count(), p.selectedAfter);
+            EXPECT_EQ(Document::Selection.Count(), p.selectedAfter);
             EXPECT_EQ(a->Angle(), 0);
             if (p.moves) {
                 const QPointF by = QPointF(m.x, m.y) - p.at;
@@ -193,7 +193,7 @@ TEST_F(DragDecidedAtPress, AWheelStepArmsAMarkOnlyWhileNoButtonIsHeld)
     press(120, 140);
     move(160, 150);
     wheel(-1, 203, 130); // over handle 4, as the page lay before the zoom
-    ASSERT_EQ(ModZorvan::ZoomFactor, 0.5f);
+    ASSERT_EQ(Document::ZoomFactor, 0.5f);
     move(160, 150);
     release(160, 150);
     EXPECT_EQ(boundOf(*a), QRectF(100, 100, 100, 60));
@@ -204,7 +204,7 @@ TEST_F(DragDecidedAtPress, AWheelStepArmsAMarkOnlyWhileNoButtonIsHeld)
     freshDrawing();
     move(120, 140);
     wheel(1, 203, 130);
-    ASSERT_EQ(ModZorvan::ZoomFactor, 1.0f);
+    ASSERT_EQ(Document::ZoomFactor, 1.0f);
     EXPECT_EQ(surface()->MousePointer(), 99);
     EXPECT_EQ(surface()->MouseIconImage(), CanvasCursors::ImageMouse(14));
 }

@@ -2,7 +2,7 @@
 // what counts as a drawing file, and reading and writing the bytes.
 #include "canvas/DrawingFile.h"
 
-#include "model/zrvStuff.h"
+#include "model/RecordTokens.h"
 #include "platform/Runtime.h"
 #include "support/FileSizeLimit.h"
 
@@ -208,7 +208,7 @@ TEST(DrawingFile, TheSceneValueIsTheRecordOfTheTextWithoutItsLineBreaks)
         QString joined = text.sliced(heads[round % 3].size());
         joined.remove(QStringLiteral("\r\n"));
         QString rest = joined, name, value;
-        zrvStuff::ParseToken(rest, name, value);
+        RecordTokens::ParseToken(rest, name, value);
 
         DrawingFile::Contents got;
         const QString kept = text;

@@ -29,7 +29,7 @@ constexpr int kRed = 0x0000FF;    // 0x00BBGGRR
 constexpr int kBlue = 0xFF0000;
 
 // A rectangle filled with a solid colour and outlined in black.
-ModZorvan::ShapePtr addFilled(int x1, int y1, int x2, int y2, int colour)
+Document::ShapePtr addFilled(int x1, int y1, int x2, int y2, int colour)
 {
     auto s = std::make_shared<zrvLine>();
     s->m_TypeDraw = 4;
@@ -42,7 +42,7 @@ ModZorvan::ShapePtr addFilled(int x1, int y1, int x2, int y2, int colour)
                             .arg(y2)
                             .arg(colour));
     s->MakeTransformation();
-    ModZorvan::TheScene->SceneObjects.Add(s);
+    Document::TheScene->SceneObjects.Add(s);
     return s;
 }
 
@@ -85,7 +85,7 @@ protected:
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
-    ModZorvan::ShapePtr red, blue;
+    Document::ShapePtr red, blue;
 };
 
 } // namespace
@@ -104,7 +104,7 @@ TEST_F(ExportTest, EveryImageFormatHoldsThePageWithoutSelectionMarks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prompter->requests.clear();
-        ModZorvan::SelectObject(red);
+        Document::SelectObject(red);
         const QString file = path(QString::fromLatin1(c.name));
         prompter->answer(mb::OK);
         EXPECT_TRUE(canvas->FileExportBitmap(file));
@@ -309,15 +309,15 @@ TEST_F(ExportTest, FullDiskLeavesNoFileAndSaysNotSaved)
 TEST_F(ExportTest, PrintWithoutPrinterOrFileSaysNoPrinterOnly)
 {
     Printer::setPrinterNamesForTests(QStringList());
-    ModZorvan::SelectObject(red);
-    const int xmin = ModZorvan::ViewXmin, ymax = ModZorvan::ViewYmax;
+    Document::SelectObject(red);
+    const int xmin = Document::ViewXmin, ymax = Document::ViewYmax;
     prompter->answer(mb::OK);
     EXPECT_FALSE(canvas->PrintDraw());
     EXPECT_EQ(onlyMessage(), std::make_pair(QStringLiteral("No printer"), mb::OKOnly + mb::Critical));
     EXPECT_EQ(prompter->requests.last().title, QStringLiteral("Printing"));
     EXPECT_TRUE(red->Selected());
-    EXPECT_EQ(ModZorvan::ViewXmin, xmin);
-    EXPECT_EQ(ModZorvan::ViewYmax, ymax);
+    EXPECT_EQ(Document::ViewXmin, xmin);
+    EXPECT_EQ(Document::ViewYmax, ymax);
 }
 
 TEST_F(ExportTest, PrintGoesThroughThePreviewIntoAPdfFile)
@@ -328,7 +328,7 @@ TEST_F(ExportTest, PrintGoesThroughThePreviewIntoAPdfFile)
     platform::testing::ScriptedDialogs dialogs;
     dialogs.answerPrinter(true);
     canvas->SetScaleFactor(3);
-    const int view[4] = {ModZorvan::ViewXmin, ModZorvan::ViewXmax, ModZorvan::ViewYmin, ModZorvan::ViewYmax};
+    const int view[4] = {Document::ViewXmin, Document::ViewXmax, Document::ViewYmin, Document::ViewYmax};
 
     bool printingWhileOpen = false, paintedWhileOpen = true;
     int pageViewWhileOpen[4] = {};
@@ -339,7 +339,7 @@ TEST_F(ExportTest, PrintGoesThroughThePreviewIntoAPdfFile)
         const int count = canvas->RedrawCount();
         canvas->Redraw();
         paintedWhileOpen = canvas->RedrawCount() != count;
-        const int v[4] = {ModZorvan::ViewXmin, ModZorvan::ViewXmax, ModZorvan::ViewYmin, ModZorvan::ViewYmax};
+        const int v[4] = {Document::ViewXmin, Document::ViewXmax, Document::ViewYmin, Document::ViewYmax};
         std::copy(std::begin(v), std::end(v), pageViewWhileOpen);
         preview->findChild<QPushButton*>(QStringLiteral("cmdPrint"))->click();
     });
@@ -350,7 +350,7 @@ TEST_F(ExportTest, PrintGoesThroughThePreviewIntoAPdfFile)
     EXPECT_EQ(pageViewWhileOpen[1], kPageW);
     EXPECT_EQ(pageViewWhileOpen[3], kPageH);
     EXPECT_FALSE(canvas->PrintingPage());
-    EXPECT_EQ((std::array<int, 4>{ModZorvan::ViewXmin, ModZorvan::ViewXmax, ModZorvan::ViewYmin, ModZorvan::ViewYmax}),
+    EXPECT_EQ((std::array<int, 4>{Document::ViewXmin, Document::ViewXmax, Document::ViewYmin, Document::ViewYmax}),
               (std::array<int, 4>{view[0], view[1], view[2], view[3]}));
 
     QFile file(pdf);

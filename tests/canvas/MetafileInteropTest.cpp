@@ -5,7 +5,7 @@
 #include "CanvasFixture.h"
 #include "support/ExternalTools.h"
 
-#include "model/zrvDraw.h"
+#include "model/PathShape.h"
 #include "platform/gdi/Picture.h"
 #include "platform/sys/AppPaths.h"
 
@@ -31,9 +31,9 @@ int distance(QRgb a, QRgb b)
 }
 
 // A path of the kind through (x, y, type) points, styled.
-std::shared_ptr<zrvDraw> addPath(int kind, const std::vector<std::tuple<int, int, int>>& pts)
+std::shared_ptr<PathShape> addPath(int kind, const std::vector<std::tuple<int, int, int>>& pts)
 {
-    auto p = std::make_shared<zrvDraw>();
+    auto p = std::make_shared<PathShape>();
     p->SetTypeDraw(kind);
     p->SetNumPoints(int(pts.size()));
     int i = 1;
@@ -48,16 +48,16 @@ std::shared_ptr<zrvDraw> addPath(int kind, const std::vector<std::tuple<int, int
     p->SetFillStyle(FillStyle::Transparent);
     p->SetFillMode(FillMode::Alternate);
     p->MakeTransformation();
-    ModZorvan::TheScene->SceneObjects.Add(p);
+    Document::TheScene->SceneObjects.Add(p);
     return p;
 }
 
-std::shared_ptr<zrvDraw> addBox(int l, int t, int r, int b, int kind = TypeDraw::RectAngle)
+std::shared_ptr<PathShape> addBox(int l, int t, int r, int b, int kind = TypeDraw::RectAngle)
 {
     return addPath(kind, {{l, t, 6}, {r, t, 2}, {r, b, 2}, {l, b, 2}, {l, t, 3}});
 }
 
-std::shared_ptr<zrvDraw> addEllipse(int cx, int cy, int rx, int ry)
+std::shared_ptr<PathShape> addEllipse(int cx, int cy, int rx, int ry)
 {
     const int kx = int(rx * 0.5523), ky = int(ry * 0.5523);
     return addPath(TypeDraw::Ellipse, {{cx + rx, cy, 6},       {cx + rx, cy + ky, 4}, {cx + kx, cy + ry, 4},
@@ -69,7 +69,7 @@ std::shared_ptr<zrvDraw> addEllipse(int cx, int cy, int rx, int ry)
 
 // The outline of a text as the text tool traces it: moves, lines and curves,
 // each figure closed on its last point.
-std::shared_ptr<zrvDraw> addText(const QString& text, int x, int baseline, int pixels)
+std::shared_ptr<PathShape> addText(const QString& text, int x, int baseline, int pixels)
 {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(pixels);
@@ -106,7 +106,7 @@ protected:
     void SetUp() override
     {
         CanvasFixture::SetUp();
-        ModZorvan::TheScene->SceneObjects.Clear();
+        Document::TheScene->SceneObjects.Clear();
 
         // The pattern of fill style 8, in the program's own folder.
         const QString patterns =

@@ -4,7 +4,7 @@
 // and its commands, and the shapes that are never node-edited.
 #include "CanvasFixture.h"
 
-#include "model/M2Ops.h"
+#include "model/Geometry.h"
 #include "platform/ui/PopupMenu.h"
 
 #include <cmath>
@@ -28,19 +28,19 @@ QString pointItems(std::initializer_list<Pt> points)
 }
 
 // A shape as a drawing file holds it.
-ModZorvan::ShapePtr addShape(const QString& name, const QString& inner)
+Document::ShapePtr addShape(const QString& name, const QString& inner)
 {
-    ModZorvan::ShapePtr s = ShapeFactory::CreateShape(name);
+    Document::ShapePtr s = ShapeFactory::CreateShape(name);
     s->SetSerialization(inner);
     s->MakeTransformation();
-    ModZorvan::TheScene->SceneObjects.Add(s);
+    Document::TheScene->SceneObjects.Add(s);
     return s;
 }
 
 const QString kStyle = QStringLiteral("DrawWidth(1) ForeColor(0) FillStyle(1) ");
 
 // kind 0 polyline, 1 free-hand line, 9 general path, 13 brush stroke.
-ModZorvan::ShapePtr addPath(int kind, std::initializer_list<Pt> points)
+Document::ShapePtr addPath(int kind, std::initializer_list<Pt> points)
 {
     const QString style = kStyle + QStringLiteral("TypeDraw(%1) ").arg(kind) + pointItems(points);
     switch (kind) {
@@ -51,7 +51,7 @@ ModZorvan::ShapePtr addPath(int kind, std::initializer_list<Pt> points)
     }
 }
 
-ModZorvan::ShapePtr addBox(const QString& name = QStringLiteral("RectAngle"), int kind = 4)
+Document::ShapePtr addBox(const QString& name = QStringLiteral("RectAngle"), int kind = 4)
 {
     return addShape(name, QStringLiteral("IsBox(True) %1( %2TypeDraw(%3) IsClosed(True) ")
                               .arg(name, kStyle)
@@ -60,11 +60,11 @@ ModZorvan::ShapePtr addBox(const QString& name = QStringLiteral("RectAngle"), in
 }
 
 // A shape's own points: "6(10,10) 2(60,10) ...".
-QString pointsOf(const ModZorvan::ShapePtr& s, bool transformed = false)
+QString pointsOf(const Document::ShapePtr& s, bool transformed = false)
 {
     int n = 0;
-    Array1<float> x, y;
-    Array1<unsigned char> t;
+    OneBasedArray<float> x, y;
+    OneBasedArray<unsigned char> t;
     if (transformed)
         s->ReadTrPoint(n, x, y, t);
     else
@@ -74,11 +74,11 @@ QString pointsOf(const ModZorvan::ShapePtr& s, bool transformed = false)
     return parts.join(u' ');
 }
 
-QPoint pointOf(const ModZorvan::ShapePtr& s, int i)
+QPoint pointOf(const Document::ShapePtr& s, int i)
 {
     int n = 0;
-    Array1<float> x, y;
-    Array1<unsigned char> t;
+    OneBasedArray<float> x, y;
+    OneBasedArray<unsigned char> t;
     s->ReadPoint(n, x, y, t);
     return QPoint(int(x(i)), int(y(i)));
 }
@@ -110,9 +110,9 @@ protected:
     }
 
     // Takes the shape into point editing as the edit-points tool does.
-    void edit(const ModZorvan::ShapePtr& s)
+    void edit(const Document::ShapePtr& s)
     {
-        ModZorvan::SelectObject(s);
+        Document::SelectObject(s);
         canvas->Obj = s;
         canvas->SelectTool(2);
         ASSERT_EQ(canvas->DrawingMode, 2);
@@ -164,7 +164,7 @@ TEST_F(NodeEdit, EnteringMarksThePickableNodes)
     // A regular polygon: only its first vertex and first edge midpoint.
     canvas->SelectTool(9);
     drag({{300, 100}, {300, 40}});
-    const auto polygon = ModZorvan::TheScene->SceneObjects.Item(2);
+    const auto polygon = Document::TheScene->SceneObjects.Item(2);
     ASSERT_EQ(polygon->TypeDraw(), 3);
     edit(polygon);
     EXPECT_EQ(canvas->NodeCount(), 13);
@@ -178,7 +178,7 @@ TEST_F(NodeEdit, EllipsesPicturesAndLockedShapesAreNeverTaken)
 {
     canvas->SelectTool(10);
     drag({{300, 60}, {360, 120}});
-    const auto ellipse = ModZorvan::TheScene->SceneObjects.Item(1);
+    const auto ellipse = Document::TheScene->SceneObjects.Item(1);
     ASSERT_EQ(ellipse->TypeDraw(), 5);
     const QString box = pointItems({{6, 400, 60}, {2, 460, 60}, {2, 460, 120}, {2, 400, 120}, {3, 400, 60}});
     const auto picture =
@@ -193,18 +193,18 @@ TEST_F(NodeEdit, EllipsesPicturesAndLockedShapesAreNeverTaken)
     for (const auto& s : {ellipse, picture, locked}) {
         canvas->SelectTool(1);
         canvas->Obj = s;
-        const int undo = ModZorvan::UndoList->Count();
+        const int undo = Document::UndoList->Count();
         canvas->SelectTool(2);
         EXPECT_EQ(canvas->DrawingMode, 1) << s->TypeDraw();
         EXPECT_FALSE(s->EditPoint());
-        EXPECT_EQ(ModZorvan::UndoList->Count(), undo);
+        EXPECT_EQ(Document::UndoList->Count(), undo);
     }
 
     // ... and a press in the mode does not take them either: the shape in
     // editing stays.
     edit(path);
     for (QPointF p : {QPointF(330, 90), QPointF(430, 90), QPointF(230, 150)}) {
-        const auto s = ModZorvan::FindObjectAt(float(p.x()), float(p.y()));
+        const auto s = Document::FindObjectAt(float(p.x()), float(p.y()));
         ASSERT_TRUE(s && s != path) << p.x();
         press(float(p.x()), float(p.y()));
         release(float(p.x()), float(p.y()));
@@ -219,19 +219,19 @@ TEST_F(NodeEdit, EllipsesPicturesAndLockedShapesAreNeverTaken)
 TEST_F(NodeEdit, DraggingANodeWritesItBackAsOneUndoStep)
 {
     const auto path = addPath(0, {{6, 100, 50}, {2, 200, 50}, {2, 200, 120}, {2, 300, 120}});
-    M2Ops::TransformMatrix m;
-    M2Ops::Translate(m, 10, 5);
+    Geometry::TransformMatrix m;
+    Geometry::Translate(m, 10, 5);
     path->AddTransformation(m);
     path->MakeTransformation();
     edit(path);
-    const int undo = ModZorvan::UndoList->Count();
+    const int undo = Document::UndoList->Count();
 
     // The node jumps to the pointer at the press and follows it.
     drag({{212, 57}, {230, 30}, {250, 20}});
     EXPECT_EQ(pointsOf(path), "6(110,55) 2(250,20) 2(210,125) 2(310,125)");
     EXPECT_EQ(pointsOf(path, true), pointsOf(path)); // the matrix is the identity
     EXPECT_EQ(host.only("SetDirty").size(), 1);
-    EXPECT_EQ(ModZorvan::UndoList->Count(), undo + 1);
+    EXPECT_EQ(Document::UndoList->Count(), undo + 1);
     EXPECT_TRUE(host.events.contains("MsgControl "));
     EXPECT_EQ(surface()->ToolTipText(), "");
     EXPECT_EQ(canvas->CurrentNode(), 0);
@@ -302,7 +302,7 @@ TEST_F(NodeEdit, RegularPolygonRebuiltAboutItsCentre)
 {
     canvas->SelectTool(9);
     drag({{200, 100}, {200, 50}});
-    const auto polygon = ModZorvan::TheScene->SceneObjects.Item(1);
+    const auto polygon = Document::TheScene->SceneObjects.Item(1);
     edit(polygon);
     const auto ring = [&](int first) {
         std::vector<QPoint> out;
@@ -339,14 +339,14 @@ TEST_F(NodeEdit, PressesChooseTheShapeInEditing)
 {
     const auto a = addPath(9, {{6, 100, 50}, {2, 200, 50}});
     const auto b = addPath(9, {{6, 300, 50}, {2, 400, 50}, {2, 400, 150}});
-    M2Ops::TransformMatrix m;
-    M2Ops::Translate(m, 0, 20);
+    Geometry::TransformMatrix m;
+    Geometry::Translate(m, 0, 20);
     b->AddTransformation(m);
     b->MakeTransformation();
     // Current, though never selected: point editing takes it into the selection.
     canvas->Obj = a;
     canvas->SelectTool(2);
-    EXPECT_TRUE(ModZorvan::Selection.Contains(a));
+    EXPECT_TRUE(Document::Selection.Contains(a));
 
     // A press on another shape takes it, its transformation baked in at once.
     press(350, 70);
@@ -361,7 +361,7 @@ TEST_F(NodeEdit, PressesChooseTheShapeInEditing)
     // A press on empty paper ends point editing.
     press(250, 150);
     EXPECT_EQ(canvas->Obj, nullptr);
-    EXPECT_TRUE(ModZorvan::Selection.IsEmpty());
+    EXPECT_TRUE(Document::Selection.IsEmpty());
     EXPECT_FALSE(b->EditPoint());
     EXPECT_EQ(surface()->ToolTipText(), "");
     release(250, 150);
@@ -390,7 +390,7 @@ TEST_F(NodeEdit, NodeMenuItemsAndGreying)
         edit(s);
         rightClick(320, 160);
         EXPECT_EQ(menus.size(), kind == 1 ? 3u : 4u) << kind;
-        ModZorvan::TheScene->SceneObjects.Remove(ModZorvan::TheScene->SceneObjects.Count());
+        Document::TheScene->SceneObjects.Remove(Document::TheScene->SceneObjects.Count());
     }
     edit(addBox());
     rightClick(10, 10);
@@ -426,17 +426,17 @@ TEST_F(NodeEdit, CommandsFromTheMenuMarkTheDrawingWithoutAnUndoStep)
         canvas->NewDraw(false);
         const auto path = addPath(9, c.points);
         edit(path);
-        ModZorvan::IsDirty = false;
+        Document::IsDirty = false;
         const int modified = host.modified;
-        const int undo = ModZorvan::UndoList->Count();
+        const int undo = Document::UndoList->Count();
         choice = c.command;
         rightClick(float(c.click.x()), float(c.click.y()));
         EXPECT_EQ(pointsOf(path), c.after) << c.name;
         EXPECT_EQ(pointsOf(path, true), c.after) << c.name;
-        EXPECT_TRUE(ModZorvan::IsDirty) << c.name;
+        EXPECT_TRUE(Document::IsDirty) << c.name;
         EXPECT_EQ(host.modified, modified + 1) << c.name;
         EXPECT_TRUE(host.only("SetDirty").isEmpty()) << c.name;
-        EXPECT_EQ(ModZorvan::UndoList->Count(), undo) << c.name;
+        EXPECT_EQ(Document::UndoList->Count(), undo) << c.name;
         EXPECT_LE(canvas->CurrentNode(), canvas->NodeCount()) << c.name;
     }
 }
@@ -446,13 +446,13 @@ TEST_F(NodeEdit, DismissedOrGreyedChoicesChangeNothing)
     const auto path = addPath(9, {{6, 100, 50}, {2, 200, 50}, {2, 200, 120}});
     edit(path);
     const QString before = pointsOf(path);
-    ModZorvan::IsDirty = false;
+    Document::IsDirty = false;
     const int modified = host.modified;
     for (int code : {0, 2 /* greyed on node 1 */, 3 /* a separator */, 11, 99}) {
         choice = code;
         rightClick(100, 50);
         EXPECT_EQ(pointsOf(path), before) << code;
-        EXPECT_FALSE(ModZorvan::IsDirty) << code;
+        EXPECT_FALSE(Document::IsDirty) << code;
     }
     EXPECT_EQ(menus.size(), 5u);
     EXPECT_EQ(host.modified, modified);

@@ -39,9 +39,9 @@ Path path(std::initializer_list<Pt> points)
     return p;
 }
 
-Array1<unsigned char> types(std::initializer_list<unsigned char> t)
+OneBasedArray<unsigned char> types(std::initializer_list<unsigned char> t)
 {
-    return Array1<unsigned char>(t);
+    return OneBasedArray<unsigned char>(t);
 }
 
 } // namespace
@@ -58,7 +58,7 @@ TEST(NodeList, ControlPointsAndClosedFigures)
 
     EXPECT_TRUE(HasClosedFigure(types({6, 2, 3, 6, 2})));
     EXPECT_FALSE(HasClosedFigure(types({6, 4, 4, 5})));
-    EXPECT_FALSE(HasClosedFigure(Array1<unsigned char>()));
+    EXPECT_FALSE(HasClosedFigure(OneBasedArray<unsigned char>()));
 }
 
 TEST(NodeList, SizesFollowTheZoom)
@@ -374,7 +374,7 @@ TEST(NodeList, RegularPolygonRings)
     EXPECT_FALSE(IsRegularPolygonLayout(p, 3));
     EXPECT_FALSE(IsRegularPolygonLayout(path({{6, 0, 0}, {2, 5, 0}, {2, 10, 0}, {3, 0, 0}}), 1));
 
-    M2Ops::PointList ring(4);
+    Geometry::PointList ring(4);
     ring(1) = QPoint(1, 1);
     ring(2) = QPoint(2, 2);
     ring(3) = QPoint(3, 3);

@@ -17,8 +17,8 @@ TEST_F(ObjectMenu, ARectangleBecomesAPathInItsPlaceWithItsStyle)
     rect->SetForeColor(0x0000FF);
     rect->SetFillStyle(0);
     rect->SetFillColor(0x00FF00);
-    ModZorvan::SelectObject(keep);
-    ModZorvan::SelectObject(rect);
+    Document::SelectObject(keep);
+    Document::SelectObject(rect);
     canvas->Obj = rect;
     canvas->MoveSelection(5, 7);
     host.events.clear();
@@ -33,9 +33,9 @@ TEST_F(ObjectMenu, ARectangleBecomesAPathInItsPlaceWithItsStyle)
 
     canvas->MakeCurve();
     ASSERT_EQ(shapeCount(), 2);
-    const auto path = ModZorvan::TheScene->SceneObjects.Item(2);
+    const auto path = Document::TheScene->SceneObjects.Item(2);
     EXPECT_NE(path, rect);
-    EXPECT_EQ(ModZorvan::TheScene->SceneObjects.Item(1), keep); // only the converted shape left
+    EXPECT_EQ(Document::TheScene->SceneObjects.Item(1), keep); // only the converted shape left
     EXPECT_TRUE(std::dynamic_pointer_cast<zrvPolygon>(path));
     EXPECT_EQ(path->TypeDraw(), 9);
     EXPECT_EQ(boundOf(*path), QRectF(15, 17, 50, 30));
@@ -55,7 +55,7 @@ TEST_F(ObjectMenu, KindsWithoutAConversionAndLockedShapes)
     EXPECT_TRUE(DrawControl::CurveRecord(*rect).contains(" ObjLock(True)"));
     canvas->Obj = rect;
     canvas->MakeCurve();
-    EXPECT_TRUE(ModZorvan::TheScene->SceneObjects.Item(1)->ObjLock());
+    EXPECT_TRUE(Document::TheScene->SceneObjects.Item(1)->ObjLock());
 
     // A text frame has no conversion.
     const auto frame = addRectangle(100, 10, 160, 40);
@@ -74,7 +74,7 @@ TEST_F(ObjectMenu, FillRuleAndPropertyBox)
     const int painted = canvas->RedrawCount();
     canvas->SetObjFillMode(2);
     EXPECT_EQ(rect->FillMode(), 2);
-    EXPECT_TRUE(ModZorvan::IsDirty);
+    EXPECT_TRUE(Document::IsDirty);
     EXPECT_TRUE(host.only("SetDirty").isEmpty());
     canvas->SetObjFillMode(2); // the same rule still repaints
     EXPECT_EQ(canvas->RedrawCount(), painted + 2);
@@ -96,7 +96,7 @@ TEST_F(ObjectMenu, ARightPressOffersWhatTheShapeCanDo)
     const auto rect = addRectangle(10, 10, 60, 40);
     canvas->SelectTool(9);
     drag({{200, 100}, {230, 100}});
-    const auto polygon = ModZorvan::TheScene->SceneObjects.Item(2);
+    const auto polygon = Document::TheScene->SceneObjects.Item(2);
     canvas->SelectTool(1);
 
     QStringList shown;

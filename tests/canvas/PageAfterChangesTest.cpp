@@ -4,7 +4,7 @@
 // surface of the same size and view.
 #include "CanvasFixture.h"
 
-#include "model/zrvDraw.h"
+#include "model/PathShape.h"
 
 #include <QScrollBar>
 
@@ -46,10 +46,10 @@ protected:
         fresh.resize(s.image().width(), s.image().height());
         fresh.SetAutoRedraw(true);
         fresh.SetBackColor(background);
-        fresh.Scale(float(ModZorvan::ViewXmin), float(ModZorvan::ViewYmin), float(ModZorvan::ViewXmax),
-                    float(ModZorvan::ViewYmax));
+        fresh.Scale(float(Document::ViewXmin), float(Document::ViewYmin), float(Document::ViewXmax),
+                    float(Document::ViewYmax));
         fresh.Cls();
-        ModZorvan::TheScene->Draw(&fresh, true);
+        Document::TheScene->Draw(&fresh, true);
 
         const QRect page = QRect(pixel(0, 0), pixel(kPageW, kPageH)).normalized().adjusted(2, 2, -2, -2);
         const QRect area = page.intersected(s.image().rect());
@@ -68,7 +68,7 @@ protected:
 
 TEST_F(PageAfterChanges, EachChangeShowsAsTheDrawingDrawnAfresh)
 {
-    ModZorvan::Wireframe = false;
+    Document::Wireframe = false;
     int background = 0xFFFFFF;
     expectPageAsDrawnAfresh("as first drawn", background);
     struct Step {
@@ -78,17 +78,17 @@ TEST_F(PageAfterChanges, EachChangeShowsAsTheDrawingDrawnAfresh)
     const std::vector<Step> steps = {
         {"a shape moved",
          [&] {
-             auto item = ModZorvan::TheScene->SceneObjects.Item(1);
-             M2Ops::TransformMatrix m;
-             M2Ops::SetIdentity(m);
-             M2Ops::Translate(m, 23, 17);
+             auto item = Document::TheScene->SceneObjects.Item(1);
+             Geometry::TransformMatrix m;
+             Geometry::SetIdentity(m);
+             Geometry::Translate(m, 23, 17);
              item->AddTransformation(m);
              item->MakeTransformation();
              canvas->Redraw();
          }},
         {"a fill colour changed",
          [&] {
-             ModZorvan::TheScene->SceneObjects.Item(2)->SetFillColor(0x808000);
+             Document::TheScene->SceneObjects.Item(2)->SetFillColor(0x808000);
              canvas->Redraw();
          }},
         {"zoomed in", [&] { wheel(+1, 100, 80); }},
@@ -111,12 +111,12 @@ TEST_F(PageAfterChanges, EachChangeShowsAsTheDrawingDrawnAfresh)
          }},
         {"wireframe",
          [&] {
-             ModZorvan::Wireframe = true;
+             Document::Wireframe = true;
              canvas->Redraw();
          }},
         {"wireframe off",
          [&] {
-             ModZorvan::Wireframe = false;
+             Document::Wireframe = false;
              canvas->Redraw();
          }},
         {"zoomed out", [&] { wheel(-1, 100, 80); wheel(-1, 100, 80); wheel(-1, 100, 80); }},
@@ -129,5 +129,5 @@ TEST_F(PageAfterChanges, EachChangeShowsAsTheDrawingDrawnAfresh)
         expectPageAsDrawnAfresh(step.what, background);
         before = after;
     }
-    ModZorvan::Wireframe = false;
+    Document::Wireframe = false;
 }

@@ -3,8 +3,8 @@
 // orientation, the colour swatch, and ShowForm run modally from a timer.
 #include "canvas/FrmCanvas.h"
 
-#include "model/ModZorvan.h"
-#include "model/ModZorvanHooks.h"
+#include "model/Document.h"
+#include "model/DocumentHooks.h"
 
 #include "platform/Runtime.h"
 #include "platform/sys/Settings.h"
@@ -54,19 +54,19 @@ protected:
     void SetUp() override
     {
         savedLocale = platform::Locale::user();
-        savedUnit = ModZorvan::UnitScaleMode;
-        savedOrientation = ModZorvan::PrinterOrientation;
-        ModZorvan::UnitScaleMode = 3;
-        ModZorvan::PrinterOrientation = 1;
+        savedUnit = Document::UnitScaleMode;
+        savedOrientation = Document::PrinterOrientation;
+        Document::UnitScaleMode = 3;
+        Document::PrinterOrientation = 1;
         platform::sys::Settings::remove(QStringLiteral("Main"));
-        ModZorvan::SetColorDialogHooks(&colours);
+        Document::SetColorDialogHooks(&colours);
     }
     void TearDown() override
     {
-        ModZorvan::SetColorDialogHooks(nullptr);
+        Document::SetColorDialogHooks(nullptr);
         platform::sys::Settings::remove(QStringLiteral("Main"));
-        ModZorvan::UnitScaleMode = savedUnit;
-        ModZorvan::PrinterOrientation = savedOrientation;
+        Document::UnitScaleMode = savedUnit;
+        Document::PrinterOrientation = savedOrientation;
         platform::Locale::setForTests(savedLocale);
     }
 
@@ -162,13 +162,13 @@ TEST_F(PageSizeTest, OpensOnA4InMillimetresWithTheNamedControls)
     EXPECT_FLOAT_EQ(form.PageHeight, 1122.52f);
     EXPECT_EQ(form.ChosenUnit, 6);
     // Loading alone stores no page unit.
-    EXPECT_EQ(ModZorvan::UnitScaleMode, 3);
+    EXPECT_EQ(Document::UnitScaleMode, 3);
     EXPECT_EQ(storedUnit(), "");
     EXPECT_TRUE(child<QRadioButton>(&form, "optOrien0")->isChecked());
     EXPECT_EQ(form.PageShown(), 0);
     EXPECT_EQ(child<platform::Surface>(&form, "PicColor")->BackColor(), 0xFFFFFF);
     // Opening alone does not store an orientation.
-    EXPECT_EQ(ModZorvan::PrinterOrientation, 1);
+    EXPECT_EQ(Document::PrinterOrientation, 1);
 }
 
 TEST_F(PageSizeTest, LetterShowsInchesInTheUsersDecimalSeparator)
@@ -200,7 +200,7 @@ TEST_F(PageSizeTest, OrientationTurnsThePortraitSizeAndUnitsRewriteTheBoxes)
     click(&form, "optOrien1");
     EXPECT_EQ(boxes(&form), QStringList({"297", "210"}));
     EXPECT_EQ(form.PageShown(), 1);
-    EXPECT_EQ(ModZorvan::PrinterOrientation, 2);
+    EXPECT_EQ(Document::PrinterOrientation, 2);
 
     click(&form, "OptionType0");
     EXPECT_EQ(boxes(&form), QStringList({"1123", "794"}));
@@ -212,7 +212,7 @@ TEST_F(PageSizeTest, OrientationTurnsThePortraitSizeAndUnitsRewriteTheBoxes)
     click(&form, "optOrien0");
     EXPECT_EQ(boxes(&form), QStringList({"793.7", "1122.52"}));
     EXPECT_EQ(form.PageShown(), 0);
-    EXPECT_EQ(ModZorvan::PrinterOrientation, 1);
+    EXPECT_EQ(Document::PrinterOrientation, 1);
 
     click(&form, "OptionType1");
     EXPECT_EQ(boxes(&form), QStringList({"8.27", "11.69"}));
@@ -221,10 +221,10 @@ TEST_F(PageSizeTest, OrientationTurnsThePortraitSizeAndUnitsRewriteTheBoxes)
 
     // A preset always returns to portrait.
     click(&form, "optOrien1");
-    ASSERT_EQ(ModZorvan::PrinterOrientation, 2);
+    ASSERT_EQ(Document::PrinterOrientation, 2);
     choosePreset(&form, 1);
     EXPECT_TRUE(child<QRadioButton>(&form, "optOrien0")->isChecked());
-    EXPECT_EQ(ModZorvan::PrinterOrientation, 1);
+    EXPECT_EQ(Document::PrinterOrientation, 1);
     EXPECT_EQ(boxes(&form), QStringList({"8.5", "11"}));
     EXPECT_FLOAT_EQ(form.PortraitWidth, 816.f);
     EXPECT_FLOAT_EQ(form.PortraitHeight, 1056.f);
@@ -247,7 +247,7 @@ TEST_F(PageSizeTest, ColourButtonOffersTheSwatchAndKeepsItOnCancel)
 
 TEST_F(PageSizeTest, OkReturnsTheCallersPageThroughMillimetres)
 {
-    ModZorvan::UnitScaleMode = 6;
+    Document::UnitScaleMode = 6;
     float w = 794, h = 1124;
     int colour = 0x00FF00;
     const bool cancelled = runDialog(w, h, colour, [](FrmCanvas* form) {
@@ -276,8 +276,8 @@ TEST_F(PageSizeTest, OpeningTakesTheCallersSizeAndTheStoredOrientation)
     for (const Case& c : {Case{1, {"100", "200"}, 377.95f, 755.91f, 0},
                           Case{2, {"297", "210"}, 1122.52f, 793.7f, 1},
                           Case{0, {"297", "210"}, 1122.52f, 793.7f, 1}}) {
-        ModZorvan::PrinterOrientation = c.orientation;
-        ModZorvan::UnitScaleMode = 6;
+        Document::PrinterOrientation = c.orientation;
+        Document::UnitScaleMode = 6;
         float w = w100, h = h200;
         int colour = 0;
         const bool cancelled = runDialog(w, h, colour, [&c](FrmCanvas* form) {
@@ -290,9 +290,9 @@ TEST_F(PageSizeTest, OpeningTakesTheCallersSizeAndTheStoredOrientation)
         EXPECT_FLOAT_EQ(w, c.width) << c.orientation;
         EXPECT_FLOAT_EQ(h, c.height) << c.orientation;
         // The unit shown was the stored one, so nothing is stored again.
-        EXPECT_EQ(ModZorvan::UnitScaleMode, 6);
+        EXPECT_EQ(Document::UnitScaleMode, 6);
         EXPECT_EQ(storedUnit(), "");
-        EXPECT_EQ(ModZorvan::PrinterOrientation, c.orientation == 1 ? 1 : 2);
+        EXPECT_EQ(Document::PrinterOrientation, c.orientation == 1 ? 1 : 2);
     }
 }
 
@@ -308,7 +308,7 @@ TEST_F(PageSizeTest, OpeningShowsTheStoredUnitAndKeepsIt)
     }));
     EXPECT_FLOAT_EQ(w, 794.f);
     EXPECT_FLOAT_EQ(h, 1123.f);
-    EXPECT_EQ(ModZorvan::UnitScaleMode, 3);
+    EXPECT_EQ(Document::UnitScaleMode, 3);
     EXPECT_EQ(storedUnit(), "");
 }
 
@@ -323,7 +323,7 @@ TEST_F(PageSizeTest, OnlyOkStoresAnotherUnit)
         click(form, "CmdCancel");
     });
     EXPECT_TRUE(cancelled);
-    EXPECT_EQ(ModZorvan::UnitScaleMode, 3);
+    EXPECT_EQ(Document::UnitScaleMode, 3);
     EXPECT_EQ(storedUnit(), "");
     // The values still come back; the caller ignores them after a cancel.
     EXPECT_EQ(colour, 0x0000FF);
@@ -332,7 +332,7 @@ TEST_F(PageSizeTest, OnlyOkStoresAnotherUnit)
         click(form, "OptionType1");
         click(form, "ComOk");
     }));
-    EXPECT_EQ(ModZorvan::UnitScaleMode, 5);
+    EXPECT_EQ(Document::UnitScaleMode, 5);
     EXPECT_EQ(storedUnit(), "5");
 
     // Escape counts as a cancel too.

@@ -68,7 +68,7 @@ protected:
     static std::vector<platform::gdi::Picture> pictures()
     {
         std::vector<platform::gdi::Picture> out;
-        for (const ModZorvan::ShapePtr& s : ModZorvan::TheScene->SceneObjects)
+        for (const Document::ShapePtr& s : Document::TheScene->SceneObjects)
             if (s->TypeDraw() == TypeDraw::Picture) out.push_back(s->Picture());
         return out;
     }
@@ -104,7 +104,7 @@ TEST_F(PictureBudget, PicturesBeyondTheBudgetAreLeftOutAndReportedOnceWhenOpened
                 ASSERT_TRUE(open(records)) << what;
             } else {
                 modeltest::clearDocumentState();
-                ModZorvan::TheScene = std::make_shared<zrvScene>();
+                Document::TheScene = std::make_shared<ShapeGroup>();
                 addRectangle();
                 platform::sys::Clipboard::setText(records);
                 canvas->PasteObject();
@@ -154,16 +154,16 @@ TEST_F(PictureBudget, ABlockComesBackAsItWasReadNotEncodedAgain)
     const QString laidOut = PictureBlock::Layout(block);
     ASSERT_TRUE(laidOut.startsWith(QStringLiteral("iVBOR"))); // a PNG file's bytes
     // The first undo step and a save hold the block as read.
-    ASSERT_EQ(ModZorvan::UndoList->Count(), 1);
-    EXPECT_TRUE(ModZorvan::UndoList->Item(1).contains(laidOut));
+    ASSERT_EQ(Document::UndoList->Count(), 1);
+    EXPECT_TRUE(Document::UndoList->Item(1).contains(laidOut));
     ASSERT_TRUE(canvas->SaveDraw(path(QStringLiteral("again.qrvl")), QStringLiteral("again")));
     QFile saved(path(QStringLiteral("again.qrvl")));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains(laidOut.toLatin1()));
 
     // Pixels changed are encoded anew.
-    const ModZorvan::ShapePtr shape = ModZorvan::TheScene->SceneObjects.Item(2);
+    const Document::ShapePtr shape = Document::TheScene->SceneObjects.Item(2);
     shape->SetPicture(platform::gdi::Picture::fromImage(picture(40, 30, 2)));
-    EXPECT_FALSE(ModZorvan::TheScene->Serialization().contains(laidOut));
-    EXPECT_TRUE(ModZorvan::TheScene->Serialization().contains(QStringLiteral("Image (\r\nQk"))); // a bitmap file's bytes
+    EXPECT_FALSE(Document::TheScene->Serialization().contains(laidOut));
+    EXPECT_TRUE(Document::TheScene->Serialization().contains(QStringLiteral("Image (\r\nQk"))); // a bitmap file's bytes
 }

@@ -1,7 +1,7 @@
 // The print preview driven as the user drives it: real widgets, real mouse
 // events, printing to a PDF file through the printer's fallback.
 #include "canvas/frmPrint.h"
-#include "model/ModZorvan.h"
+#include "model/Document.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/print/Printer.h"
 #include "platform/testing/ScriptedDialogs.h"
@@ -46,7 +46,7 @@ protected:
         Printer::setPrinterNamesForTests(QStringList());
         pdf = dir.filePath(QStringLiteral("out.pdf"));
         Printer::setPdfOutput(pdf);
-        ModZorvan::PrinterOrientation = 0;
+        Document::PrinterOrientation = 0;
     }
     void TearDown() override
     {
@@ -110,7 +110,7 @@ TEST_F(PrintPreviewTest, OpensAndFitsPictureToPaperAndScale)
         form.prepare(twoTone(c.w, c.h));
         if (c.paper) click(c.paper);
         bar()->setValue(c.percent);
-        EXPECT_EQ(ModZorvan::PrinterOrientation, c.orientation);
+        EXPECT_EQ(Document::PrinterOrientation, c.orientation);
         EXPECT_EQ(paper()->size(), c.sheet);
         EXPECT_EQ(pic()->size(), c.shown);
         EXPECT_EQ(pic()->pos(), c.at);
@@ -123,7 +123,7 @@ TEST_F(PrintPreviewTest, OrientationAndPaperOptionsLayTheSheetOut)
 {
     open(794, 1123);
     click("optOrient1");
-    EXPECT_EQ(ModZorvan::PrinterOrientation, 2);
+    EXPECT_EQ(Document::PrinterOrientation, 2);
     EXPECT_EQ(paper()->size(), QSize(297, 210));
     // The tall picture is fitted to the sheet's height.
     EXPECT_EQ(pic()->size(), QSize(148, 210));
@@ -131,7 +131,7 @@ TEST_F(PrintPreviewTest, OrientationAndPaperOptionsLayTheSheetOut)
     EXPECT_EQ(paper()->size(), QSize(279, 216));
     EXPECT_EQ(form.PaperIndex(), 1);
     click("optOrient0");
-    EXPECT_EQ(ModZorvan::PrinterOrientation, 1);
+    EXPECT_EQ(Document::PrinterOrientation, 1);
     EXPECT_EQ(paper()->size(), QSize(216, 279));
     EXPECT_EQ(pic()->size(), QSize(197, 279));
 }
@@ -161,7 +161,7 @@ TEST_F(PrintPreviewTest, AClickOnAnOptionSelectsItInANarrowOrAWideFont)
                     EXPECT_FALSE(option->geometry().intersects(picture->geometry())) << name;
             }
             EXPECT_EQ(preview.PaperIndex(), 0);
-            EXPECT_EQ(ModZorvan::PrinterOrientation, 1);
+            EXPECT_EQ(Document::PrinterOrientation, 1);
         }
         QApplication::setFont(before);
     }
@@ -363,12 +363,12 @@ TEST_F(PrintPreviewTest, ShowFormReportsHowThePreviewWasLeft)
     EXPECT_TRUE(form.PixelData().empty());
     EXPECT_FALSE(form.isVisible());
     // The last orientation shown is kept after "Exit".
-    EXPECT_EQ(ModZorvan::PrinterOrientation, 2);
+    EXPECT_EQ(Document::PrinterOrientation, 2);
 
     pressLater("cmdPrint");
     dialogs.answerPrinter(false);
     EXPECT_FALSE(form.ShowForm(twoTone(100, 150)));
-    EXPECT_EQ(ModZorvan::PrinterOrientation, 1);
+    EXPECT_EQ(Document::PrinterOrientation, 1);
 
     QTimer::singleShot(0, &form, [this] { QTest::keyClick(&form, Qt::Key_Escape); });
     EXPECT_TRUE(form.ShowForm(twoTone(100, 150)));

@@ -37,7 +37,7 @@ TEST_F(SelectTool, ALeftPressPicksOneShapeAndTakesItsStyle)
     press(100, 130);
     EXPECT_EQ(canvas->Obj, a);
     EXPECT_TRUE(a->Selected());
-    EXPECT_EQ(ModZorvan::Selection.Count(), 1);
+    EXPECT_EQ(Document::Selection.Count(), 1);
     EXPECT_EQ(host.only("ColorSelected|EnableMenus"),
               QStringList({"ColorSelected 1 65280", "ColorSelected 2 255", "EnableMenusForSelection"}));
     EXPECT_EQ(canvas->DrawWidth(), 3);
@@ -62,7 +62,7 @@ TEST_F(SelectTool, APressOnEmptyPageDeselectsEverything)
     click(400, 20);
     EXPECT_EQ(canvas->Obj, nullptr);
     EXPECT_FALSE(a->Selected());
-    EXPECT_TRUE(ModZorvan::Selection.IsEmpty());
+    EXPECT_TRUE(Document::Selection.IsEmpty());
     EXPECT_EQ(canvas->XmaxBox, 0);
     EXPECT_EQ(host.only("EnableMenus"), QStringList{"EnableMenusForSelection"});
     EXPECT_EQ(canvas->RedrawCount(), painted + 1);
@@ -85,21 +85,21 @@ TEST_F(SelectTool, ShiftTogglesAndAPressWithSeveralSelectedMovesThemAll)
         press(float(boundOf(*shape).left()), 25, Qt::LeftButton, Qt::ShiftModifier);
         release(float(boundOf(*shape).left()), 25, Qt::LeftButton, Qt::ShiftModifier);
     }
-    EXPECT_EQ(ModZorvan::Selection.Count(), 3);
+    EXPECT_EQ(Document::Selection.Count(), 3);
 
     // A press on any shape arms a move of the three; a drag moves them.
     host.events.clear();
     drag({{100, 25}, {120, 45}, {130, 55}});
     for (const auto& shape : {a, b, c}) EXPECT_EQ(boundOf(*shape).top(), 40);
     EXPECT_EQ(host.only("SetDirty").size(), 1);
-    EXPECT_EQ(ModZorvan::Selection.Count(), 3);
+    EXPECT_EQ(Document::Selection.Count(), 3);
 
     // Shift on a selected shape takes it out and clears the box.
     move(230, 55);
     press(230, 55, Qt::LeftButton, Qt::ShiftModifier);
     release(230, 55, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_FALSE(c->Selected());
-    EXPECT_EQ(ModZorvan::Selection.Count(), 2);
+    EXPECT_EQ(Document::Selection.Count(), 2);
     EXPECT_EQ(canvas->XmaxBox, 0);
 }
 

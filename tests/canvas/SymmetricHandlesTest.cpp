@@ -14,11 +14,11 @@ namespace {
 
 // The transformed corners of a rectangle shape, in the order it was drawn:
 // top left, top right, bottom right, bottom left.
-QList<QPoint> cornersOf(zrvObject& s)
+QList<QPoint> cornersOf(Shape& s)
 {
     int n = 0;
-    Array1<float> x, y;
-    Array1<unsigned char> t;
+    OneBasedArray<float> x, y;
+    OneBasedArray<unsigned char> t;
     s.ReadTrPoint(n, x, y, t);
     QList<QPoint> out;
     for (int i = 1; i <= std::min(n, 4); ++i) out << QPoint(qRound(x(i)), qRound(y(i)));
@@ -36,7 +36,7 @@ protected:
     }
     // The rectangle (100, 100)-(200, 160), picked with a click: its box is
     // the current selection box, 100 wide and 60 high.
-    ModZorvan::ShapePtr pickedRectangle()
+    Document::ShapePtr pickedRectangle()
     {
         const auto a = addRectangle(100, 100, 200, 160);
         click(100, 130);
@@ -167,8 +167,8 @@ TEST_F(SymmetricHandles, EachMirrorDirectionReflectsAboutTheCurrentShapesCentre)
         canvas->NewDraw(false);
         const auto a = addRectangle(0, 0, 100, 50);
         const auto b = addRectangle(200, 0, 210, 10);
-        ModZorvan::SelectObject(a);
-        ModZorvan::SelectObject(b);
+        Document::SelectObject(a);
+        Document::SelectObject(b);
         canvas->Obj = a;
         host.events.clear();
         short f1 = c.upsideDown, f2 = c.leftToRight;
@@ -206,8 +206,8 @@ TEST_F(SymmetricHandles, EachArrowKeyMovesTheSelectionOneUnitItsWay)
         canvas->NewDraw(false);
         const auto a = addRectangle(10, 10, 60, 40);
         const auto b = addRectangle(100, 100, 150, 150);
-        ModZorvan::SelectObject(a);
-        ModZorvan::SelectObject(b);
+        Document::SelectObject(a);
+        Document::SelectObject(b);
         canvas->Obj = a;
         host.events.clear();
         QTest::keyClick(surface(), c.key);
@@ -243,16 +243,16 @@ TEST_F(SymmetricHandles, EachScrollBarStepMovesTheViewItsWay)
         SCOPED_TRACE(c.what);
         canvas->SetScaleFull();
         canvas->SetScaleFactor(2);
-        ASSERT_EQ(ModZorvan::ViewXmin, 75);
-        ASSERT_EQ(ModZorvan::ViewYmin, 0);
+        ASSERT_EQ(Document::ViewXmin, 75);
+        ASSERT_EQ(Document::ViewYmin, 0);
         QScrollBar* bar = c.vertical ? canvas->VScroll1() : canvas->HScroll1();
         ASSERT_FALSE(bar->isHidden());
         bar->triggerAction(c.action);
-        EXPECT_EQ(ModZorvan::ViewXmin, c.xmin);
-        EXPECT_EQ(ModZorvan::ViewYmin, c.ymin);
+        EXPECT_EQ(Document::ViewXmin, c.xmin);
+        EXPECT_EQ(Document::ViewYmin, c.ymin);
         // The window keeps its size.
-        EXPECT_EQ(ModZorvan::ViewXmax - ModZorvan::ViewXmin, 350);
-        EXPECT_EQ(ModZorvan::ViewYmax - ModZorvan::ViewYmin, 200);
+        EXPECT_EQ(Document::ViewXmax - Document::ViewXmin, 350);
+        EXPECT_EQ(Document::ViewYmax - Document::ViewYmin, 200);
     }
 }
 
@@ -264,11 +264,11 @@ TEST_F(SymmetricHandles, ThePanMovesTheViewAgainstTheDragInEachDirection)
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(d.x()).arg(d.y()).toStdString());
         canvas->SetScaleFull();
         canvas->SetScaleFactor(2);
-        const int left = ModZorvan::ViewXmin, top = ModZorvan::ViewYmin;
+        const int left = Document::ViewXmin, top = Document::ViewYmin;
         canvas->SelectTool(18);
         drag({{200, 100}, QPointF(200, 100) + d / 2, QPointF(200, 100) + d});
-        EXPECT_EQ(ModZorvan::ViewXmin, left - int(d.x()));
-        EXPECT_EQ(ModZorvan::ViewYmin, top - int(d.y()));
+        EXPECT_EQ(Document::ViewXmin, left - int(d.x()));
+        EXPECT_EQ(Document::ViewYmin, top - int(d.y()));
         EXPECT_EQ(canvas->DrawingMode, 1);
     }
 }
@@ -284,10 +284,10 @@ TEST_F(SymmetricHandles, TheZoomRectangleDrawnFromAnyCornerGivesTheSameView)
         canvas->SetScaleFull();
         canvas->SelectTool(19);
         drag({d.p1(), d.center(), d.p2()});
-        EXPECT_EQ(ModZorvan::ViewXmin, 100);
-        EXPECT_EQ(ModZorvan::ViewXmax, 300);
-        EXPECT_EQ(ModZorvan::ViewYmin, 43);
-        EXPECT_EQ(ModZorvan::ViewYmax, 157);
+        EXPECT_EQ(Document::ViewXmin, 100);
+        EXPECT_EQ(Document::ViewXmax, 300);
+        EXPECT_EQ(Document::ViewYmin, 43);
+        EXPECT_EQ(Document::ViewYmax, 157);
         EXPECT_EQ(canvas->DrawingMode, 1);
     }
 }

@@ -4,7 +4,7 @@
 #include "CanvasFixture.h"
 
 #include "canvas/CanvasToolWindows.h"
-#include "model/zrvDraw.h"
+#include "model/PathShape.h"
 #include "panels/CtlFill.h"
 #include "panels/CtrTranform.h"
 #include "panels/MeForm.h"
@@ -45,11 +45,11 @@ protected:
     void SetUp() override
     {
         CanvasFixture::SetUp();
-        ModZorvan::SetColorDialogHooks(&colours);
+        Document::SetColorDialogHooks(&colours);
     }
     void TearDown() override
     {
-        ModZorvan::SetColorDialogHooks(nullptr);
+        Document::SetColorDialogHooks(nullptr);
         CanvasFixture::TearDown();
     }
 };
@@ -94,7 +94,7 @@ TEST_F(ToolWindows, PenApplyGivesTheSelectionStyleWidthAndColour)
     EXPECT_EQ(w().icbDrawStyle->currentIndex(), 0);
 
     const auto a = addRectangle();
-    ModZorvan::SelectObject(a);
+    Document::SelectObject(a);
     colours.answers = {0x0000FF};
     w().cmdSysColorsPen->click();
     EXPECT_EQ(w().PicPenColor->BackColor(), 0x0000FF);
@@ -107,13 +107,13 @@ TEST_F(ToolWindows, PenApplyGivesTheSelectionStyleWidthAndColour)
     EXPECT_EQ(a->DrawWidth(), 3);
     EXPECT_EQ(a->ForeColor(), 0x0000FF);
     EXPECT_TRUE(host.events.contains("ColorSelected 2 255"));
-    EXPECT_TRUE(ModZorvan::IsDirty);
+    EXPECT_TRUE(Document::IsDirty);
 }
 
 TEST_F(ToolWindows, FillRequestsSetOnlyWhatTheirKindCarries)
 {
     const auto a = addRectangle();
-    ModZorvan::SelectObject(a);
+    Document::SelectObject(a);
     a->SetFillColor2(0x111111);
     a->SetPattern("keep.bmp");
     short kind = 1, style = 0, gradient = 5, blend = 40;
@@ -204,7 +204,7 @@ TEST_F(ToolWindows, DroppersCopyAShapesPenOrFillAndGoBack)
     EXPECT_EQ(a->DrawWidth(), 3); // the shape keeps its pen until Apply
     // Back to the polyline tool, with a new tool object.
     EXPECT_EQ(canvas->DrawingMode, 3);
-    EXPECT_TRUE(std::dynamic_pointer_cast<zrvPolygon>(ModZorvan::ToolObject));
+    EXPECT_TRUE(std::dynamic_pointer_cast<zrvPolygon>(Document::ToolObject));
 
     canvas->SelectTool(1);
     w().ComDropperFill->click();
@@ -232,7 +232,7 @@ TEST_F(ToolWindows, ARegularPolygonIsRebuiltWithTheNumberOfCornersAsked)
     canvas->SelectTool(9);
     drag({{200, 100}, {230, 100}});
     ASSERT_EQ(shapeCount(), 1);
-    const auto hexagon = ModZorvan::TheScene->SceneObjects.Item(1);
+    const auto hexagon = Document::TheScene->SceneObjects.Item(1);
     canvas->Obj = hexagon;
     const QString before = hexagon->Serialization();
     for (const char* bad : {"", "abc", "2", "21", "1e9"}) {
@@ -245,8 +245,8 @@ TEST_F(ToolWindows, ARegularPolygonIsRebuiltWithTheNumberOfCornersAsked)
     EXPECT_EQ(prompter->requests.last().text, "Number of points (3-20)");
     EXPECT_EQ(prompter->requests.last().title, "Polygon");
     int n = 0;
-    Array1<float> x, y;
-    Array1<unsigned char> t;
+    OneBasedArray<float> x, y;
+    OneBasedArray<unsigned char> t;
     hexagon->ReadPoint(n, x, y, t);
     EXPECT_EQ(n, 11);
     EXPECT_EQ(t(1), 6);
@@ -264,9 +264,9 @@ TEST_F(ToolWindows, EditingATextKeepsWhereItWasMovedAndRefusesAnEmptyText)
     click(100, 80);
     ASSERT_TRUE(*placed);
     ASSERT_EQ(shapeCount(), 1);
-    const auto text = ModZorvan::TheScene->SceneObjects.Item(1);
+    const auto text = Document::TheScene->SceneObjects.Item(1);
     canvas->Obj = text;
-    ModZorvan::SelectObject(text);
+    Document::SelectObject(text);
     canvas->MoveSelection(50, 30);
     const QRectF moved = boundOf(*text);
 
@@ -275,11 +275,11 @@ TEST_F(ToolWindows, EditingATextKeepsWhereItWasMovedAndRefusesAnEmptyText)
         EXPECT_EQ(c.text->toPlainText(), "Hello");
         QTest::mouseClick(c.ok, Qt::LeftButton);
     });
-    ModZorvan::IsDirty = false;
+    Document::IsDirty = false;
     canvas->EditText();
     ASSERT_TRUE(*same);
     EXPECT_EQ(boundOf(*text), moved);
-    EXPECT_TRUE(ModZorvan::IsDirty);
+    EXPECT_TRUE(Document::IsDirty);
     EXPECT_FALSE(text->Selected());
 
     // A text emptied in the dialog keeps the old one.

@@ -15,9 +15,9 @@ using namespace canvastest;
 
 class TransformEdit : public CanvasFixture {
 protected:
-    void select(const ModZorvan::ShapePtr& s, bool current = true)
+    void select(const Document::ShapePtr& s, bool current = true)
     {
-        ModZorvan::SelectObject(s);
+        Document::SelectObject(s);
         if (current) {
             canvas->Obj = s;
             canvas->XminBox = float(boundOf(*s).left());
@@ -127,7 +127,7 @@ TEST_F(TransformEdit, ClearTransformResetsSelectedShapesLockedOnesToo)
     EXPECT_EQ(host.only("SetDirty").size(), 1);
 
     // Nothing selected: no change of the drawing.
-    ModZorvan::DeselectAll();
+    Document::DeselectAll();
     host.events.clear();
     canvas->ClearTransform();
     EXPECT_TRUE(host.events.isEmpty());
@@ -142,12 +142,12 @@ TEST_F(TransformEdit, CopyAndPasteAddAnIdenticalShapeOnTop)
     EXPECT_EQ(canvas->OwnClipboardText(), a->Serialization());
     // Copying changes nothing in the drawing.
     EXPECT_TRUE(host.only("SetDirty").isEmpty());
-    EXPECT_FALSE(ModZorvan::IsDirty);
+    EXPECT_FALSE(Document::IsDirty);
 
     canvas->PasteObject();
     ASSERT_EQ(shapeCount(), 2);
-    EXPECT_EQ(ModZorvan::TheScene->SceneObjects.Item(1), a); // the shape there is stays
-    EXPECT_EQ(ModZorvan::TheScene->SceneObjects.Item(2)->Serialization(), a->Serialization());
+    EXPECT_EQ(Document::TheScene->SceneObjects.Item(1), a); // the shape there is stays
+    EXPECT_EQ(Document::TheScene->SceneObjects.Item(2)->Serialization(), a->Serialization());
     EXPECT_EQ(host.only("SetDirty").size(), 1);
     EXPECT_EQ(canvas->Obj, a);
 }
@@ -168,12 +168,12 @@ TEST_F(TransformEdit, CutTakesEverySelectedShapeAndKeepsThemAll)
               a->Serialization() + "\r\n" + b->Serialization() + "\r\n" + c->Serialization());
     // The shapes that left the drawing are neither selected nor current.
     EXPECT_EQ(canvas->Obj, nullptr);
-    EXPECT_TRUE(ModZorvan::Selection.IsEmpty());
+    EXPECT_TRUE(Document::Selection.IsEmpty());
     canvas->PasteObject();
     ASSERT_EQ(shapeCount(), 3);
-    EXPECT_EQ(boundOf(*ModZorvan::TheScene->SceneObjects.Item(1)), boundOf(*a));
-    EXPECT_EQ(boundOf(*ModZorvan::TheScene->SceneObjects.Item(2)), boundOf(*b));
-    EXPECT_EQ(boundOf(*ModZorvan::TheScene->SceneObjects.Item(3)), boundOf(*c));
+    EXPECT_EQ(boundOf(*Document::TheScene->SceneObjects.Item(1)), boundOf(*a));
+    EXPECT_EQ(boundOf(*Document::TheScene->SceneObjects.Item(2)), boundOf(*b));
+    EXPECT_EQ(boundOf(*Document::TheScene->SceneObjects.Item(3)), boundOf(*c));
 
     // Cut with neither a selection nor a current shape does nothing.
     host.events.clear();
@@ -217,7 +217,7 @@ TEST_F(TransformEdit, PastingWhatIsNoDrawingAddsNothingAndChangesNothing)
                                                                           "NumPoints(1) X(0) Y(0) P(6)\r\n Image (\r\n!!\r\n )))"));
     canvas->PasteObject();
     EXPECT_EQ(shapeCount(), 2);
-    EXPECT_EQ(ModZorvan::TheScene->SceneObjects.Item(1), a);
+    EXPECT_EQ(Document::TheScene->SceneObjects.Item(1), a);
 }
 
 TEST_F(TransformEdit, InsertedRecordsLeaveTheClipboardAlone)

@@ -6,7 +6,7 @@
 #include "tests/canvas/CanvasFixture.h"
 
 #include "canvas/DrawingFile.h"
-#include "model/zrvDraw.h"
+#include "model/PathShape.h"
 #include "platform/gdi/Picture.h"
 
 #include <QImage>
@@ -21,7 +21,7 @@ namespace {
 
 // The record a shape class writes around a path's own record, so that the
 // drawing is read into the program's shape classes.
-QString classRecord(const zrvDraw& p)
+QString classRecord(const PathShape& p)
 {
     const QString inner = p.Serialization();
     switch (p.TypeDraw()) {
@@ -40,9 +40,9 @@ struct Pt {
     int x, y, type;
 };
 
-zrvDraw path(int typeDraw, const std::vector<Pt>& pts)
+PathShape path(int typeDraw, const std::vector<Pt>& pts)
 {
-    zrvDraw p;
+    PathShape p;
     p.SetTypeDraw(typeDraw);
     p.SetNumPoints(int(pts.size()));
     for (int i = 1; i <= int(pts.size()); ++i) {
@@ -77,14 +77,14 @@ QString drawingRecord()
 {
     QStringList records;
     // A wide frame over most of the page, its pen 10 units.
-    zrvDraw frame = path(TypeDraw::RectAngle, box(20, 20, 480, 180));
+    PathShape frame = path(TypeDraw::RectAngle, box(20, 20, 480, 180));
     frame.SetFillStyle(FillStyle::Solid);
     frame.SetFillColor(0xC0E0F0);
     frame.SetForeColor(0x204080);
     frame.SetDrawWidth(10);
     records << classRecord(frame);
     // A hatched ellipse over the right edge of the page.
-    zrvDraw ellipse = path(TypeDraw::Ellipse, oval(400, 40, 590, 160));
+    PathShape ellipse = path(TypeDraw::Ellipse, oval(400, 40, 590, 160));
     ellipse.SetFillStyle(FillStyle::DiagonalCross);
     ellipse.SetFillColor(0x0000C0);
     ellipse.SetDrawWidth(3);
@@ -92,27 +92,27 @@ QString drawingRecord()
     // A zigzag of sharp turns with a wide dashed pen across the whole desk.
     std::vector<Pt> zigzag;
     for (int i = 0; i <= 12; ++i) zigzag.push_back({-90 + i * 55, i % 2 ? 280 : -80, i ? 2 : 6});
-    zrvDraw zig = path(TypeDraw::PolyDraw, zigzag);
+    PathShape zig = path(TypeDraw::PolyDraw, zigzag);
     zig.SetDrawWidth(7);
     zig.SetDrawStyle(DrawStyle::Dash);
     zig.SetForeColor(0x008000);
     records << classRecord(zig);
     // A gradient under the page's bottom edge.
-    zrvDraw gradient = path(TypeDraw::PolyDraw, {{150, 120, 6}, {320, 140, 2}, {280, 260, 2}, {140, 240, 3}});
+    PathShape gradient = path(TypeDraw::PolyDraw, {{150, 120, 6}, {320, 140, 2}, {280, 260, 2}, {140, 240, 3}});
     gradient.SetFillStyle(FillStyle::GradientFill);
     gradient.SetFillColor(0x00FFFF);
     gradient.SetFillColor2(0xFF0000);
     gradient.SetGradient(3);
     records << classRecord(gradient);
     // A text outline in colours of its own, which it leaves on the surface.
-    zrvDraw text = path(TypeDraw::Text, {{60, 110, 6}, {100, 110, 2}, {100, 120, 2}, {85, 120, 2}, {85, 170, 2},
+    PathShape text = path(TypeDraw::Text, {{60, 110, 6}, {100, 110, 2}, {100, 120, 2}, {85, 120, 2}, {85, 170, 2},
                                          {75, 170, 2}, {75, 120, 2}, {60, 120, 3}});
     text.SetFillStyle(FillStyle::Solid);
     text.SetFillColor(0x800080);
     text.SetForeColor(0x0000FF);
     records << classRecord(text);
     // A blended shape with a wide pen, half over the frame.
-    zrvDraw blended = path(TypeDraw::RectAngle, box(200, 60, 360, 150));
+    PathShape blended = path(TypeDraw::RectAngle, box(200, 60, 360, 150));
     blended.SetFillStyle(FillStyle::Solid);
     blended.SetFillColor(0x00A000);
     blended.SetDrawWidth(6);
@@ -122,23 +122,23 @@ QString drawingRecord()
     QImage img(16, 12, QImage::Format_RGB32);
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 16; ++x) img.setPixel(x, y, qRgb(x * 16, y * 20, (x ^ y) * 16));
-    zrvDraw picture = path(TypeDraw::Picture, box(300, 160, 380, 220));
+    PathShape picture = path(TypeDraw::Picture, box(300, 160, 380, 220));
     picture.SetPicture(platform::gdi::Picture::fromImage(img));
     records << classRecord(picture);
     // A curve with a wide pen out on the desk, in point editing.
-    zrvDraw curve = path(TypeDraw::PolyDraw, {{-70, 210, 6}, {-20, 300, 4}, {60, 150, 4}, {110, 280, 4}});
+    PathShape curve = path(TypeDraw::PolyDraw, {{-70, 210, 6}, {-20, 300, 4}, {60, 150, 4}, {110, 280, 4}});
     curve.SetDrawWidth(4);
     curve.SetForeColor(0x804000);
     records << classRecord(curve);
     // A shape far down on the desk, seen only after scrolling.
-    zrvDraw far = path(TypeDraw::RectAngle, box(520, 230, 590, 290));
+    PathShape far = path(TypeDraw::RectAngle, box(520, 230, 590, 290));
     far.SetFillStyle(FillStyle::Solid);
     far.SetFillColor(0x3060FF);
     records << classRecord(far);
     // Small shapes everywhere, some blended, in every fill style.
     for (int i = 0; i < 60; ++i) {
         const int x = -95 + (i * 67) % 680, y = -95 + (i * 41) % 380;
-        zrvDraw s = path(i % 3 == 0 ? TypeDraw::Ellipse : TypeDraw::RectAngle,
+        PathShape s = path(i % 3 == 0 ? TypeDraw::Ellipse : TypeDraw::RectAngle,
                          i % 3 == 0 ? oval(x, y, x + 18, y + 12) : box(x, y, x + 14 + i % 9, y + 10 + i % 7));
         s.SetFillStyle(short(i % 8));
         s.SetFillColor((0x123456 * (i + 1)) & 0xFFFFFF);
@@ -174,8 +174,8 @@ protected:
         refWindow.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&refWindow));
 
-        ModZorvan::TheScene->SetSerialization(drawingRecord());
-        ModZorvan::SelectObject(child(kBlended));
+        Document::TheScene->SetSerialization(drawingRecord());
+        Document::SelectObject(child(kBlended));
         child(kCurve)->SetEditPoint(true);
         canvas->SetDrawRuler(true);
         reference->SetDrawRuler(true);
@@ -188,30 +188,30 @@ protected:
         CanvasFixture::TearDown();
     }
 
-    static ModZorvan::ShapePtr child(int i) { return ModZorvan::TheScene->SceneObjects.Item(i); }
+    static Document::ShapePtr child(int i) { return Document::TheScene->SceneObjects.Item(i); }
 
     // The reference canvas repainted whole at the first canvas's view, with
     // a copy of the drawing read from its record text, so that no shape
     // brings anything kept from an earlier drawing either.
     QImage wholeRepaint()
     {
-        const std::shared_ptr<zrvScene> drawing = ModZorvan::TheScene;
+        const std::shared_ptr<ShapeGroup> drawing = Document::TheScene;
         DrawingFile::Contents contents;
         DrawingFile::Parse(DrawingFile::Compose(kPageW, kPageH, 0xFFFFFF, drawing->Serialization()), contents);
-        auto copy = std::make_shared<zrvScene>();
+        auto copy = std::make_shared<ShapeGroup>();
         copy->SetSerialization(contents.SceneValue);
         for (int i = 1; i <= drawing->SceneObjects.Count(); ++i) {
             copy->SceneObjects.Item(i)->SetSelected(drawing->SceneObjects.Item(i)->Selected());
             copy->SceneObjects.Item(i)->SetEditPoint(drawing->SceneObjects.Item(i)->EditPoint());
         }
-        ModZorvan::TheScene = copy;
-        reference->PicCanvas()->Scale(float(ModZorvan::ViewXmin), float(ModZorvan::ViewYmin),
-                                      float(ModZorvan::ViewXmax), float(ModZorvan::ViewYmax));
+        Document::TheScene = copy;
+        reference->PicCanvas()->Scale(float(Document::ViewXmin), float(Document::ViewYmin),
+                                      float(Document::ViewXmax), float(Document::ViewYmax));
         // Twice: a paint finds the surface settings the last one left (a
         // text shape's colours), as the first canvas's paints do.
         reference->RedrawWhole();
         reference->RedrawWhole();
-        ModZorvan::TheScene = drawing;
+        Document::TheScene = drawing;
         return reference->PicCanvas()->image().copy();
     }
 
@@ -237,8 +237,8 @@ protected:
         return ::testing::AssertionFailure()
                << differing << " pixels differ, the first at (" << first.x() << ", " << first.y() << "): "
                << std::hex << (got.pixel(first) & 0xFFFFFF) << " instead of " << (want.pixel(first) & 0xFFFFFF)
-               << std::dec << "; view " << ModZorvan::ViewXmin << ".." << ModZorvan::ViewXmax << " x "
-               << ModZorvan::ViewYmin << ".." << ModZorvan::ViewYmax;
+               << std::dec << "; view " << Document::ViewXmin << ".." << Document::ViewXmax << " x "
+               << Document::ViewYmin << ".." << Document::ViewYmax;
     }
 
     void barStep(QScrollBar* bar, QAbstractSlider::SliderAction action) { bar->triggerAction(action); }
@@ -250,8 +250,8 @@ protected:
     void pan(float dx, float dy)
     {
         canvas->SelectTool(18);
-        const float x = float(ModZorvan::ViewXmin + ModZorvan::ViewXmax) / 2;
-        const float y = float(ModZorvan::ViewYmin + ModZorvan::ViewYmax) / 2;
+        const float x = float(Document::ViewXmin + Document::ViewXmax) / 2;
+        const float y = float(Document::ViewYmin + Document::ViewYmax) / 2;
         drag({{x, y}, {x + dx / 2, y + dy / 2}, {x + dx, y + dy}});
     }
 };
@@ -332,20 +332,20 @@ TEST_F(ViewSteps, ShapesChangedWithoutARepaintAreShownChangedAfterTheNextStep)
         // In view, where the moved pixels would show them as they were.
         {"a shape moved",
          [] {
-             M2Ops::TransformMatrix m;
-             M2Ops::SetIdentity(m);
+             Geometry::TransformMatrix m;
+             Geometry::SetIdentity(m);
              m.M13 = 15;
              child(kTextShape)->AddTransformation(m);
          },
          [&] { barStep(v, A::SliderSingleStepSub); }},
         {"a pen made thinner", [] { child(kWideFrame)->SetDrawWidth(2); },
          [&] { barStep(h, A::SliderSingleStepSub); }},
-        {"the selection given up", [] { ModZorvan::DeselectAll(); }, [&] { barStep(v, A::SliderSingleStepSub); }},
+        {"the selection given up", [] { Document::DeselectAll(); }, [&] { barStep(v, A::SliderSingleStepSub); }},
         {"a shape brought to the front",
          [] {
-             ModZorvan::ShapeCollection top;
+             Document::ShapeCollection top;
              top.Add(child(kWideFrame));
-             ModZorvan::TheScene->MoveToFront(top);
+             Document::TheScene->MoveToFront(top);
          },
          [&] { barStep(h, A::SliderSingleStepAdd); }},
         {"the page recoloured",
@@ -356,9 +356,9 @@ TEST_F(ViewSteps, ShapesChangedWithoutARepaintAreShownChangedAfterTheNextStep)
          [&] { barStep(v, A::SliderSingleStepSub); }},
         {"a shape removed",
          [] {
-             ModZorvan::ShapeCollection gone;
+             Document::ShapeCollection gone;
              gone.Add(child(2));
-             ModZorvan::TheScene->RemoveObjects(gone);
+             Document::TheScene->RemoveObjects(gone);
          },
          [&] { barStep(h, A::SliderSingleStepAdd); }},
     };
@@ -384,29 +384,29 @@ TEST_F(ViewSteps, ShapesOutOfViewStillHitTestWhereTheyAre)
 {
     // The far shape is moved while the view shows the other end of the
     // desk: it is not drawn, yet its hit-test region follows it.
-    const ModZorvan::ShapePtr far = child(kFarShape);
+    const Document::ShapePtr far = child(kFarShape);
     canvas->SetScaleFull(false);
     canvas->SetScaleFactor(4);
     barStep(canvas->HScroll1(), QAbstractSlider::SliderToMinimum);
     barStep(canvas->VScroll1(), QAbstractSlider::SliderToMinimum);
-    ASSERT_LT(ModZorvan::ViewXmax, 300);
-    M2Ops::TransformMatrix m;
-    M2Ops::SetIdentity(m);
+    ASSERT_LT(Document::ViewXmax, 300);
+    Geometry::TransformMatrix m;
+    Geometry::SetIdentity(m);
     m.M13 = -170; // from 520..590 x 230..290 onto the frame at 350..420 x 60..120
     m.M23 = -170;
     far->AddTransformation(m);
     canvas->Redraw();
-    EXPECT_EQ(ModZorvan::TheScene->FindObjectAt(385, 90), far);
-    EXPECT_NE(ModZorvan::TheScene->FindObjectAt(555, 260), far);
+    EXPECT_EQ(Document::TheScene->FindObjectAt(385, 90), far);
+    EXPECT_NE(Document::TheScene->FindObjectAt(555, 260), far);
 
     // Back in view a click picks it, above the frame it now covers.
     canvas->SetScaleFull();
     canvas->SelectTool(1);
-    ModZorvan::DeselectAll();
+    Document::DeselectAll();
     click(385, 90);
     EXPECT_EQ(canvas->Obj, far);
     // Where it was, it is not picked.
-    ModZorvan::DeselectAll();
+    Document::DeselectAll();
     click(555, 260);
     EXPECT_NE(canvas->Obj, far);
 }

@@ -6,8 +6,8 @@
 #include "fuzz/Harnesses.h"
 
 #include "canvas/DrawingFile.h"
-#include "model/zrvDraw.h"
-#include "model/zrvScene.h"
+#include "model/PathShape.h"
+#include "model/ShapeGroup.h"
 #include "platform/rt/Cp1252.h"
 #include "shapes/ShapeWrapper.h"
 #include "shapes/ZrText.h"
@@ -60,7 +60,7 @@ struct Census {
     std::vector<std::string> faults; // shapes without points or without their picture
 };
 
-bool isIdentity(const M2Ops::TransformMatrix& m)
+bool isIdentity(const Geometry::TransformMatrix& m)
 {
     return m.M11 == 1 && m.M12 == 0 && m.M13 == 0 && m.M21 == 0 && m.M22 == 1 && m.M23 == 0 && m.M31 == 0 &&
            m.M32 == 0 && m.M33 == 1;
@@ -69,7 +69,7 @@ bool isIdentity(const M2Ops::TransformMatrix& m)
 // The kind a shape read back stands for. Polylines, free polygons, curves and
 // symbols all come back as general paths: their points tell them apart. The
 // tools draw one figure; a glyph's outline has curves or several figures.
-std::string kindOf(zrvObject& shape, const zrvDraw& path)
+std::string kindOf(Shape& shape, const PathShape& path)
 {
     bool curved = false;
     int figures = 0;
@@ -106,16 +106,16 @@ std::string kindOf(zrvObject& shape, const zrvDraw& path)
     return "unknown kind " + std::to_string(kind);
 }
 
-void count(const zrvScene& group, int depth, Census& census)
+void count(const ShapeGroup& group, int depth, Census& census)
 {
     census.deepestGroup = std::max(census.deepestGroup, depth);
-    for (const zrvScene::ShapePtr& shape : group.SceneObjects) {
-        if (const auto* inner = dynamic_cast<const zrvScene*>(shape.get())) {
+    for (const ShapeGroup::ShapePtr& shape : group.SceneObjects) {
+        if (const auto* inner = dynamic_cast<const ShapeGroup*>(shape.get())) {
             count(*inner, depth + 1, census);
             continue;
         }
         const auto* wrapper = dynamic_cast<const ShapeWrapper*>(shape.get());
-        const zrvDraw* path = wrapper ? wrapper->InnerPath() : nullptr;
+        const PathShape* path = wrapper ? wrapper->InnerPath() : nullptr;
         if (!path || path->NumPoints() == 0) {
             census.faults.push_back("a shape without points: " + shape->Serialization().left(80).toStdString());
             continue;
@@ -150,7 +150,7 @@ TEST_P(DrawingSeeds, EachOpensWhole)
         DrawingFile::Contents contents;
         ASSERT_TRUE(DrawingFile::Parse(text, contents));
         ASSERT_TRUE(contents.Width && contents.Height && contents.BackColor);
-        zrvScene scene;
+        ShapeGroup scene;
         scene.SetSerialization(contents.SceneValue);
         for (const platform::RuntimeError& e : scene.ReadErrors()) ADD_FAILURE() << "unreadable: " << e.description.toStdString();
 
@@ -171,7 +171,7 @@ TEST_P(DrawingSeeds, TogetherHoldEveryShapeKindAndStyle)
     for (const auto& [name, bytes] : seedsOf(GetParam())) {
         DrawingFile::Contents contents;
         if (!DrawingFile::Parse(platform::cp1252::decode(bytes), contents)) continue;
-        zrvScene scene;
+        ShapeGroup scene;
         scene.SetSerialization(contents.SceneValue);
         count(scene, 0, census);
     }

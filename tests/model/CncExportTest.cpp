@@ -10,7 +10,7 @@
 
 namespace {
 
-std::shared_ptr<zrvDraw> pathOf(std::initializer_list<std::tuple<int, int, int>> pts, bool locked = false)
+std::shared_ptr<PathShape> pathOf(std::initializer_list<std::tuple<int, int, int>> pts, bool locked = false)
 {
     auto p = drawtest::path(TypeDraw::Polyline, pts);
     p->SetObjLock(locked);
@@ -18,7 +18,7 @@ std::shared_ptr<zrvDraw> pathOf(std::initializer_list<std::tuple<int, int, int>>
 }
 
 // The tool positions of one collected path as "x,y,z" texts.
-QStringList positions(const Export_Txt::CncPath& e)
+QStringList positions(const CncExport::CncPath& e)
 {
     QStringList out;
     for (std::size_t k = 0; k < e.X.size(); ++k)
@@ -27,12 +27,12 @@ QStringList positions(const Export_Txt::CncPath& e)
 }
 
 // Collects the given path alone, as a redraw in export mode would.
-std::vector<Export_Txt::CncPath> collect(const std::shared_ptr<zrvDraw>& p)
+std::vector<CncExport::CncPath> collect(const std::shared_ptr<PathShape>& p)
 {
-    Export_Txt::SetExportMode(true);
+    CncExport::SetExportMode(true);
     p->Draw(nullptr, true);
-    auto paths = Export_Txt::CollectedPaths();
-    Export_Txt::SetExportMode(false);
+    auto paths = CncExport::CollectedPaths();
+    CncExport::SetExportMode(false);
     return paths;
 }
 
@@ -44,13 +44,13 @@ QByteArray readFile(const QString& path)
 
 } // namespace
 
-using CncExport = DocumentFixture;
+using CncExportTest = DocumentFixture;
 
-TEST_F(CncExport, SmallDrawingIsWrittenInEachUnitWithLockedShapesLeftOut)
+TEST_F(CncExportTest, SmallDrawingIsWrittenInEachUnitWithLockedShapesLeftOut)
 {
-    ModZorvan::TheScene->SceneObjects.Add(pathOf({{96, 192, 6}, {98, 192, 2}}));
-    ModZorvan::TheScene->SceneObjects.Add(pathOf({{10, 10, 6}, {50, 10, 2}, {50, 50, 2}, {10, 10, 3}}, true));
-    ModZorvan::TheScene->SceneObjects.Add(pathOf({{0, 0, 6}, {0, 1, 2}}));
+    Document::TheScene->SceneObjects.Add(pathOf({{96, 192, 6}, {98, 192, 2}}));
+    Document::TheScene->SceneObjects.Add(pathOf({{10, 10, 6}, {50, 10, 2}, {50, 50, 2}, {10, 10, 3}}, true));
+    Document::TheScene->SceneObjects.Add(pathOf({{0, 0, 6}, {0, 1, 2}}));
 
     const struct {
         short unit;
@@ -86,21 +86,21 @@ TEST_F(CncExport, SmallDrawingIsWrittenInEachUnitWithLockedShapesLeftOut)
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
-        ModZorvan::UnitScaleMode = c.unit;
+        Document::UnitScaleMode = c.unit;
         const QString file = dir.filePath(QStringLiteral("cnc%1.txt").arg(c.unit));
-        Export_Txt::SetExportMode(true);
-        ModZorvan::TheScene->Draw(nullptr, true); // the canvas's redraw
-        EXPECT_TRUE(Export_Txt::WriteCncFile(file));
-        Export_Txt::SetExportMode(false);
+        CncExport::SetExportMode(true);
+        Document::TheScene->Draw(nullptr, true); // the canvas's redraw
+        EXPECT_TRUE(CncExport::WriteCncFile(file));
+        CncExport::SetExportMode(false);
         EXPECT_EQ(readFile(file), QByteArray(c.text)) << "unit " << c.unit;
     }
 
     // Redraws outside export mode collect nothing.
-    ModZorvan::TheScene->Draw(nullptr, true);
-    EXPECT_TRUE(Export_Txt::CollectedPaths().empty());
+    Document::TheScene->Draw(nullptr, true);
+    EXPECT_TRUE(CncExport::CollectedPaths().empty());
 }
 
-TEST_F(CncExport, ClosedRectangleIsFourStraightStepsWithoutTravel)
+TEST_F(CncExportTest, ClosedRectangleIsFourStraightStepsWithoutTravel)
 {
     const auto paths = collect(pathOf({{0, 0, 6}, {2, 0, 2}, {2, 1, 2}, {0, 1, 2}, {0, 0, 3}}));
     ASSERT_EQ(paths.size(), 1u);
@@ -108,7 +108,7 @@ TEST_F(CncExport, ClosedRectangleIsFourStraightStepsWithoutTravel)
                                                 "1,1,1", "0,1,1", "0,1,1", "0,0,1", "0,0,0"}));
 }
 
-TEST_F(CncExport, TravelBetweenFiguresLiftsTheToolAndTheLastFigureCloses)
+TEST_F(CncExportTest, TravelBetweenFiguresLiftsTheToolAndTheLastFigureCloses)
 {
     // Two figures: a closed one, then an open one whose start the tool returns to.
     const auto paths = collect(pathOf({{0, 0, 6}, {1, 0, 2}, {0, 0, 3}, {5, 0, 6}, {7, 0, 2}}));
@@ -117,7 +117,7 @@ TEST_F(CncExport, TravelBetweenFiguresLiftsTheToolAndTheLastFigureCloses)
                                                 "5,0,1", "6,0,1", "7,0,1", "7,0,1", "6,0,1", "5,0,1", "5,0,0"}));
 }
 
-TEST_F(CncExport, CurvesGive202PositionsEndingOnTheirEndPoint)
+TEST_F(CncExportTest, CurvesGive202PositionsEndingOnTheirEndPoint)
 {
     // Two Bezier segments: 2 x 202 positions, plus the two tool-up ones.
     const auto paths =
@@ -138,20 +138,20 @@ TEST_F(CncExport, CurvesGive202PositionsEndingOnTheirEndPoint)
     }
 }
 
-TEST_F(CncExport, PathsWithNothingToCollectAddNoEntry)
+TEST_F(CncExportTest, PathsWithNothingToCollectAddNoEntry)
 {
     // Zero-length steps, half-unit steps, a single point, a curve cut short.
     EXPECT_TRUE(collect(pathOf({{3, 3, 6}, {3, 3, 2}})).empty());
     EXPECT_TRUE(collect(pathOf({{3, 3, 6}})).empty());
-    auto half = std::make_shared<zrvDraw>();
+    auto half = std::make_shared<PathShape>();
     EXPECT_TRUE(collect(half).empty());
     EXPECT_TRUE(collect(pathOf({{0, 0, 6}, {5, 5, 4}, {6, 6, 4}})).empty());
 }
 
-TEST_F(CncExport, LongPathsAreWrittenWhole)
+TEST_F(CncExportTest, LongPathsAreWrittenWhole)
 {
     // Far more positions than a 16-bit counter could count.
-    auto p = std::make_shared<zrvDraw>();
+    auto p = std::make_shared<PathShape>();
     const int curves = 200;
     p->SetNumPoints(1 + 3 * curves);
     p->SetTypePoint(1, 6);
@@ -160,30 +160,30 @@ TEST_F(CncExport, LongPathsAreWrittenWhole)
         p->SetY(i, static_cast<float>(i % 7));
         p->SetTypePoint(i, 4);
     }
-    ModZorvan::TheScene->SceneObjects.Add(p);
+    Document::TheScene->SceneObjects.Add(p);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("long.txt"));
-    Export_Txt::SetExportMode(true);
-    ModZorvan::TheScene->Draw(nullptr, true);
-    ASSERT_TRUE(Export_Txt::WriteCncFile(file));
-    Export_Txt::SetExportMode(false);
+    CncExport::SetExportMode(true);
+    Document::TheScene->Draw(nullptr, true);
+    ASSERT_TRUE(CncExport::WriteCncFile(file));
+    CncExport::SetExportMode(false);
     EXPECT_EQ(readFile(file).count("\r\n"), curves * 202 + 2);
 }
 
-TEST_F(CncExport, FailedWriteIsNoSuccess)
+TEST_F(CncExportTest, FailedWriteIsNoSuccess)
 {
-    ModZorvan::TheScene->SceneObjects.Add(pathOf({{0, 0, 6}, {2, 0, 2}}));
+    Document::TheScene->SceneObjects.Add(pathOf({{0, 0, 6}, {2, 0, 2}}));
     QTemporaryDir dir;
-    Export_Txt::SetExportMode(true);
-    ModZorvan::TheScene->Draw(nullptr, true);
-    EXPECT_FALSE(Export_Txt::WriteCncFile(dir.filePath(QStringLiteral("no/such/folder/out.txt"))));
+    CncExport::SetExportMode(true);
+    Document::TheScene->Draw(nullptr, true);
+    EXPECT_FALSE(CncExport::WriteCncFile(dir.filePath(QStringLiteral("no/such/folder/out.txt"))));
 
     // A folder in the way of the file: no success, and the folder stays.
     const QString folder = dir.filePath(QStringLiteral("taken"));
     ASSERT_TRUE(QDir().mkdir(folder));
-    EXPECT_FALSE(Export_Txt::WriteCncFile(folder));
+    EXPECT_FALSE(CncExport::WriteCncFile(folder));
     EXPECT_TRUE(QFileInfo(folder).isDir());
-    Export_Txt::SetExportMode(false);
+    CncExport::SetExportMode(false);
 }
 
 TEST(CncNumbers, FieldsAreHundredthsWithTenDigits)
@@ -193,28 +193,28 @@ TEST(CncNumbers, FieldsAreHundredthsWithTenDigits)
         {0.004, "0000000000"},     {0.006, "0000000001"},     {-12.5, "-0000001250"},
         {123456789.5, "12345678950"}, {1.0 / 3, "0000000033"},
     };
-    for (auto [v, text] : cases) EXPECT_EQ(Export_Txt::FormatCncNumber(v), text) << v;
+    for (auto [v, text] : cases) EXPECT_EQ(CncExport::FormatCncNumber(v), text) << v;
 }
 
 TEST(CncNumbers, PageUnitsFromPixels)
 {
-    EXPECT_FLOAT_EQ(Export_Txt::PixelsToUnit(96, 3), 96);
-    EXPECT_FLOAT_EQ(Export_Txt::PixelsToUnit(96, 5), 1);
-    EXPECT_FLOAT_EQ(Export_Txt::PixelsToUnit(96, 6), 25.4f);
-    EXPECT_FLOAT_EQ(Export_Txt::PixelsToUnit(96, 1), 1440);
+    EXPECT_FLOAT_EQ(CncExport::PixelsToUnit(96, 3), 96);
+    EXPECT_FLOAT_EQ(CncExport::PixelsToUnit(96, 5), 1);
+    EXPECT_FLOAT_EQ(CncExport::PixelsToUnit(96, 6), 25.4f);
+    EXPECT_FLOAT_EQ(CncExport::PixelsToUnit(96, 1), 1440);
 }
 
 TEST(CncNumbers, LineAndCurveSampling)
 {
-    const auto line = Export_Txt::LinePoints(0, 0, 3, -1);
+    const auto line = CncExport::LinePoints(0, 0, 3, -1);
     ASSERT_EQ(line.size(), 4u);
     EXPECT_FLOAT_EQ(line[1].x, 1);
     EXPECT_FLOAT_EQ(line[1].y, -1.f / 3);
     EXPECT_FLOAT_EQ(line[3].x, 3);
     EXPECT_NEAR(line[3].y, -1, 1e-6);
-    EXPECT_TRUE(Export_Txt::LinePoints(0, 0, 0.5f, -0.5f).empty());
+    EXPECT_TRUE(CncExport::LinePoints(0, 0, 0.5f, -0.5f).empty());
 
-    const auto curve = Export_Txt::BezierPoints(0, 0, 0, 10, 10, 10, 10, 0, 0.005f);
+    const auto curve = CncExport::BezierPoints(0, 0, 0, 10, 10, 10, 10, 0, 0.005f);
     ASSERT_EQ(curve.size(), 202u);
     EXPECT_FLOAT_EQ(curve[0].x, 0);
     EXPECT_NEAR(curve[100].x, 5, 1e-4);   // t = 1/2
@@ -223,9 +223,9 @@ TEST(CncNumbers, LineAndCurveSampling)
     EXPECT_EQ(curve[201].x, 10);
     EXPECT_EQ(curve[201].y, 0);
 
-    EXPECT_EQ(Export_Txt::Factorial(0), 1);
-    EXPECT_EQ(Export_Txt::Factorial(5), 120);
-    EXPECT_EQ(Export_Txt::BinomialCoefficient(3, 1), 3);
-    EXPECT_EQ(Export_Txt::BernsteinTerm(0, 3, 0), 1);
-    EXPECT_EQ(Export_Txt::BernsteinTerm(3, 3, 1), 1);
+    EXPECT_EQ(CncExport::Factorial(0), 1);
+    EXPECT_EQ(CncExport::Factorial(5), 120);
+    EXPECT_EQ(CncExport::BinomialCoefficient(3, 1), 3);
+    EXPECT_EQ(CncExport::BernsteinTerm(0, 3, 0), 1);
+    EXPECT_EQ(CncExport::BernsteinTerm(3, 3, 1), 1);
 }

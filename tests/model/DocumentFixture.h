@@ -1,9 +1,9 @@
 #pragma once
 // Puts the document state back to a fresh drawing around each test, since it
 // lives in module variables shared by every test of the executable.
-#include "model/Export_Txt.h"
-#include "model/ModZorvan.h"
-#include "model/zrvScene.h"
+#include "model/CncExport.h"
+#include "model/Document.h"
+#include "model/ShapeGroup.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@ protected:
 
     static void reset()
     {
-        using namespace ModZorvan;
+        using namespace Document;
         SetCanvasHooks(nullptr);
         SetMainWindowHooks(nullptr);
         SetColorDialogHooks(nullptr);
-        TheScene = std::make_shared<zrvScene>();
+        TheScene = std::make_shared<ShapeGroup>();
         ToolObject = nullptr;
         Selection = ShapeCollection();
         UndoList = nullptr;
@@ -31,7 +31,7 @@ protected:
         UnitScaleMode = 3;
         IsDirty = false;
         Wireframe = false;
-        zrvScene::SetShapeFactory(nullptr);
-        Export_Txt::SetExportMode(false);
+        ShapeGroup::SetShapeFactory(nullptr);
+        CncExport::SetExportMode(false);
     }
 };

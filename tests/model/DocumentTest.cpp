@@ -2,12 +2,12 @@
 // removing the selection, the style setters and the small shared helpers.
 #include "DocumentFixture.h"
 #include "FakeShape.h"
-#include "model/zrvDraw.h"
+#include "model/PathShape.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 
-using ModZorvan::ShapePtr;
+using Document::ShapePtr;
 
 namespace {
 
@@ -20,9 +20,9 @@ struct HookLog : CanvasHooks, MainWindowHooks {
     {
         calls << QStringLiteral("%1 sel=%2 undo=%3 dirty=%4")
                      .arg(QLatin1StringView(what))
-                     .arg(ModZorvan::Selection.Count())
-                     .arg(ModZorvan::UndoIndex)
-                     .arg(ModZorvan::IsDirty ? 1 : 0);
+                     .arg(Document::Selection.Count())
+                     .arg(Document::UndoIndex)
+                     .arg(Document::IsDirty ? 1 : 0);
     }
 
     platform::Surface* PicCanvas() override { return nullptr; }
@@ -33,7 +33,7 @@ struct HookLog : CanvasHooks, MainWindowHooks {
     void NewDraw(bool) override { note("NewDraw"); }
     void PrepareToEdit() override { note("PrepareToEdit"); }
 
-    void DrawControl1_EnableMenusForSelection() override { note("EnableMenusForSelection"); }
+    void TheCanvas_EnableMenusForSelection() override { note("EnableMenusForSelection"); }
     void SelectArrowTool() override { note("SelectArrowTool"); }
     void ShowModified() override { note("ShowModified"); }
 };
@@ -45,7 +45,7 @@ std::shared_ptr<FakeShape> fake(const char* label)
     return f;
 }
 
-QString labelsOf(const ModZorvan::ShapeCollection& list)
+QString labelsOf(const Document::ShapeCollection& list)
 {
     QString out;
     for (const ShapePtr& s : list) out += s->TextDraw();
@@ -54,9 +54,9 @@ QString labelsOf(const ModZorvan::ShapeCollection& list)
 
 void startUndoList()
 {
-    ModZorvan::UndoList = std::make_shared<UndoHistory>();
-    ModZorvan::UndoIndex = 0;
-    ModZorvan::SaveUndoState();
+    Document::UndoList = std::make_shared<UndoHistory>();
+    Document::UndoIndex = 0;
+    Document::SaveUndoState();
 }
 
 } // namespace
@@ -66,17 +66,17 @@ using DocumentTest = DocumentFixture;
 TEST_F(DocumentTest, SelectingTwiceListsTheShapeOnce)
 {
     auto a = fake("A"), b = fake("B");
-    ModZorvan::SelectObject(a);
-    ModZorvan::SelectObject(a);
-    ModZorvan::SelectForEdit(b);
-    ModZorvan::SelectForEdit(b);
-    EXPECT_EQ(labelsOf(ModZorvan::Selection), "AB");
+    Document::SelectObject(a);
+    Document::SelectObject(a);
+    Document::SelectForEdit(b);
+    Document::SelectForEdit(b);
+    EXPECT_EQ(labelsOf(Document::Selection), "AB");
     EXPECT_TRUE(a->selected);
     EXPECT_TRUE(b->editPoint);
     EXPECT_FALSE(b->selected);
 
-    ModZorvan::DeselectAll();
-    EXPECT_TRUE(ModZorvan::Selection.IsEmpty());
+    Document::DeselectAll();
+    EXPECT_TRUE(Document::Selection.IsEmpty());
     EXPECT_FALSE(a->selected);
     EXPECT_FALSE(b->editPoint);
 }
@@ -84,34 +84,34 @@ TEST_F(DocumentTest, SelectingTwiceListsTheShapeOnce)
 TEST_F(DocumentTest, DeselectObjectRemovesOnlyTheFirstOccurrence)
 {
     auto a = fake("A"), b = fake("B");
-    ModZorvan::Selection = {a, b, a};
+    Document::Selection = {a, b, a};
     a->selected = true;
-    ModZorvan::DeselectObject(a);
-    EXPECT_EQ(labelsOf(ModZorvan::Selection), "BA");
+    Document::DeselectObject(a);
+    EXPECT_EQ(labelsOf(Document::Selection), "BA");
     EXPECT_FALSE(a->selected);
 
     auto c = fake("C");
     c->selected = true;
-    ModZorvan::DeselectObject(c); // not listed: only its flag goes
+    Document::DeselectObject(c); // not listed: only its flag goes
     EXPECT_FALSE(c->selected);
-    EXPECT_EQ(labelsOf(ModZorvan::Selection), "BA");
+    EXPECT_EQ(labelsOf(Document::Selection), "BA");
 }
 
 TEST_F(DocumentTest, AddObjectCommitsInOrderAndMarksTheDrawingModified)
 {
     HookLog log;
-    ModZorvan::SetCanvasHooks(&log);
-    ModZorvan::SetMainWindowHooks(&log);
+    Document::SetCanvasHooks(&log);
+    Document::SetMainWindowHooks(&log);
     startUndoList();
-    ASSERT_EQ(ModZorvan::UndoIndex, 1);
+    ASSERT_EQ(Document::UndoIndex, 1);
 
     auto old = fake("A");
-    ModZorvan::TheScene->SceneObjects.Add(old);
-    ModZorvan::SelectObject(old);
+    Document::TheScene->SceneObjects.Add(old);
+    Document::SelectObject(old);
     auto tool = fake("B");
-    ModZorvan::ToolObject = tool;
+    Document::ToolObject = tool;
 
-    ModZorvan::AddObject(tool);
+    Document::AddObject(tool);
 
     EXPECT_EQ(log.calls, (QStringList{
                              "SelectArrowTool sel=0 undo=1 dirty=0",
@@ -119,116 +119,116 @@ TEST_F(DocumentTest, AddObjectCommitsInOrderAndMarksTheDrawingModified)
                              "Redraw sel=0 undo=2 dirty=0",
                              "ShowModified sel=0 undo=2 dirty=1",
                          }));
-    EXPECT_EQ(ModZorvan::ToolObject, nullptr);
+    EXPECT_EQ(Document::ToolObject, nullptr);
     EXPECT_FALSE(old->selected);
-    EXPECT_EQ(ModZorvan::TheScene->SceneObjects.Count(), 2);
-    EXPECT_EQ(ModZorvan::TheScene->SceneObjects.Item(2), tool); // on top
-    EXPECT_EQ(ModZorvan::UndoList->Count(), 2);
-    EXPECT_EQ(ModZorvan::UndoList->Item(2), ModZorvan::TheScene->Serialization());
-    EXPECT_TRUE(ModZorvan::IsDirty);
+    EXPECT_EQ(Document::TheScene->SceneObjects.Count(), 2);
+    EXPECT_EQ(Document::TheScene->SceneObjects.Item(2), tool); // on top
+    EXPECT_EQ(Document::UndoList->Count(), 2);
+    EXPECT_EQ(Document::UndoList->Item(2), Document::TheScene->Serialization());
+    EXPECT_TRUE(Document::IsDirty);
 }
 
 TEST_F(DocumentTest, AddObjectWorksWithoutRegisteredWindows)
 {
-    auto p = std::make_shared<zrvDraw>();
-    ModZorvan::AddObject(p);
-    EXPECT_EQ(ModZorvan::TheScene->SceneObjects.Count(), 1);
-    EXPECT_TRUE(ModZorvan::IsDirty);
-    EXPECT_EQ(ModZorvan::UndoList, nullptr); // no list yet: no snapshot
+    auto p = std::make_shared<PathShape>();
+    Document::AddObject(p);
+    EXPECT_EQ(Document::TheScene->SceneObjects.Count(), 1);
+    EXPECT_TRUE(Document::IsDirty);
+    EXPECT_EQ(Document::UndoList, nullptr); // no list yet: no snapshot
 }
 
 TEST_F(DocumentTest, UndoPushDropsRedoEntriesAndKeepsAtMost500)
 {
     // No list: nothing happens.
-    ModZorvan::SaveUndoState();
-    EXPECT_EQ(ModZorvan::UndoIndex, 0);
+    Document::SaveUndoState();
+    EXPECT_EQ(Document::UndoIndex, 0);
 
     // Five snapshots, two undos, then a push: the first two and the new one.
     startUndoList();
     for (int i = 2; i <= 5; ++i) {
-        ModZorvan::TheScene->SceneObjects.Add(fake("x"));
-        ModZorvan::SaveUndoState();
+        Document::TheScene->SceneObjects.Add(fake("x"));
+        Document::SaveUndoState();
     }
-    ASSERT_EQ(ModZorvan::UndoList->Count(), 5);
-    const QString first = ModZorvan::UndoList->Item(1), second = ModZorvan::UndoList->Item(2);
-    ModZorvan::UndoIndex = 2;
-    ModZorvan::SaveUndoState();
-    EXPECT_EQ(ModZorvan::UndoList->Count(), 3);
-    EXPECT_EQ(ModZorvan::UndoIndex, 3);
-    EXPECT_EQ(ModZorvan::UndoList->Item(1), first);
-    EXPECT_EQ(ModZorvan::UndoList->Item(2), second);
+    ASSERT_EQ(Document::UndoList->Count(), 5);
+    const QString first = Document::UndoList->Item(1), second = Document::UndoList->Item(2);
+    Document::UndoIndex = 2;
+    Document::SaveUndoState();
+    EXPECT_EQ(Document::UndoList->Count(), 3);
+    EXPECT_EQ(Document::UndoIndex, 3);
+    EXPECT_EQ(Document::UndoList->Item(1), first);
+    EXPECT_EQ(Document::UndoList->Item(2), second);
 
     // Pushes up to 500 keep everything; the 501st drops the 50 oldest.
     auto marker = fake("m");
-    ModZorvan::TheScene->SceneObjects = {marker};
+    Document::TheScene->SceneObjects = {marker};
     startUndoList();
     for (int i = 2; i <= 500; ++i) {
         marker->serialization = QString::number(i);
-        ModZorvan::SaveUndoState();
+        Document::SaveUndoState();
     }
-    EXPECT_EQ(ModZorvan::UndoList->Count(), 500);
-    EXPECT_EQ(ModZorvan::UndoIndex, 500);
+    EXPECT_EQ(Document::UndoList->Count(), 500);
+    EXPECT_EQ(Document::UndoIndex, 500);
     marker->serialization = QStringLiteral("501");
-    ModZorvan::SaveUndoState();
-    EXPECT_EQ(ModZorvan::UndoList->Count(), 451);
-    EXPECT_EQ(ModZorvan::UndoIndex, 451);
-    EXPECT_EQ(ModZorvan::UndoList->Item(1), "Scene(\r\n  51\r\n  )");
-    EXPECT_EQ(ModZorvan::UndoList->Item(451), "Scene(\r\n  501\r\n  )");
+    Document::SaveUndoState();
+    EXPECT_EQ(Document::UndoList->Count(), 451);
+    EXPECT_EQ(Document::UndoIndex, 451);
+    EXPECT_EQ(Document::UndoList->Item(1), "Scene(\r\n  51\r\n  )");
+    EXPECT_EQ(Document::UndoList->Item(451), "Scene(\r\n  501\r\n  )");
 }
 
 TEST_F(DocumentTest, AChangeWithoutASnapshotOffersUndoAndEndsRedo)
 {
     // No list: nothing to undo, whatever changed.
-    ModZorvan::NoteChangeWithoutSnapshot();
-    EXPECT_FALSE(ModZorvan::CanUndo());
-    EXPECT_FALSE(ModZorvan::CanRedo());
+    Document::NoteChangeWithoutSnapshot();
+    EXPECT_FALSE(Document::CanUndo());
+    EXPECT_FALSE(Document::CanRedo());
 
     // At the first snapshot, a change is what Undo can take back.
     startUndoList();
-    EXPECT_FALSE(ModZorvan::ChangedSinceSnapshot);
-    EXPECT_FALSE(ModZorvan::CanUndo());
-    ModZorvan::NoteChangeWithoutSnapshot();
-    EXPECT_TRUE(ModZorvan::CanUndo());
-    ModZorvan::SaveUndoState();
-    EXPECT_FALSE(ModZorvan::ChangedSinceSnapshot);
-    EXPECT_EQ(ModZorvan::UndoIndex, 2);
+    EXPECT_FALSE(Document::ChangedSinceSnapshot);
+    EXPECT_FALSE(Document::CanUndo());
+    Document::NoteChangeWithoutSnapshot();
+    EXPECT_TRUE(Document::CanUndo());
+    Document::SaveUndoState();
+    EXPECT_FALSE(Document::ChangedSinceSnapshot);
+    EXPECT_EQ(Document::UndoIndex, 2);
 
     // After a step back, a change drops the snapshots Redo offered.
-    ModZorvan::UndoIndex = 1;
-    EXPECT_TRUE(ModZorvan::CanRedo());
-    ModZorvan::NoteChangeWithoutSnapshot();
-    EXPECT_FALSE(ModZorvan::CanRedo());
-    EXPECT_TRUE(ModZorvan::CanUndo());
-    EXPECT_EQ(ModZorvan::UndoList->Count(), 1);
+    Document::UndoIndex = 1;
+    EXPECT_TRUE(Document::CanRedo());
+    Document::NoteChangeWithoutSnapshot();
+    EXPECT_FALSE(Document::CanRedo());
+    EXPECT_TRUE(Document::CanUndo());
+    EXPECT_EQ(Document::UndoList->Count(), 1);
 }
 
 TEST_F(DocumentTest, RemovingTheSelectionLeavesNothingPointingAtRemovedShapes)
 {
     auto a = fake("A"), b = fake("B"), c = fake("C");
-    ModZorvan::TheScene->SceneObjects = {a, b, c};
-    ModZorvan::RemoveSelected(); // nothing selected: nothing happens
-    EXPECT_EQ(ModZorvan::TheScene->SceneObjects.Count(), 3);
+    Document::TheScene->SceneObjects = {a, b, c};
+    Document::RemoveSelected(); // nothing selected: nothing happens
+    EXPECT_EQ(Document::TheScene->SceneObjects.Count(), 3);
 
-    ModZorvan::SelectObject(c);
-    ModZorvan::SelectObject(a);
-    ModZorvan::RemoveSelected();
-    EXPECT_EQ(labelsOf(ModZorvan::TheScene->SceneObjects), "B");
-    EXPECT_TRUE(ModZorvan::Selection.IsEmpty());
+    Document::SelectObject(c);
+    Document::SelectObject(a);
+    Document::RemoveSelected();
+    EXPECT_EQ(labelsOf(Document::TheScene->SceneObjects), "B");
+    EXPECT_TRUE(Document::Selection.IsEmpty());
     EXPECT_FALSE(a->selected);
 
     // After the drawing was rebuilt the selection forgets shapes that left it.
-    ModZorvan::SelectObject(b);
-    ModZorvan::SelectForEdit(a);
-    ModZorvan::ForgetRemovedShapes();
-    EXPECT_EQ(labelsOf(ModZorvan::Selection), "B");
+    Document::SelectObject(b);
+    Document::SelectForEdit(a);
+    Document::ForgetRemovedShapes();
+    EXPECT_EQ(labelsOf(Document::Selection), "B");
     EXPECT_FALSE(a->editPoint);
 }
 
 TEST_F(DocumentTest, FindObjectAtAsksTheRoot)
 {
-    EXPECT_EQ(ModZorvan::FindObjectAt(5, 5), nullptr);
-    ModZorvan::TheScene = nullptr;
-    EXPECT_EQ(ModZorvan::FindObjectAt(5, 5), nullptr);
+    EXPECT_EQ(Document::FindObjectAt(5, 5), nullptr);
+    Document::TheScene = nullptr;
+    EXPECT_EQ(Document::FindObjectAt(5, 5), nullptr);
 }
 
 TEST_F(DocumentTest, StyleSettersReachOnlyFlaggedShapes)
@@ -236,17 +236,17 @@ TEST_F(DocumentTest, StyleSettersReachOnlyFlaggedShapes)
     auto sel = fake("S"), edit = fake("E"), neither = fake("N");
     sel->selected = true;
     edit->editPoint = true;
-    ModZorvan::Selection = {sel, edit, neither};
+    Document::Selection = {sel, edit, neither};
 
-    ModZorvan::SetSelectionFillColor(255, 1);
-    ModZorvan::SetSelectionFillColor(0xFF00, 2);
-    ModZorvan::SetSelectionForeColor(0x123456);
-    ModZorvan::SetSelectionFillStyle(6);
-    ModZorvan::SetSelectionBlend(128);
-    ModZorvan::SetSelectionDrawWidth(4);
-    ModZorvan::SetSelectionDrawStyle(3);
-    ModZorvan::SetSelectionPattern(QStringLiteral("dots.bmp"));
-    ModZorvan::SetSelectionGradient(11);
+    Document::SetSelectionFillColor(255, 1);
+    Document::SetSelectionFillColor(0xFF00, 2);
+    Document::SetSelectionForeColor(0x123456);
+    Document::SetSelectionFillStyle(6);
+    Document::SetSelectionBlend(128);
+    Document::SetSelectionDrawWidth(4);
+    Document::SetSelectionDrawStyle(3);
+    Document::SetSelectionPattern(QStringLiteral("dots.bmp"));
+    Document::SetSelectionGradient(11);
 
     for (const auto& s : {sel, edit}) {
         EXPECT_EQ(s->fillColor, 255);
@@ -277,9 +277,9 @@ TEST_F(DocumentTest, DrawingTextIsRecognisedByItsRecordNames)
         {"Text", true},
         {"", false},
     };
-    for (auto [text, expected] : cases) EXPECT_EQ(ModZorvan::IsDrawingText(QString::fromLatin1(text)), expected) << text;
-    zrvScene empty;
-    EXPECT_FALSE(ModZorvan::IsDrawingText(empty.Serialization()));
+    for (auto [text, expected] : cases) EXPECT_EQ(Document::IsDrawingText(QString::fromLatin1(text)), expected) << text;
+    ShapeGroup empty;
+    EXPECT_FALSE(Document::IsDrawingText(empty.Serialization()));
 }
 
 TEST_F(DocumentTest, PickColorKeepsTheColourOnCancel)
@@ -299,17 +299,17 @@ TEST_F(DocumentTest, PickColorKeepsTheColourOnCancel)
     } dialog;
 
     int colour = 0x0000FF;
-    EXPECT_FALSE(ModZorvan::PickColor(nullptr, colour)); // no dialog registered
+    EXPECT_FALSE(Document::PickColor(nullptr, colour)); // no dialog registered
     EXPECT_EQ(colour, 0x0000FF);
 
-    ModZorvan::SetColorDialogHooks(&dialog);
+    Document::SetColorDialogHooks(&dialog);
     dialog.cancel = true;
-    EXPECT_FALSE(ModZorvan::PickColor(nullptr, colour));
+    EXPECT_FALSE(Document::PickColor(nullptr, colour));
     EXPECT_EQ(colour, 0x0000FF);
     EXPECT_EQ(dialog.offered, 0x0000FF);
     EXPECT_FALSE(dialog.centredOnOwner); // centred on the screen
 
     dialog.cancel = false;
-    EXPECT_TRUE(ModZorvan::PickColor(nullptr, colour));
+    EXPECT_TRUE(Document::PickColor(nullptr, colour));
     EXPECT_EQ(colour, 0x00FF00);
 }

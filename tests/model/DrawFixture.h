@@ -3,7 +3,7 @@
 // the whole surface), and paths built point by point, for the drawing,
 // selection-mark and hit-test suites.
 #include "DocumentFixture.h"
-#include "model/zrvDraw.h"
+#include "model/PathShape.h"
 #include "platform/ui/Surface.h"
 
 #include <QImage>
@@ -18,9 +18,9 @@ constexpr int kWhite = 0xFFFFFF;
 constexpr int kBlack = 0x000000;
 
 // A path of the kind through (x, y, type) points.
-inline std::shared_ptr<zrvDraw> path(int kind, std::initializer_list<std::tuple<int, int, int>> pts)
+inline std::shared_ptr<PathShape> path(int kind, std::initializer_list<std::tuple<int, int, int>> pts)
 {
-    auto p = std::make_shared<zrvDraw>();
+    auto p = std::make_shared<PathShape>();
     p->SetTypeDraw(kind);
     p->SetNumPoints(static_cast<int>(pts.size()));
     int i = 1;
@@ -34,7 +34,7 @@ inline std::shared_ptr<zrvDraw> path(int kind, std::initializer_list<std::tuple<
 }
 
 // A closed box outline through its four corners, as the rectangle tool makes it.
-inline std::shared_ptr<zrvDraw> box(int l, int t, int r, int b, int kind = TypeDraw::RectAngle)
+inline std::shared_ptr<PathShape> box(int l, int t, int r, int b, int kind = TypeDraw::RectAngle)
 {
     return path(kind, {{l, t, 6}, {r, t, 2}, {r, b, 2}, {l, b, 2}, {l, t, 3}});
 }
@@ -68,8 +68,8 @@ protected:
         pic.SetAutoRedraw(true);
         pic.SetBackColor(kWhite);
         pic.SetForeColor(kBlack);
-        ModZorvan::ViewXmax = kWidth;
-        ModZorvan::ViewYmax = kHeight;
+        Document::ViewXmax = kWidth;
+        Document::ViewYmax = kHeight;
         // The canvas keeps the surface's user scale equal to the view window.
         pic.Scale(0, 0, kWidth, kHeight);
     }

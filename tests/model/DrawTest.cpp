@@ -2,8 +2,8 @@
 // the wireframe view, open paths, the region kept for hit testing, and the
 // hand-over to the CNC collector.
 #include "DrawFixture.h"
-#include "model/Export_Txt.h"
-#include "model/zrvScene.h"
+#include "model/CncExport.h"
+#include "model/ShapeGroup.h"
 #include "platform/Runtime.h"
 #include "platform/sys/AppPaths.h"
 #include "platform/testing/ScriptedPrompter.h"
@@ -26,7 +26,7 @@ class DrawTest : public SurfaceFixture {
 protected:
     // A filled box whose corner (43, 45) is off the 8-pixel grid, so that
     // tiles anchored anywhere else than at the shape would show it.
-    std::shared_ptr<zrvDraw> filledBox(short fillStyle, const QString& pattern = QString())
+    std::shared_ptr<PathShape> filledBox(short fillStyle, const QString& pattern = QString())
     {
         auto p = box(43, 45, 163, 145);
         p->SetFillStyle(fillStyle);
@@ -151,10 +151,10 @@ TEST_F(DrawTest, GradientFillSpansTheShapeAtEveryZoom)
 
     // Twice the size on the surface: still one sweep over the whole shape.
     pic.Cls();
-    ModZorvan::ViewXmax = kWidth / 2;
-    ModZorvan::ViewYmax = kHeight / 2;
-    ModZorvan::TheScene->SceneObjects.Add(gradientBox(20, 20, 100, 80));
-    ModZorvan::TheScene->Draw(&pic, true);
+    Document::ViewXmax = kWidth / 2;
+    Document::ViewYmax = kHeight / 2;
+    Document::TheScene->SceneObjects.Add(gradientBox(20, 20, 100, 80));
+    Document::TheScene->Draw(&pic, true);
     expectLeftToRight(40, 200, 100);
 }
 
@@ -260,7 +260,7 @@ TEST_F(DrawTest, BlendShowsTheBackgroundThroughEveryClosedFillButNotTheOutline)
 
 TEST_F(DrawTest, WireframeDrawsThinOutlinesInTheirDashStyleAndNoFill)
 {
-    ModZorvan::Wireframe = true;
+    Document::Wireframe = true;
     auto solid = box(40, 40, 140, 100);
     solid->SetFillStyle(0);
     solid->SetFillColor(kBlue);
@@ -286,7 +286,7 @@ TEST_F(DrawTest, NoPathIsLeftPendingForTheNextShape)
 {
     // A picture shape draws nothing of itself in the wireframe view; the
     // outline drawn before it must not be stroked again with its pen.
-    ModZorvan::Wireframe = true;
+    Document::Wireframe = true;
     auto first = box(40, 40, 140, 100);
     first->SetDrawWidth(1);
     first->Draw(&pic, true);
@@ -298,7 +298,7 @@ TEST_F(DrawTest, NoPathIsLeftPendingForTheNextShape)
     picture->Draw(&pic, true);
     EXPECT_EQ(image(), once);
 
-    ModZorvan::Wireframe = false;
+    Document::Wireframe = false;
     picture->Draw(&pic, true);
     EXPECT_EQ(image(), once) << "a picture shape without a picture shows nothing";
 }
@@ -317,7 +317,7 @@ TEST_F(DrawTest, PictureShapeDrawsItsPictureIntoItsOutline)
     EXPECT_EQ(at(41, 41), 0x00A000) << "no outline over the picture";
 
     pic.Cls();
-    ModZorvan::Wireframe = true;
+    Document::Wireframe = true;
     p->Draw(&pic, true);
     EXPECT_EQ(inkBox(image(), image().rect()), QRect());
 }
@@ -374,9 +374,9 @@ TEST_F(DrawTest, EachDrawingKeepsTheRegionOfItsOutline)
     EXPECT_TRUE(p->IsClosed);
 
     // Moved, the next drawing replaces the region.
-    M2Ops::TransformMatrix m;
-    M2Ops::SetIdentity(m);
-    M2Ops::Translate(m, 10, 5);
+    Geometry::TransformMatrix m;
+    Geometry::SetIdentity(m);
+    Geometry::Translate(m, 10, 5);
     p->AddTransformation(m);
     p->Draw(&pic, true);
     EXPECT_EQ(p->hRegion().box(), (platform::gdi::RegionBox{50, 45, 150, 105}));
@@ -423,13 +423,13 @@ TEST_F(DrawTest, LockedShapesAreDrawnButNotHandedToTheCncCollector)
     auto locked = box(40, 40, 140, 100);
     locked->SetObjLock(true);
     auto unlocked = box(160, 40, 200, 100);
-    ModZorvan::TheScene->SceneObjects.Add(locked);
-    ModZorvan::TheScene->SceneObjects.Add(unlocked);
+    Document::TheScene->SceneObjects.Add(locked);
+    Document::TheScene->SceneObjects.Add(unlocked);
 
-    Export_Txt::SetExportMode(true);
-    ModZorvan::TheScene->Draw(&pic, true);
-    const auto paths = Export_Txt::CollectedPaths();
-    Export_Txt::SetExportMode(false);
+    CncExport::SetExportMode(true);
+    Document::TheScene->Draw(&pic, true);
+    const auto paths = CncExport::CollectedPaths();
+    CncExport::SetExportMode(false);
 
     EXPECT_EQ(at(40, 70), kBlack);
     EXPECT_EQ(at(160, 70), kBlack);
@@ -439,13 +439,13 @@ TEST_F(DrawTest, LockedShapesAreDrawnButNotHandedToTheCncCollector)
 
 TEST_F(DrawTest, GroupPutsTheSurfacesMappingBack)
 {
-    ModZorvan::ViewXmax = kWidth / 2;
-    ModZorvan::ViewYmax = kHeight / 2;
+    Document::ViewXmax = kWidth / 2;
+    Document::ViewYmax = kHeight / 2;
     platform::gdi::DeviceContext& dc = pic.hDC();
     const QSize vp = dc.viewportExt(), win = dc.windowExt();
     const int mode = dc.mapMode();
-    ModZorvan::TheScene->SceneObjects.Add(box(10, 10, 50, 50));
-    ModZorvan::TheScene->Draw(&pic, true);
+    Document::TheScene->SceneObjects.Add(box(10, 10, 50, 50));
+    Document::TheScene->Draw(&pic, true);
 
     // Drawn at twice its size ...
     EXPECT_EQ(at(20, 60), kBlack);
@@ -474,26 +474,26 @@ TEST_F(DrawTest, PickBackColorOffersTheSurfacesColourAndKeepsItOnCancel)
             return true;
         }
     } dialog;
-    ModZorvan::SetColorDialogHooks(&dialog);
+    Document::SetColorDialogHooks(&dialog);
     pic.SetBackColor(0x102030);
 
     dialog.cancel = true;
-    ModZorvan::PickBackColor(&pic);
+    Document::PickBackColor(&pic);
     EXPECT_EQ(pic.BackColor(), 0x102030);
     EXPECT_EQ(dialog.offered, 0x102030);
     EXPECT_EQ(dialog.owner, &pic);
     EXPECT_FALSE(dialog.centredOnOwner);
 
     dialog.cancel = false;
-    ModZorvan::PickBackColor(&pic);
+    Document::PickBackColor(&pic);
     EXPECT_EQ(pic.BackColor(), 0x20C040);
     EXPECT_EQ(at(5, 5), 0x20C040);
 
     // A system colour is offered as the colour it stands for.
     pic.SetBackColor(int(0x8000000F)); // button face
-    ModZorvan::PickBackColor(&pic);
+    Document::PickBackColor(&pic);
     EXPECT_EQ(dialog.offered, 0xC8D0D4);
-    ModZorvan::PickBackColor(nullptr);
+    Document::PickBackColor(nullptr);
 }
 
 } // namespace

@@ -17,12 +17,12 @@
 
 namespace {
 
-using namespace zrvStuff;
+using namespace RecordTokens;
 namespace gdi = platform::gdi;
 
-M2Ops::PointList list(std::initializer_list<QPoint> pts)
+Geometry::PointList list(std::initializer_list<QPoint> pts)
 {
-    return M2Ops::PointList(pts);
+    return Geometry::PointList(pts);
 }
 
 TEST(DrawUtil, StylePenDashesFollowTheWidth)
@@ -109,22 +109,22 @@ TEST(DrawUtil, DistanceAndNearestPointOfASegment)
 
 TEST(DrawUtil, NearPolylineToleranceIsTenInclusiveAndClosedAddsTheLastEdge)
 {
-    const M2Ops::PointList outline = list({{0, 0}, {100, 0}, {100, 100}});
+    const Geometry::PointList outline = list({{0, 0}, {100, 0}, {100, 100}});
     EXPECT_TRUE(NearPolyline(false, 50, 10, outline));
     EXPECT_FALSE(NearPolyline(false, 50, 11, outline));
     EXPECT_TRUE(NearPolyline(false, 105, 50, outline));
     EXPECT_FALSE(NearPolyline(false, 50, 55, outline));
     EXPECT_TRUE(NearPolyline(true, 50, 55, outline)); // beside the closing edge (100,100)-(0,0)
 
-    EXPECT_FALSE(NearPolyline(false, 0, 0, M2Ops::PointList()));
-    EXPECT_FALSE(NearPolyline(true, 0, 0, M2Ops::PointList()));
+    EXPECT_FALSE(NearPolyline(false, 0, 0, Geometry::PointList()));
+    EXPECT_FALSE(NearPolyline(true, 0, 0, Geometry::PointList()));
     EXPECT_FALSE(NearPolyline(false, 0, 0, list({{0, 0}}))); // no segment at all
     EXPECT_TRUE(NearPolyline(true, 3, 4, list({{0, 0}})));   // closed: the point to itself
 }
 
 TEST(DrawUtil, NearPolylineWalksOutlinesLongerThanSixteenBits)
 {
-    M2Ops::PointList line(40000);
+    Geometry::PointList line(40000);
     for (int i = 1; i <= 40000; ++i)
         line(i) = QPoint(i, 0);
     EXPECT_TRUE(NearPolyline(false, 39990, 5, line));
@@ -133,17 +133,17 @@ TEST(DrawUtil, NearPolylineWalksOutlinesLongerThanSixteenBits)
 
 TEST(DrawUtil, InPolygonUsesTheAlternateRuleOnTheRoundedPoint)
 {
-    const M2Ops::PointList square = list({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+    const Geometry::PointList square = list({{0, 0}, {100, 0}, {100, 100}, {0, 100}});
     EXPECT_TRUE(InPolygon(50, 50, square));
     EXPECT_TRUE(InPolygon(99.4f, 50, square));
     EXPECT_FALSE(InPolygon(99.6f, 50, square)); // rounds to 100, outside the right edge
     EXPECT_FALSE(InPolygon(150, 50, square));
 
     // A star drawn in one stroke: its middle is covered twice, so it is a hole.
-    const M2Ops::PointList star = list({{50, 0}, {80, 100}, {0, 35}, {100, 35}, {20, 100}});
+    const Geometry::PointList star = list({{50, 0}, {80, 100}, {0, 35}, {100, 35}, {20, 100}});
     EXPECT_FALSE(InPolygon(50, 50, star));
     EXPECT_TRUE(InPolygon(50, 10, star));
-    EXPECT_FALSE(InPolygon(1, 1, M2Ops::PointList()));
+    EXPECT_FALSE(InPolygon(1, 1, Geometry::PointList()));
 }
 
 TEST(DrawUtil, MidpointAndQuarterPointsRoundHalvesToEven)
@@ -221,7 +221,7 @@ TEST_F(PictureOnSurface, ThePictureFillsTheParallelogramOfPointsOneTwoAndFour)
 TEST_F(PictureOnSurface, NothingIsDrawnWithoutABitmapPictureOrFourPoints)
 {
     const QImage before = surface.image();
-    const M2Ops::PointList box = list({{10, 10}, {50, 10}, {50, 30}, {10, 30}});
+    const Geometry::PointList box = list({{10, 10}, {50, 10}, {50, 30}, {10, 30}});
     EXPECT_EQ(DrawPictureParallelogram(surface, box, gdi::Picture()), 0);
     EXPECT_EQ(DrawPictureParallelogram(surface, box, gdi::Picture::empty()), 0);
     EXPECT_EQ(DrawPictureParallelogram(surface, list({{10, 10}, {50, 10}, {50, 30}}), picture), 0);
@@ -250,7 +250,7 @@ TEST(DrawUtil, BoundOfTheFirstShapeFromItsRegionOrItsOwnBound)
     first->typeDraw = TypeDraw::RectAngle;
     auto second = std::make_shared<BoxShape>();
     second->region = gdi::Region::rect(0, 0, 500, 500);
-    std::vector<std::shared_ptr<zrvObject>> shapes{first, second};
+    std::vector<std::shared_ptr<Shape>> shapes{first, second};
 
     float xmin, ymin, xmax, ymax;
     BoundFromRegion(shapes, xmin, ymin, xmax, ymax);
@@ -264,7 +264,7 @@ TEST(DrawUtil, BoundOfTheFirstShapeFromItsRegionOrItsOwnBound)
     StartBoundFirst(shapes, x, y);
     EXPECT_EQ(QPointF(x, y), QPointF(7, 8));
 
-    std::vector<zrvObject*> none;
+    std::vector<Shape*> none;
     try {
         BoundFromRegion(none, xmin, ymin, xmax, ymax);
         ADD_FAILURE();

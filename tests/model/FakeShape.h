@@ -1,12 +1,12 @@
 #pragma once
 // A plain shape that only stores what it is given, for testing the record
 // routines that work through the shape interface before the real path exists.
-#include "model/zrvObject.h"
+#include "model/Shape.h"
 
 #include "platform/gdi/Picture.h"
 #include "platform/gdi/Region.h"
 
-class FakeShape : public zrvObject {
+class FakeShape : public Shape {
 public:
     QString Serialization() const override { return serialization; }
     void SetSerialization(const QString& t) override { serialization = t; }
@@ -32,8 +32,8 @@ public:
     void SetTypeDraw(int v) override { typeDraw = v; }
     QString TextDraw() const override { return textDraw; }
     void SetTextDraw(const QString& v) override { textDraw = v; }
-    short AlingText() const override { return alingText; }
-    void SetAlingText(short v) override { alingText = v; }
+    short AlignText() const override { return alingText; }
+    void SetAlignText(short v) override { alingText = v; }
     int TypeFill() const override { return typeFill; }
     void SetTypeFill(int v) override { typeFill = v; }
     bool Shade() const override { return shade; }
@@ -76,7 +76,7 @@ public:
     void SetCanvas(platform::Surface*) override {}
 
     void ClearTransformation() override {}
-    void AddTransformation(const M2Ops::TransformMatrix&) override {}
+    void AddTransformation(const Geometry::TransformMatrix&) override {}
     void MakeTransformation() override {}
     void Draw(platform::Surface*, bool) override {}
     void DrawSelect(platform::Surface*) override {}
@@ -84,11 +84,11 @@ public:
     void StartBound(float& xmin, float& ymin) override { xmin = ymin = 0; }
     void DrawInMetafile(platform::DeviceContext&) override {}
     bool IsAt(float, float) override { return false; }
-    void NewPoint(int, const Array1<float>&, const Array1<float>&, const Array1<unsigned char>&) override {}
+    void NewPoint(int, const OneBasedArray<float>&, const OneBasedArray<float>&, const OneBasedArray<unsigned char>&) override {}
     QString Info() const override { return QString(); }
-    void ReadPoint(int& n, Array1<float>&, Array1<float>&, Array1<unsigned char>&) override { n = 0; }
-    void ReadTrPoint(int& n, Array1<float>&, Array1<float>&, Array1<unsigned char>&) override { n = 0; }
-    void NewTrPoint(int, const Array1<float>&, const Array1<float>&, const Array1<unsigned char>&) override {}
+    void ReadPoint(int& n, OneBasedArray<float>&, OneBasedArray<float>&, OneBasedArray<unsigned char>&) override { n = 0; }
+    void ReadTrPoint(int& n, OneBasedArray<float>&, OneBasedArray<float>&, OneBasedArray<unsigned char>&) override { n = 0; }
+    void NewTrPoint(int, const OneBasedArray<float>&, const OneBasedArray<float>&, const OneBasedArray<unsigned char>&) override {}
     void DrawPoint() override {}
 
     QString serialization;

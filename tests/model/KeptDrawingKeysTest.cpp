@@ -5,7 +5,7 @@
 // for a fresh one.
 #include "DrawFixture.h"
 
-#include "model/M2Ops.h"
+#include "model/Geometry.h"
 #include "platform/gdi/Region.h"
 #include "platform/sys/AppPaths.h"
 
@@ -26,7 +26,7 @@ class KeptDrawingKeysTest : public SurfaceFixture {
 protected:
     // A closed outline of lines and curves with a gradient fill and a wide
     // dashed pen, every part of which shows in the pixels.
-    static std::shared_ptr<zrvDraw> shape()
+    static std::shared_ptr<PathShape> shape()
     {
         auto p = path(TypeDraw::PolyDraw, {{40, 40, 6},
                                            {200, 60, 2},
@@ -48,7 +48,7 @@ protected:
     }
 
     // An open line of four points through the same place.
-    static void makeOpen(zrvDraw& p)
+    static void makeOpen(PathShape& p)
     {
         p.SetNumPoints(4);
         const int xy[4][2] = {{40, 40}, {200, 60}, {60, 160}, {250, 200}};
@@ -63,17 +63,17 @@ protected:
     void view(int w, int h)
     {
         pic.resize(w, h);
-        ModZorvan::ViewXmin = ModZorvan::ViewYmin = 0;
-        ModZorvan::ViewXmax = w;
-        ModZorvan::ViewYmax = h;
+        Document::ViewXmin = Document::ViewYmin = 0;
+        Document::ViewXmax = w;
+        Document::ViewYmax = h;
     }
 
-    QImage drawnThroughScene(const std::shared_ptr<zrvDraw>& p)
+    QImage drawnThroughScene(const std::shared_ptr<PathShape>& p)
     {
-        ModZorvan::TheScene->SceneObjects.Clear();
-        ModZorvan::TheScene->SceneObjects.Add(p);
+        Document::TheScene->SceneObjects.Clear();
+        Document::TheScene->SceneObjects.Add(p);
         pic.Cls();
-        ModZorvan::TheScene->Draw(&pic, true);
+        Document::TheScene->Draw(&pic, true);
         return pic.image().copy();
     }
 
@@ -100,61 +100,61 @@ TEST_F(KeptDrawingKeysTest, EachKeyChangedAloneDrawsAndHitsAsAFreshPath)
     const QString latePicture = dir.filePath("late.png");
     QFile::remove(lateTile);
 
-    using Step = std::function<void(zrvDraw&)>;
-    const auto none = [](zrvDraw&) {};
+    using Step = std::function<void(PathShape&)>;
+    const auto none = [](PathShape&) {};
     struct Case {
         const char* what;
         Step setup, change;
     };
     const std::vector<Case> cases = {
-        {"first gradient colour", none, [](zrvDraw& p) { p.SetFillColor(0x101010); }},
-        {"solid fill colour", [](zrvDraw& p) { p.SetFillStyle(FillStyle::Solid); },
-         [](zrvDraw& p) { p.SetFillColor(0x00C0C0); }},
-        {"hatch colour", [](zrvDraw& p) { p.SetFillStyle(FillStyle::Cross); },
-         [](zrvDraw& p) { p.SetFillColor(0xC000C0); }},
-        {"gradient to hatch", none, [](zrvDraw& p) { p.SetFillStyle(FillStyle::DiagonalCross); }},
-        {"pen colour of a thin solid outline", [](zrvDraw& p) { p.SetDrawWidth(1); p.SetDrawStyle(DrawStyle::Solid); },
-         [](zrvDraw& p) { p.SetForeColor(0x00B000); }},
-        {"dash style of a thin outline", [](zrvDraw& p) { p.SetDrawWidth(1); },
-         [](zrvDraw& p) { p.SetDrawStyle(DrawStyle::DashDotDot); }},
-        {"dash style outside the table", none, [](zrvDraw& p) { p.SetDrawStyle(42); }},
-        {"invisible outline", none, [](zrvDraw& p) { p.SetDrawStyle(DrawStyle::Invisible); }},
-        {"point types only", none, [](zrvDraw& p) {
+        {"first gradient colour", none, [](PathShape& p) { p.SetFillColor(0x101010); }},
+        {"solid fill colour", [](PathShape& p) { p.SetFillStyle(FillStyle::Solid); },
+         [](PathShape& p) { p.SetFillColor(0x00C0C0); }},
+        {"hatch colour", [](PathShape& p) { p.SetFillStyle(FillStyle::Cross); },
+         [](PathShape& p) { p.SetFillColor(0xC000C0); }},
+        {"gradient to hatch", none, [](PathShape& p) { p.SetFillStyle(FillStyle::DiagonalCross); }},
+        {"pen colour of a thin solid outline", [](PathShape& p) { p.SetDrawWidth(1); p.SetDrawStyle(DrawStyle::Solid); },
+         [](PathShape& p) { p.SetForeColor(0x00B000); }},
+        {"dash style of a thin outline", [](PathShape& p) { p.SetDrawWidth(1); },
+         [](PathShape& p) { p.SetDrawStyle(DrawStyle::DashDotDot); }},
+        {"dash style outside the table", none, [](PathShape& p) { p.SetDrawStyle(42); }},
+        {"invisible outline", none, [](PathShape& p) { p.SetDrawStyle(DrawStyle::Invisible); }},
+        {"point types only", none, [](PathShape& p) {
              for (int i = 2; i <= 4; ++i) p.SetTypePoint(i, TypePoint::BezierTo);
              p.MakeTransformation();
          }},
-        {"one point fewer on an open line", [](zrvDraw& p) { makeOpen(p); },
-         [](zrvDraw& p) { p.SetNumPoints(3); p.MakeTransformation(); }},
-        {"open line down to two points", [](zrvDraw& p) { makeOpen(p); },
-         [](zrvDraw& p) { p.SetNumPoints(2); p.MakeTransformation(); }},
-        {"turned", none, [](zrvDraw& p) {
-             M2Ops::TransformMatrix m;
-             M2Ops::SetIdentity(m);
-             M2Ops::RotateAbout(m, 1.5708f, 130, 110);
+        {"one point fewer on an open line", [](PathShape& p) { makeOpen(p); },
+         [](PathShape& p) { p.SetNumPoints(3); p.MakeTransformation(); }},
+        {"open line down to two points", [](PathShape& p) { makeOpen(p); },
+         [](PathShape& p) { p.SetNumPoints(2); p.MakeTransformation(); }},
+        {"turned", none, [](PathShape& p) {
+             Geometry::TransformMatrix m;
+             Geometry::SetIdentity(m);
+             Geometry::RotateAbout(m, 1.5708f, 130, 110);
              p.AddTransformation(m);
              p.MakeTransformation();
          }},
-        {"blend weight", [](zrvDraw& p) { p.SetBlend(60); }, [](zrvDraw& p) { p.SetBlend(200); }},
-        {"blend off", [](zrvDraw& p) { p.SetBlend(60); }, [](zrvDraw& p) { p.SetBlend(0); }},
-        {"wireframe view", none, [](zrvDraw&) { ModZorvan::Wireframe = true; }},
-        {"wireframe view off", [](zrvDraw&) { ModZorvan::Wireframe = true; },
-         [](zrvDraw&) { ModZorvan::Wireframe = false; }},
-        {"surface grows under the same scale", [this](zrvDraw&) { view(200, 150); },
-         [this](zrvDraw&) { view(kWidth, kHeight); }},
-        {"scrolled past the surface's edge", none, [](zrvDraw&) {
-             ModZorvan::ViewXmin += 90; ModZorvan::ViewXmax += 90; ModZorvan::ViewYmin += 70; ModZorvan::ViewYmax += 70;
+        {"blend weight", [](PathShape& p) { p.SetBlend(60); }, [](PathShape& p) { p.SetBlend(200); }},
+        {"blend off", [](PathShape& p) { p.SetBlend(60); }, [](PathShape& p) { p.SetBlend(0); }},
+        {"wireframe view", none, [](PathShape&) { Document::Wireframe = true; }},
+        {"wireframe view off", [](PathShape&) { Document::Wireframe = true; },
+         [](PathShape&) { Document::Wireframe = false; }},
+        {"surface grows under the same scale", [this](PathShape&) { view(200, 150); },
+         [this](PathShape&) { view(kWidth, kHeight); }},
+        {"scrolled past the surface's edge", none, [](PathShape&) {
+             Document::ViewXmin += 90; Document::ViewXmax += 90; Document::ViewYmin += 70; Document::ViewYmax += 70;
          }},
-        {"zoomed in on a corner", none, [](zrvDraw&) {
-             ModZorvan::ViewXmin = 150; ModZorvan::ViewYmin = 100; ModZorvan::ViewXmax = 230; ModZorvan::ViewYmax = 160;
+        {"zoomed in on a corner", none, [](PathShape&) {
+             Document::ViewXmin = 150; Document::ViewYmin = 100; Document::ViewXmax = 230; Document::ViewYmax = 160;
          }},
-        {"pattern file that turns up", [](zrvDraw& p) { p.SetFillStyle(FillStyle::PatternBitmap); p.SetPattern("kept-keys-late.bmp"); },
-         [&](zrvDraw&) { writeTile(lateTile); }},
-        {"picture file that turns up", [&](zrvDraw& p) { p.SetFillStyle(FillStyle::PictureFill); p.SetPattern(latePicture); },
-         [&](zrvDraw&) { writeTile(latePicture); }},
+        {"pattern file that turns up", [](PathShape& p) { p.SetFillStyle(FillStyle::PatternBitmap); p.SetPattern("kept-keys-late.bmp"); },
+         [&](PathShape&) { writeTile(lateTile); }},
+        {"picture file that turns up", [&](PathShape& p) { p.SetFillStyle(FillStyle::PictureFill); p.SetPattern(latePicture); },
+         [&](PathShape&) { writeTile(latePicture); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ModZorvan::Wireframe = false;
+        Document::Wireframe = false;
         view(kWidth, kHeight);
         auto kept = shape();
         c.setup(*kept);
@@ -166,7 +166,7 @@ TEST_F(KeptDrawingKeysTest, EachKeyChangedAloneDrawsAndHitsAsAFreshPath)
         const QImage after = drawnThroughScene(kept);
         EXPECT_TRUE(after != before || !(kept->hRegion() == regionBefore)) << "the change shows";
 
-        auto fresh = std::make_shared<zrvDraw>(*kept);
+        auto fresh = std::make_shared<PathShape>(*kept);
         EXPECT_EQ(drawnThroughScene(fresh), after);
         EXPECT_TRUE(kept->hRegion() == fresh->hRegion());
         for (int y = 5; y < kHeight; y += 10)
@@ -183,11 +183,11 @@ TEST_F(KeptDrawingKeysTest, ARegionPutInPlaceOfTheKeptOneIsMadeAgain)
     auto kept = shape();
     drawnThroughScene(kept);
     const platform::Region own = kept->hRegion();
-    ASSERT_EQ(ModZorvan::TheScene->FindObjectAt(100, 60), kept);
+    ASSERT_EQ(Document::TheScene->FindObjectAt(100, 60), kept);
     kept->SethRegion(platform::gdi::Region::rect(0, 0, 10, 10));
-    ASSERT_EQ(ModZorvan::TheScene->FindObjectAt(5, 5), kept);
+    ASSERT_EQ(Document::TheScene->FindObjectAt(5, 5), kept);
     drawnThroughScene(kept);
     EXPECT_TRUE(kept->hRegion() == own);
-    EXPECT_EQ(ModZorvan::TheScene->FindObjectAt(100, 60), kept);
-    EXPECT_EQ(ModZorvan::TheScene->FindObjectAt(5, 5), nullptr);
+    EXPECT_EQ(Document::TheScene->FindObjectAt(100, 60), kept);
+    EXPECT_EQ(Document::TheScene->FindObjectAt(5, 5), nullptr);
 }

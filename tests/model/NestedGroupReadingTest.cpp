@@ -6,7 +6,7 @@
 // token reader first, and both must agree on every text.
 #include "DocumentFixture.h"
 #include "FakeShape.h"
-#include "model/zrvStuff.h"
+#include "model/RecordTokens.h"
 #include "platform/testing/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kMax = zrvScene::MaxGroupDepth;
+constexpr int kMax = ShapeGroup::MaxGroupDepth;
 
 // A shape that writes back the name it was made for and the value it was
 // given: "Name(value)", or the bare name for an item without parentheses.
@@ -35,7 +35,7 @@ bool recorded(QStringView name)
 }
 
 // The written record with each child's line break shown as one blank.
-std::string outline(const zrvScene& g)
+std::string outline(const ShapeGroup& g)
 {
     return g.Serialization().replace(QStringLiteral("\r\n  "), QStringLiteral(" ")).toStdString();
 }
@@ -54,7 +54,7 @@ QString reference(QStringView text, int depth, qsizetype& left, QList<int>& erro
     QString out = QStringLiteral("Scene(");
     QStringView rest = text, name, value;
     while (!rest.isEmpty()) {
-        zrvStuff::ParseToken(rest, name, value);
+        RecordTokens::ParseToken(rest, name, value);
         const bool group = name == u"Scene";
         if (!group && !recorded(name)) continue;
         if (group && depth >= kMax) {
@@ -77,8 +77,8 @@ QString reference(QStringView text, int depth, qsizetype& left, QList<int>& erro
 
 std::string referenceOutline(const QString& text, QList<int>& errors)
 {
-    qsizetype left = text.size() / zrvScene::ShapeTextMin + zrvScene::MinShapeAllowance;
-    return reference(zrvStuff::SanitizeText(text), 0, left, errors).toStdString();
+    qsizetype left = text.size() / ShapeGroup::ShapeTextMin + ShapeGroup::MinShapeAllowance;
+    return reference(RecordTokens::SanitizeText(text), 0, left, errors).toStdString();
 }
 
 QString nested(int levels, const QString& inner)
@@ -106,7 +106,7 @@ protected:
     {
         DocumentFixture::SetUp();
         prompter.strict = false;
-        zrvScene::SetShapeFactory([](QStringView name) -> zrvScene::ShapePtr {
+        ShapeGroup::SetShapeFactory([](QStringView name) -> ShapeGroup::ShapePtr {
             if (!recorded(name)) return nullptr;
             return std::make_shared<RecordedShape>(name);
         });
@@ -174,7 +174,7 @@ TEST_F(NestedGroupReadingTest, DrawingsReadIntoTheSameShapesAndTextAsByDefinitio
     };
     for (const auto& c : cases) {
         const std::string label = c.text.left(80).toStdString();
-        zrvScene g;
+        ShapeGroup g;
         g.SetSerialization(c.text);
         EXPECT_EQ(outline(g), c.expected.toStdString()) << label;
         EXPECT_EQ(numbers(g.ReadErrors()), c.errors) << label;
@@ -186,13 +186,13 @@ TEST_F(NestedGroupReadingTest, DrawingsReadIntoTheSameShapesAndTextAsByDefinitio
 
 TEST_F(NestedGroupReadingTest, TheRecordTextWrittenBackIsTheSame)
 {
-    zrvScene g;
+    ShapeGroup g;
     g.SetSerialization(QStringLiteral("Ellipse(a) Scene( Polygon(b) Scene( ) Text) Polygon(c)"));
     EXPECT_EQ(g.Serialization(), QStringLiteral("Scene(\r\n  Ellipse(a)\r\n  Scene(\r\n  Polygon(b)\r\n  Scene(\r\n  )"
                                                 "\r\n  Text\r\n  )\r\n  Polygon(c)\r\n  )"));
     // Read again, the written text gives itself.
     const QString written = g.Serialization();
-    zrvScene back;
+    ShapeGroup back;
     back.SetSerialization(written);
     EXPECT_EQ(back.SceneObjects.Count(), 1);
     EXPECT_EQ(back.SceneObjects.Item(1)->Serialization(), written);
@@ -207,9 +207,9 @@ TEST_F(NestedGroupReadingTest, ShapesRunningOutInsideNestedGroupsLeaveTheRestUnr
     const QString text = nested(3, many) + QStringLiteral(" Scene(Polygon(1) Polygon(2)) Text(t) Scene");
     QList<int> expectedErrors;
     const std::string expected = referenceOutline(text, expectedErrors);
-    const qsizetype allowed = text.size() / zrvScene::ShapeTextMin + zrvScene::MinShapeAllowance;
+    const qsizetype allowed = text.size() / ShapeGroup::ShapeTextMin + ShapeGroup::MinShapeAllowance;
     ASSERT_EQ(expectedErrors.size(), 3 + 6000 - allowed + 3);
-    zrvScene g;
+    ShapeGroup g;
     g.SetSerialization(text);
     EXPECT_EQ(outline(g), expected);
     EXPECT_EQ(numbers(g.ReadErrors()), expectedErrors);
@@ -229,7 +229,7 @@ TEST_F(NestedGroupReadingTest, RandomTextsReadAsByDefinition)
         for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
         QList<int> expectedErrors;
         const std::string expected = referenceOutline(text, expectedErrors);
-        zrvScene g;
+        ShapeGroup g;
         g.SetSerialization(text);
         ASSERT_EQ(outline(g), expected) << text.toStdString();
         ASSERT_EQ(numbers(g.ReadErrors()), expectedErrors) << text.toStdString();

@@ -5,7 +5,7 @@
 // reach beyond the points), and a path passed over still hit-tests where it is.
 #include "DrawFixture.h"
 
-#include "model/M2Ops.h"
+#include "model/Geometry.h"
 #include "platform/gdi/Picture.h"
 
 #include <gtest/gtest.h>
@@ -23,29 +23,29 @@ protected:
     void SetUp() override
     {
         SurfaceFixture::SetUp();
-        ModZorvan::ViewXmax = kWidth / 3;
-        ModZorvan::ViewYmax = kHeight / 3;
+        Document::ViewXmax = kWidth / 3;
+        Document::ViewYmax = kHeight / 3;
         pic.Scale(0, 0, float(kWidth / 3), float(kHeight / 3));
     }
 
     // The shape alone in the drawing, painted through the group (which sets
     // the world mapping), on a cleared surface, within `area` if given.
-    QImage painted(const std::shared_ptr<zrvDraw>& shape, const std::vector<QRect>* area)
+    QImage painted(const std::shared_ptr<PathShape>& shape, const std::vector<QRect>* area)
     {
-        ModZorvan::TheScene->SceneObjects.Clear();
-        ModZorvan::TheScene->SceneObjects.Add(shape);
+        Document::TheScene->SceneObjects.Clear();
+        Document::TheScene->SceneObjects.Add(shape);
         pic.Cls();
         if (area) {
-            const zrvDraw::PaintArea scope(pic, *area);
-            ModZorvan::TheScene->Draw(&pic, true);
+            const PathShape::PaintArea scope(pic, *area);
+            Document::TheScene->Draw(&pic, true);
         } else {
-            ModZorvan::TheScene->Draw(&pic, true);
+            Document::TheScene->Draw(&pic, true);
         }
         return pic.image().copy();
     }
 
     // The pixels of the shape's points' box on the surface.
-    static QRect pointsBox(zrvDraw& shape)
+    static QRect pointsBox(PathShape& shape)
     {
         float l, t, r, b;
         shape.Bound(l, t, r, b);
@@ -53,7 +53,7 @@ protected:
     }
 };
 
-std::shared_ptr<zrvDraw> styled(std::shared_ptr<zrvDraw> p, short width, short style = 0, short blend = 0)
+std::shared_ptr<PathShape> styled(std::shared_ptr<PathShape> p, short width, short style = 0, short blend = 0)
 {
     p->SetDrawWidth(width);
     p->SetDrawStyle(style);
@@ -78,7 +78,7 @@ TEST_F(PaintAreaTest, EveryPartAroundAShapeShowsWhatTheWholeDrawingShows)
 
     struct Case {
         const char* what;
-        std::shared_ptr<zrvDraw> shape;
+        std::shared_ptr<PathShape> shape;
     };
     const std::vector<Case> cases = {
         {"a wide pen with round caps", styled(path(TypeDraw::Polyline, {{30, 40, 6}, {70, 40, 2}}), 8)},
@@ -131,14 +131,14 @@ TEST_F(PaintAreaTest, APathPassedOverStillHitTestsWhereItIs)
     // Never drawn, moved, passed over again: its region follows its points.
     painted(p, &nowhere);
     EXPECT_TRUE(p->hRegion().contains(20, 20));
-    M2Ops::TransformMatrix m;
-    M2Ops::SetIdentity(m);
-    M2Ops::Translate(m, 40, 0);
+    Geometry::TransformMatrix m;
+    Geometry::SetIdentity(m);
+    Geometry::Translate(m, 40, 0);
     p->AddTransformation(m);
     painted(p, &nowhere);
     EXPECT_TRUE(p->hRegion().contains(60, 20));
     EXPECT_FALSE(p->hRegion().contains(20, 20));
-    EXPECT_EQ(ModZorvan::TheScene->FindObjectAt(60, 20), p);
+    EXPECT_EQ(Document::TheScene->FindObjectAt(60, 20), p);
 }
 
 TEST_F(PaintAreaTest, ATextPassedOverLeavesItsColoursOnTheSurface)

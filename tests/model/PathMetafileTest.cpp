@@ -28,7 +28,7 @@ constexpr int kGreen = 0x00C000;
 class PathMetafileTest : public DocumentFixture {
 protected:
     // The path written into a 200 x 200 metafile.
-    QByteArray written(zrvDraw& p)
+    QByteArray written(PathShape& p)
     {
         platform::wmf::MetafileDC mf;
         mf.setWindowExt(QSize(200, 200));
@@ -51,7 +51,7 @@ protected:
 
 // An ellipse as the ellipse tool leaves it: four Bezier quarters, closed
 // by a line back to the start.
-std::shared_ptr<zrvDraw> ellipsePath(int cx, int cy, int r)
+std::shared_ptr<PathShape> ellipsePath(int cx, int cy, int r)
 {
     const int k = int(r * 0.5523);
     return path(TypeDraw::Ellipse, {{cx + r, cy, 6},
@@ -183,7 +183,7 @@ TEST_F(PathMetafileTest, CurvedOutlinesFillAsOneFigure)
 
 TEST_F(PathMetafileTest, WireframeWritesThinOutlinesWithoutFills)
 {
-    ModZorvan::Wireframe = true;
+    Document::Wireframe = true;
     auto p = box(40, 40, 140, 100);
     p->IsClosed = true;
     p->SetFillStyle(FillStyle::Solid);
@@ -260,7 +260,7 @@ namespace {
 
 class MetafileAsOnThePageTest : public SurfaceFixture {
 protected:
-    QByteArray written(zrvDraw& p)
+    QByteArray written(PathShape& p)
     {
         platform::wmf::MetafileDC mf;
         mf.setWindowOrg(QPoint(0, 0));
@@ -339,7 +339,7 @@ TEST_F(MetafileAsOnThePageTest, TiledAndGradientFillsLookAsOnThePageAtAnySizeAnd
 
     struct Case {
         const char* name;
-        std::shared_ptr<zrvDraw> shape;
+        std::shared_ptr<PathShape> shape;
         short fillStyle;
         short gradient;
     };
@@ -358,7 +358,7 @@ TEST_F(MetafileAsOnThePageTest, TiledAndGradientFillsLookAsOnThePageAtAnySizeAnd
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pic.Cls();
-        zrvDraw& p = *c.shape;
+        PathShape& p = *c.shape;
         p.SetFillStyle(c.fillStyle);
         p.SetFillColor(0x0000FF);
         p.SetFillColor2(0xFF8000);
@@ -387,7 +387,7 @@ TEST_F(MetafileAsOnThePageTest, FillsGoOnClosedPathsOnlyAsOnThePage)
     // filled, on the page or in the file.
     struct Case {
         const char* name;
-        std::shared_ptr<zrvDraw> shape;
+        std::shared_ptr<PathShape> shape;
         bool filled;
     };
     const Case cases[] = {
@@ -487,7 +487,7 @@ TEST_F(MetafileAsOnThePageTest, PictureShapeShowsItsPictureWithoutOutline)
     EXPECT_EQ(colourAt(file, 41, 41), 0x00A000) << "no outline over the picture";
     EXPECT_LE(differences(file, 1, {}), 2 * (200 + 140)) << "edges aside";
 
-    ModZorvan::Wireframe = true;
+    Document::Wireframe = true;
     EXPECT_EQ(inkBox(played(written(*p), QSize(kWidth, kHeight), QRect(0, 0, kWidth, kHeight)), QRect(0, 0, kWidth, kHeight)), QRect())
         << "nothing of it in the wireframe view, as on the page";
 }

@@ -1,6 +1,6 @@
 // The path's points, matrix and transformation: indexed members and their
 // errors, rounding halves to even, lagging transformed points and bounds.
-#include "model/zrvDraw.h"
+#include "model/PathShape.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@ using platform::RuntimeError;
 namespace {
 
 // A path with the given raw points, all line-to after a move-to.
-zrvDraw pathOf(std::initializer_list<QPoint> pts)
+PathShape pathOf(std::initializer_list<QPoint> pts)
 {
-    zrvDraw p;
+    PathShape p;
     p.SetNumPoints(static_cast<int>(pts.size()));
     int i = 1;
     for (const QPoint& q : pts) {
@@ -28,7 +28,7 @@ struct Box {
     bool operator==(const Box&) const = default;
 };
 
-Box boundOf(zrvObject& s)
+Box boundOf(Shape& s)
 {
     Box b{-1, -1, -1, -1};
     s.Bound(b.xmin, b.ymin, b.xmax, b.ymax);
@@ -50,7 +50,7 @@ int errorOf(const std::function<void()>& f, QString* source = nullptr)
 
 TEST(PathPoints, NewPathHasDefaultStyleNoPointsAndIdentity)
 {
-    zrvDraw p;
+    PathShape p;
     EXPECT_EQ(p.DrawWidth(), 1);
     EXPECT_EQ(p.FillStyle(), 1);
     EXPECT_EQ(p.FillMode(), 1);
@@ -62,8 +62,8 @@ TEST(PathPoints, NewPathHasDefaultStyleNoPointsAndIdentity)
     EXPECT_FALSE(p.IsClosed);
     EXPECT_EQ(p.NumPoints(), 0);
     EXPECT_TRUE(p.Picture().isNull());
-    M2Ops::TransformMatrix id;
-    M2Ops::SetIdentity(id);
+    Geometry::TransformMatrix id;
+    Geometry::SetIdentity(id);
     EXPECT_EQ(p.Matrix(), id);
 
     EXPECT_EQ(boundOf(p), (Box{0, 0, 0, 0}));
@@ -75,7 +75,7 @@ TEST(PathPoints, NewPathHasDefaultStyleNoPointsAndIdentity)
 
 TEST(PathPoints, IndexErrorsNameTheirSource)
 {
-    zrvDraw p = pathOf({{1, 2}, {3, 4}});
+    PathShape p = pathOf({{1, 2}, {3, 4}});
     struct Case {
         const char* what;
         std::function<void()> call;
@@ -108,21 +108,21 @@ TEST(PathPoints, CoordinatesRoundHalvesToEven)
 {
     const std::pair<float, int> cases[] = {{2.5f, 2}, {3.5f, 4}, {-2.5f, -2}, {-1.5f, -2}, {0.49f, 0}, {7.51f, 8}};
     for (auto [in, out] : cases) {
-        zrvDraw p;
+        PathShape p;
         p.SetNumPoints(1);
         p.SetX(1, in);
         p.SetY(1, -in);
         EXPECT_EQ(p.X(1), out) << in;
         EXPECT_EQ(p.Y(1), -out) << in;
     }
-    zrvDraw p;
+    PathShape p;
     p.SetNumPoints(1);
     EXPECT_EQ(errorOf([&] { p.SetX(1, 3e9f); }), 6);
 }
 
 TEST(PathPoints, ResizingKeepsPointsAndZeroFillsNewOnes)
 {
-    zrvDraw p = pathOf({{1, 1}, {2, 2}, {3, 3}});
+    PathShape p = pathOf({{1, 1}, {2, 2}, {3, 3}});
     p.SetNumPoints(5);
     EXPECT_EQ(p.NumPoints(), 5);
     EXPECT_EQ(p.X(3), 3);
@@ -143,9 +143,9 @@ TEST(PathPoints, ResizingKeepsPointsAndZeroFillsNewOnes)
 TEST(PathPoints, TransformedPointsRoundHalvesToEven)
 {
     // x' = 0.5 x: raw 3 and 5 give 1.5 and 2.5, both 2.
-    zrvDraw p = pathOf({{3, 0}, {5, 0}, {7, 1}});
-    M2Ops::TransformMatrix half;
-    M2Ops::Scale(half, 0.5f, 1);
+    PathShape p = pathOf({{3, 0}, {5, 0}, {7, 1}});
+    Geometry::TransformMatrix half;
+    Geometry::Scale(half, 0.5f, 1);
     p.AddTransformation(half);
     p.MakeTransformation();
     ASSERT_EQ(p.TrPoints().Count(), 3);
@@ -159,10 +159,10 @@ TEST(PathPoints, TransformedPointsRoundHalvesToEven)
 
 TEST(PathPoints, TransformationsComposeInOrderAndStayInDoublePrecision)
 {
-    zrvDraw p = pathOf({{10, 0}, {0, 0}});
-    M2Ops::TransformMatrix rotate, move;
-    M2Ops::Rotate(rotate, static_cast<float>(M2Ops::PI / 2));
-    M2Ops::Translate(move, 100, 0);
+    PathShape p = pathOf({{10, 0}, {0, 0}});
+    Geometry::TransformMatrix rotate, move;
+    Geometry::Rotate(rotate, static_cast<float>(Geometry::PI / 2));
+    Geometry::Translate(move, 100, 0);
     p.AddTransformation(rotate); // first turn (10, 0) to (0, 10) ...
     p.AddTransformation(move);   // ... then move it right
     p.MakeTransformation();
@@ -172,12 +172,12 @@ TEST(PathPoints, TransformationsComposeInOrderAndStayInDoublePrecision)
 
 TEST(PathPoints, TransformedPointsLagUntilRecomputed)
 {
-    zrvDraw p = pathOf({{0, 0}, {10, 0}});
+    PathShape p = pathOf({{0, 0}, {10, 0}});
     p.MakeTransformation();
 
     // A translation shows in Bound only after MakeTransformation; StartBound stays raw.
-    M2Ops::TransformMatrix move;
-    M2Ops::Translate(move, 10, 0);
+    Geometry::TransformMatrix move;
+    Geometry::Translate(move, 10, 0);
     p.AddTransformation(move);
     float sx = -1, sy = -1;
     p.StartBound(sx, sy);
@@ -187,8 +187,8 @@ TEST(PathPoints, TransformedPointsLagUntilRecomputed)
     EXPECT_EQ(boundOf(p), (Box{10, 0, 20, 0}));
 
     // NewPoint resets the matrix but Bound keeps the old transformed points.
-    Array1<float> X{5, 6, 7}, Y{50, 60, 70};
-    Array1<unsigned char> T{6, 2, 2};
+    OneBasedArray<float> X{5, 6, 7}, Y{50, 60, 70};
+    OneBasedArray<unsigned char> T{6, 2, 2};
     p.NewPoint(3, X, Y, T);
     EXPECT_EQ(boundOf(p), (Box{10, 0, 20, 0}));
     p.MakeTransformation();
@@ -199,16 +199,16 @@ TEST(PathPoints, TransformedPointsLagUntilRecomputed)
     p.MakeTransformation();
     p.ClearTransformation();
     EXPECT_EQ(p.TrPoints(), p.Points());
-    M2Ops::TransformMatrix id;
-    M2Ops::SetIdentity(id);
+    Geometry::TransformMatrix id;
+    Geometry::SetIdentity(id);
     EXPECT_EQ(p.Matrix(), id);
 }
 
 TEST(PathPoints, NewPointCopiesRoundedPointsAndFailsWhole)
 {
-    zrvDraw p;
-    Array1<float> X{0.5f, 1.5f}, Y{2.5f, -0.5f};
-    Array1<unsigned char> T{6, 3};
+    PathShape p;
+    OneBasedArray<float> X{0.5f, 1.5f}, Y{2.5f, -0.5f};
+    OneBasedArray<unsigned char> T{6, 3};
     p.NewPoint(2, X, Y, T);
     EXPECT_EQ(p.NumPoints(), 2);
     EXPECT_EQ(p.Points()(1), QPoint(0, 2));
@@ -216,7 +216,7 @@ TEST(PathPoints, NewPointCopiesRoundedPointsAndFailsWhole)
     EXPECT_EQ(p.TypePoint(2), 3);
 
     // Arrays shorter than the count: error 9 and the path as it was.
-    Array1<float> shortX{1};
+    OneBasedArray<float> shortX{1};
     EXPECT_EQ(errorOf([&] { p.NewPoint(2, shortX, Y, T); }), 9);
     EXPECT_EQ(p.Points()(1), QPoint(0, 2));
     EXPECT_EQ(p.NumPoints(), 2);
@@ -224,26 +224,26 @@ TEST(PathPoints, NewPointCopiesRoundedPointsAndFailsWhole)
 
 TEST(PathPoints, ReadPointAndReadTrPointGiveRawAndTransformed)
 {
-    zrvDraw p = pathOf({{1, 2}, {3, 4}});
-    M2Ops::TransformMatrix move;
-    M2Ops::Translate(move, 10, 20);
+    PathShape p = pathOf({{1, 2}, {3, 4}});
+    Geometry::TransformMatrix move;
+    Geometry::Translate(move, 10, 20);
     p.AddTransformation(move);
 
     int n = 0;
-    Array1<float> X, Y;
-    Array1<unsigned char> T;
+    OneBasedArray<float> X, Y;
+    OneBasedArray<unsigned char> T;
     p.ReadPoint(n, X, Y, T);
     EXPECT_EQ(n, 2);
-    EXPECT_EQ(X, (Array1<float>{1, 3}));
-    EXPECT_EQ(Y, (Array1<float>{2, 4}));
-    EXPECT_EQ(T, (Array1<unsigned char>{6, 2}));
+    EXPECT_EQ(X, (OneBasedArray<float>{1, 3}));
+    EXPECT_EQ(Y, (OneBasedArray<float>{2, 4}));
+    EXPECT_EQ(T, (OneBasedArray<unsigned char>{6, 2}));
 
     p.ReadTrPoint(n, X, Y, T);
     EXPECT_EQ(n, 2);
-    EXPECT_EQ(X, (Array1<float>{11, 13}));
-    EXPECT_EQ(Y, (Array1<float>{22, 24}));
+    EXPECT_EQ(X, (OneBasedArray<float>{11, 13}));
+    EXPECT_EQ(Y, (OneBasedArray<float>{22, 24}));
 
-    zrvDraw empty;
+    PathShape empty;
     empty.ReadTrPoint(n, X, Y, T);
     EXPECT_EQ(n, 0);
     EXPECT_TRUE(X.IsEmpty());
@@ -252,10 +252,10 @@ TEST(PathPoints, ReadPointAndReadTrPointGiveRawAndTransformed)
 
 TEST(PathPoints, OverflowingTransformationLeavesTheOldPoints)
 {
-    zrvDraw p = pathOf({{1000, 0}, {2000, 0}});
+    PathShape p = pathOf({{1000, 0}, {2000, 0}});
     p.MakeTransformation();
-    M2Ops::TransformMatrix huge;
-    M2Ops::Scale(huge, 1e7f, 1);
+    Geometry::TransformMatrix huge;
+    Geometry::Scale(huge, 1e7f, 1);
     p.AddTransformation(huge);
     EXPECT_EQ(errorOf([&] { p.MakeTransformation(); }), 6);
     EXPECT_EQ(p.TrPoints()(2), QPoint(2000, 0));
@@ -263,7 +263,7 @@ TEST(PathPoints, OverflowingTransformationLeavesTheOldPoints)
 
 TEST(PathPoints, InfoAndMembersThatDoNothing)
 {
-    zrvDraw p;
+    PathShape p;
     p.SetNumPoints(12);
     EXPECT_EQ(p.Info(), "Max Points: 12");
     p.SetNumPoints(0);

@@ -1,8 +1,8 @@
 // The path's record text: exact writing, reading with its conversions and
 // errors, round trips, and the embedded picture of picture shapes.
+#include "model/PathShape.h"
 #include "model/PictureBlock.h"
-#include "model/zrvDraw.h"
-#include "model/zrvStuff.h"
+#include "model/RecordTokens.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -20,9 +20,9 @@ const QString kDefaultStyle = QStringLiteral(
     "Bold(False) Charset(0) Italic(False) Name(Arial) Size(20) Strikethrough(False) Underline(False) Weight(400) "
     "Angle(0)");
 
-zrvDraw twoPointPath(int typeDraw)
+PathShape twoPointPath(int typeDraw)
 {
-    zrvDraw p;
+    PathShape p;
     p.SetTypeDraw(typeDraw);
     p.SetNumPoints(2);
     p.SetX(1, 10);
@@ -38,8 +38,8 @@ zrvDraw twoPointPath(int typeDraw)
 // cleans a drawing before reading it.
 QString innerText(const QString& record)
 {
-    QString rest = zrvStuff::SanitizeText(record), name, value;
-    zrvStuff::ParseToken(rest, name, value);
+    QString rest = RecordTokens::SanitizeText(record), name, value;
+    RecordTokens::ParseToken(rest, name, value);
     return value;
 }
 
@@ -47,7 +47,7 @@ QString innerText(const QString& record)
 QString innerOfGeneralPath(const QString& record)
 {
     QString rest = innerText(record), name, value;
-    zrvStuff::ParseToken(rest, name, value);
+    RecordTokens::ParseToken(rest, name, value);
     EXPECT_EQ(name, "PolyDraw");
     return value;
 }
@@ -91,7 +91,7 @@ TEST(PathRecord, TwoPointPolylineIsWrittenExactly)
 
 TEST(PathRecord, GeneralPathDoublesItsNameAndItsClosing)
 {
-    zrvDraw p = twoPointPath(9);
+    PathShape p = twoPointPath(9);
     p.IsClosed = true;
     const QString expected = QStringLiteral("PolyDraw(PolyDraw(") + kDefaultStyle.arg(9) +
                              QStringLiteral("\r\n    Transformation(1 0 0 0 1 0 0 0 1 ) IsClosed(True) NumPoints(2)"
@@ -116,7 +116,7 @@ TEST(PathRecord, RecordNameFollowsTheKind)
 
 TEST(PathRecord, WriteReadWriteGivesTheSameTextAndData)
 {
-    zrvDraw p;
+    PathShape p;
     p.SetTypeDraw(13);
     p.SetDrawWidth(3);
     p.SetDrawStyle(2);
@@ -146,12 +146,12 @@ TEST(PathRecord, WriteReadWriteGivesTheSameTextAndData)
         p.SetY(i, static_cast<float>(pts[i - 1][1]));
         p.SetTypePoint(i, static_cast<short>(pts[i - 1][2]));
     }
-    M2Ops::TransformMatrix m;
-    M2Ops::RotateAbout(m, 0.3f, 10, 20);
+    Geometry::TransformMatrix m;
+    Geometry::RotateAbout(m, 0.3f, 10, 20);
     p.AddTransformation(m);
 
     const QString written = p.Serialization();
-    zrvDraw back;
+    PathShape back;
     back.SetSerialization(innerText(written));
     EXPECT_EQ(back.Serialization(), written);
     EXPECT_EQ(back.TypeDraw(), 13); // written under "Scribble", kind from the style block
@@ -170,16 +170,16 @@ TEST(PathRecord, WriteReadWriteGivesTheSameTextAndData)
 
 TEST(PathRecord, GeneralPathReadsBackFromItsInnerItem)
 {
-    zrvDraw p = twoPointPath(9);
+    PathShape p = twoPointPath(9);
     const QString written = p.Serialization();
-    zrvDraw back;
+    PathShape back;
     back.SetSerialization(innerOfGeneralPath(written));
     EXPECT_EQ(back.Serialization(), written);
 }
 
 TEST(PathRecord, ReadingConvertsValuesAsWritten)
 {
-    zrvDraw p;
+    PathShape p;
     p.SetSerialization(QStringLiteral("NumPoints(2) X(1.5) Y(2.5) P(6) X(3) Y(4) P(2)"));
     ASSERT_EQ(p.NumPoints(), 2);
     EXPECT_EQ(p.Points()(1), QPoint(2, 2));
@@ -201,11 +201,11 @@ TEST(PathRecord, ReadingConvertsValuesAsWritten)
 
 TEST(PathRecord, ReadingStartsFromTheDefaultStyleAndKeepsTheRest)
 {
-    zrvDraw p = twoPointPath(4);
+    PathShape p = twoPointPath(4);
     p.SetDrawWidth(9);
     p.SetBlend(50);
-    M2Ops::TransformMatrix move;
-    M2Ops::Translate(move, 5, 5);
+    Geometry::TransformMatrix move;
+    Geometry::Translate(move, 5, 5);
     p.AddTransformation(move);
 
     // No "NumPoints": the points stay; the default style and identity come back;
@@ -217,14 +217,14 @@ TEST(PathRecord, ReadingStartsFromTheDefaultStyleAndKeepsTheRest)
     EXPECT_EQ(p.FillStyle(), 0);
     EXPECT_EQ(p.Blend(), 50);
     EXPECT_EQ(p.TypeDraw(), 4);
-    M2Ops::TransformMatrix id;
-    M2Ops::SetIdentity(id);
+    Geometry::TransformMatrix id;
+    Geometry::SetIdentity(id);
     EXPECT_EQ(p.Matrix(), id);
 }
 
 TEST(PathRecord, PointItemsOutsideThePointRangeAreSkipped)
 {
-    zrvDraw p;
+    PathShape p;
     p.SetSerialization(QStringLiteral("X(99) Y(99) P(99) NumPoints(2) X(1) Y(2) P(6) X(3) Y(4) P(2) X(5) Y(6) P(300)"));
     ASSERT_EQ(p.NumPoints(), 2);
     EXPECT_EQ(p.Points()(1), QPoint(1, 2));
@@ -252,7 +252,7 @@ TEST(PathRecord, BadValuesRaiseAndKeepWhatWasReadBefore)
         {"NumPoints(1) X(5) NumPoints(99999999999)", 6},
     };
     for (const Case& c : cases) {
-        zrvDraw p;
+        PathShape p;
         EXPECT_EQ(errorOf([&] { p.SetSerialization(QString::fromLatin1(c.text)); }), c.number) << c.text;
         ASSERT_EQ(p.NumPoints(), 1) << c.text;
         EXPECT_EQ(p.X(1), 5) << c.text;
@@ -262,7 +262,7 @@ TEST(PathRecord, BadValuesRaiseAndKeepWhatWasReadBefore)
 TEST(PathRecord, APointCountBeyondWhatTheRecordHoldsIsRefusedOrHeld)
 {
     // A foreign record must not make us allocate billions of points.
-    zrvDraw p;
+    PathShape p;
     EXPECT_EQ(errorOf([&] { p.SetSerialization(QStringLiteral("NumPoints(2000000000) X(1)")); }), 6);
     EXPECT_EQ(p.NumPoints(), 0);
     // Within the old 16-bit range a count is held to what the rest of the
@@ -287,7 +287,7 @@ TEST(PathRecord, APointCountBeyondWhatTheRecordHoldsIsRefusedOrHeld)
 
 TEST(PathRecord, PictureShapeEmbedsItsPictureAsWindowsBitmap)
 {
-    zrvDraw p = twoPointPath(10);
+    PathShape p = twoPointPath(10);
     p.SetPicture(platform::Picture::fromImage(testImage()));
     const QString written = p.Serialization();
     EXPECT_TRUE(written.endsWith(QLatin1StringView(" ))")));
@@ -304,7 +304,7 @@ TEST(PathRecord, PictureShapeEmbedsItsPictureAsWindowsBitmap)
     EXPECT_EQ(bmp.left(2), "BM");
     EXPECT_EQ(static_cast<unsigned char>(bmp[28]), 24); // bits per pixel
 
-    zrvDraw back;
+    PathShape back;
     back.SetSerialization(innerText(written));
     ASSERT_FALSE(back.Picture().isNull());
     EXPECT_EQ(back.Picture().image(), testImage());
@@ -317,13 +317,13 @@ TEST(PathRecord, PictureShapeWithoutPictureNeverEmbedsTheFileItNames)
     const QString secret = dir.filePath(QStringLiteral("secret.png"));
     ASSERT_TRUE(testImage().save(secret));
 
-    zrvDraw p = twoPointPath(10);
+    PathShape p = twoPointPath(10);
     p.SetPattern(secret);
     const QString written = p.Serialization();
     EXPECT_FALSE(written.contains(QLatin1StringView("Image")));
     EXPECT_TRUE(written.endsWith(QLatin1StringView("P(2))")));
     // Other kinds never carry a picture either.
-    zrvDraw q = twoPointPath(4);
+    PathShape q = twoPointPath(4);
     q.SetPicture(platform::Picture::fromImage(testImage()));
     EXPECT_FALSE(q.Serialization().contains(QLatin1StringView("Image")));
 }
@@ -335,13 +335,13 @@ TEST(PathRecord, ImageBlocksOfOtherFormatsAndEmptyOnesRead)
     QBuffer buf(&png);
     buf.open(QIODevice::WriteOnly);
     ASSERT_TRUE(testImage().save(&buf, "PNG"));
-    zrvDraw p;
+    PathShape p;
     p.SetSerialization(QStringLiteral("TypeDraw(10) Image ( ") + QString::fromLatin1(png.toBase64()) + QStringLiteral(" )"));
     ASSERT_FALSE(p.Picture().isNull());
     EXPECT_EQ(p.Picture().image(), testImage());
 
     // An empty block (a picture file that could not be read when it was written).
-    zrvDraw q;
+    PathShape q;
     q.SetSerialization(QStringLiteral("TypeDraw(10) NumPoints(1) Image (  )"));
     EXPECT_TRUE(q.Picture().isNull());
     EXPECT_EQ(q.NumPoints(), 1);
@@ -355,7 +355,7 @@ TEST(PathRecord, BadImageBlocksRaiseAndKeepThePicture)
         {"TypeDraw(10) Image ( QUJDRA= )", 0x80040000}, // not Base64
     };
     for (auto [text, number] : cases) {
-        zrvDraw p;
+        PathShape p;
         p.SetPicture(kept);
         EXPECT_EQ(errorOf([&] { p.SetSerialization(QString::fromLatin1(text)); }), number) << text;
         EXPECT_TRUE(p.Picture().sameAs(kept)) << text;

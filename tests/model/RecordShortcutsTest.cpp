@@ -2,8 +2,8 @@
 // gives: whole numbers read without the number reader, whole singles written
 // without the general format, parentheses matched eight characters at a
 // time, and clean texts given back without a copy.
-#include "model/zrvDraw.h"
-#include "model/zrvStuff.h"
+#include "model/PathShape.h"
+#include "model/RecordTokens.h"
 #include "platform/Runtime.h"
 
 #include <QRandomGenerator>
@@ -73,7 +73,7 @@ TEST(RecordShortcuts, PointNumbersReadAsTheNumberReaderReadsThem)
         std::optional<int> x, type;
         const auto xError = errorOf([&] { x = clng(double(csng(text))); });
         const auto typeError = errorOf([&] { type = toByte(cint(double(csng(text)))); });
-        zrvDraw a, b;
+        PathShape a, b;
         EXPECT_EQ(errorOf([&] { a.SetSerialization(QStringLiteral("NumPoints(1) X(%1)").arg(text)); }), xError) << t;
         if (x) {
             EXPECT_EQ(a.X(1), float(*x)) << t;
@@ -89,31 +89,31 @@ TEST(RecordShortcuts, StyleValuesReadAsTheNumberReaderReadsThem)
 {
     struct Case {
         const char* item;
-        std::function<bool(const zrvDraw&)> holds;
+        std::function<bool(const PathShape&)> holds;
     };
     const Case cases[] = {
-        {"DrawWidth(+3)", [](const zrvDraw& p) { return p.DrawWidth() == 3; }},
-        {"DrawWidth(2.5)", [](const zrvDraw& p) { return p.DrawWidth() == 2; }},
-        {"ForeColor(-1)", [](const zrvDraw& p) { return p.ForeColor() == -1; }},
-        {"FillColor(16777215)", [](const zrvDraw& p) { return p.FillColor() == 0xFFFFFF; }},
-        {"Weight(700)", [](const zrvDraw& p) { return p.Weight() == 700; }},
-        {"Shade(True)", [](const zrvDraw& p) { return p.Shade(); }},
-        {"Shade(true)", [](const zrvDraw& p) { return p.Shade(); }},
-        {"Shade(1)", [](const zrvDraw& p) { return p.Shade(); }},
-        {"ObjLock(False)", [](const zrvDraw& p) { return !p.ObjLock(); }},
-        {"Angle(45)", [](const zrvDraw& p) { return p.Angle() == 45.0f; }},
-        {"Angle(-0.5)", [](const zrvDraw& p) { return p.Angle() == -0.5f; }},
+        {"DrawWidth(+3)", [](const PathShape& p) { return p.DrawWidth() == 3; }},
+        {"DrawWidth(2.5)", [](const PathShape& p) { return p.DrawWidth() == 2; }},
+        {"ForeColor(-1)", [](const PathShape& p) { return p.ForeColor() == -1; }},
+        {"FillColor(16777215)", [](const PathShape& p) { return p.FillColor() == 0xFFFFFF; }},
+        {"Weight(700)", [](const PathShape& p) { return p.Weight() == 700; }},
+        {"Shade(True)", [](const PathShape& p) { return p.Shade(); }},
+        {"Shade(true)", [](const PathShape& p) { return p.Shade(); }},
+        {"Shade(1)", [](const PathShape& p) { return p.Shade(); }},
+        {"ObjLock(False)", [](const PathShape& p) { return !p.ObjLock(); }},
+        {"Angle(45)", [](const PathShape& p) { return p.Angle() == 45.0f; }},
+        {"Angle(-0.5)", [](const PathShape& p) { return p.Angle() == -0.5f; }},
         {"Transformation(2 0 0 0 3 0 -4 5 1 )",
-         [](const zrvDraw& p) { return p.Matrix().M11 == 2 && p.Matrix().M22 == 3 && p.Matrix().M13 == -4 && p.Matrix().M23 == 5; }},
-        {"Transformation(1,5 0 0 0 +2 0 0 0 1 )", [](const zrvDraw& p) { return p.Matrix().M11 == 1.5f && p.Matrix().M22 == 2; }},
+         [](const PathShape& p) { return p.Matrix().M11 == 2 && p.Matrix().M22 == 3 && p.Matrix().M13 == -4 && p.Matrix().M23 == 5; }},
+        {"Transformation(1,5 0 0 0 +2 0 0 0 1 )", [](const PathShape& p) { return p.Matrix().M11 == 1.5f && p.Matrix().M22 == 2; }},
     };
     for (const Case& c : cases) {
-        zrvDraw p;
+        PathShape p;
         p.SetSerialization(QString::fromLatin1(c.item));
         EXPECT_TRUE(c.holds(p)) << c.item;
     }
     for (const char* bad : {"DrawWidth(40000)", "DrawWidth(x)", "Shade(maybe)", "ForeColor(99999999999)"}) {
-        zrvDraw p;
+        PathShape p;
         EXPECT_TRUE(errorOf([&] { p.SetSerialization(QString::fromLatin1(bad)); })) << bad;
     }
 }
@@ -123,11 +123,11 @@ TEST(RecordShortcuts, SinglesAreWrittenAsTheGeneralFormatWritesThem)
     const float values[] = {0.0f, -0.0f, 1, -1, 7, 9999999, -9999999, 10000000, 16777216, 0.5f, -12.5f, 1e-6f,
                             123456.7f, 3.0e9f, -45, 100};
     for (float v : values) {
-        M2Ops::TransformMatrix m;
-        M2Ops::SetIdentity(m);
+        Geometry::TransformMatrix m;
+        Geometry::SetIdentity(m);
         m.M13 = v;
         const QString general = platform::rt::generalFormat(v, platform::rt::NumberKind::Single, platform::Locale::c());
-        EXPECT_EQ(zrvStuff::WriteMatrixText(m), QStringLiteral("Transformation(1 0 0 0 1 0 %1 0 1 )").arg(general)) << v;
+        EXPECT_EQ(RecordTokens::WriteMatrixText(m), QStringLiteral("Transformation(1 0 0 0 1 0 %1 0 1 )").arg(general)) << v;
     }
 }
 
@@ -141,7 +141,7 @@ TEST(RecordShortcuts, TokensSplitAsThePlainReaderSplitsThem)
         const QString text = randomText(random, length, round % 2 ? u"((()ab " : u"(()))a X\r\n");
         QStringView a(text), b(text), an, av, bn, bv;
         for (int step = 0; step < 50 && !a.isEmpty(); ++step) {
-            zrvStuff::ParseToken(a, an, av);
+            RecordTokens::ParseToken(a, an, av);
             referenceToken(b, bn, bv);
             ASSERT_EQ(an, bn) << qPrintable(text);
             ASSERT_EQ(av, bv) << qPrintable(text);
@@ -153,7 +153,7 @@ TEST(RecordShortcuts, TokensSplitAsThePlainReaderSplitsThem)
 TEST(RecordShortcuts, CleaningCopiesOnlyATextThatNeedsIt)
 {
     const QString clean = QString(300, u'a') + QStringLiteral("é€~");
-    EXPECT_TRUE(zrvStuff::SanitizeText(clean).isSharedWith(clean));
+    EXPECT_TRUE(RecordTokens::SanitizeText(clean).isSharedWith(clean));
     // A control character anywhere, also where eight-character blocks meet.
     for (int at : {0, 1, 7, 8, 9, 15, 16, 63, 64, 299, 300, 302}) {
         for (char16_t c : {u'\t', u'\r', u'\x01', u'\x1f', u'\x7f'}) {
@@ -161,12 +161,12 @@ TEST(RecordShortcuts, CleaningCopiesOnlyATextThatNeedsIt)
             dirty[at] = QChar(c);
             QString expected = dirty;
             expected[at] = u' ';
-            EXPECT_EQ(zrvStuff::SanitizeText(dirty), expected) << at;
+            EXPECT_EQ(RecordTokens::SanitizeText(dirty), expected) << at;
         }
     }
     QString edge = clean;
     edge[5] = QChar(u'\x20');
     edge[6] = QChar(u'\x80');
     edge[7] = QChar(u'\0');
-    EXPECT_EQ(zrvStuff::SanitizeText(edge), edge);
+    EXPECT_EQ(RecordTokens::SanitizeText(edge), edge);
 }

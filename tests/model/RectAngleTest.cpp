@@ -86,14 +86,14 @@ TEST(RectAngle, TransformTurnsEachPointFromItsOwnOldCoordinates)
     r.SetX(2, 10);
     r.SetY(2, 0);
 
-    M2Ops::TransformMatrix m;
-    M2Ops::Translate(m, 10, 20);
+    Geometry::TransformMatrix m;
+    Geometry::Translate(m, 10, 20);
     r.Transform(m);
     EXPECT_EQ(QPointF(r.X(1), r.Y(1)), QPointF(11, 21));
     EXPECT_EQ(QPointF(r.X(2), r.Y(2)), QPointF(20, 20));
 
     // A quarter turn needs both old coordinates: (20, 20) -> (-20, 20).
-    M2Ops::Rotate(m, float(M2Ops::PI / 2));
+    Geometry::Rotate(m, float(Geometry::PI / 2));
     r.Transform(m);
     EXPECT_EQ(QPointF(r.X(2), r.Y(2)), QPointF(-20, 20));
     EXPECT_EQ(QPointF(r.X(1), r.Y(1)), QPointF(-21, 11));
@@ -105,8 +105,8 @@ TEST(RectAngle, TransformOverflowRaisesAndKeepsTheRemainingPoints)
     r.SetNumPoints(2);
     r.SetX(1, 1);
     r.SetX(2, 1000);
-    M2Ops::TransformMatrix m;
-    M2Ops::Scale(m, 1e7f, 1);
+    Geometry::TransformMatrix m;
+    Geometry::Scale(m, 1e7f, 1);
     EXPECT_EQ(errorOf([&] { r.Transform(m); }).number, 6);
     EXPECT_EQ(r.X(1), 1e7f);
     EXPECT_EQ(r.X(2), 1000.0f);
@@ -117,11 +117,11 @@ TEST(RectAngle, ClearTransformResetsOnlyTheMatrix)
     RectAngle r;
     r.SetNumPoints(1);
     r.SetX(1, 5);
-    M2Ops::TransformMatrix m;
-    M2Ops::Translate(m, 3, 4);
+    Geometry::TransformMatrix m;
+    Geometry::Translate(m, 3, 4);
     r.ClearTransform(m);
-    M2Ops::TransformMatrix id;
-    M2Ops::SetIdentity(id);
+    Geometry::TransformMatrix id;
+    Geometry::SetIdentity(id);
     EXPECT_EQ(m, id);
     EXPECT_EQ(r.X(1), 5.0f);
 }

@@ -3,7 +3,7 @@
 // exactly what a path that never drew before draws.
 #include "DrawFixture.h"
 
-#include "model/M2Ops.h"
+#include "model/Geometry.h"
 #include "platform/sys/AppPaths.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ namespace {
 class RedrawCacheTest : public SurfaceFixture {
 protected:
     // A self-crossing outline of lines and curves, so that the fill rule shows.
-    static std::shared_ptr<zrvDraw> shape()
+    static std::shared_ptr<PathShape> shape()
     {
         auto p = path(TypeDraw::PolyDraw, {{40, 40, 6},
                                            {200, 60, 2},
@@ -43,7 +43,7 @@ protected:
         return p;
     }
 
-    QImage drawn(zrvDraw& p)
+    QImage drawn(PathShape& p)
     {
         pic.Cls();
         p.Draw(&pic, true);
@@ -74,67 +74,67 @@ TEST_F(RedrawCacheTest, EveryChangeOfTheShapeOrTheViewDrawsAsAFreshPathDoes)
     ASSERT_TRUE(pictureA.save(dir.filePath("a.png")));
     ASSERT_TRUE(pictureB.save(dir.filePath("b.png")));
 
-    using Step = std::function<void(zrvDraw&)>;
-    const auto none = [](zrvDraw&) {};
+    using Step = std::function<void(PathShape&)>;
+    const auto none = [](PathShape&) {};
     struct Case {
         const char* what;
         Step setup, change;
     };
     const std::vector<Case> cases = {
-        {"point", none, [](zrvDraw& p) { p.SetX(3, 90); p.MakeTransformation(); }},
-        {"matrix", none, [](zrvDraw& p) {
-             M2Ops::TransformMatrix m;
-             M2Ops::SetIdentity(m);
-             M2Ops::Translate(m, 17, -9);
+        {"point", none, [](PathShape& p) { p.SetX(3, 90); p.MakeTransformation(); }},
+        {"matrix", none, [](PathShape& p) {
+             Geometry::TransformMatrix m;
+             Geometry::SetIdentity(m);
+             Geometry::Translate(m, 17, -9);
              p.AddTransformation(m);
              p.MakeTransformation();
          }},
-        {"fill rule", none, [](zrvDraw& p) { p.SetFillMode(FillMode::Winding); }},
-        {"pen width", none, [](zrvDraw& p) { p.SetDrawWidth(6); }},
-        {"dash style", none, [](zrvDraw& p) { p.SetDrawStyle(3); }},
-        {"pen colour", none, [](zrvDraw& p) { p.SetForeColor(0x00A0A0); }},
-        {"gradient colour", none, [](zrvDraw& p) { p.m_FillColor2 = 0x000000; }},
-        {"gradient kind", none, [](zrvDraw& p) { p.SetGradient(9); }},
-        {"fill style", none, [](zrvDraw& p) { p.SetFillStyle(6); }},
-        {"blend", none, [](zrvDraw& p) { p.SetBlend(100); }},
-        {"pattern bitmap", [](zrvDraw& p) { p.SetFillStyle(8); p.SetPattern("cache-a.bmp"); },
-         [](zrvDraw& p) { p.SetPattern("cache-b.bmp"); }},
-        {"picture fill", [&](zrvDraw& p) { p.SetFillStyle(10); p.SetPattern(dir.filePath("a.png")); },
-         [&](zrvDraw& p) { p.SetPattern(dir.filePath("b.png")); }},
-        {"zoom", none, [](zrvDraw&) { ModZorvan::ViewXmax = kWidth * 2 / 3; ModZorvan::ViewYmax = kHeight * 2 / 3; }},
-        {"scroll", none, [](zrvDraw&) { ModZorvan::ViewXmin += 11; ModZorvan::ViewXmax += 11; ModZorvan::ViewYmin -= 5; ModZorvan::ViewYmax -= 5; }},
-        {"surface size", none, [this](zrvDraw&) { pic.resize(kWidth - 90, kHeight - 30); }},
+        {"fill rule", none, [](PathShape& p) { p.SetFillMode(FillMode::Winding); }},
+        {"pen width", none, [](PathShape& p) { p.SetDrawWidth(6); }},
+        {"dash style", none, [](PathShape& p) { p.SetDrawStyle(3); }},
+        {"pen colour", none, [](PathShape& p) { p.SetForeColor(0x00A0A0); }},
+        {"gradient colour", none, [](PathShape& p) { p.m_FillColor2 = 0x000000; }},
+        {"gradient kind", none, [](PathShape& p) { p.SetGradient(9); }},
+        {"fill style", none, [](PathShape& p) { p.SetFillStyle(6); }},
+        {"blend", none, [](PathShape& p) { p.SetBlend(100); }},
+        {"pattern bitmap", [](PathShape& p) { p.SetFillStyle(8); p.SetPattern("cache-a.bmp"); },
+         [](PathShape& p) { p.SetPattern("cache-b.bmp"); }},
+        {"picture fill", [&](PathShape& p) { p.SetFillStyle(10); p.SetPattern(dir.filePath("a.png")); },
+         [&](PathShape& p) { p.SetPattern(dir.filePath("b.png")); }},
+        {"zoom", none, [](PathShape&) { Document::ViewXmax = kWidth * 2 / 3; Document::ViewYmax = kHeight * 2 / 3; }},
+        {"scroll", none, [](PathShape&) { Document::ViewXmin += 11; Document::ViewXmax += 11; Document::ViewYmin -= 5; Document::ViewYmax -= 5; }},
+        {"surface size", none, [this](PathShape&) { pic.resize(kWidth - 90, kHeight - 30); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         pic.resize(kWidth, kHeight);
-        ModZorvan::ViewXmin = ModZorvan::ViewYmin = 0;
-        ModZorvan::ViewXmax = kWidth;
-        ModZorvan::ViewYmax = kHeight;
+        Document::ViewXmin = Document::ViewYmin = 0;
+        Document::ViewXmax = kWidth;
+        Document::ViewYmax = kHeight;
         auto kept = shape();
         c.setup(*kept);
         // The world mapping as the canvas sets it, through the group.
-        ModZorvan::TheScene->SceneObjects.Clear();
-        ModZorvan::TheScene->SceneObjects.Add(kept);
+        Document::TheScene->SceneObjects.Clear();
+        Document::TheScene->SceneObjects.Add(kept);
         pic.Cls();
-        ModZorvan::TheScene->Draw(&pic, true);
+        Document::TheScene->Draw(&pic, true);
         const QImage before = pic.image().copy();
         pic.Cls();
-        ModZorvan::TheScene->Draw(&pic, true);
+        Document::TheScene->Draw(&pic, true);
         ASSERT_EQ(pic.image(), before) << "a redraw of an unchanged shape";
 
         c.change(*kept);
         pic.Cls();
-        ModZorvan::TheScene->Draw(&pic, true);
+        Document::TheScene->Draw(&pic, true);
         const QImage after = pic.image().copy();
         EXPECT_NE(after, before) << "the change shows";
 
         // A copy starts with nothing kept.
-        auto fresh = std::make_shared<zrvDraw>(*kept);
-        ModZorvan::TheScene->SceneObjects.Clear();
-        ModZorvan::TheScene->SceneObjects.Add(fresh);
+        auto fresh = std::make_shared<PathShape>(*kept);
+        Document::TheScene->SceneObjects.Clear();
+        Document::TheScene->SceneObjects.Add(fresh);
         pic.Cls();
-        ModZorvan::TheScene->Draw(&pic, true);
+        Document::TheScene->Draw(&pic, true);
         EXPECT_EQ(pic.image(), after);
         EXPECT_EQ(kept->hRegion(), fresh->hRegion());
     }

@@ -2,14 +2,14 @@
 // out, the rest reads), selection and transformations passed to children.
 #include "DocumentFixture.h"
 #include "FakeShape.h"
-#include "model/zrvDraw.h"
-#include "model/zrvStuff.h"
+#include "model/PathShape.h"
+#include "model/RecordTokens.h"
 #include "platform/testing/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
 #include <map>
 
-using ShapePtr = zrvScene::ShapePtr;
+using ShapePtr = ShapeGroup::ShapePtr;
 
 namespace {
 
@@ -26,19 +26,19 @@ protected:
         }
         return s;
     }
-    zrvScene sceneOf(const char* labels)
+    ShapeGroup sceneOf(const char* labels)
     {
-        zrvScene g;
+        ShapeGroup g;
         for (const char* c = labels; *c; ++c) g.SceneObjects.Add(shape(*c));
         return g;
     }
-    zrvScene::ShapeCollection targetsOf(const char* labels)
+    ShapeGroup::ShapeCollection targetsOf(const char* labels)
     {
-        zrvScene::ShapeCollection t;
+        ShapeGroup::ShapeCollection t;
         for (const char* c = labels; *c; ++c) t.Add(shape(*c));
         return t;
     }
-    static QString labelsOf(const zrvScene::ShapeCollection& list)
+    static QString labelsOf(const ShapeGroup::ShapeCollection& list)
     {
         QString out;
         for (const ShapePtr& s : list) out += s->TextDraw();
@@ -49,9 +49,9 @@ private:
     std::map<char, ShapePtr> shapes_;
 };
 
-std::shared_ptr<zrvDraw> generalPath(std::initializer_list<QPoint> pts, int typeDraw = 9)
+std::shared_ptr<PathShape> generalPath(std::initializer_list<QPoint> pts, int typeDraw = 9)
 {
-    auto p = std::make_shared<zrvDraw>();
+    auto p = std::make_shared<PathShape>();
     p->SetTypeDraw(typeDraw);
     p->SetNumPoints(static_cast<int>(pts.size()));
     int i = 1;
@@ -68,7 +68,7 @@ std::shared_ptr<zrvDraw> generalPath(std::initializer_list<QPoint> pts, int type
 QString sceneContent(const QString& record)
 {
     QString rest = record, name, value;
-    zrvStuff::ParseToken(rest, name, value);
+    RecordTokens::ParseToken(rest, name, value);
     return value;
 }
 
@@ -114,7 +114,7 @@ TEST_F(SceneTest, ZOrderMovesKeepEveryShapeExactlyOnce)
         {"ABCD", Backward, "XC", "ACBD"},
     };
     for (const Case& c : cases) {
-        zrvScene g = sceneOf(c.list);
+        ShapeGroup g = sceneOf(c.list);
         const auto targets = targetsOf(c.targets);
         switch (c.op) {
         case Front: g.MoveToFront(targets); break;
@@ -130,13 +130,13 @@ TEST_F(SceneTest, ZOrderMovesKeepEveryShapeExactlyOnce)
 TEST_F(SceneTest, MovesWithTheSelectionAsTargets)
 {
     // Select All can list the whole drawing; every move still keeps each shape once.
-    zrvScene g = sceneOf("ABC");
-    for (auto move : {&zrvScene::MoveToFront, &zrvScene::MoveToBack, &zrvScene::MoveToFoward,
-                      &zrvScene::MoveToBackward, &zrvScene::RemoveObjects}) {
-        zrvScene h = sceneOf("ABC");
+    ShapeGroup g = sceneOf("ABC");
+    for (auto move : {&ShapeGroup::MoveToFront, &ShapeGroup::MoveToBack, &ShapeGroup::MoveToFoward,
+                      &ShapeGroup::MoveToBackward, &ShapeGroup::RemoveObjects}) {
+        ShapeGroup h = sceneOf("ABC");
         (h.*move)(h.SceneObjects); // the very list as its own targets
         const QString after = labelsOf(h.SceneObjects);
-        if (move == &zrvScene::RemoveObjects) {
+        if (move == &ShapeGroup::RemoveObjects) {
             EXPECT_EQ(after, "");
         } else {
             QString sorted = after;
@@ -152,7 +152,7 @@ TEST_F(SceneTest, MovesWithTheSelectionAsTargets)
 
 TEST_F(SceneTest, RecordTextWrapsEachChildOnItsOwnLine)
 {
-    zrvScene g;
+    ShapeGroup g;
     EXPECT_EQ(g.Serialization(), "Scene(\r\n  )");
     auto a = std::make_shared<FakeShape>();
     a->serialization = QStringLiteral("Polyline( X(1))");
@@ -162,24 +162,24 @@ TEST_F(SceneTest, RecordTextWrapsEachChildOnItsOwnLine)
 
 TEST_F(SceneTest, DrawingOfGeneralPathsReadsBackToTheSameText)
 {
-    auto g = std::make_shared<zrvScene>();
+    auto g = std::make_shared<ShapeGroup>();
     auto p1 = generalPath({{0, 0}, {10, 0}, {10, 10}});
     p1->SetTypePoint(3, 3);
     p1->IsClosed = true;
     p1->SetFillStyle(0);
-    M2Ops::TransformMatrix m;
-    M2Ops::ScaleAbout(m, 1.5f, 0.75f, 5, 5);
+    Geometry::TransformMatrix m;
+    Geometry::ScaleAbout(m, 1.5f, 0.75f, 5, 5);
     p1->AddTransformation(m);
     auto p2 = generalPath({{-4, 7}, {8, 9}});
     p2->SetTextDraw(QStringLiteral("caf\u00e9 ~ (tilde"));
-    auto inner = std::make_shared<zrvScene>();
+    auto inner = std::make_shared<ShapeGroup>();
     inner->SceneObjects.Add(generalPath({{1, 1}, {2, 2}}));
     g->SceneObjects.Add(p1);
     g->SceneObjects.Add(inner);
     g->SceneObjects.Add(p2);
 
     const QString written = g->Serialization();
-    zrvScene back;
+    ShapeGroup back;
     back.SetSerialization(sceneContent(written));
     ASSERT_EQ(back.SceneObjects.Count(), 3);
     EXPECT_TRUE(back.ReadErrors().isEmpty());
@@ -195,7 +195,7 @@ TEST_F(SceneTest, DrawingOfGeneralPathsReadsBackToTheSameText)
     EXPECT_EQ(std::make_tuple(x0, y0, x1, y1), std::make_tuple(e0, f0, e1, f1));
 
     // The whole record instead of its content gives one nested group.
-    zrvScene wrapped;
+    ShapeGroup wrapped;
     wrapped.SetSerialization(written);
     ASSERT_EQ(wrapped.SceneObjects.Count(), 1);
     EXPECT_EQ(wrapped.SceneObjects.Item(1)->Serialization(), written);
@@ -203,7 +203,7 @@ TEST_F(SceneTest, DrawingOfGeneralPathsReadsBackToTheSameText)
 
 TEST_F(SceneTest, ReadingSkipsRecordsItCannotMakeAndEmptyTexts)
 {
-    zrvScene g;
+    ShapeGroup g;
     g.SceneObjects.Add(std::make_shared<FakeShape>());
     g.SetSerialization(QString());
     EXPECT_TRUE(g.SceneObjects.IsEmpty());
@@ -211,7 +211,7 @@ TEST_F(SceneTest, ReadingSkipsRecordsItCannotMakeAndEmptyTexts)
     EXPECT_TRUE(g.SceneObjects.IsEmpty());
     g.SetSerialization(QStringLiteral("Page (W(794) H(1123) C(16777215)) polydraw(X(1)) Scene( )"));
     ASSERT_EQ(g.SceneObjects.Count(), 1);
-    EXPECT_NE(dynamic_cast<zrvScene*>(g.SceneObjects.Item(1).get()), nullptr);
+    EXPECT_NE(dynamic_cast<ShapeGroup*>(g.SceneObjects.Item(1).get()), nullptr);
 }
 
 TEST_F(SceneTest, OneBadShapeIsLeftOutAndReportedOnce)
@@ -224,7 +224,7 @@ TEST_F(SceneTest, OneBadShapeIsLeftOutAndReportedOnce)
 
     platform::testing::ScriptedPrompter prompter;
     prompter.answer(platform::mb::OK);
-    zrvScene g;
+    ShapeGroup g;
     g.SetSerialization(good1 + QStringLiteral("\r\n") + bad + QStringLiteral("\r\n") + badNested +
                        QStringLiteral("\r\n") + good2);
 
@@ -250,11 +250,11 @@ TEST_F(SceneTest, GroupsNestedTooDeepAreOneBadShapeAndTheRestReads)
     auto nested = [&](int levels) {
         return QString(QStringLiteral("Scene( ")).repeated(levels) + path + QString(u')').repeated(levels);
     };
-    auto depthOf = [](const zrvScene& g) {
+    auto depthOf = [](const ShapeGroup& g) {
         int depth = 0;
-        const zrvScene* at = &g;
+        const ShapeGroup* at = &g;
         while (at->SceneObjects.Count() == 1) {
-            const auto* inner = dynamic_cast<const zrvScene*>(at->SceneObjects.Item(1).get());
+            const auto* inner = dynamic_cast<const ShapeGroup*>(at->SceneObjects.Item(1).get());
             if (!inner) break;
             at = inner;
             ++depth;
@@ -264,13 +264,13 @@ TEST_F(SceneTest, GroupsNestedTooDeepAreOneBadShapeAndTheRestReads)
     platform::testing::ScriptedPrompter prompter;
     prompter.strict = false;
 
-    zrvScene deepest;
-    deepest.SetSerialization(nested(zrvScene::MaxGroupDepth));
+    ShapeGroup deepest;
+    deepest.SetSerialization(nested(ShapeGroup::MaxGroupDepth));
     EXPECT_TRUE(deepest.ReadErrors().isEmpty());
-    EXPECT_EQ(depthOf(deepest), zrvScene::MaxGroupDepth);
+    EXPECT_EQ(depthOf(deepest), ShapeGroup::MaxGroupDepth);
 
-    zrvScene tooDeep;
-    tooDeep.SetSerialization(path + QStringLiteral(" ") + nested(zrvScene::MaxGroupDepth + 1) + QStringLiteral(" ") + path);
+    ShapeGroup tooDeep;
+    tooDeep.SetSerialization(path + QStringLiteral(" ") + nested(ShapeGroup::MaxGroupDepth + 1) + QStringLiteral(" ") + path);
     ASSERT_EQ(tooDeep.ReadErrors().size(), 1);
     EXPECT_EQ(tooDeep.ReadErrors().first().number, 28);
     ASSERT_EQ(tooDeep.SceneObjects.Count(), 3);
@@ -279,7 +279,7 @@ TEST_F(SceneTest, GroupsNestedTooDeepAreOneBadShapeAndTheRestReads)
     EXPECT_EQ(prompter.requests.size(), 1);
 
     // A file of nothing but openings, as a crafted file has it.
-    zrvScene openings;
+    ShapeGroup openings;
     openings.SetSerialization(QString(QStringLiteral("Scene(")).repeated(20000));
     EXPECT_EQ(openings.ReadErrors().size(), 1);
 }
@@ -290,18 +290,18 @@ TEST_F(SceneTest, ATextOfTinyRecordsMakesNoMoreShapesThanItsSizeAllows)
     prompter.strict = false;
     const QString tiny = QStringLiteral("PolyDraw(PolyDraw())");
     const int records = 20000;
-    zrvScene g;
+    ShapeGroup g;
     g.SetSerialization(tiny.repeated(records));
-    const int allowed = records * int(tiny.size()) / zrvScene::ShapeTextMin + zrvScene::MinShapeAllowance;
+    const int allowed = records * int(tiny.size()) / ShapeGroup::ShapeTextMin + ShapeGroup::MinShapeAllowance;
     EXPECT_EQ(g.SceneObjects.Count(), allowed);
     ASSERT_EQ(g.ReadErrors().size(), records - allowed);
     EXPECT_EQ(g.ReadErrors().first().number, 7);
     EXPECT_EQ(prompter.requests.size(), 1);
 
     // What the program writes always reads whole: its records are long.
-    zrvScene many;
+    ShapeGroup many;
     for (int i = 0; i < 6000; ++i) many.SceneObjects.Add(generalPath({{i, 1}, {2, i}}));
-    zrvScene back;
+    ShapeGroup back;
     back.SetSerialization(sceneContent(many.Serialization()));
     EXPECT_TRUE(back.ReadErrors().isEmpty());
     EXPECT_EQ(back.SceneObjects.Count(), 6000);
@@ -309,13 +309,13 @@ TEST_F(SceneTest, ATextOfTinyRecordsMakesNoMoreShapesThanItsSizeAllows)
 
 TEST_F(SceneTest, RegisteredFactoryMakesTheShapesAndABadPictureIsLeftOut)
 {
-    zrvScene::SetShapeFactory([](QStringView name) -> ShapePtr {
-        if (name == u"Picture" || name == u"RectAngle") return std::make_shared<zrvDraw>();
+    ShapeGroup::SetShapeFactory([](QStringView name) -> ShapePtr {
+        if (name == u"Picture" || name == u"RectAngle") return std::make_shared<PathShape>();
         return nullptr;
     });
     platform::testing::ScriptedPrompter prompter;
     prompter.answer(platform::mb::OK);
-    zrvScene g;
+    ShapeGroup g;
     g.SetSerialization(QStringLiteral("RectAngle( TypeDraw(4) NumPoints(1) X(3) Y(4) P(6))"
                                       " Picture( TypeDraw(10) Image ( AAAA ))"
                                       " Ellipse( TypeDraw(5) )"
@@ -329,20 +329,20 @@ TEST_F(SceneTest, RegisteredFactoryMakesTheShapesAndABadPictureIsLeftOut)
 
 TEST_F(SceneTest, SelectAllListsEachChildOnceFromTheTopDown)
 {
-    zrvScene g = sceneOf("ABC");
+    ShapeGroup g = sceneOf("ABC");
     g.SelectAllObject();
-    EXPECT_EQ(labelsOf(ModZorvan::Selection), "CBA");
+    EXPECT_EQ(labelsOf(Document::Selection), "CBA");
     for (const ShapePtr& s : g.SceneObjects) EXPECT_TRUE(s->Selected());
 
     // A shape selected before keeps its single place.
-    ModZorvan::DeselectAll();
-    ModZorvan::SelectObject(shape('B'));
+    Document::DeselectAll();
+    Document::SelectObject(shape('B'));
     g.SelectAllObject();
-    EXPECT_EQ(labelsOf(ModZorvan::Selection), "BCA");
+    EXPECT_EQ(labelsOf(Document::Selection), "BCA");
 
     shape('A')->SetEditPoint(true);
     g.DeselectAllObject();
-    EXPECT_TRUE(ModZorvan::Selection.IsEmpty());
+    EXPECT_TRUE(Document::Selection.IsEmpty());
     for (const ShapePtr& s : g.SceneObjects) {
         EXPECT_FALSE(s->Selected());
         EXPECT_FALSE(s->EditPoint());
@@ -355,7 +355,7 @@ TEST_F(SceneTest, SelectAllListsEachChildOnceFromTheTopDown)
 
 TEST_F(SceneTest, SelectionAndTransformationsReachTheChildren)
 {
-    zrvScene g;
+    ShapeGroup g;
     EXPECT_FALSE(g.Selected());
     auto a = generalPath({{0, 0}, {10, 0}}, 0);
     auto b = generalPath({{0, 5}, {10, 5}}, 0);
@@ -368,8 +368,8 @@ TEST_F(SceneTest, SelectionAndTransformationsReachTheChildren)
     EXPECT_TRUE(a->Selected() && b->Selected() && g.Selected());
     b->SetSelected(false);
 
-    M2Ops::TransformMatrix move;
-    M2Ops::Translate(move, 100, 0);
+    Geometry::TransformMatrix move;
+    Geometry::Translate(move, 100, 0);
     g.AddTransformation(move);
     g.MakeTransformation(); // only selected or edited children recompute
     EXPECT_EQ(a->TrPoints()(1), QPoint(100, 0));
@@ -383,7 +383,7 @@ TEST_F(SceneTest, SelectionAndTransformationsReachTheChildren)
 
 TEST_F(SceneTest, BoundsComeFromTheFirstChild)
 {
-    zrvScene g;
+    ShapeGroup g;
     float x0 = -1, y0 = -1, x1 = -1, y1 = -1;
     g.Bound(x0, y0, x1, y1); // an empty group has no box: zeros, no error
     EXPECT_EQ(std::make_tuple(x0, y0, x1, y1), std::make_tuple(0.f, 0.f, 0.f, 0.f));
@@ -402,11 +402,11 @@ TEST_F(SceneTest, BoundsComeFromTheFirstChild)
 
 TEST_F(SceneTest, FindObjectAtTakesTheTopmostRegionHoldingTheRoundedPoint)
 {
-    zrvScene g = sceneOf("ABC");
+    ShapeGroup g = sceneOf("ABC");
     shape('A')->SethRegion(platform::gdi::Region::rect(0, 0, 100, 100));
     shape('B')->SethRegion(platform::gdi::Region::rect(50, 50, 150, 150));
     // C has no region at all, and a nested group is never found.
-    g.SceneObjects.Add(std::make_shared<zrvScene>());
+    g.SceneObjects.Add(std::make_shared<ShapeGroup>());
 
     const struct {
         float x, y;
@@ -426,7 +426,7 @@ TEST_F(SceneTest, FindObjectAtTakesTheTopmostRegionHoldingTheRoundedPoint)
 
 TEST_F(SceneTest, BoundOfAGroupIsTheBoxOfItsFirstChildsRegion)
 {
-    zrvScene g = sceneOf("AB");
+    ShapeGroup g = sceneOf("AB");
     shape('A')->SethRegion(platform::gdi::Region::rect(10, 20, 30, 50));
     shape('B')->SethRegion(platform::gdi::Region::rect(0, 0, 500, 500));
     float x0, y0, x1, y1;
@@ -436,7 +436,7 @@ TEST_F(SceneTest, BoundOfAGroupIsTheBoxOfItsFirstChildsRegion)
 
 TEST_F(SceneTest, StyleValuesAreTheGroupsOwn)
 {
-    zrvScene g = sceneOf("A");
+    ShapeGroup g = sceneOf("A");
     g.SetFillColor(255);
     g.SetDrawWidth(7);
     g.SetAngle(30);

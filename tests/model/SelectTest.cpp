@@ -1,7 +1,7 @@
 // Selection and point-editing marks of a path, drawn by the group after its
 // shapes, and hit testing of a path.
 #include "DrawFixture.h"
-#include "model/zrvScene.h"
+#include "model/ShapeGroup.h"
 
 #include <gtest/gtest.h>
 
@@ -14,22 +14,22 @@ constexpr int kGreen = 0x00FF00;
 class SelectTest : public SurfaceFixture {
 protected:
     // An invisible box (100, 60)-(200, 140), so that only its marks show.
-    std::shared_ptr<zrvDraw> addInvisibleBox(int kind = TypeDraw::RectAngle)
+    std::shared_ptr<PathShape> addInvisibleBox(int kind = TypeDraw::RectAngle)
     {
         auto p = box(100, 60, 200, 140, kind);
         p->SetDrawStyle(5);
         p->SetFillStyle(1);
-        ModZorvan::TheScene->SceneObjects.Add(p);
+        Document::TheScene->SceneObjects.Add(p);
         return p;
     }
-    std::shared_ptr<zrvDraw> addInvisible(std::shared_ptr<zrvDraw> p)
+    std::shared_ptr<PathShape> addInvisible(std::shared_ptr<PathShape> p)
     {
         p->SetDrawStyle(5);
         p->SetFillStyle(1);
-        ModZorvan::TheScene->SceneObjects.Add(p);
+        Document::TheScene->SceneObjects.Add(p);
         return p;
     }
-    void redraw() { ModZorvan::TheScene->Draw(&pic, true); }
+    void redraw() { Document::TheScene->Draw(&pic, true); }
     QRect ink(int l, int t, int w, int h) const { return inkBox(image(), QRect(l, t, w, h)); }
     bool blank() const { return inkBox(image(), image().rect()).isNull(); }
 };
@@ -46,11 +46,11 @@ TEST_F(SelectTest, MarkSizesFollowTheZoom)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.zoom);
-        ModZorvan::ZoomFactor = c.zoom;
-        ModZorvan::TheScene = std::make_shared<zrvScene>();
-        ModZorvan::DeselectAll();
+        Document::ZoomFactor = c.zoom;
+        Document::TheScene = std::make_shared<ShapeGroup>();
+        Document::DeselectAll();
         auto shape = addInvisibleBox();
-        ModZorvan::SelectObject(shape);
+        Document::SelectObject(shape);
         pic.Cls();
         redraw();
         // Corner squares outside the corners of the box.
@@ -69,8 +69,8 @@ TEST_F(SelectTest, MarkSizesFollowTheZoom)
         shape->SetObjLock(false);
 
         // Point-editing squares.
-        ModZorvan::DeselectAll();
-        ModZorvan::SelectForEdit(shape);
+        Document::DeselectAll();
+        Document::SelectForEdit(shape);
         pic.Cls();
         redraw();
         const int h = c.point / 2;
@@ -83,7 +83,7 @@ TEST_F(SelectTest, ALockedShapeShowsPadlocksInsteadOfHandles)
 {
     auto shape = addInvisibleBox();
     shape->SetObjLock(true);
-    ModZorvan::SelectObject(shape);
+    Document::SelectObject(shape);
     redraw();
 
     // One padlock outside each corner; the keyhole stays open.
@@ -103,13 +103,13 @@ TEST_F(SelectTest, OnlyASingleSelectionGetsCrossSideMarksAndKnob)
 {
     auto a = addInvisibleBox();
     auto b = addInvisible(box(20, 180, 60, 220));
-    ModZorvan::SelectObject(a);
+    Document::SelectObject(a);
     redraw();
     EXPECT_FALSE(ink(140, 90, 21, 21).isNull()) << "centre cross";
     EXPECT_FALSE(ink(140, 40, 21, 16).isNull()) << "top side mark";
     EXPECT_FALSE(ink(214, 80, 30, 41).isNull()) << "knob";
 
-    ModZorvan::SelectObject(b);
+    Document::SelectObject(b);
     pic.Cls();
     redraw();
     EXPECT_FALSE(ink(80, 40, 21, 21).isNull()) << "corner squares stay";
@@ -121,7 +121,7 @@ TEST_F(SelectTest, OnlyASingleSelectionGetsCrossSideMarksAndKnob)
 TEST_F(SelectTest, ATextFrameGetsNoSideMarks)
 {
     auto frame = addInvisibleBox(TypeDraw::TextFrame);
-    ModZorvan::SelectObject(frame);
+    Document::SelectObject(frame);
     redraw();
     EXPECT_FALSE(ink(140, 90, 21, 21).isNull()) << "centre cross";
     EXPECT_FALSE(ink(214, 80, 30, 41).isNull()) << "knob";
@@ -134,7 +134,7 @@ TEST_F(SelectTest, ATextFrameGetsNoSideMarks)
 TEST_F(SelectTest, PointEditingMarksAnchorsWithSquaresAndControlPointsWithCircles)
 {
     auto curve = addInvisible(path(TypeDraw::PolyDraw, {{60, 60, 6}, {100, 40, 4}, {140, 40, 4}, {180, 60, 4}}));
-    ModZorvan::SelectForEdit(curve);
+    Document::SelectForEdit(curve);
     redraw();
     // A square fills the corner of its box, a circle leaves it. (The arms
     // run through the centres, so the green is looked for just below.)
@@ -161,11 +161,11 @@ TEST_F(SelectTest, RectanglesAndRegularPolygonsMarkOnlyTheirDefiningPoints)
         int marked;
     } cases[] = {{TypeDraw::RectAngle, 4}, {TypeDraw::Polygon, 2}, {TypeDraw::Polyline, 6}};
     for (const auto& c : cases) {
-        ModZorvan::TheScene = std::make_shared<zrvScene>();
-        ModZorvan::DeselectAll();
+        Document::TheScene = std::make_shared<ShapeGroup>();
+        Document::DeselectAll();
         auto p = addInvisible(path(c.kind, {{40, 40, 6}, {100, 40, 2}, {160, 40, 2}, {220, 40, 2}, {220, 120, 2},
                                             {160, 120, 2}}));
-        ModZorvan::SelectForEdit(p);
+        Document::SelectForEdit(p);
         pic.Cls();
         redraw();
         const QPoint points[] = {{40, 40}, {100, 40}, {160, 40}, {220, 40}, {220, 120}, {160, 120}};
@@ -181,16 +181,16 @@ TEST_F(SelectTest, SelectedAndEditedAtOnceOrNeitherShowNoMarks)
     EXPECT_TRUE(blank());
     p->SetSelected(true);
     p->SetEditPoint(true);
-    ModZorvan::Selection.Add(p);
+    Document::Selection.Add(p);
     redraw();
     EXPECT_TRUE(blank());
 }
 
 TEST_F(SelectTest, AnUnsetZoomSizesMarksAsAtFullSize)
 {
-    ModZorvan::ZoomFactor = 0;
+    Document::ZoomFactor = 0;
     auto p = addInvisibleBox();
-    ModZorvan::SelectObject(p);
+    Document::SelectObject(p);
     EXPECT_NO_THROW(redraw());
     EXPECT_EQ(ink(80, 40, 21, 21), QRect(88, 48, 12, 12));
 }
@@ -199,15 +199,15 @@ TEST_F(SelectTest, EditedShapesDrawTheirMarksInTheSurfacesOwnScale)
 {
     // World units are two pixels: the view shows half the surface's size,
     // and the surface's scale follows the view.
-    ModZorvan::ViewXmax = kWidth / 2;
-    ModZorvan::ViewYmax = kHeight / 2;
+    Document::ViewXmax = kWidth / 2;
+    Document::ViewYmax = kHeight / 2;
     pic.Scale(0, 0, kWidth / 2, kHeight / 2);
 
     auto selected = addInvisible(box(20, 20, 60, 50));
     auto edited = addInvisible(path(TypeDraw::Polyline, {{100, 80, 6}, {140, 80, 2}}));
     auto after = addInvisible(box(20, 70, 50, 100));
-    ModZorvan::SelectObject(selected);
-    ModZorvan::SelectForEdit(edited);
+    Document::SelectObject(selected);
+    Document::SelectForEdit(edited);
     after->SetSelected(true); // drawn after the edited one: in the surface's own mapping too
     redraw();
 
@@ -279,13 +279,13 @@ TEST_F(SelectTest, FindObjectAtTakesTheUpperOfOverlappingShapes)
 {
     auto lower = box(40, 40, 140, 100);
     auto upper = box(100, 60, 200, 140);
-    ModZorvan::TheScene->SceneObjects.Add(lower);
-    ModZorvan::TheScene->SceneObjects.Add(upper);
+    Document::TheScene->SceneObjects.Add(lower);
+    Document::TheScene->SceneObjects.Add(upper);
     redraw();
-    EXPECT_EQ(ModZorvan::FindObjectAt(120, 80), upper);
-    EXPECT_EQ(ModZorvan::FindObjectAt(60, 50), lower);
-    EXPECT_EQ(ModZorvan::FindObjectAt(35, 50), lower) << "near the outline only";
-    EXPECT_EQ(ModZorvan::FindObjectAt(300, 200), nullptr);
+    EXPECT_EQ(Document::FindObjectAt(120, 80), upper);
+    EXPECT_EQ(Document::FindObjectAt(60, 50), lower);
+    EXPECT_EQ(Document::FindObjectAt(35, 50), lower) << "near the outline only";
+    EXPECT_EQ(Document::FindObjectAt(300, 200), nullptr);
 }
 
 } // namespace

@@ -6,10 +6,10 @@
 // with every change of a path's record.
 #include "DrawFixture.h"
 #include "FakeShape.h"
+#include "model/PathShape.h"
+#include "model/RecordTokens.h"
+#include "model/ShapeGroup.h"
 #include "model/UndoHistory.h"
-#include "model/zrvDraw.h"
-#include "model/zrvScene.h"
-#include "model/zrvStuff.h"
 
 #include <QImage>
 #include <QPainter>
@@ -22,7 +22,7 @@ namespace {
 // A general path record, which the group's reader reads as a bare path.
 QString pathRecord(int x, int y, int points = 6, float dx = 0)
 {
-    zrvDraw p;
+    PathShape p;
     p.SetTypeDraw(TypeDraw::PolyDraw);
     p.SetNumPoints(points);
     for (int i = 1; i <= points; ++i) {
@@ -31,9 +31,9 @@ QString pathRecord(int x, int y, int points = 6, float dx = 0)
         p.SetTypePoint(i, i == 1 ? 6 : i == points ? 3 : 2);
     }
     if (dx != 0) {
-        M2Ops::TransformMatrix m;
-        M2Ops::SetIdentity(m);
-        M2Ops::Translate(m, dx, 0);
+        Geometry::TransformMatrix m;
+        Geometry::SetIdentity(m);
+        Geometry::Translate(m, dx, 0);
         p.AddTransformation(m);
     }
     return p.Serialization();
@@ -43,27 +43,27 @@ QString pathRecord(int x, int y, int points = 6, float dx = 0)
 // group's reader cleans it.
 QString innerOf(const QString& record, int levels)
 {
-    const QString clean = zrvStuff::SanitizeText(record);
+    const QString clean = RecordTokens::SanitizeText(record);
     QStringView rest = clean, name, value;
     for (int i = 0; i < levels; ++i) {
-        zrvStuff::ParseToken(rest, name, value);
+        RecordTokens::ParseToken(rest, name, value);
         rest = value;
     }
     return rest.toString();
 }
 
-M2Ops::TransformMatrix moveBy(float dx, float dy)
+Geometry::TransformMatrix moveBy(float dx, float dy)
 {
-    M2Ops::TransformMatrix m;
-    M2Ops::SetIdentity(m);
-    M2Ops::Translate(m, dx, dy);
+    Geometry::TransformMatrix m;
+    Geometry::SetIdentity(m);
+    Geometry::Translate(m, dx, dy);
     return m;
 }
 
 class SnapshotRestore : public DocumentFixture {
 protected:
-    static zrvScene& scene() { return *ModZorvan::TheScene; }
-    static std::vector<ModZorvan::ShapePtr> shapes() { return scene().SceneObjects.vector(); }
+    static ShapeGroup& scene() { return *Document::TheScene; }
+    static std::vector<Document::ShapePtr> shapes() { return scene().SceneObjects.vector(); }
 
     // A drawing read from its text, as a file is opened, and its first snapshot.
     static void open(const QStringList& records)
@@ -71,23 +71,23 @@ protected:
         QString inner;
         for (const QString& r : records) inner += QStringLiteral("\r\n  ") + r;
         scene().SetSerialization(inner + QStringLiteral("\r\n  "));
-        ModZorvan::UndoList = std::make_shared<UndoHistory>();
-        ModZorvan::UndoIndex = 0;
-        ModZorvan::SaveUndoState();
+        Document::UndoList = std::make_shared<UndoHistory>();
+        Document::UndoIndex = 0;
+        Document::SaveUndoState();
     }
     // Undo or redo to step i, as the main window takes it.
     static void stepTo(int i)
     {
-        ModZorvan::DeselectAll();
-        ModZorvan::UndoIndex = short(i);
-        scene().RestoreSnapshot(*ModZorvan::UndoList, i);
+        Document::DeselectAll();
+        Document::UndoIndex = short(i);
+        scene().RestoreSnapshot(*Document::UndoList, i);
     }
     // The drawing that reading the whole text of step i gives.
-    static std::shared_ptr<zrvScene> freshRead(int i)
+    static std::shared_ptr<ShapeGroup> freshRead(int i)
     {
-        QString text = ModZorvan::UndoList->Item(i), name, value;
-        zrvStuff::ParseToken(text, name, value);
-        auto fresh = std::make_shared<zrvScene>();
+        QString text = Document::UndoList->Item(i), name, value;
+        RecordTokens::ParseToken(text, name, value);
+        auto fresh = std::make_shared<ShapeGroup>();
         fresh->SetSerialization(value);
         return fresh;
     }
@@ -95,12 +95,12 @@ protected:
     // drawn points and flags.
     static void expectAsRead(int i, const std::string& what)
     {
-        EXPECT_EQ(scene().Serialization(), ModZorvan::UndoList->Item(i)) << what;
+        EXPECT_EQ(scene().Serialization(), Document::UndoList->Item(i)) << what;
         const auto fresh = freshRead(i);
         ASSERT_EQ(scene().SceneObjects.Count(), fresh->SceneObjects.Count()) << what;
         for (int k = 1; k <= fresh->SceneObjects.Count(); ++k) {
-            auto* mine = dynamic_cast<zrvDraw*>(scene().SceneObjects.Item(k).get());
-            auto* theirs = dynamic_cast<zrvDraw*>(fresh->SceneObjects.Item(k).get());
+            auto* mine = dynamic_cast<PathShape*>(scene().SceneObjects.Item(k).get());
+            auto* theirs = dynamic_cast<PathShape*>(fresh->SceneObjects.Item(k).get());
             ASSERT_TRUE(mine && theirs) << what << " shape " << k;
             EXPECT_EQ(mine->TrPoints().vector(), theirs->TrPoints().vector()) << what << " shape " << k;
             EXPECT_FALSE(mine->Selected() || mine->EditPoint()) << what << " shape " << k;
@@ -123,35 +123,35 @@ TEST_F(SnapshotRestore, UnchangedShapesAreKeptAndChangedOnesReadAgain)
         {"move", [&] { at(2)->AddTransformation(moveBy(12, -7)); }, {1, 3, 4, 5, 6}},
         {"scale",
          [&] {
-             M2Ops::TransformMatrix m;
-             M2Ops::ScaleAbout(m, 1.5f, 0.75f, 40, 40);
+             Geometry::TransformMatrix m;
+             Geometry::ScaleAbout(m, 1.5f, 0.75f, 40, 40);
              at(3)->AddTransformation(m);
          },
          {1, 2, 4, 5, 6}},
         {"rotate",
          [&] {
-             M2Ops::TransformMatrix m;
-             M2Ops::RotateAbout(m, 0.3f, 50, 50);
+             Geometry::TransformMatrix m;
+             Geometry::RotateAbout(m, 0.3f, 50, 50);
              at(4)->AddTransformation(m);
              at(4)->SetAngle(17.2f);
          },
          {1, 2, 3, 5, 6}},
         {"fill", [&] { at(1)->SetFillColor(0x00FF00); }, {2, 3, 4, 5, 6}},
         {"pen", [&] { at(6)->SetDrawWidth(4); }, {1, 2, 3, 4, 5}},
-        {"node edit", [&] { static_cast<zrvDraw&>(*at(5)).SetX(3, 321); }, {1, 2, 3, 4, 6}},
+        {"node edit", [&] { static_cast<PathShape&>(*at(5)).SetX(3, 321); }, {1, 2, 3, 4, 6}},
         {"add",
          [&] {
-             auto p = std::make_shared<zrvDraw>();
+             auto p = std::make_shared<PathShape>();
              p->SetSerialization(innerOf(pathRecord(300, 10), 2));
              scene().SceneObjects.Add(p);
          },
          {1, 2, 3, 4, 5, 6}},
         {"delete", [&] { scene().SceneObjects.Remove(3); }, {1, 2, 4, 5, 6}},
-        {"to front", [&] { scene().MoveToFront(ModZorvan::ShapeCollection{at(2)}); }, {1, 2, 3, 4, 5, 6}},
-        {"one step back", [&] { scene().MoveToBackward(ModZorvan::ShapeCollection{at(5)}); }, {1, 2, 3, 4, 5, 6}},
+        {"to front", [&] { scene().MoveToFront(Document::ShapeCollection{at(2)}); }, {1, 2, 3, 4, 5, 6}},
+        {"one step back", [&] { scene().MoveToBackward(Document::ShapeCollection{at(5)}); }, {1, 2, 3, 4, 5, 6}},
         {"paste of several",
          [&] {
-             zrvScene pasted;
+             ShapeGroup pasted;
              pasted.SetSerialization(QStringLiteral("\r\n  ") + pathRecord(500, 5) + QStringLiteral("\r\n  ") +
                                      pathRecord(520, 15) + QStringLiteral("\r\n  ") + pathRecord(540, 25));
              scene().PasteObject(pasted.SceneObjects);
@@ -161,10 +161,10 @@ TEST_F(SnapshotRestore, UnchangedShapesAreKeptAndChangedOnesReadAgain)
     for (const Edit& e : edits) {
         open({pathRecord(10, 10), pathRecord(40, 30), pathRecord(70, 50), pathRecord(100, 70), pathRecord(130, 90),
               pathRecord(160, 110)});
-        const std::vector<ModZorvan::ShapePtr> before = shapes();
+        const std::vector<Document::ShapePtr> before = shapes();
         e.apply();
-        ModZorvan::SaveUndoState();
-        const std::vector<ModZorvan::ShapePtr> after = shapes();
+        Document::SaveUndoState();
+        const std::vector<Document::ShapePtr> after = shapes();
 
         // Undo: the untouched shapes come back as themselves, where they were.
         stepTo(1);
@@ -194,10 +194,10 @@ TEST_F(SnapshotRestore, AShapeWhoseStateIsFinerThanItsTextIsReadAgain)
     read[1]->AddTransformation(moveBy(hair, 0));
     read[1]->MakeTransformation();
     ASSERT_EQ(read[1]->Serialization(), read[0]->Serialization());
-    ASSERT_NE(static_cast<zrvDraw&>(*read[1]).TrPoints().vector(), static_cast<zrvDraw&>(*read[0]).TrPoints().vector());
-    ModZorvan::SaveUndoState(); // step 2: both records the same piece
+    ASSERT_NE(static_cast<PathShape&>(*read[1]).TrPoints().vector(), static_cast<PathShape&>(*read[0]).TrPoints().vector());
+    Document::SaveUndoState(); // step 2: both records the same piece
     read[0]->SetFillColor(0x0000FF);
-    ModZorvan::SaveUndoState(); // step 3
+    Document::SaveUndoState(); // step 3
 
     stepTo(2);
     expectAsRead(2, "two shapes of one text");
@@ -219,7 +219,7 @@ TEST_F(SnapshotRestore, AShapeWhoseStateIsFinerThanItsTextIsReadAgain)
     first[0]->AddTransformation(moveBy(30, 0));
     first[0]->AddTransformation(moveBy(-30, 0));
     first[1]->SetFillColor(0x00FFFF);
-    ModZorvan::SaveUndoState();
+    Document::SaveUndoState();
     stepTo(1);
     expectAsRead(1, "changed and changed back");
     EXPECT_NE(shapes()[0], first[0]);
@@ -237,7 +237,7 @@ TEST_F(SnapshotRestore, ShapesLeftSelectedOrInPointEditingAreKeptWithoutTheMarks
     kept[0]->SetSelected(true);
     kept[0]->SetEditPoint(true);
     kept[1]->SetFillColor(0x102030);
-    ModZorvan::SaveUndoState();
+    Document::SaveUndoState();
     stepTo(1);
     EXPECT_EQ(shapes()[0], kept[0]);
     expectAsRead(1, "after marks");
@@ -259,7 +259,7 @@ TEST_F(SnapshotRestore, TextsOfAnotherFormAreReadWhole)
     };
     for (const QString& t : texts) {
         open({good});
-        ModZorvan::UndoList->Add(t);
+        Document::UndoList->Add(t);
         stepTo(2);
         EXPECT_EQ(scene().Serialization(), freshRead(2)->Serialization()) << t.toStdString();
         stepTo(1);
@@ -272,8 +272,8 @@ TEST_F(SnapshotRestore, TextsOfAnotherFormAreReadWhole)
     odd->serialization = QStringLiteral("PolyDraw(PolyDraw( NumPoints(2) X(1) Y(1) P(6) X(9) Y(9) P(2)");
     open({good});
     scene().SceneObjects.AddBefore(odd, 1);
-    ModZorvan::SaveUndoState();
-    const QString written = ModZorvan::UndoList->Item(2);
+    Document::SaveUndoState();
+    const QString written = Document::UndoList->Item(2);
     stepTo(1);
     stepTo(2);
     EXPECT_EQ(scene().Serialization(), freshRead(2)->Serialization());
@@ -284,12 +284,12 @@ TEST_F(SnapshotRestore, TextsOfAnotherFormAreReadWhole)
 TEST_F(SnapshotRestore, ASnapshotWritesOnlyTheShapesThatChanged)
 {
     // Paths that count how often they are written into a drawing's text.
-    struct CountedPath : zrvDraw {
+    struct CountedPath : PathShape {
         mutable int writes = 0;
         void AppendSerialization(RecordText& out) const override
         {
             if (!out.Pieces().empty() && out.Pieces().front() == QLatin1StringView("Scene(")) ++writes;
-            zrvDraw::AppendSerialization(out);
+            PathShape::AppendSerialization(out);
         }
     };
     std::vector<std::shared_ptr<CountedPath>> paths;
@@ -299,8 +299,8 @@ TEST_F(SnapshotRestore, ASnapshotWritesOnlyTheShapesThatChanged)
         scene().SceneObjects.Add(p);
         paths.push_back(p);
     }
-    ModZorvan::UndoList = std::make_shared<UndoHistory>();
-    ModZorvan::SaveUndoState();
+    Document::UndoList = std::make_shared<UndoHistory>();
+    Document::SaveUndoState();
     const auto writes = [&] {
         std::vector<int> n;
         for (const auto& p : paths) n.push_back(p->writes);
@@ -309,19 +309,19 @@ TEST_F(SnapshotRestore, ASnapshotWritesOnlyTheShapesThatChanged)
     EXPECT_EQ(writes(), (std::vector<int>{1, 1, 1, 1}));
 
     paths[1]->AddTransformation(moveBy(5, 5)); // a release after a move
-    ModZorvan::SaveUndoState();
+    Document::SaveUndoState();
     EXPECT_EQ(writes(), (std::vector<int>{1, 2, 1, 1}));
     paths[3]->SetFillColor(0x405060);
-    scene().MoveToBack(ModZorvan::ShapeCollection{paths[2]});
-    ModZorvan::SaveUndoState();
+    scene().MoveToBack(Document::ShapeCollection{paths[2]});
+    Document::SaveUndoState();
     EXPECT_EQ(writes(), (std::vector<int>{1, 2, 1, 2}));
     for (int i = 1; i <= 3; ++i) {
-        ModZorvan::UndoIndex = short(i);
-        scene().RestoreSnapshot(*ModZorvan::UndoList, i);
-        EXPECT_EQ(scene().Serialization(), ModZorvan::UndoList->Item(i)) << i;
+        Document::UndoIndex = short(i);
+        scene().RestoreSnapshot(*Document::UndoList, i);
+        EXPECT_EQ(scene().Serialization(), Document::UndoList->Item(i)) << i;
     }
     // Each step holds the one record that changed.
-    const RecordText two = ModZorvan::UndoList->Pieces(2), three = ModZorvan::UndoList->Pieces(3);
+    const RecordText two = Document::UndoList->Pieces(2), three = Document::UndoList->Pieces(3);
     int shared = 0;
     for (const QString& a : three.Pieces())
         for (const QString& b : two.Pieces()) shared += a.isSharedWith(b);
@@ -333,7 +333,7 @@ TEST_F(SnapshotRestore, EveryChangeOfAPathsRecordTakesANewRevision)
     // A path as a drawing holds it: a matrix, a closing point the record
     // does not call closed yet, and no fill rule; or a picture.
     const auto general = [] {
-        zrvDraw q;
+        PathShape q;
         q.SetTypeDraw(TypeDraw::PolyDraw);
         q.SetSerialization(innerOf(pathRecord(10, 10, 6, 2.5f), 2));
         q.SetFillMode(0);
@@ -341,7 +341,7 @@ TEST_F(SnapshotRestore, EveryChangeOfAPathsRecordTakesANewRevision)
         return q;
     };
     const auto picture = [] {
-        zrvDraw q;
+        PathShape q;
         q.SetSerialization(innerOf(pathRecord(10, 10), 2));
         q.SetTypeDraw(TypeDraw::Picture);
         QImage img(6, 5, QImage::Format_RGB32);
@@ -350,70 +350,70 @@ TEST_F(SnapshotRestore, EveryChangeOfAPathsRecordTakesANewRevision)
         (void)q.Serialization();
         return q;
     };
-    using Change = std::function<void(zrvDraw&)>;
+    using Change = std::function<void(PathShape&)>;
     struct Case {
         const char* name;
         bool onPicture;
         Change change;
     };
     const Case cases[] = {
-        {"DrawWidth", false, [](zrvDraw& p) { p.SetDrawWidth(7); }},
-        {"DrawStyle", false, [](zrvDraw& p) { p.SetDrawStyle(3); }},
-        {"ForeColor", false, [](zrvDraw& p) { p.SetForeColor(0x123456); }},
-        {"FillColor", false, [](zrvDraw& p) { p.SetFillColor(0x654321); }},
-        {"FillColor2", false, [](zrvDraw& p) { p.SetFillColor2(0x111111); }},
-        {"FillMode", false, [](zrvDraw& p) { p.SetFillMode(2); }},
-        {"Pattern", false, [](zrvDraw& p) { p.SetPattern(QStringLiteral("dots.bmp")); }},
-        {"Gradient", false, [](zrvDraw& p) { p.SetGradient(5); }},
-        {"FillStyle", false, [](zrvDraw& p) { p.SetFillStyle(6); }},
-        {"TypeDraw", false, [](zrvDraw& p) { p.SetTypeDraw(TypeDraw::RectAngle); }},
-        {"TextDraw", false, [](zrvDraw& p) { p.SetTextDraw(QStringLiteral("words")); }},
-        {"TypeFill", false, [](zrvDraw& p) { p.SetTypeFill(3); }},
-        {"Shade", false, [](zrvDraw& p) { p.SetShade(true); }},
-        {"ObjLock", false, [](zrvDraw& p) { p.SetObjLock(true); }},
-        {"Blend", false, [](zrvDraw& p) { p.SetBlend(128); }},
-        {"Angle", false, [](zrvDraw& p) { p.SetAngle(33.5f); }},
-        {"Bold", false, [](zrvDraw& p) { p.SetBold(true); }},
-        {"Charset", false, [](zrvDraw& p) { p.SetCharset(2); }},
-        {"Italic", false, [](zrvDraw& p) { p.SetItalic(true); }},
-        {"Name", false, [](zrvDraw& p) { p.SetName(QStringLiteral("Serif")); }},
-        {"Size", false, [](zrvDraw& p) { p.SetSize(31); }},
-        {"Strikethrough", false, [](zrvDraw& p) { p.SetStrikethrough(true); }},
-        {"Underline", false, [](zrvDraw& p) { p.SetUnderline(true); }},
-        {"Weight", false, [](zrvDraw& p) { p.SetWeight(700); }},
-        {"NumPoints", false, [](zrvDraw& p) { p.SetNumPoints(p.NumPoints() + 1); }},
-        {"X", false, [](zrvDraw& p) { p.SetX(2, 555); }},
-        {"Y", false, [](zrvDraw& p) { p.SetY(2, 444); }},
-        {"TypePoint", false, [](zrvDraw& p) { p.SetTypePoint(2, 4); }},
-        {"Identity", false, [](zrvDraw& p) { p.Identity(); }},
-        {"ClearTransformation", false, [](zrvDraw& p) { p.ClearTransformation(); }},
-        {"AddTransformation", false, [](zrvDraw& p) { p.AddTransformation(moveBy(3, 4)); }},
+        {"DrawWidth", false, [](PathShape& p) { p.SetDrawWidth(7); }},
+        {"DrawStyle", false, [](PathShape& p) { p.SetDrawStyle(3); }},
+        {"ForeColor", false, [](PathShape& p) { p.SetForeColor(0x123456); }},
+        {"FillColor", false, [](PathShape& p) { p.SetFillColor(0x654321); }},
+        {"FillColor2", false, [](PathShape& p) { p.SetFillColor2(0x111111); }},
+        {"FillMode", false, [](PathShape& p) { p.SetFillMode(2); }},
+        {"Pattern", false, [](PathShape& p) { p.SetPattern(QStringLiteral("dots.bmp")); }},
+        {"Gradient", false, [](PathShape& p) { p.SetGradient(5); }},
+        {"FillStyle", false, [](PathShape& p) { p.SetFillStyle(6); }},
+        {"TypeDraw", false, [](PathShape& p) { p.SetTypeDraw(TypeDraw::RectAngle); }},
+        {"TextDraw", false, [](PathShape& p) { p.SetTextDraw(QStringLiteral("words")); }},
+        {"TypeFill", false, [](PathShape& p) { p.SetTypeFill(3); }},
+        {"Shade", false, [](PathShape& p) { p.SetShade(true); }},
+        {"ObjLock", false, [](PathShape& p) { p.SetObjLock(true); }},
+        {"Blend", false, [](PathShape& p) { p.SetBlend(128); }},
+        {"Angle", false, [](PathShape& p) { p.SetAngle(33.5f); }},
+        {"Bold", false, [](PathShape& p) { p.SetBold(true); }},
+        {"Charset", false, [](PathShape& p) { p.SetCharset(2); }},
+        {"Italic", false, [](PathShape& p) { p.SetItalic(true); }},
+        {"Name", false, [](PathShape& p) { p.SetName(QStringLiteral("Serif")); }},
+        {"Size", false, [](PathShape& p) { p.SetSize(31); }},
+        {"Strikethrough", false, [](PathShape& p) { p.SetStrikethrough(true); }},
+        {"Underline", false, [](PathShape& p) { p.SetUnderline(true); }},
+        {"Weight", false, [](PathShape& p) { p.SetWeight(700); }},
+        {"NumPoints", false, [](PathShape& p) { p.SetNumPoints(p.NumPoints() + 1); }},
+        {"X", false, [](PathShape& p) { p.SetX(2, 555); }},
+        {"Y", false, [](PathShape& p) { p.SetY(2, 444); }},
+        {"TypePoint", false, [](PathShape& p) { p.SetTypePoint(2, 4); }},
+        {"Identity", false, [](PathShape& p) { p.Identity(); }},
+        {"ClearTransformation", false, [](PathShape& p) { p.ClearTransformation(); }},
+        {"AddTransformation", false, [](PathShape& p) { p.AddTransformation(moveBy(3, 4)); }},
         {"NewPoint", false,
-         [](zrvDraw& p) {
-             Array1<float> x(2), y(2);
-             Array1<unsigned char> t(2);
+         [](PathShape& p) {
+             OneBasedArray<float> x(2), y(2);
+             OneBasedArray<unsigned char> t(2);
              x(1) = 1, y(1) = 2, t(1) = 6, x(2) = 30, y(2) = 40, t(2) = 2;
              p.NewPoint(2, x, y, t);
          }},
         {"SetSerialization", false,
-         [](zrvDraw& p) { p.SetSerialization(QStringLiteral("NumPoints(2) X(1) Y(1) P(6) X(5) Y(5) P(2)")); }},
+         [](PathShape& p) { p.SetSerialization(QStringLiteral("NumPoints(2) X(1) Y(1) P(6) X(5) Y(5) P(2)")); }},
         // A drawing settles what the record says of the closed outline and
         // of the fill rule.
-        {"Draw", false, [](zrvDraw& p) { p.Draw(nullptr, true); }},
+        {"Draw", false, [](PathShape& p) { p.Draw(nullptr, true); }},
         {"Picture", true,
-         [](zrvDraw& p) {
+         [](PathShape& p) {
              QImage img(3, 3, QImage::Format_RGB32);
              img.fill(Qt::red);
              p.SetPicture(platform::gdi::Picture::fromImage(img));
          }},
         {"pixels painted in place", true,
-         [](zrvDraw& p) {
+         [](PathShape& p) {
              platform::gdi::Bitmap pixels = p.Picture().bitmap();
              QPainter(&pixels.image()).fillRect(0, 0, 2, 2, Qt::green);
          }},
     };
     for (const Case& c : cases) {
-        zrvDraw p = c.onPicture ? picture() : general();
+        PathShape p = c.onPicture ? picture() : general();
         const QString text = p.Serialization();
         const quint64 revision = p.RecordRevision();
         EXPECT_EQ(p.RecordRevision(), revision) << c.name; // asked again, the same
@@ -424,7 +424,7 @@ TEST_F(SnapshotRestore, EveryChangeOfAPathsRecordTakesANewRevision)
 
     // What the record does not hold leaves the revision alone, and every
     // path, a copy too, has a number of its own.
-    zrvDraw p = general();
+    PathShape p = general();
     p.Draw(nullptr, true);
     const quint64 settled = p.RecordRevision();
     p.SetSelected(true);
@@ -435,7 +435,7 @@ TEST_F(SnapshotRestore, EveryChangeOfAPathsRecordTakesANewRevision)
     p.Draw(nullptr, true);
     (void)p.Serialization();
     EXPECT_EQ(p.RecordRevision(), settled);
-    const zrvDraw copy = p;
+    const PathShape copy = p;
     EXPECT_NE(copy.RecordRevision(), p.RecordRevision());
-    EXPECT_NE(zrvDraw().RecordRevision(), zrvDraw().RecordRevision());
+    EXPECT_NE(PathShape().RecordRevision(), PathShape().RecordRevision());
 }

@@ -1,5 +1,5 @@
 #include "FakeShape.h"
-#include "model/zrvStuff.h"
+#include "model/RecordTokens.h"
 #include "platform/Runtime.h"
 
 #include <functional>
@@ -16,18 +16,18 @@ const QString kDefaultBlockOfARectangle = QStringLiteral(
 FakeShape defaultRectangle()
 {
     FakeShape s;
-    zrvStuff::SetDefaultStyle(s);
+    RecordTokens::SetDefaultStyle(s);
     s.typeDraw = 4;
     return s;
 }
 
 // Reads a style block back the way a path record reader does.
-void readBlock(const QString& block, zrvObject& shape)
+void readBlock(const QString& block, Shape& shape)
 {
     QStringView rest(block), key, value;
     while (!rest.isEmpty()) {
-        zrvStuff::ParseToken(rest, key, value);
-        zrvStuff::ReadStyleValue(shape, key, value);
+        RecordTokens::ParseToken(rest, key, value);
+        RecordTokens::ReadStyleValue(shape, key, value);
     }
 }
 
@@ -43,7 +43,7 @@ int errorOf(const std::function<void()>& f)
 
 TEST(StyleBlock, DefaultStyleOfARectangleIsWrittenExactly)
 {
-    EXPECT_EQ(zrvStuff::WriteStyleText(defaultRectangle()), kDefaultBlockOfARectangle);
+    EXPECT_EQ(RecordTokens::WriteStyleText(defaultRectangle()), kDefaultBlockOfARectangle);
 }
 
 TEST(StyleBlock, DefaultStyleLeavesTheOtherPropertiesAlone)
@@ -60,7 +60,7 @@ TEST(StyleBlock, DefaultStyleLeavesTheOtherPropertiesAlone)
     s.alingText = 2;
     s.fillColor = 99;
     s.pattern = "x.bmp";
-    zrvStuff::SetDefaultStyle(s);
+    RecordTokens::SetDefaultStyle(s);
     EXPECT_EQ(s.fillColor2, 7);
     EXPECT_EQ(s.gradient, 3);
     EXPECT_EQ(s.blend, 90);
@@ -84,7 +84,7 @@ TEST(StyleBlock, NumbersAreWrittenWithAPointInEveryLocale)
     s.currentX = 1.5f;
     s.currentY = -0.25f;
     s.angle = 12345678.0f;
-    const QString block = zrvStuff::WriteStyleText(s);
+    const QString block = RecordTokens::WriteStyleText(s);
     platform::Locale::setForTests(platform::Locale::c());
     EXPECT_TRUE(block.contains(QStringLiteral(" CurrentX(1.5) CurrentY(-0.25) "))) << qPrintable(block);
     EXPECT_TRUE(block.contains(QStringLiteral(" Angle(1.234568E+07)"))) << qPrintable(block);
@@ -108,13 +108,13 @@ TEST(StyleBlock, TextValuesStayReadable)
         {"", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(zrvStuff::WriteTextValue(c.in), c.written) << qPrintable(c.in);
+        EXPECT_EQ(RecordTokens::WriteTextValue(c.in), c.written) << qPrintable(c.in);
 
         FakeShape s = defaultRectangle();
         s.textDraw = c.in;
         s.name = c.in;
         s.pattern = c.in;
-        const QString block = zrvStuff::WriteStyleText(s);
+        const QString block = RecordTokens::WriteStyleText(s);
         EXPECT_TRUE(block.contains(" TextDraw(" + c.written + ") TypeDraw(4)")) << qPrintable(block);
         EXPECT_TRUE(block.contains(" Name(" + c.written + ") Size(20)")) << qPrintable(block);
 
@@ -123,7 +123,7 @@ TEST(StyleBlock, TextValuesStayReadable)
         readBlock(block, back);
         EXPECT_EQ(back.textDraw, c.written.trimmed()) << qPrintable(c.in);
         EXPECT_EQ(back.name, c.written.trimmed()) << qPrintable(c.in);
-        EXPECT_EQ(back.pattern, zrvStuff::WriteTextValue(c.in.trimmed())) << qPrintable(c.in);
+        EXPECT_EQ(back.pattern, RecordTokens::WriteTextValue(c.in.trimmed())) << qPrintable(c.in);
         EXPECT_EQ(back.typeDraw, 4) << qPrintable(c.in);
         EXPECT_EQ(back.size, 20) << qPrintable(c.in);
         EXPECT_EQ(back.weight, 400) << qPrintable(c.in);
@@ -135,7 +135,7 @@ TEST(StyleBlock, PatternIsTrimmedWhenWrittenAndTextsWhenRead)
     FakeShape s = defaultRectangle();
     s.pattern = " a.bmp ";
     s.textDraw = " a ";
-    const QString block = zrvStuff::WriteStyleText(s);
+    const QString block = RecordTokens::WriteStyleText(s);
     EXPECT_TRUE(block.contains(" Pattern(a.bmp) ")) << qPrintable(block);
     EXPECT_TRUE(block.contains(" TextDraw( a ) ")) << qPrintable(block);
     FakeShape back;
@@ -173,11 +173,11 @@ TEST(StyleBlock, WrittenBlockReadsBackEveryProperty)
     s.underline = true;
     s.weight = 700;
     s.angle = 33.5f;
-    const QString block = zrvStuff::WriteStyleText(s);
+    const QString block = RecordTokens::WriteStyleText(s);
 
     FakeShape back;
     readBlock(block, back);
-    EXPECT_EQ(zrvStuff::WriteStyleText(back), block);
+    EXPECT_EQ(RecordTokens::WriteStyleText(back), block);
     EXPECT_EQ(back.currentY, 1e-5f);
     EXPECT_EQ(back.alingText, 0);
 }
@@ -224,17 +224,17 @@ TEST(StyleBlock, ReadStyleValueConvertsEachKey)
     for (const auto& c : cases) {
         FakeShape s;
         s.blend = 77;
-        zrvStuff::ReadStyleValue(s, QString::fromLatin1(c.key), QString::fromLatin1(c.value));
+        RecordTokens::ReadStyleValue(s, QString::fromLatin1(c.key), QString::fromLatin1(c.value));
         EXPECT_TRUE(c.check(s)) << c.key << "(" << c.value << ")";
     }
 }
 
-TEST(StyleBlock, ReadAlingTextIsNeverWritten)
+TEST(StyleBlock, ReadAlignTextIsNeverWritten)
 {
     FakeShape s = defaultRectangle();
-    zrvStuff::ReadStyleValue(s, u"AlingText", u"2");
+    RecordTokens::ReadStyleValue(s, u"AlingText", u"2");
     EXPECT_EQ(s.alingText, 2);
-    EXPECT_EQ(zrvStuff::WriteStyleText(s), kDefaultBlockOfARectangle);
+    EXPECT_EQ(RecordTokens::WriteStyleText(s), kDefaultBlockOfARectangle);
 }
 
 TEST(StyleBlock, BadValuesRaiseTheirErrorAndChangeNothing)
@@ -260,10 +260,10 @@ TEST(StyleBlock, BadValuesRaiseTheirErrorAndChangeNothing)
     };
     for (const auto& c : cases) {
         FakeShape s = defaultRectangle();
-        const QString before = zrvStuff::WriteStyleText(s);
-        EXPECT_EQ(errorOf([&] { zrvStuff::ReadStyleValue(s, QString::fromLatin1(c.key), QString::fromLatin1(c.value)); }), c.error)
+        const QString before = RecordTokens::WriteStyleText(s);
+        EXPECT_EQ(errorOf([&] { RecordTokens::ReadStyleValue(s, QString::fromLatin1(c.key), QString::fromLatin1(c.value)); }), c.error)
             << c.key << "(" << c.value << ")";
-        EXPECT_EQ(zrvStuff::WriteStyleText(s), before) << c.key;
+        EXPECT_EQ(RecordTokens::WriteStyleText(s), before) << c.key;
     }
 }
 
@@ -271,25 +271,25 @@ TEST(StyleBlock, UnknownKeysChangeNothing)
 {
     for (const char* key : {"Colour", "drawwidth", "DrawWidth ", "", "Transformation"}) {
         FakeShape s = defaultRectangle();
-        zrvStuff::ReadStyleValue(s, QString::fromLatin1(key), u"5");
-        EXPECT_EQ(zrvStuff::WriteStyleText(s), kDefaultBlockOfARectangle) << key;
+        RecordTokens::ReadStyleValue(s, QString::fromLatin1(key), u"5");
+        EXPECT_EQ(RecordTokens::WriteStyleText(s), kDefaultBlockOfARectangle) << key;
     }
 }
 
 TEST(MatrixText, WritesColumnByColumn)
 {
-    M2Ops::TransformMatrix m;
-    M2Ops::SetIdentity(m);
-    EXPECT_EQ(zrvStuff::WriteMatrixText(m), "Transformation(1 0 0 0 1 0 0 0 1 )");
-    M2Ops::Skew(m, 0.5f, 1);
-    EXPECT_EQ(zrvStuff::WriteMatrixText(m), "Transformation(1 0 0 0.5 1 0 0 0 1 )");
-    M2Ops::Translate(m, -12.5f, 1e-6f);
-    EXPECT_EQ(zrvStuff::WriteMatrixText(m), "Transformation(1 0 0 0 1 0 -12.5 1E-06 1 )");
+    Geometry::TransformMatrix m;
+    Geometry::SetIdentity(m);
+    EXPECT_EQ(RecordTokens::WriteMatrixText(m), "Transformation(1 0 0 0 1 0 0 0 1 )");
+    Geometry::Skew(m, 0.5f, 1);
+    EXPECT_EQ(RecordTokens::WriteMatrixText(m), "Transformation(1 0 0 0.5 1 0 0 0 1 )");
+    Geometry::Translate(m, -12.5f, 1e-6f);
+    EXPECT_EQ(RecordTokens::WriteMatrixText(m), "Transformation(1 0 0 0 1 0 -12.5 1E-06 1 )");
 }
 
 TEST(MatrixText, ReadsNineNumbersInColumnOrder)
 {
-    using M = M2Ops::TransformMatrix;
+    using M = Geometry::TransformMatrix;
     const struct {
         QString value;
         M expected; // row by row
@@ -304,25 +304,25 @@ TEST(MatrixText, ReadsNineNumbersInColumnOrder)
     };
     for (const auto& c : cases) {
         M m{9, 9, 9, 9, 9, 9, 9, 9, 9};
-        zrvStuff::ReadMatrixText(c.value, m);
+        RecordTokens::ReadMatrixText(c.value, m);
         EXPECT_EQ(m, c.expected) << qPrintable(c.value);
     }
 }
 
 TEST(MatrixText, ReadBackOfAWrittenMatrixIsCloseAndOutOfRangeIsAnError)
 {
-    M2Ops::TransformMatrix written, read;
-    M2Ops::RotateAbout(written, 0.3f, 123.4f, -56.7f);
-    QString item = zrvStuff::WriteMatrixText(written);
+    Geometry::TransformMatrix written, read;
+    Geometry::RotateAbout(written, 0.3f, 123.4f, -56.7f);
+    QString item = RecordTokens::WriteMatrixText(written);
     QString name, value;
-    zrvStuff::ParseToken(item, name, value);
+    RecordTokens::ParseToken(item, name, value);
     EXPECT_EQ(name, "Transformation");
-    zrvStuff::ReadMatrixText(value, read);
+    RecordTokens::ReadMatrixText(value, read);
     for (int r = 1; r <= 3; ++r)
         for (int c = 1; c <= 3; ++c) EXPECT_NEAR(read.m(r, c), written.m(r, c), 1e-4) << r << c;
 
-    const M2Ops::TransformMatrix before = read;
-    EXPECT_EQ(errorOf([&] { zrvStuff::ReadMatrixText(u"1 0 0 0 1E+39 0 0 0 1", read); }), 6);
+    const Geometry::TransformMatrix before = read;
+    EXPECT_EQ(errorOf([&] { RecordTokens::ReadMatrixText(u"1 0 0 0 1E+39 0 0 0 1", read); }), 6);
     EXPECT_EQ(read, before);
 }
 

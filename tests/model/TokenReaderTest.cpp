@@ -1,4 +1,4 @@
-#include "model/zrvStuff.h"
+#include "model/RecordTokens.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ TEST(TokenReader, ParseTokenSplitsOneItem)
 {
     for (const Split& c : kSplits) {
         QString text = c.text, name = "old", value = "old";
-        zrvStuff::ParseToken(text, name, value);
+        RecordTokens::ParseToken(text, name, value);
         EXPECT_EQ(name, c.name) << qPrintable(c.text);
         EXPECT_EQ(value, c.value) << qPrintable(c.text);
         EXPECT_EQ(text, c.rest) << qPrintable(c.text);
@@ -45,7 +45,7 @@ TEST(TokenReader, ViewFormGivesTheSameSplitsWithoutCopying)
     for (const Split& c : kSplits) {
         const QString source = c.text;
         QStringView text(source), name, value;
-        zrvStuff::ParseToken(text, name, value);
+        RecordTokens::ParseToken(text, name, value);
         EXPECT_EQ(name.toString(), c.name) << qPrintable(c.text);
         EXPECT_EQ(value.toString(), c.value) << qPrintable(c.text);
         EXPECT_EQ(text.toString(), c.rest) << qPrintable(c.text);
@@ -69,13 +69,13 @@ TEST(TokenReader, ReadingLoopVisitsEveryItemOfALongBodyOnce)
     QStringView rest(body), name, value;
     int seen = 0;
     while (!rest.isEmpty()) {
-        zrvStuff::ParseToken(rest, name, value);
+        RecordTokens::ParseToken(rest, name, value);
         ++seen;
         ASSERT_EQ(name.toString(), QStringLiteral("Shape%1").arg(seen));
         QStringView inner = value, key, v;
-        zrvStuff::ParseToken(inner, key, v);
+        RecordTokens::ParseToken(inner, key, v);
         ASSERT_EQ(key, u"IsBox");
-        zrvStuff::ParseToken(inner, key, v);
+        RecordTokens::ParseToken(inner, key, v);
         ASSERT_EQ(key, u"Inner");
         ASSERT_EQ(v.toString(), QStringLiteral("X(%1) Text(a(b)c)").arg(seen));
         ASSERT_TRUE(inner.isEmpty());
@@ -97,7 +97,7 @@ TEST(TokenReader, SanitizeTextBlanksOnlyControlCharacters)
         {"", ""},
     };
     for (const auto& c : cases) {
-        const QString got = zrvStuff::SanitizeText(c.in);
+        const QString got = RecordTokens::SanitizeText(c.in);
         EXPECT_EQ(got, c.out) << qPrintable(c.in);
         EXPECT_EQ(got.size(), c.in.size());
     }
@@ -117,11 +117,11 @@ TEST(TokenReader, NextTokenSplitsOneWord)
     };
     for (const auto& c : cases) {
         QString text = c.text;
-        EXPECT_EQ(zrvStuff::NextToken(text, c.separator), c.head) << qPrintable(c.text);
+        EXPECT_EQ(RecordTokens::NextToken(text, c.separator), c.head) << qPrintable(c.text);
         EXPECT_EQ(text, c.rest) << qPrintable(c.text);
 
         QStringView view(c.text);
-        EXPECT_EQ(zrvStuff::NextToken(view, c.separator).toString(), c.head) << qPrintable(c.text);
+        EXPECT_EQ(RecordTokens::NextToken(view, c.separator).toString(), c.head) << qPrintable(c.text);
         EXPECT_EQ(view.toString(), c.rest) << qPrintable(c.text);
     }
 }

@@ -2,11 +2,11 @@
 // restorable, never changed by later edits, and held within a memory budget.
 #include "DocumentFixture.h"
 #include "FakeShape.h"
+#include "model/PathShape.h"
 #include "model/PictureBlock.h"
 #include "model/RecordText.h"
+#include "model/RecordTokens.h"
 #include "model/UndoHistory.h"
-#include "model/zrvDraw.h"
-#include "model/zrvStuff.h"
 #include "platform/gdi/Picture.h"
 #include "platform/rt/RuntimeError.h"
 #include "platform/sys/Settings.h"
@@ -18,9 +18,9 @@
 
 namespace {
 
-std::shared_ptr<zrvDraw> path(int kind, int x, int y, int points = 4)
+std::shared_ptr<PathShape> path(int kind, int x, int y, int points = 4)
 {
-    auto p = std::make_shared<zrvDraw>();
+    auto p = std::make_shared<PathShape>();
     p->SetTypeDraw(kind);
     p->SetNumPoints(points);
     for (int i = 1; i <= points; ++i) {
@@ -32,7 +32,7 @@ std::shared_ptr<zrvDraw> path(int kind, int x, int y, int points = 4)
     return p;
 }
 
-std::shared_ptr<zrvDraw> picturePath(int side)
+std::shared_ptr<PathShape> picturePath(int side)
 {
     QImage image(side, side, QImage::Format_RGB32);
     for (int y = 0; y < side; ++y)
@@ -44,10 +44,10 @@ std::shared_ptr<zrvDraw> picturePath(int side)
 
 void startUndoList(qint64 budget = qint64(1) << 40)
 {
-    ModZorvan::UndoList = std::make_shared<UndoHistory>();
-    ModZorvan::UndoList->SetBudget(budget);
-    ModZorvan::UndoIndex = 0;
-    ModZorvan::SaveUndoState();
+    Document::UndoList = std::make_shared<UndoHistory>();
+    Document::UndoList->SetBudget(budget);
+    Document::UndoIndex = 0;
+    Document::SaveUndoState();
 }
 
 class UndoHistoryTest : public DocumentFixture {};
@@ -193,23 +193,23 @@ TEST(UndoHistoryList, TextsMixingHeldAndNewPiecesComeBackAsStored)
 
 TEST_F(UndoHistoryTest, LaterEditsNeverChangeEarlierSnapshots)
 {
-    auto scene = ModZorvan::TheScene;
+    auto scene = Document::TheScene;
     auto a = path(TypeDraw::PolyDraw, 0, 0), b = path(TypeDraw::RectAngle, 50, 50);
     auto pic = picturePath(24);
-    scene->SceneObjects = ModZorvan::ShapeCollection{a, b, pic};
+    scene->SceneObjects = Document::ShapeCollection{a, b, pic};
     startUndoList();
     QStringList texts{scene->Serialization()};
 
     const auto step = [&](const std::function<void()>& edit) {
         edit();
-        ModZorvan::SaveUndoState();
+        Document::SaveUndoState();
         texts << scene->Serialization();
     };
     step([&] { b->SetFillColor(0x123456); });
     step([&] {
-        M2Ops::TransformMatrix m;
-        M2Ops::SetIdentity(m);
-        M2Ops::Translate(m, 5, 7);
+        Geometry::TransformMatrix m;
+        Geometry::SetIdentity(m);
+        Geometry::Translate(m, 5, 7);
         pic->AddTransformation(m);
     });
     // Pixels painted in place: the picture object stays, its block must not.
@@ -221,8 +221,8 @@ TEST_F(UndoHistoryTest, LaterEditsNeverChangeEarlierSnapshots)
     step([&] { pic->SetPicture(platform::gdi::Picture()); });
     step([&] { a->SetX(2, 999); });
 
-    ASSERT_EQ(ModZorvan::UndoList->Count(), texts.size());
-    for (int i = 0; i < texts.size(); ++i) EXPECT_EQ(ModZorvan::UndoList->Item(i + 1), texts[i]) << i;
+    ASSERT_EQ(Document::UndoList->Count(), texts.size());
+    for (int i = 0; i < texts.size(); ++i) EXPECT_EQ(Document::UndoList->Item(i + 1), texts[i]) << i;
     EXPECT_NE(texts[3], texts[2]);
     EXPECT_TRUE(texts[3].contains(QLatin1StringView("Image (")));
     EXPECT_FALSE(texts[4].contains(QLatin1StringView("Image (")));
@@ -231,60 +231,60 @@ TEST_F(UndoHistoryTest, LaterEditsNeverChangeEarlierSnapshots)
 
 TEST_F(UndoHistoryTest, MemoryGrowsWithWhatChangedNotWithThePicture)
 {
-    auto scene = ModZorvan::TheScene;
+    auto scene = Document::TheScene;
     auto pic = picturePath(160); // a block of about 100,000 characters
     scene->SceneObjects.Add(pic);
     for (int i = 0; i < 20; ++i) scene->SceneObjects.Add(path(TypeDraw::PolyDraw, i * 10, i * 5, 30));
     startUndoList();
-    const qint64 first = ModZorvan::UndoList->Bytes();
+    const qint64 first = Document::UndoList->Bytes();
     const qsizetype block = PictureBlock::Encode(pic->Picture()).size();
     ASSERT_GT(block, 90000);
     EXPECT_GT(first, block * 2);
 
     for (int k = 0; k < 60; ++k) {
         auto& target = k % 3 ? scene->SceneObjects.Item(2 + k % 20) : scene->SceneObjects.Item(1);
-        M2Ops::TransformMatrix m;
-        M2Ops::SetIdentity(m);
-        M2Ops::Translate(m, 1, 1);
+        Geometry::TransformMatrix m;
+        Geometry::SetIdentity(m);
+        Geometry::Translate(m, 1, 1);
         target->AddTransformation(m);
         target->SetFillColor(k);
-        ModZorvan::SaveUndoState();
+        Document::SaveUndoState();
     }
     // Each step holds one changed record and its list, not the drawing again.
-    const qint64 perStep = (ModZorvan::UndoList->Bytes() - first) / 60;
+    const qint64 perStep = (Document::UndoList->Bytes() - first) / 60;
     EXPECT_LT(perStep, 4000);
-    EXPECT_EQ(ModZorvan::UndoList->Count(), 61);
+    EXPECT_EQ(Document::UndoList->Count(), 61);
 }
 
 TEST_F(UndoHistoryTest, TheBudgetDropsTheOldestStepsBeforeTheCountDoes)
 {
-    auto scene = ModZorvan::TheScene;
+    auto scene = Document::TheScene;
     scene->SceneObjects.Add(path(TypeDraw::PolyDraw, 0, 0, 50));
     startUndoList();
-    const qint64 one = ModZorvan::UndoList->Bytes();
+    const qint64 one = Document::UndoList->Bytes();
     // Room for about four steps of a record of 50 points.
-    ModZorvan::UndoList->SetBudget(one * 4);
+    Document::UndoList->SetBudget(one * 4);
     QStringList texts;
     for (int k = 0; k < 12; ++k) {
         scene->SceneObjects.Item(1)->SetFillColor(k + 1);
-        ModZorvan::SaveUndoState();
+        Document::SaveUndoState();
         texts << scene->Serialization();
-        EXPECT_LE(ModZorvan::UndoList->Bytes(), ModZorvan::UndoList->Budget()) << k;
-        EXPECT_EQ(ModZorvan::UndoIndex, ModZorvan::UndoList->Count());
+        EXPECT_LE(Document::UndoList->Bytes(), Document::UndoList->Budget()) << k;
+        EXPECT_EQ(Document::UndoIndex, Document::UndoList->Count());
     }
-    const int kept = ModZorvan::UndoList->Count();
+    const int kept = Document::UndoList->Count();
     EXPECT_GE(kept, 2);
     EXPECT_LT(kept, 6);
     // The newest steps stay, in order.
-    for (int i = 1; i <= kept; ++i) EXPECT_EQ(ModZorvan::UndoList->Item(i), texts[texts.size() - kept + i - 1]) << i;
+    for (int i = 1; i <= kept; ++i) EXPECT_EQ(Document::UndoList->Item(i), texts[texts.size() - kept + i - 1]) << i;
 
     // A budget smaller than one snapshot keeps the newest alone.
-    ModZorvan::UndoList->SetBudget(1);
+    Document::UndoList->SetBudget(1);
     scene->SceneObjects.Item(1)->SetFillColor(99);
-    ModZorvan::SaveUndoState();
-    EXPECT_EQ(ModZorvan::UndoList->Count(), 1);
-    EXPECT_EQ(ModZorvan::UndoIndex, 1);
-    EXPECT_EQ(ModZorvan::UndoList->Item(1), scene->Serialization());
+    Document::SaveUndoState();
+    EXPECT_EQ(Document::UndoList->Count(), 1);
+    EXPECT_EQ(Document::UndoIndex, 1);
+    EXPECT_EQ(Document::UndoList->Item(1), scene->Serialization());
 }
 
 TEST_F(UndoHistoryTest, TheBudgetIsTheUsersSetting)
@@ -310,7 +310,7 @@ TEST_F(UndoHistoryTest, TheBudgetIsTheUsersSetting)
         else
             platform::sys::Settings::remove(QStringLiteral("Main"), key);
         EXPECT_EQ(UndoHistory::BudgetFromSettings(), c.megabytes * mb) << (c.stored ? c.stored : "none");
-        EXPECT_EQ(ModZorvan::NewUndoList()->Budget(), c.megabytes * mb);
+        EXPECT_EQ(Document::NewUndoList()->Budget(), c.megabytes * mb);
     }
     platform::sys::Settings::remove(QStringLiteral("Main"), key);
 }

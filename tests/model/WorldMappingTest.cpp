@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace ModZorvan;
+using namespace Document;
 using platform::gdi::RasterDC;
 
 MappingState current(const platform::gdi::DeviceContext& dc)

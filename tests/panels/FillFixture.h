@@ -4,7 +4,7 @@
 #include "panels/CtlFill.h"
 #include "panels/CtlFillDialog.h"
 
-#include "model/ModZorvan.h"
+#include "model/Document.h"
 #include "platform/testing/ScriptedPrompter.h"
 #include "platform/ui/Surface.h"
 
@@ -61,14 +61,14 @@ protected:
         ASSERT_TRUE(program.isValid());
         previousProgram = qgetenv("QUORVEL_PROGRAM_DIR");
         qputenv("QUORVEL_PROGRAM_DIR", program.path().toLocal8Bit());
-        ModZorvan::SetColorDialogHooks(&colours);
+        Document::SetColorDialogHooks(&colours);
         // Tests bring their own bitmaps; an existing folder gets none added.
         QDir().mkpath(patternFolder());
     }
     void TearDown() override
     {
         panel.reset();
-        ModZorvan::SetColorDialogHooks(nullptr);
+        Document::SetColorDialogHooks(nullptr);
         CtlFillDialog::SetOpenDialog({});
         qputenv("QUORVEL_PROGRAM_DIR", previousProgram);
     }

@@ -6,9 +6,9 @@
 #include "panels/RecordInsertHooks.h"
 
 #include "FontPreviewFixture.h"
-#include "model/ModZorvan.h"
-#include "model/zrvDraw.h"
-#include "model/zrvStuff.h"
+#include "model/Document.h"
+#include "model/PathShape.h"
+#include "model/RecordTokens.h"
 #include "platform/sys/AppPaths.h"
 #include "platform/text/Fonts.h"
 #include "platform/ui/Surface.h"
@@ -302,7 +302,7 @@ TEST_F(SymbolsWindowTest, RecordTextOfASymbolPath)
 TEST_F(SymbolsWindowTest, InsertAddsThePickedOutlineAndLeavesTheClipboard)
 {
     QGuiApplication::clipboard()->setText("the user's own text");
-    ModZorvan::SymbolsShown = true;
+    Document::SymbolsShown = true;
     {
         FrmSymbols w;
         EXPECT_EQ(w.windowTitle(), "Symbols");
@@ -323,13 +323,13 @@ TEST_F(SymbolsWindowTest, InsertAddsThePickedOutlineAndLeavesTheClipboard)
 
         // The record reads back as a closed, black-filled path of those points.
         QString text = canvas.records[0], name, value;
-        zrvStuff::ParseToken(text, name, value);
+        RecordTokens::ParseToken(text, name, value);
         ASSERT_EQ(name, "PolyDraw");
         QString inner = value, innerName, innerValue;
-        zrvStuff::ParseToken(inner, innerName, innerValue);
+        RecordTokens::ParseToken(inner, innerName, innerValue);
         ASSERT_EQ(innerName, "PolyDraw");
-        zrvDraw path;
-        path.SetSerialization(zrvStuff::SanitizeText(innerValue)); // as the drawing's reader does
+        PathShape path;
+        path.SetSerialization(RecordTokens::SanitizeText(innerValue)); // as the drawing's reader does
         EXPECT_EQ(line, "Point : " + QString::number(path.NumPoints()));
         EXPECT_EQ(path.TypeDraw(), 9);
         EXPECT_EQ(path.FillStyle(), 0);
@@ -342,7 +342,7 @@ TEST_F(SymbolsWindowTest, InsertAddsThePickedOutlineAndLeavesTheClipboard)
 
         EXPECT_EQ(QGuiApplication::clipboard()->text(), "the user's own text");
         w.close();
-        EXPECT_FALSE(ModZorvan::SymbolsShown);
+        EXPECT_FALSE(Document::SymbolsShown);
     }
 }
 

@@ -66,7 +66,7 @@ TEST_F(ClickPointTool, KindsAndTheirPoints)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ModZorvan::TheScene = std::make_shared<zrvScene>();
+        Document::TheScene = std::make_shared<ShapeGroup>();
         canvas.SelectTool(c.key);
         clicks(c.clicks);
         click(300, 250, Qt::RightButton);
@@ -116,7 +116,7 @@ TEST_F(ClickPointTool, EndsWithoutAShape)
         EXPECT_EQ(shapeCount(), 0);
         EXPECT_EQ(polygon->Canvas(), nullptr);
         EXPECT_EQ(polygon->InnerPath(), nullptr);
-        EXPECT_EQ(ModZorvan::ToolObject, polygon); // inert until another tool is chosen
+        EXPECT_EQ(Document::ToolObject, polygon); // inert until another tool is chosen
         EXPECT_EQ(canvas.redraws, 1);
         // Deaf from now on.
         clicks({{10, 10}, {20, 20}});
@@ -191,7 +191,7 @@ TEST_F(ClickPointTool, RecordsByKind)
         "    Transformation(1 0 0 0 1 0 0 0 1 ) IsClosed(False) NumPoints(2)\r\n"
         "    X(1) Y(2) P(6)\r\n"
         "    X(3) Y(4) P(2)))");
-    zrvScene scene;
+    ShapeGroup scene;
     scene.SetSerialization(polyline);
     ASSERT_EQ(scene.SceneObjects.Count(), 1);
     auto read = std::dynamic_pointer_cast<zrvPolygon>(scene.SceneObjects.Item(1));

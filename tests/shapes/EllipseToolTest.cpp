@@ -22,7 +22,7 @@ TEST_F(EllipseTool, DragCommitsTheFourteenPointOutline)
     ASSERT_EQ(shapeCount(), 1);
     EXPECT_EQ(lastShape(), ellipse);
     EXPECT_EQ(ellipse->Canvas(), nullptr);
-    EXPECT_EQ(ModZorvan::ToolObject, nullptr);
+    EXPECT_EQ(Document::ToolObject, nullptr);
     EXPECT_EQ(surface->DrawMode(), 13);
 
     // Offsets 27.61 and 16.57 from the sides' middles, rounded. The font and
@@ -79,7 +79,7 @@ TEST_F(EllipseTool, BoxRules)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ModZorvan::TheScene = std::make_shared<zrvScene>();
+        Document::TheScene = std::make_shared<ShapeGroup>();
         canvas.SelectTool(10);
         drag({c.from, c.to}, c.keys);
         ASSERT_EQ(shapeCount(), 1);
@@ -135,7 +135,7 @@ TEST_F(EllipseTool, ReadBackGivesTheSameShape)
     const QString record = drawn->Serialization();
     EXPECT_FALSE(record.contains("Shade(True)"));
 
-    zrvScene scene;
+    ShapeGroup scene;
     scene.SetSerialization(record);
     ASSERT_EQ(scene.SceneObjects.Count(), 1);
     auto back = std::dynamic_pointer_cast<zrvEllipse>(scene.SceneObjects.Item(1));

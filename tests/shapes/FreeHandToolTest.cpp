@@ -66,7 +66,7 @@ TEST_F(FreeHandTool, SmoothingKeepsEveryOtherPoint)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.captured);
-        ModZorvan::TheScene = std::make_shared<zrvScene>();
+        Document::TheScene = std::make_shared<ShapeGroup>();
         canvas.SelectTool(5);
         stroke(zigzag(c.captured));
         ASSERT_EQ(shapeCount(), 1);
@@ -85,7 +85,7 @@ TEST_F(FreeHandTool, StrokesTooShortForAVisiblePathAddNothing)
         stroke(zigzag(captured));
         EXPECT_EQ(shapeCount(), 0);
         EXPECT_EQ(scribble->Canvas(), nullptr);
-        EXPECT_EQ(ModZorvan::ToolObject, scribble);
+        EXPECT_EQ(Document::ToolObject, scribble);
         // The canvas repaints, so the captured line does not stay drawn.
         EXPECT_EQ(canvas.redraws, 1);
     }
@@ -108,7 +108,7 @@ TEST_F(FreeHandTool, BrushStrokeIsTheOutlineOfABand)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ModZorvan::TheScene = std::make_shared<zrvScene>();
+        Document::TheScene = std::make_shared<ShapeGroup>();
         canvas.SelectTool(6);
         stroke(c.captured);
         ASSERT_EQ(shapeCount(), 1);
@@ -186,10 +186,10 @@ TEST_F(FreeHandTool, RecordsReadBackAsTheSamePath)
 
     for (int i = 1; i <= 2; ++i) {
         SCOPED_TRACE(i);
-        const auto drawn = ModZorvan::TheScene->SceneObjects.Item(i);
+        const auto drawn = Document::TheScene->SceneObjects.Item(i);
         const QString record = drawn->Serialization();
         EXPECT_TRUE(record.startsWith("Scribble(  IsBox(False) Scribble("));
-        zrvScene scene;
+        ShapeGroup scene;
         scene.SetSerialization(record);
         ASSERT_EQ(scene.SceneObjects.Count(), 1);
         const auto back = std::dynamic_pointer_cast<zrvScribble>(scene.SceneObjects.Item(1));

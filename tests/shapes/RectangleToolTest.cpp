@@ -33,9 +33,9 @@ TEST_F(RectangleTool, DragThenClickAwayCommitsTheBoxAsItsRecord)
     ASSERT_EQ(shapeCount(), 1);
     EXPECT_EQ(lastShape(), rect);
     EXPECT_EQ(rect->Canvas(), nullptr);
-    EXPECT_EQ(ModZorvan::ToolObject, nullptr);
-    EXPECT_EQ(ModZorvan::UndoList->Count(), 2);
-    EXPECT_TRUE(ModZorvan::IsDirty);
+    EXPECT_EQ(Document::ToolObject, nullptr);
+    EXPECT_EQ(Document::UndoList->Count(), 2);
+    EXPECT_TRUE(Document::IsDirty);
     EXPECT_EQ(canvas.redraws, 1);
 
     const QString expected = QStringLiteral(
@@ -78,7 +78,7 @@ TEST_F(RectangleTool, DragPointRules)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ModZorvan::TheScene = std::make_shared<zrvScene>();
+        Document::TheScene = std::make_shared<ShapeGroup>();
         canvas.SelectTool(8);
         drag({c.from, c.to}, c.keys);
         takeFocusAway();
@@ -161,7 +161,7 @@ TEST_F(RectangleTool, FocusLostBeforeAnyBoxAddsNothing)
     EXPECT_EQ(surface->DrawMode(), 13);
     // The canvas repainted, so the band is gone.
     EXPECT_EQ(canvas.redraws, 1);
-    EXPECT_EQ(ModZorvan::ToolObject, rect);
+    EXPECT_EQ(Document::ToolObject, rect);
 }
 
 TEST_F(RectangleTool, PictureCommitsOnReleaseWithItsImage)
@@ -210,7 +210,7 @@ TEST_F(RectangleTool, ReadBackIsWrittenUnderItsOwnName)
     const QString first = lastShape()->Serialization();
     ASSERT_TRUE(first.startsWith("RectAngle(  IsBox(True) RectAngle("));
 
-    zrvScene scene;
+    ShapeGroup scene;
     scene.SetSerialization(first);
     ASSERT_EQ(scene.SceneObjects.Count(), 1);
     auto line = std::dynamic_pointer_cast<zrvLine>(scene.SceneObjects.Item(1));

@@ -49,13 +49,13 @@ TEST_F(RegularPolygonTool, CtrlPutsTheFirstVertexOnTheDiagonal)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ModZorvan::TheScene = std::make_shared<zrvScene>();
+        Document::TheScene = std::make_shared<ShapeGroup>();
         canvas.SelectTool(9);
         drag({{100, 100}, c.to}, c.keys);
         ASSERT_EQ(shapeCount(), 1);
         int n = 0;
-        Array1<float> x, y;
-        Array1<unsigned char> t;
+        OneBasedArray<float> x, y;
+        OneBasedArray<unsigned char> t;
         lastShape()->ReadPoint(n, x, y, t);
         ASSERT_EQ(n, 13);
         EXPECT_EQ(QPoint(int(x(1)), int(y(1))), c.vertex);
@@ -122,7 +122,7 @@ TEST_F(RegularPolygonTool, ReadBackIsALineAroundTheHexagon)
     drag({{100, 100}, {130, 100}});
     const QString first = lastShape()->Serialization();
 
-    zrvScene scene;
+    ShapeGroup scene;
     scene.SetSerialization(first);
     ASSERT_EQ(scene.SceneObjects.Count(), 1);
     auto line = std::dynamic_pointer_cast<zrvLine>(scene.SceneObjects.Item(1));

@@ -3,7 +3,7 @@
 // with the tools written, read and written again, and a bad shape skipped.
 #include "ToolFixture.h"
 
-#include "model/zrvStuff.h"
+#include "model/RecordTokens.h"
 #include "shapes/ZrText.h"
 #include "platform/testing/ScriptedPrompter.h"
 
@@ -15,7 +15,7 @@ namespace {
 class SceneReader : public ToolFixture {
 protected:
     // The kinds of a group's children as class names, in order.
-    static QString kinds(const zrvScene& scene)
+    static QString kinds(const ShapeGroup& scene)
     {
         QStringList names;
         for (const auto& child : scene.SceneObjects) {
@@ -24,7 +24,7 @@ protected:
             else if (std::dynamic_pointer_cast<zrvScribble>(child)) names << "zrvScribble";
             else if (std::dynamic_pointer_cast<zrvEllipse>(child)) names << "zrvEllipse";
             else if (std::dynamic_pointer_cast<ZrText>(child)) names << "ZrText";
-            else if (auto group = std::dynamic_pointer_cast<zrvScene>(child)) names << "Scene[" + kinds(*group) + "]";
+            else if (auto group = std::dynamic_pointer_cast<ShapeGroup>(child)) names << "Scene[" + kinds(*group) + "]";
             else names << "?";
         }
         return names.join(' ');
@@ -33,7 +33,7 @@ protected:
     static QString content(const QString& sceneRecord)
     {
         QString text = sceneRecord, name, value;
-        zrvStuff::ParseToken(text, name, value);
+        RecordTokens::ParseToken(text, name, value);
         EXPECT_EQ(name, "Scene");
         return value;
     }
@@ -63,7 +63,7 @@ TEST(ShapeFactoryNames, ClassByRecordName)
         else if (std::dynamic_pointer_cast<zrvPolygon>(shape)) made = "zrvPolygon";
         else if (std::dynamic_pointer_cast<zrvScribble>(shape)) made = "zrvScribble";
         else if (std::dynamic_pointer_cast<zrvEllipse>(shape)) made = "zrvEllipse";
-        else if (std::dynamic_pointer_cast<zrvScene>(shape)) made = "zrvScene";
+        else if (std::dynamic_pointer_cast<ShapeGroup>(shape)) made = "zrvScene";
         else if (std::dynamic_pointer_cast<ZrText>(shape)) made = "ZrText";
         EXPECT_EQ(made, QString::fromLatin1(c.made));
     }
@@ -83,7 +83,7 @@ TEST_F(SceneReader, MessyTextReadsAsTheRecordsSay)
         " TextFrame()Ellipse(IsBox(False) Ellipse( TypeDraw(5) NumPoints(1) X(3) Y(3) P(6)))\t"
         "Scene( Scribble(  IsBox(False) Scribble( TypeDraw(1) NumPoints(1) X(4) Y(4) P(6)))\r\n)"
         "PolyDraw(PolyDraw( TypeDraw(9) NumPoints(1) X(5) Y(5) P(6)))");
-    zrvScene scene;
+    ShapeGroup scene;
     scene.SetSerialization(text);
     ASSERT_EQ(kinds(scene), "zrvLine zrvLine ZrText ZrText zrvEllipse Scene[zrvScribble] zrvPolygon");
     const auto& c = scene.SceneObjects;
@@ -92,7 +92,7 @@ TEST_F(SceneReader, MessyTextReadsAsTheRecordsSay)
     EXPECT_EQ(c.Item(2)->TypeDraw(), 3);
     EXPECT_EQ(c.Item(3)->TextDraw(), "hi");
     EXPECT_EQ(pointsText(*c.Item(5)), "3,3:6");
-    EXPECT_EQ(pointsText(*std::dynamic_pointer_cast<zrvScene>(c.Item(6))->SceneObjects.Item(1)), "4,4:6");
+    EXPECT_EQ(pointsText(*std::dynamic_pointer_cast<ShapeGroup>(c.Item(6))->SceneObjects.Item(1)), "4,4:6");
     EXPECT_EQ(pointsText(*c.Item(7)), "5,5:6");
     EXPECT_EQ(c.Item(7)->TypeDraw(), 9);
     EXPECT_TRUE(scene.ReadErrors().isEmpty());
@@ -100,7 +100,7 @@ TEST_F(SceneReader, MessyTextReadsAsTheRecordsSay)
 
 TEST_F(SceneReader, EmptyTextsGiveNoChildren)
 {
-    zrvScene scene;
+    ShapeGroup scene;
     scene.SetSerialization(QStringLiteral("RectAngle( IsBox(True))"));
     ASSERT_EQ(scene.SceneObjects.Count(), 1);
     for (const char* text : {"", "\r\n \r\n\t  \n"}) {
@@ -129,28 +129,28 @@ TEST_F(SceneReader, DrawingMadeWithTheToolsReadsBackAndSettles)
     drag({{100, 100}, {180, 160}});
     ASSERT_EQ(shapeCount(), 6);
     // One snapshot per commit after the first of the fresh drawing.
-    EXPECT_EQ(ModZorvan::UndoList->Count(), 7);
+    EXPECT_EQ(Document::UndoList->Count(), 7);
 
-    const QString first = ModZorvan::TheScene->Serialization();
-    zrvScene second;
+    const QString first = Document::TheScene->Serialization();
+    ShapeGroup second;
     second.SetSerialization(content(first));
     EXPECT_EQ(kinds(second), "zrvLine zrvLine zrvPolygon zrvScribble zrvScribble zrvEllipse");
     EXPECT_TRUE(second.ReadErrors().isEmpty());
     for (int i = 1; i <= 6; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(pointsText(*second.SceneObjects.Item(i)), pointsText(*ModZorvan::TheScene->SceneObjects.Item(i)));
-        EXPECT_EQ(second.SceneObjects.Item(i)->TypeDraw(), ModZorvan::TheScene->SceneObjects.Item(i)->TypeDraw());
+        EXPECT_EQ(pointsText(*second.SceneObjects.Item(i)), pointsText(*Document::TheScene->SceneObjects.Item(i)));
+        EXPECT_EQ(second.SceneObjects.Item(i)->TypeDraw(), Document::TheScene->SceneObjects.Item(i)->TypeDraw());
     }
     // Every shape is written back as it was read.
     const QString written = second.Serialization();
     EXPECT_EQ(written, first);
-    zrvScene third;
+    ShapeGroup third;
     third.SetSerialization(content(written));
     EXPECT_EQ(third.Serialization(), written);
 
     // An undo step gives back the drawing of that moment.
-    ModZorvan::TheScene->SetSerialization(content(ModZorvan::UndoList->Item(3)));
-    EXPECT_EQ(kinds(*ModZorvan::TheScene), "zrvLine zrvLine");
+    Document::TheScene->SetSerialization(content(Document::UndoList->Item(3)));
+    EXPECT_EQ(kinds(*Document::TheScene), "zrvLine zrvLine");
 }
 
 TEST_F(SceneReader, OwnContentGivesTheSameKindsAndTheWholeRecordOneGroup)
@@ -158,17 +158,17 @@ TEST_F(SceneReader, OwnContentGivesTheSameKindsAndTheWholeRecordOneGroup)
     const QString text = QStringLiteral(
         "Ellipse( Ellipse( NumPoints(1) X(1) Y(1) P(6))) Ellipse( Ellipse( NumPoints(1) X(1) Y(1) P(6)))"
         " Polyline( IsClosed(False)Polyline( NumPoints(2) X(0) Y(0) P(6) X(1) Y(1) P(2)))");
-    zrvScene scene;
+    ShapeGroup scene;
     scene.SetSerialization(text);
     EXPECT_EQ(kinds(scene), "zrvEllipse zrvEllipse zrvPolygon");
     // Two records of one kind: two objects.
     EXPECT_NE(scene.SceneObjects.Item(1), scene.SceneObjects.Item(2));
 
     const QString record = scene.Serialization();
-    zrvScene own;
+    ShapeGroup own;
     own.SetSerialization(content(record));
     EXPECT_EQ(kinds(own), kinds(scene));
-    zrvScene whole;
+    ShapeGroup whole;
     whole.SetSerialization(record);
     EXPECT_EQ(kinds(whole), "Scene[zrvEllipse zrvEllipse zrvPolygon]");
 }
@@ -181,7 +181,7 @@ TEST_F(SceneReader, ShapeThatCannotBeReadIsSkippedAndTheRestReads)
         "Ellipse( Ellipse( NumPoints(1) X(1) Y(1) P(6)))"
         " RectAngle( IsBox(perhaps) RectAngle( NumPoints(1) X(2) Y(2) P(6)))"
         " Scribble( IsBox(False) Scribble( NumPoints(1) X(3) Y(3) P(6)))");
-    zrvScene scene;
+    ShapeGroup scene;
     scene.SetSerialization(text);
     EXPECT_EQ(kinds(scene), "zrvEllipse zrvScribble");
     ASSERT_EQ(scene.ReadErrors().size(), 1);
@@ -201,10 +201,10 @@ TEST_F(SceneReader, CutDrawingTextNeverBreaksTheReader)
     drag({{300, 200}, {300, 210}, {300, 220}});
     canvas.SelectTool(10);
     drag({{100, 100}, {180, 160}});
-    const QString text = content(ModZorvan::TheScene->Serialization());
+    const QString text = content(Document::TheScene->Serialization());
     // Every cut leaves a readable group: shapes that cannot be read are left out.
     for (qsizetype n = 0; n <= text.size(); n += 5) {
-        zrvScene scene;
+        ShapeGroup scene;
         scene.SetSerialization(text.left(n));
         EXPECT_LE(scene.SceneObjects.Count(), 3) << n;
     }

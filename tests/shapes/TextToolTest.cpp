@@ -7,10 +7,10 @@
 #include "TextDialogDriver.h"
 
 #include "model/Collection.h"
-#include "model/ModZorvan.h"
-#include "model/zrvDraw.h"
-#include "model/zrvScene.h"
-#include "model/zrvStuff.h"
+#include "model/Document.h"
+#include "model/PathShape.h"
+#include "model/RecordTokens.h"
+#include "model/ShapeGroup.h"
 #include "platform/ui/Surface.h"
 #include "shapes/ShapeFactory.h"
 
@@ -29,8 +29,8 @@ constexpr int kWhite = 0xFFFFFF;
 
 struct Points {
     int n = 0;
-    Array1<float> x, y;
-    Array1<unsigned char> t;
+    OneBasedArray<float> x, y;
+    OneBasedArray<unsigned char> t;
     float minX() const { return *std::min_element(x.begin(), x.end()); }
     float minY() const { return *std::min_element(y.begin(), y.end()); }
     float width() const { return *std::max_element(x.begin(), x.end()) - minX(); }
@@ -43,7 +43,7 @@ struct Points {
     }
 };
 
-Points pointsOf(zrvObject& shape)
+Points pointsOf(Shape& shape)
 {
     Points p;
     shape.ReadTrPoint(p.n, p.x, p.y, p.t);
@@ -52,12 +52,12 @@ Points pointsOf(zrvObject& shape)
 
 
 // A drawing's record read back into a new root, as opening it does.
-std::shared_ptr<zrvScene> reopen(const zrvScene& scene)
+std::shared_ptr<ShapeGroup> reopen(const ShapeGroup& scene)
 {
     QString text = scene.Serialization(), name, value;
-    zrvStuff::ParseToken(text, name, value);
+    RecordTokens::ParseToken(text, name, value);
     EXPECT_EQ(name, "Scene");
-    auto root = std::make_shared<zrvScene>();
+    auto root = std::make_shared<ShapeGroup>();
     root->SetSerialization(value);
     return root;
 }
@@ -69,7 +69,7 @@ protected:
 
     void SetUp() override
     {
-        using namespace ModZorvan;
+        using namespace Document;
         resetDocument();
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -89,14 +89,14 @@ protected:
 
     static void resetDocument()
     {
-        using namespace ModZorvan;
-        TheScene = std::make_shared<zrvScene>();
+        using namespace Document;
+        TheScene = std::make_shared<ShapeGroup>();
         ToolObject = nullptr;
         Selection = ShapeCollection();
         UndoList = nullptr;
         UndoIndex = 0;
         IsDirty = false;
-        zrvScene::SetShapeFactory(nullptr);
+        ShapeGroup::SetShapeFactory(nullptr);
     }
 
     // The text tool as the canvas makes it, with its presets and the surface.
@@ -111,7 +111,7 @@ protected:
         t->m_ForeColor = 0;
         t->m_TypeDraw = 6;
         t->m_Shade = false;
-        ModZorvan::ToolObject = t;
+        Document::ToolObject = t;
         t->SetCanvas(surface);
         return t;
     }
@@ -126,18 +126,18 @@ protected:
     }
 
     // Places a text at a world point with OK, after `extra` on the dialog.
-    std::shared_ptr<zrvObject> placeText(float x, float y, const QString& text,
+    std::shared_ptr<Shape> placeText(float x, float y, const QString& text,
                                          const std::function<void(DialogControls&)>& extra = {})
     {
         selectTextTool();
-        const int before = ModZorvan::TheScene->SceneObjects.Count();
+        const int before = Document::TheScene->SceneObjects.Count();
         clickWithDialog(x, y, [&](DialogControls& c) {
             QTest::keyClicks(c.text, text);
             if (extra)
                 extra(c);
             QTest::mouseClick(c.ok, Qt::LeftButton);
         });
-        const auto& objects = ModZorvan::TheScene->SceneObjects;
+        const auto& objects = Document::TheScene->SceneObjects;
         EXPECT_EQ(objects.Count(), before + 1);
         return objects.Count() > before ? objects.Item(objects.Count()) : nullptr;
     }
@@ -150,8 +150,8 @@ TEST_F(TextTool, PlacingHelloAddsATextWhoseOutlineStartsAtTheClick)
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
         SCOPED_TRACE(int(button));
         resetDocument();
-        ModZorvan::UndoList = std::make_shared<UndoHistory>();
-        ModZorvan::SaveUndoState();
+        Document::UndoList = std::make_shared<UndoHistory>();
+        Document::SaveUndoState();
         ShapeFactory::Install();
 
         auto tool = selectTextTool();
@@ -173,12 +173,12 @@ TEST_F(TextTool, PlacingHelloAddsATextWhoseOutlineStartsAtTheClick)
             button);
         ASSERT_TRUE(opened);
 
-        ASSERT_EQ(ModZorvan::TheScene->SceneObjects.Count(), 1);
-        zrvObject& shape = *ModZorvan::TheScene->SceneObjects.Item(1);
+        ASSERT_EQ(Document::TheScene->SceneObjects.Count(), 1);
+        Shape& shape = *Document::TheScene->SceneObjects.Item(1);
         EXPECT_EQ(&shape, tool.get());
         EXPECT_EQ(tool->Canvas(), nullptr);
-        EXPECT_EQ(ModZorvan::ToolObject, nullptr);
-        EXPECT_EQ(ModZorvan::UndoList->Count(), 2);
+        EXPECT_EQ(Document::ToolObject, nullptr);
+        EXPECT_EQ(Document::UndoList->Count(), 2);
 
         EXPECT_EQ(shape.TypeDraw(), 6);
         EXPECT_EQ(shape.TextDraw(), "Hello");
@@ -240,7 +240,7 @@ TEST_F(TextTool, AlignmentIsStoredButDoesNotMoveTheOutline)
     for (const Case& k : {Case{"TextCenter", 2}, Case{"TextRight", 1}}) {
         SCOPED_TRACE(k.button);
         auto shape = placeText(50, 50, "Mid", [&](DialogControls& c) { QTest::mouseClick(c.button(k.button), Qt::LeftButton); });
-        EXPECT_EQ(shape->AlingText(), k.align);
+        EXPECT_EQ(shape->AlignText(), k.align);
         EXPECT_TRUE(pointsOf(*shape) == left);
     }
 }
@@ -274,11 +274,11 @@ TEST_F(TextTool, CancelOrATextWithoutGlyphsAddsNothing)
         auto tool = selectTextTool();
         const QImage before = surface->image();
         clickWithDialog(30, 30, k.drive);
-        EXPECT_EQ(ModZorvan::TheScene->SceneObjects.Count(), 0);
-        EXPECT_EQ(ModZorvan::UndoList->Count(), 1);
-        EXPECT_FALSE(ModZorvan::IsDirty);
+        EXPECT_EQ(Document::TheScene->SceneObjects.Count(), 0);
+        EXPECT_EQ(Document::UndoList->Count(), 1);
+        EXPECT_FALSE(Document::IsDirty);
         EXPECT_EQ(tool->Canvas(), nullptr) << "the surface is given up";
-        EXPECT_EQ(ModZorvan::ToolObject, tool) << "the tool stays, inert";
+        EXPECT_EQ(Document::ToolObject, tool) << "the tool stays, inert";
         EXPECT_EQ(surface->image(), before);
     }
 }
@@ -310,15 +310,15 @@ TEST_F(TextTool, AReopenedTextIsRetracedInPlace)
     const Points original = pointsOf(*placed);
 
     // Through the record, as saving and opening, pasting or undoing does.
-    const auto root = reopen(*ModZorvan::TheScene);
+    const auto root = reopen(*Document::TheScene);
     ASSERT_EQ(root->SceneObjects.Count(), 1);
-    zrvObject& text = *root->SceneObjects.Item(1);
+    Shape& text = *root->SceneObjects.Item(1);
     ASSERT_NE(dynamic_cast<ZrText*>(&text), nullptr);
     EXPECT_EQ(text.TextDraw(), "Hello");
     EXPECT_EQ(text.CurrentX(), 123.0f);
     EXPECT_EQ(text.CurrentY(), 77.0f);
     EXPECT_EQ(text.Charset(), 1);
-    EXPECT_EQ(text.AlingText(), 2);
+    EXPECT_EQ(text.AlignText(), 2);
     EXPECT_TRUE(text.Italic());
     EXPECT_EQ(text.Name(), "Liberation Serif");
     EXPECT_TRUE(static_cast<ZrText&>(text).IsBox);
@@ -334,8 +334,8 @@ TEST_F(TextTool, AReopenedTextIsRetracedInPlace)
     f.SetStrikethrough(text.Strikethrough());
     f.SetUnderline(text.Underline());
     f.SetWeight(text.Weight());
-    Array1<float> x, y;
-    Array1<unsigned char> t;
+    OneBasedArray<float> x, y;
+    OneBasedArray<unsigned char> t;
     const ZrText::Outline outline = ZrText::TextToPath(*surface, text.TextDraw(), text.CurrentX(), text.CurrentY());
     const int n = ZrText::PlaceOutline(outline, text.CurrentX(), text.CurrentY(), x, y, t);
     ASSERT_EQ(n, original.n);
@@ -348,7 +348,7 @@ TEST_F(TextTool, UnmatchedParenthesesKeepTheDrawingReadable)
     placeText(20, 20, "f(x");
     placeText(20, 120, "g)");
     placeText(20, 220, "(ok)");
-    const auto root = reopen(*ModZorvan::TheScene);
+    const auto root = reopen(*Document::TheScene);
     ASSERT_EQ(root->SceneObjects.Count(), 3);
     EXPECT_EQ(root->SceneObjects.Item(1)->TextDraw(), "f[x");
     EXPECT_EQ(root->SceneObjects.Item(2)->TextDraw(), "g]");
@@ -359,7 +359,7 @@ TEST_F(TextTool, UnmatchedParenthesesKeepTheDrawingReadable)
 TEST(TextRecord, ReaderTakesItemsInAnyOrderAndSkipsOthers)
 {
     // A text frame: a rectangle carrying a text, as only records make it.
-    zrvDraw frame;
+    PathShape frame;
     frame.SetTypeDraw(11);
     frame.SetTextDraw(QStringLiteral("Note"));
     frame.SetNumPoints(4);
@@ -370,7 +370,7 @@ TEST(TextRecord, ReaderTakesItemsInAnyOrderAndSkipsOthers)
         frame.SetTypePoint(i, i == 1 ? 6 : 2);
     }
     QString inner = frame.Serialization(), name, value;
-    zrvStuff::ParseToken(inner, name, value);
+    RecordTokens::ParseToken(inner, name, value);
     ASSERT_EQ(name, "TextFrame");
 
     struct Case {
@@ -394,7 +394,7 @@ TEST(TextRecord, ReaderTakesItemsInAnyOrderAndSkipsOthers)
         t.SetSerialization(k.body);
         EXPECT_EQ(t.IsBox, k.isBox);
         EXPECT_EQ(t.CurrentX(), k.currentX);
-        EXPECT_EQ(t.AlingText(), k.align);
+        EXPECT_EQ(t.AlignText(), k.align);
         EXPECT_EQ(pointsOf(t).n, k.points);
         if (k.points) {
             EXPECT_EQ(t.TypeDraw(), 11);

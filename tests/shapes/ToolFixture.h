@@ -6,10 +6,10 @@
 // that returns to the arrow tool after a commit. Mouse input goes to the
 // surface as real Qt mouse events, each press a second after the last so that
 // no two presses make a double click.
-#include "model/ModZorvan.h"
-#include "model/ModZorvanHooks.h"
-#include "model/zrvDraw.h"
-#include "model/zrvScene.h"
+#include "model/Document.h"
+#include "model/DocumentHooks.h"
+#include "model/PathShape.h"
+#include "model/ShapeGroup.h"
 #include "platform/ui/Surface.h"
 #include "shapes/ShapeFactory.h"
 #include "shapes/ShapeWrapper.h"
@@ -53,13 +53,13 @@ public:
         surface->Cls();
         surface->SetDrawStyle(0);
         surface->SetDrawMode(13);
-        ModZorvan::TheScene->Draw(surface, true);
+        Document::TheScene->Draw(surface, true);
     }
 
     void SelectTool(short Key) override
     {
-        ModZorvan::ToolObject = nullptr; // dropped without a commit
-        if (Key != 1 && Key != 2) ModZorvan::DeselectAll();
+        Document::ToolObject = nullptr; // dropped without a commit
+        if (Key != 1 && Key != 2) Document::DeselectAll();
         std::shared_ptr<ShapeWrapper> tool;
         switch (Key) {
         case 3:
@@ -111,7 +111,7 @@ public:
             pattern.clear();
             break;
         }
-        ModZorvan::ToolObject = tool;
+        Document::ToolObject = tool;
         tool->SetCanvas(surface);
     }
 };
@@ -120,7 +120,7 @@ class TestMainWindow : public MainWindowHooks {
 public:
     TestCanvas* canvas = nullptr;
     int modified = 0;
-    void DrawControl1_EnableMenusForSelection() override {}
+    void TheCanvas_EnableMenusForSelection() override {}
     void SelectArrowTool() override { canvas->SelectTool(1); }
     void ShowModified() override { ++modified; }
 };
@@ -152,12 +152,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         surface->setFocus(Qt::OtherFocusReason);
 
-        using namespace ModZorvan;
+        using namespace Document;
         canvas.surface = surface;
         mainWindow.canvas = &canvas;
         SetCanvasHooks(&canvas);
         SetMainWindowHooks(&mainWindow);
-        TheScene = std::make_shared<zrvScene>();
+        TheScene = std::make_shared<ShapeGroup>();
         ToolObject = nullptr;
         Selection = ShapeCollection();
         ZoomFactor = 1;
@@ -173,16 +173,16 @@ protected:
 
     void TearDown() override
     {
-        using namespace ModZorvan;
+        using namespace Document;
         ToolObject = nullptr;
         SetCanvasHooks(nullptr);
         SetMainWindowHooks(nullptr);
-        TheScene = std::make_shared<zrvScene>();
+        TheScene = std::make_shared<ShapeGroup>();
         Selection = ShapeCollection();
         UndoList = nullptr;
         UndoIndex = 0;
         IsDirty = false;
-        zrvScene::SetShapeFactory(nullptr);
+        ShapeGroup::SetShapeFactory(nullptr);
     }
 
     // ---- the user's hand ----
@@ -220,16 +220,16 @@ protected:
 
     // ---- what happened ----
 
-    int shapeCount() const { return ModZorvan::TheScene->SceneObjects.Count(); }
-    zrvScene::ShapePtr lastShape() const
+    int shapeCount() const { return Document::TheScene->SceneObjects.Count(); }
+    ShapeGroup::ShapePtr lastShape() const
     {
-        const auto& objects = ModZorvan::TheScene->SceneObjects;
+        const auto& objects = Document::TheScene->SceneObjects;
         return objects.IsEmpty() ? nullptr : objects.Item(objects.Count());
     }
     template <class T>
     std::shared_ptr<T> tool() const
     {
-        return std::dynamic_pointer_cast<T>(ModZorvan::ToolObject);
+        return std::dynamic_pointer_cast<T>(Document::ToolObject);
     }
 
 private:
@@ -245,11 +245,11 @@ private:
 };
 
 // The raw points of a shape as "x,y:type" items, for comparing with a table.
-inline QString pointsText(zrvObject& shape)
+inline QString pointsText(Shape& shape)
 {
     int n = 0;
-    Array1<float> x, y;
-    Array1<unsigned char> t;
+    OneBasedArray<float> x, y;
+    OneBasedArray<unsigned char> t;
     shape.ReadPoint(n, x, y, t);
     QStringList items;
     for (int i = 1; i <= n; ++i) items << QStringLiteral("%1,%2:%3").arg(x(i)).arg(y(i)).arg(t(i));

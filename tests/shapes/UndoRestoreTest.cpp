@@ -2,11 +2,11 @@
 // into a drawing that writes it again exactly, also after an undo, and a
 // picture read back from a snapshot shares its block with the steps before,
 // in the history and in the shape.
-#include "model/ModZorvan.h"
+#include "model/Document.h"
+#include "model/PathShape.h"
 #include "model/PictureBlock.h"
-#include "model/zrvDraw.h"
-#include "model/zrvScene.h"
-#include "model/zrvStuff.h"
+#include "model/RecordTokens.h"
+#include "model/ShapeGroup.h"
 #include "platform/gdi/Picture.h"
 #include "shapes/ShapeFactory.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 QString pointsRecord(int kind, int x, int y, int n, const platform::gdi::Picture& picture = {})
 {
-    zrvDraw p;
+    PathShape p;
     p.SetTypeDraw(kind);
     p.SetNumPoints(n);
     for (int i = 1; i <= n; ++i) {
@@ -35,26 +35,26 @@ protected:
     void SetUp() override
     {
         ShapeFactory::Install();
-        ModZorvan::TheScene = std::make_shared<zrvScene>();
-        ModZorvan::Selection = ModZorvan::ShapeCollection();
+        Document::TheScene = std::make_shared<ShapeGroup>();
+        Document::Selection = Document::ShapeCollection();
     }
     void TearDown() override
     {
-        ModZorvan::TheScene = std::make_shared<zrvScene>();
-        ModZorvan::UndoList = nullptr;
-        ModZorvan::UndoIndex = 0;
-        zrvScene::SetShapeFactory(nullptr);
+        Document::TheScene = std::make_shared<ShapeGroup>();
+        Document::UndoList = nullptr;
+        Document::UndoIndex = 0;
+        ShapeGroup::SetShapeFactory(nullptr);
     }
 
     // Undo or redo to snapshot i, as the main window does it.
     static void restore(int i)
     {
-        ModZorvan::UndoIndex = short(i);
-        QString text = ModZorvan::UndoList->Item(i), name, value;
-        zrvStuff::ParseToken(text, name, value);
-        ModZorvan::TheScene->SetSerialization(value);
+        Document::UndoIndex = short(i);
+        QString text = Document::UndoList->Item(i), name, value;
+        RecordTokens::ParseToken(text, name, value);
+        Document::TheScene->SetSerialization(value);
     }
-    static zrvObject& child(int i) { return *ModZorvan::TheScene->SceneObjects.Item(i); }
+    static Shape& child(int i) { return *Document::TheScene->SceneObjects.Item(i); }
 };
 
 } // namespace
@@ -72,59 +72,59 @@ TEST_F(UndoRestore, EverySnapshotComesBackExactlyAndAPictureReadBackIsShared)
         QStringLiteral("\r\n  Ellipse(  IsBox(False) ") + pointsRecord(TypeDraw::Ellipse, 60, 90, 13) +
         QStringLiteral(")\r\n  Scene(\r\n  Scribble(  IsBox(False) ") + pointsRecord(TypeDraw::Scribble, 0, 0, 30) +
         QStringLiteral(")\r\n  )");
-    ModZorvan::TheScene->SetSerialization(drawing);
-    ASSERT_EQ(ModZorvan::TheScene->SceneObjects.Count(), 5);
-    ModZorvan::UndoList = ModZorvan::NewUndoList();
-    ModZorvan::UndoIndex = 0;
-    ModZorvan::SaveUndoState();
+    Document::TheScene->SetSerialization(drawing);
+    ASSERT_EQ(Document::TheScene->SceneObjects.Count(), 5);
+    Document::UndoList = Document::NewUndoList();
+    Document::UndoIndex = 0;
+    Document::SaveUndoState();
 
-    M2Ops::TransformMatrix move;
-    M2Ops::SetIdentity(move);
-    M2Ops::Translate(move, 4, -3);
+    Geometry::TransformMatrix move;
+    Geometry::SetIdentity(move);
+    Geometry::Translate(move, 4, -3);
     child(1).AddTransformation(move);
-    ModZorvan::SaveUndoState();
+    Document::SaveUndoState();
     child(2).SetFillColor(0x00FF00);
     child(3).SetDrawWidth(5);
-    ModZorvan::SaveUndoState();
-    ModZorvan::TheScene->SceneObjects.Remove(4);
-    ModZorvan::SaveUndoState();
-    ASSERT_EQ(ModZorvan::UndoList->Count(), 4);
+    Document::SaveUndoState();
+    Document::TheScene->SceneObjects.Remove(4);
+    Document::SaveUndoState();
+    ASSERT_EQ(Document::UndoList->Count(), 4);
     const qsizetype block = PictureBlock::Encode(child(1).Picture()).size();
     ASSERT_GT(block, 100000);
 
     // Undo to the start, redo to the end: each step writes its snapshot again.
     for (int i : {3, 2, 1, 2, 3, 4}) {
         restore(i);
-        EXPECT_EQ(ModZorvan::TheScene->Serialization(), ModZorvan::UndoList->Item(i)) << i;
+        EXPECT_EQ(Document::TheScene->Serialization(), Document::UndoList->Item(i)) << i;
     }
 
     // An edit after an undo drops the redo steps; the picture, now a shape
     // read from the snapshot, shares its block with the kept steps.
     restore(2);
     child(2).SetFillColor(0x0000FF);
-    ModZorvan::SaveUndoState();
-    EXPECT_EQ(ModZorvan::UndoList->Count(), 3);
-    EXPECT_EQ(ModZorvan::UndoIndex, 3);
-    EXPECT_EQ(ModZorvan::UndoList->Item(3), ModZorvan::TheScene->Serialization());
+    Document::SaveUndoState();
+    EXPECT_EQ(Document::UndoList->Count(), 3);
+    EXPECT_EQ(Document::UndoIndex, 3);
+    EXPECT_EQ(Document::UndoList->Item(3), Document::TheScene->Serialization());
     restore(3);
-    EXPECT_EQ(ModZorvan::TheScene->Serialization(), ModZorvan::UndoList->Item(3));
+    EXPECT_EQ(Document::TheScene->Serialization(), Document::UndoList->Item(3));
     // The picture read back took the history's block as its own: it is
     // neither encoded again nor held twice.
     RecordText again;
     child(1).AppendSerialization(again);
     ASSERT_GE(again.Pieces().size(), 2u);
-    const RecordText step = ModZorvan::UndoList->Pieces(3);
+    const RecordText step = Document::UndoList->Pieces(3);
     bool held = false;
     for (const QString& piece : step.Pieces()) held |= piece.isSharedWith(again.Pieces()[1]);
     EXPECT_TRUE(held);
     const qsizetype pictures = [] {
         qsizetype n = 0;
-        for (int i = 1; i <= ModZorvan::UndoList->Count(); ++i) n += ModZorvan::UndoList->Item(i).count(QStringLiteral("Image ("));
+        for (int i = 1; i <= Document::UndoList->Count(); ++i) n += Document::UndoList->Item(i).count(QStringLiteral("Image ("));
         return n;
     }();
     EXPECT_EQ(pictures, 3);
     // Three steps hold the picture, one block among them.
-    EXPECT_LT(ModZorvan::UndoList->Bytes(), qint64(block) * 2 * 3 / 2);
+    EXPECT_LT(Document::UndoList->Bytes(), qint64(block) * 2 * 3 / 2);
 }
 
 namespace {
@@ -132,16 +132,16 @@ namespace {
 // Undo or redo to snapshot i, as the main window takes it now.
 void stepTo(int i)
 {
-    ModZorvan::DeselectAll();
-    ModZorvan::UndoIndex = short(i);
-    ModZorvan::TheScene->RestoreSnapshot(*ModZorvan::UndoList, i);
+    Document::DeselectAll();
+    Document::UndoIndex = short(i);
+    Document::TheScene->RestoreSnapshot(*Document::UndoList, i);
 }
 
-M2Ops::TransformMatrix moveBy(float dx, float dy)
+Geometry::TransformMatrix moveBy(float dx, float dy)
 {
-    M2Ops::TransformMatrix m;
-    M2Ops::SetIdentity(m);
-    M2Ops::Translate(m, dx, dy);
+    Geometry::TransformMatrix m;
+    Geometry::SetIdentity(m);
+    Geometry::Translate(m, dx, dy);
     return m;
 }
 
@@ -179,71 +179,71 @@ TEST_F(UndoRestore, EveryChangeOfAShapesRecordTakesANewRevision)
 {
     // Every member of the shape face that writes, with a value other than
     // the one it has; whenever the record text changes, so must the revision.
-    using Change = std::function<void(zrvObject&)>;
+    using Change = std::function<void(Shape&)>;
     const std::vector<std::pair<const char*, Change>> changes = {
-        {"DrawWidth", [](zrvObject& s) { s.SetDrawWidth(9); }},
-        {"DrawStyle", [](zrvObject& s) { s.SetDrawStyle(2); }},
-        {"ForeColor", [](zrvObject& s) { s.SetForeColor(0x0A0B0C); }},
-        {"FillColor", [](zrvObject& s) { s.SetFillColor(0x0C0B0A); }},
-        {"FillColor2", [](zrvObject& s) { s.SetFillColor2(0x101010); }},
-        {"FillMode", [](zrvObject& s) { s.SetFillMode(2); }},
-        {"Pattern", [](zrvObject& s) { s.SetPattern(QStringLiteral("hatch.bmp")); }},
-        {"Gradient", [](zrvObject& s) { s.SetGradient(7); }},
-        {"FillStyle", [](zrvObject& s) { s.SetFillStyle(4); }},
-        {"TextDraw", [](zrvObject& s) { s.SetTextDraw(QStringLiteral("other words")); }},
-        {"AlingText", [](zrvObject& s) { s.SetAlingText(2); }},
-        {"TypeFill", [](zrvObject& s) { s.SetTypeFill(1); }},
-        {"Shade", [](zrvObject& s) { s.SetShade(true); }},
-        {"ObjLock", [](zrvObject& s) { s.SetObjLock(true); }},
-        {"Blend", [](zrvObject& s) { s.SetBlend(100); }},
-        {"Angle", [](zrvObject& s) { s.SetAngle(12.5f); }},
-        {"Bold", [](zrvObject& s) { s.SetBold(true); }},
-        {"Charset", [](zrvObject& s) { s.SetCharset(161); }},
-        {"Italic", [](zrvObject& s) { s.SetItalic(true); }},
-        {"Name", [](zrvObject& s) { s.SetName(QStringLiteral("Courier")); }},
-        {"Size", [](zrvObject& s) { s.SetSize(44); }},
-        {"Strikethrough", [](zrvObject& s) { s.SetStrikethrough(true); }},
-        {"Underline", [](zrvObject& s) { s.SetUnderline(true); }},
-        {"Weight", [](zrvObject& s) { s.SetWeight(700); }},
-        {"CurrentX", [](zrvObject& s) { s.SetCurrentX(33.25f); }},
-        {"CurrentY", [](zrvObject& s) { s.SetCurrentY(44.75f); }},
+        {"DrawWidth", [](Shape& s) { s.SetDrawWidth(9); }},
+        {"DrawStyle", [](Shape& s) { s.SetDrawStyle(2); }},
+        {"ForeColor", [](Shape& s) { s.SetForeColor(0x0A0B0C); }},
+        {"FillColor", [](Shape& s) { s.SetFillColor(0x0C0B0A); }},
+        {"FillColor2", [](Shape& s) { s.SetFillColor2(0x101010); }},
+        {"FillMode", [](Shape& s) { s.SetFillMode(2); }},
+        {"Pattern", [](Shape& s) { s.SetPattern(QStringLiteral("hatch.bmp")); }},
+        {"Gradient", [](Shape& s) { s.SetGradient(7); }},
+        {"FillStyle", [](Shape& s) { s.SetFillStyle(4); }},
+        {"TextDraw", [](Shape& s) { s.SetTextDraw(QStringLiteral("other words")); }},
+        {"AlingText", [](Shape& s) { s.SetAlignText(2); }},
+        {"TypeFill", [](Shape& s) { s.SetTypeFill(1); }},
+        {"Shade", [](Shape& s) { s.SetShade(true); }},
+        {"ObjLock", [](Shape& s) { s.SetObjLock(true); }},
+        {"Blend", [](Shape& s) { s.SetBlend(100); }},
+        {"Angle", [](Shape& s) { s.SetAngle(12.5f); }},
+        {"Bold", [](Shape& s) { s.SetBold(true); }},
+        {"Charset", [](Shape& s) { s.SetCharset(161); }},
+        {"Italic", [](Shape& s) { s.SetItalic(true); }},
+        {"Name", [](Shape& s) { s.SetName(QStringLiteral("Courier")); }},
+        {"Size", [](Shape& s) { s.SetSize(44); }},
+        {"Strikethrough", [](Shape& s) { s.SetStrikethrough(true); }},
+        {"Underline", [](Shape& s) { s.SetUnderline(true); }},
+        {"Weight", [](Shape& s) { s.SetWeight(700); }},
+        {"CurrentX", [](Shape& s) { s.SetCurrentX(33.25f); }},
+        {"CurrentY", [](Shape& s) { s.SetCurrentY(44.75f); }},
         {"Picture",
-         [](zrvObject& s) {
+         [](Shape& s) {
              QImage img(5, 5, QImage::Format_RGB32);
              img.fill(Qt::yellow);
              s.SetPicture(platform::gdi::Picture::fromImage(img));
          }},
-        {"AddTransformation", [](zrvObject& s) { s.AddTransformation(moveBy(6, 8)); }},
+        {"AddTransformation", [](Shape& s) { s.AddTransformation(moveBy(6, 8)); }},
         {"ClearTransformation",
-         [](zrvObject& s) {
+         [](Shape& s) {
              s.AddTransformation(moveBy(6, 8));
              (void)s.RecordRevision();
              s.ClearTransformation();
          }},
         {"NewPoint",
-         [](zrvObject& s) {
-             Array1<float> x(3), y(3);
-             Array1<unsigned char> t(3);
+         [](Shape& s) {
+             OneBasedArray<float> x(3), y(3);
+             OneBasedArray<unsigned char> t(3);
              x(1) = 5, y(1) = 5, t(1) = 6, x(2) = 50, y(2) = 5, t(2) = 2, x(3) = 50, y(3) = 50, t(3) = 3;
              s.NewPoint(3, x, y, t);
          }},
         {"NewTrPoint",
-         [](zrvObject& s) {
+         [](Shape& s) {
              s.AddTransformation(moveBy(6, 8));
-             Array1<float> x(1), y(1);
-             Array1<unsigned char> t(1);
+             OneBasedArray<float> x(1), y(1);
+             OneBasedArray<unsigned char> t(1);
              x(1) = 1, y(1) = 1, t(1) = 6;
              s.NewTrPoint(1, x, y, t);
          }},
-        {"SetSerialization", [](zrvObject& s) { s.SetSerialization(QStringLiteral("IsBox(True)")); }},
-        {"Draw", [](zrvObject& s) { s.Draw(nullptr, true); }},
+        {"SetSerialization", [](Shape& s) { s.SetSerialization(QStringLiteral("IsBox(True)")); }},
+        {"Draw", [](Shape& s) { s.Draw(nullptr, true); }},
     };
     int changed = 0;
     for (const QString& record : everyClassRecord()) {
         for (const auto& [name, change] : changes) {
-            ModZorvan::TheScene->SetSerialization(QStringLiteral("\r\n  ") + record);
-            ASSERT_EQ(ModZorvan::TheScene->SceneObjects.Count(), 1) << record.toStdString();
-            zrvObject& s = child(1);
+            Document::TheScene->SetSerialization(QStringLiteral("\r\n  ") + record);
+            ASSERT_EQ(Document::TheScene->SceneObjects.Count(), 1) << record.toStdString();
+            Shape& s = child(1);
             // Drawn once, as every shape of a drawing on the screen is.
             s.Draw(nullptr, true);
             const QString text = s.Serialization();
@@ -262,30 +262,30 @@ TEST_F(UndoRestore, APictureWhoseBlockStaysIsNeitherDecodedNorCopied)
     QImage image(300, 200, QImage::Format_RGB32);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 300; ++x) image.setPixel(x, y, qRgb(x & 255, y, (x ^ y) & 255));
-    ModZorvan::TheScene->SetSerialization(
+    Document::TheScene->SetSerialization(
         QStringLiteral("\r\n  Picture(  IsBox(False) ") +
         pointsRecord(TypeDraw::Picture, 10, 10, 5, platform::gdi::Picture::fromImage(image)) +
         QStringLiteral(")\r\n  RectAngle(  IsBox(False) ") + pointsRecord(TypeDraw::RectAngle, 100, 40, 5) +
         QStringLiteral(")"));
-    ModZorvan::UndoList = ModZorvan::NewUndoList();
-    ModZorvan::UndoIndex = 0;
-    ModZorvan::SaveUndoState();
+    Document::UndoList = Document::NewUndoList();
+    Document::UndoIndex = 0;
+    Document::SaveUndoState();
     const platform::gdi::Picture picture = child(1).Picture();
     child(1).AddTransformation(moveBy(7, 3)); // the picture moves: its block stays
-    ModZorvan::SaveUndoState();
+    Document::SaveUndoState();
     child(2).AddTransformation(moveBy(-4, 9));
-    ModZorvan::SaveUndoState();
+    Document::SaveUndoState();
 
     for (int i : {2, 1, 2, 3, 2, 1}) {
         stepTo(i);
-        EXPECT_EQ(ModZorvan::TheScene->Serialization(), ModZorvan::UndoList->Item(i)) << i;
+        EXPECT_EQ(Document::TheScene->Serialization(), Document::UndoList->Item(i)) << i;
         // The very pixels of the first reading: never decoded again.
         EXPECT_TRUE(child(1).Picture().sameAs(picture)) << i;
         // The block the shape writes is the history's own piece.
         RecordText written;
         child(1).AppendSerialization(written);
         bool held = false;
-        const RecordText step = ModZorvan::UndoList->Pieces(i);
+        const RecordText step = Document::UndoList->Pieces(i);
         for (const QString& piece : step.Pieces())
             for (const QString& mine : written.Pieces()) held |= piece.size() > 1000 && piece.isSharedWith(mine);
         EXPECT_TRUE(held) << i;
@@ -293,9 +293,9 @@ TEST_F(UndoRestore, APictureWhoseBlockStaysIsNeitherDecodedNorCopied)
     // Between steps 2 and 3 only the rectangle moved: the picture shape is
     // kept as it is.
     stepTo(2);
-    const auto kept = ModZorvan::TheScene->SceneObjects.Item(1);
+    const auto kept = Document::TheScene->SceneObjects.Item(1);
     stepTo(3);
-    EXPECT_EQ(ModZorvan::TheScene->SceneObjects.Item(1), kept);
+    EXPECT_EQ(Document::TheScene->SceneObjects.Item(1), kept);
     stepTo(2);
-    EXPECT_EQ(ModZorvan::TheScene->SceneObjects.Item(1), kept);
+    EXPECT_EQ(Document::TheScene->SceneObjects.Item(1), kept);
 }

@@ -97,27 +97,27 @@ TEST(WrapperMembers, NewTrPointAndAddTransformation)
 {
     zrvLine line;
     line.SetSerialization(item("RectAngle"));
-    M2Ops::TransformMatrix scale;
-    M2Ops::Scale(scale, 2, 3);
+    Geometry::TransformMatrix scale;
+    Geometry::Scale(scale, 2, 3);
     line.AddTransformation(scale);
     int n = 0;
-    Array1<float> x, y;
-    Array1<unsigned char> t;
+    OneBasedArray<float> x, y;
+    OneBasedArray<unsigned char> t;
     line.ReadTrPoint(n, x, y, t);
     ASSERT_EQ(n, 2);
     EXPECT_EQ(QPointF(x(2), y(2)), QPointF(60, 120));
 
     // Own points replaced (rounded), the path's points kept, its matrix reset.
-    Array1<float> nx{0.5f, 7.5f, 100};
-    Array1<float> ny{1.5f, 2.5f, 100};
-    Array1<unsigned char> nt{6, 2, 2};
+    OneBasedArray<float> nx{0.5f, 7.5f, 100};
+    OneBasedArray<float> ny{1.5f, 2.5f, 100};
+    OneBasedArray<unsigned char> nt{6, 2, 2};
     line.NewTrPoint(2, nx, ny, nt);
     EXPECT_EQ(line.OwnPointCount(), 2);
     EXPECT_EQ(line.OwnPoints()(1), QPoint(0, 2));
     EXPECT_EQ(line.OwnPoints()(2), QPoint(8, 2));
     EXPECT_EQ(pointsText(line), "1,2:6 30,40:2");
-    M2Ops::TransformMatrix identity;
-    M2Ops::SetIdentity(identity);
+    Geometry::TransformMatrix identity;
+    Geometry::SetIdentity(identity);
     EXPECT_EQ(line.InnerPath()->Matrix(), identity);
 
     EXPECT_THROW(line.NewTrPoint(4, nx, ny, nt), platform::RuntimeError);

@@ -6,7 +6,7 @@
 #include "model/Collection.h"
 #include "platform/gdi/Picture.h"
 #include "platform/gdi/Region.h"
-#include "model/zrvObject.h"
+#include "model/Shape.h"
 
 #include <QList>
 #include <QString>
@@ -19,9 +19,9 @@
 
 class UndoHistory;
 
-class zrvScene : public zrvObject {
+class ShapeGroup : public Shape {
 public:
-    using ShapePtr = std::shared_ptr<zrvObject>;
+    using ShapePtr = std::shared_ptr<Shape>;
     using ShapeCollection = Collection<ShapePtr>;
 
     // Creates the shape for a record name read from a group's record, or
@@ -81,7 +81,7 @@ public:
     // Shapes skipped by the last reading of a record, one error each.
     const QList<platform::RuntimeError>& ReadErrors() const { return m_ReadErrors; }
 
-    // ---- zrvObject ----
+    // ---- Shape ----
     QString Serialization() const override;
     // "Scene(", one piece per child led by its line break, and the closing
     // line: a snapshot shares the text of every child that did not change.
@@ -135,8 +135,8 @@ public:
     void SetTypeDraw(int v) override { m_TypeDraw = v; }
     QString TextDraw() const override { return m_TextDraw; }
     void SetTextDraw(const QString& v) override { m_TextDraw = v; }
-    short AlingText() const override { return 0; }
-    void SetAlingText(short) override {}
+    short AlignText() const override { return 0; }
+    void SetAlignText(short) override {}
     int TypeFill() const override { return m_TypeFill; }
     void SetTypeFill(int v) override { m_TypeFill = v; }
     bool Shade() const override { return m_Shade; }
@@ -181,7 +181,7 @@ public:
     void SetCanvas(platform::Surface*) override {}
 
     void ClearTransformation() override;
-    void AddTransformation(const M2Ops::TransformMatrix& M) override;
+    void AddTransformation(const Geometry::TransformMatrix& M) override;
     // Only children that are selected or in point editing are recomputed.
     void MakeTransformation() override;
     // Children first to last, then the marks of the selected and edited ones.
@@ -195,14 +195,14 @@ public:
     // than the paint.
     class LookRecord {
     public:
-        LookRecord(const zrvScene& group, DrawLook& look);
+        LookRecord(const ShapeGroup& group, DrawLook& look);
         ~LookRecord();
         LookRecord(const LookRecord&) = delete;
         LookRecord& operator=(const LookRecord&) = delete;
 
     private:
-        friend class zrvScene;
-        const zrvScene* m_Group;
+        friend class ShapeGroup;
+        const ShapeGroup* m_Group;
         DrawLook* m_Look;
         LookRecord* m_Outer;
     };
@@ -213,11 +213,11 @@ public:
     void StartBound(float& xmin, float& ymin) override;
     void DrawInMetafile(platform::DeviceContext& mf_dc) override;
     bool IsAt(float, float) override { return false; }
-    void NewPoint(int, const Array1<float>&, const Array1<float>&, const Array1<unsigned char>&) override {}
+    void NewPoint(int, const OneBasedArray<float>&, const OneBasedArray<float>&, const OneBasedArray<unsigned char>&) override {}
     QString Info() const override { return m_Info; }
-    void ReadPoint(int&, Array1<float>&, Array1<float>&, Array1<unsigned char>&) override {}
-    void ReadTrPoint(int&, Array1<float>&, Array1<float>&, Array1<unsigned char>&) override {}
-    void NewTrPoint(int, const Array1<float>&, const Array1<float>&, const Array1<unsigned char>&) override {}
+    void ReadPoint(int&, OneBasedArray<float>&, OneBasedArray<float>&, OneBasedArray<unsigned char>&) override {}
+    void ReadTrPoint(int&, OneBasedArray<float>&, OneBasedArray<float>&, OneBasedArray<unsigned char>&) override {}
+    void NewTrPoint(int, const OneBasedArray<float>&, const OneBasedArray<float>&, const OneBasedArray<unsigned char>&) override {}
     void DrawPoint() override {}
 
 private:
@@ -237,7 +237,7 @@ private:
     qsizetype ReadRecord(QStringView text, qsizetype from, bool nested, Reading& reading, int depth);
     // What the last snapshot taken or restored holds of each child.
     struct HeldRecord {
-        const zrvObject* child = nullptr;
+        const Shape* child = nullptr;
         quint64 revision = 0;     // the child's record revision then
         std::size_t first = 0;    // its pieces in m_HeldPieces
         std::size_t count = 0;    // 0: none yet (read, never written)
@@ -247,7 +247,7 @@ private:
     // Keeps the errors of a reading and tells the user once when there are any.
     void KeepReadErrors(const QList<platform::RuntimeError>& errors);
     // The held record of a child, looked for at position `at` first.
-    const HeldRecord* FindHeld(const zrvObject* child, std::size_t at);
+    const HeldRecord* FindHeld(const Shape* child, std::size_t at);
     // Notes every child as read and not yet written.
     void HoldRead();
     // The snapshot's pieces read as RestoreSnapshot describes; false, with
@@ -294,5 +294,5 @@ private:
     // children then.
     std::vector<QString> m_HeldPieces;
     std::vector<HeldRecord> m_Held;
-    std::unordered_map<const zrvObject*, std::size_t> m_HeldAt; // built when the order changed
+    std::unordered_map<const Shape*, std::size_t> m_HeldAt; // built when the order changed
 };

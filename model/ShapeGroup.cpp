@@ -1,11 +1,11 @@
-#include "model/zrvScene.h"
+#include "model/ShapeGroup.h"
 
+#include "model/Document.h"
 #include "model/FillFiles.h"
-#include "model/ModZorvan.h"
+#include "model/PathShape.h"
 #include "model/PictureBlock.h"
+#include "model/RecordTokens.h"
 #include "model/WorldMapping.h"
-#include "model/zrvDraw.h"
-#include "model/zrvStuff.h"
 #include "platform/Runtime.h"
 #include "platform/dlg/Prompter.h"
 
@@ -15,20 +15,20 @@
 
 namespace {
 
-zrvScene::ShapeFactory& registeredFactory()
+ShapeGroup::ShapeFactory& registeredFactory()
 {
-    static zrvScene::ShapeFactory factory;
+    static ShapeGroup::ShapeFactory factory;
     return factory;
 }
 
 // Until the shape classes register their factory, a general path record
 // ("PolyDraw(PolyDraw( ... ))") is read as a bare path; other records wait
 // for their classes and are skipped.
-void readBarePath(zrvDraw& path, QStringView value)
+void readBarePath(PathShape& path, QStringView value)
 {
     QStringView rest = value, key, inner;
     while (!rest.isEmpty()) {
-        zrvStuff::ParseToken(rest, key, inner);
+        RecordTokens::ParseToken(rest, key, inner);
         if (key == u"PolyDraw") {
             path.ReadRecord(inner);
             return;
@@ -65,14 +65,14 @@ void reportSkipped(const QList<platform::RuntimeError>& errors)
 
 } // namespace
 
-void zrvScene::SetShapeFactory(ShapeFactory factory)
+void ShapeGroup::SetShapeFactory(ShapeFactory factory)
 {
     registeredFactory() = std::move(factory);
 }
 
 // ---------------------------------------------------------------- z-order
 
-std::vector<zrvScene::ShapePtr> zrvScene::ChildTargets(const ShapeCollection& targets) const
+std::vector<ShapeGroup::ShapePtr> ShapeGroup::ChildTargets(const ShapeCollection& targets) const
 {
     std::vector<ShapePtr> out;
     for (const ShapePtr& t : targets) {
@@ -81,21 +81,21 @@ std::vector<zrvScene::ShapePtr> zrvScene::ChildTargets(const ShapeCollection& ta
     return out;
 }
 
-void zrvScene::PlaceAbove(const std::vector<ShapePtr>& moving, const ShapePtr& anchor)
+void ShapeGroup::PlaceAbove(const std::vector<ShapePtr>& moving, const ShapePtr& anchor)
 {
     for (const ShapePtr& s : moving) SceneObjects.Remove(SceneObjects.IndexOf(s));
     int at = anchor ? SceneObjects.IndexOf(anchor) + 1 : SceneObjects.Count() + 1;
     for (const ShapePtr& s : moving) SceneObjects.AddBefore(s, at++);
 }
 
-void zrvScene::PlaceBelow(const std::vector<ShapePtr>& moving, const ShapePtr& anchor)
+void ShapeGroup::PlaceBelow(const std::vector<ShapePtr>& moving, const ShapePtr& anchor)
 {
     for (const ShapePtr& s : moving) SceneObjects.Remove(SceneObjects.IndexOf(s));
     int at = anchor ? SceneObjects.IndexOf(anchor) : 1;
     for (const ShapePtr& s : moving) SceneObjects.AddBefore(s, at++);
 }
 
-void zrvScene::MoveToBack(const ShapeCollection& targets)
+void ShapeGroup::MoveToBack(const ShapeCollection& targets)
 {
     std::vector<ShapePtr> moving = ChildTargets(targets);
     // Each target in turn goes to the very bottom, so the last one ends lowest.
@@ -103,7 +103,7 @@ void zrvScene::MoveToBack(const ShapeCollection& targets)
     if (!moving.empty()) PlaceBelow(moving, nullptr);
 }
 
-void zrvScene::MoveToBackward(const ShapeCollection& targets)
+void ShapeGroup::MoveToBackward(const ShapeCollection& targets)
 {
     const std::vector<ShapePtr> moving = ChildTargets(targets);
     if (moving.empty()) return;
@@ -117,7 +117,7 @@ void zrvScene::MoveToBackward(const ShapeCollection& targets)
     PlaceBelow(moving, anchor);
 }
 
-void zrvScene::MoveToFoward(const ShapeCollection& targets)
+void ShapeGroup::MoveToFoward(const ShapeCollection& targets)
 {
     const std::vector<ShapePtr> moving = ChildTargets(targets);
     if (moving.empty()) return;
@@ -131,20 +131,20 @@ void zrvScene::MoveToFoward(const ShapeCollection& targets)
     PlaceAbove(moving, anchor);
 }
 
-void zrvScene::PasteObject(const ShapeCollection& targets)
+void ShapeGroup::PasteObject(const ShapeCollection& targets)
 {
     for (const ShapePtr& t : targets) {
         if (t && !SceneObjects.Contains(t)) SceneObjects.Add(t);
     }
 }
 
-void zrvScene::MoveToFront(const ShapeCollection& targets)
+void ShapeGroup::MoveToFront(const ShapeCollection& targets)
 {
     const std::vector<ShapePtr> moving = ChildTargets(targets);
     if (!moving.empty()) PlaceAbove(moving, nullptr);
 }
 
-void zrvScene::RemoveObjects(const ShapeCollection& targets)
+void ShapeGroup::RemoveObjects(const ShapeCollection& targets)
 {
     const ShapeCollection keep = targets; // the targets may be this very list
     for (int i = SceneObjects.Count(); i >= 1; --i) {
@@ -154,7 +154,7 @@ void zrvScene::RemoveObjects(const ShapeCollection& targets)
 
 // ---------------------------------------------------------------- selection
 
-zrvScene::ShapePtr zrvScene::SelectObj() const
+ShapeGroup::ShapePtr ShapeGroup::SelectObj() const
 {
     for (int i = SceneObjects.Count(); i >= 1; --i) {
         if (SceneObjects.Item(i)->Selected()) return SceneObjects.Item(i);
@@ -162,37 +162,37 @@ zrvScene::ShapePtr zrvScene::SelectObj() const
     return nullptr;
 }
 
-void zrvScene::SelectAllObject()
+void ShapeGroup::SelectAllObject()
 {
     const std::vector<ShapePtr> children = SceneObjects.vector();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         // A child already in the selection keeps its one place there.
-        if (ModZorvan::Selection.Contains(*it)) {
+        if (Document::Selection.Contains(*it)) {
             (*it)->SetSelected(true);
             continue;
         }
         (*it)->SetSelected(false);
-        ModZorvan::SelectObject(*it);
+        Document::SelectObject(*it);
     }
 }
 
-void zrvScene::DeselectAllObject()
+void ShapeGroup::DeselectAllObject()
 {
     const std::vector<ShapePtr> children = SceneObjects.vector();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         (*it)->SetSelected(false);
         (*it)->SetEditPoint(false);
-        ModZorvan::DeselectObject(*it);
+        Document::DeselectObject(*it);
     }
 }
 
-void zrvScene::NewTransformation()
+void ShapeGroup::NewTransformation()
 {
     const std::vector<ShapePtr> children = SceneObjects.vector();
     for (auto it = children.rbegin(); it != children.rend(); ++it) (*it)->MakeTransformation();
 }
 
-zrvScene::ShapePtr zrvScene::FindObjectAt(float x, float y)
+ShapeGroup::ShapePtr ShapeGroup::FindObjectAt(float x, float y)
 {
     const double rx = platform::rt::roundHalfEven(x), ry = platform::rt::roundHalfEven(y);
     constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
@@ -208,36 +208,36 @@ zrvScene::ShapePtr zrvScene::FindObjectAt(float x, float y)
     return nullptr;
 }
 
-bool zrvScene::Selected() const
+bool ShapeGroup::Selected() const
 {
     return !SceneObjects.IsEmpty() && SceneObjects.Item(1)->Selected();
 }
 
-void zrvScene::SetSelected(bool v)
+void ShapeGroup::SetSelected(bool v)
 {
     for (const ShapePtr& c : SceneObjects.vector()) c->SetSelected(v);
 }
 
 // ---------------------------------------------------------------- transformations and drawing
 
-void zrvScene::ClearTransformation()
+void ShapeGroup::ClearTransformation()
 {
     for (const ShapePtr& c : SceneObjects.vector()) c->ClearTransformation();
 }
 
-void zrvScene::AddTransformation(const M2Ops::TransformMatrix& M)
+void ShapeGroup::AddTransformation(const Geometry::TransformMatrix& M)
 {
     for (const ShapePtr& c : SceneObjects.vector()) c->AddTransformation(M);
 }
 
-void zrvScene::MakeTransformation()
+void ShapeGroup::MakeTransformation()
 {
     for (const ShapePtr& c : SceneObjects.vector()) {
         if (c->Selected() || c->EditPoint()) c->MakeTransformation();
     }
 }
 
-void zrvScene::DrawInMetafile(platform::DeviceContext& mf_dc)
+void ShapeGroup::DrawInMetafile(platform::DeviceContext& mf_dc)
 {
     for (const ShapePtr& c : SceneObjects.vector()) c->DrawInMetafile(mf_dc);
 }
@@ -245,36 +245,36 @@ void zrvScene::DrawInMetafile(platform::DeviceContext& mf_dc)
 namespace {
 
 // The looks being recorded, innermost first; only the drawing thread draws.
-thread_local zrvScene::LookRecord* recordedLook = nullptr;
+thread_local ShapeGroup::LookRecord* recordedLook = nullptr;
 
 } // namespace
 
-zrvScene::LookRecord::LookRecord(const zrvScene& group, DrawLook& look)
+ShapeGroup::LookRecord::LookRecord(const ShapeGroup& group, DrawLook& look)
     : m_Group(&group), m_Look(&look), m_Outer(recordedLook)
 {
     recordedLook = this;
 }
 
-zrvScene::LookRecord::~LookRecord()
+ShapeGroup::LookRecord::~LookRecord()
 {
     recordedLook = m_Outer;
 }
 
-void zrvScene::Draw(platform::Surface* Pic, bool SetWsc)
+void ShapeGroup::Draw(platform::Surface* Pic, bool SetWsc)
 {
     // With SetWsc the children draw in world units: the view window goes onto
     // the surface, and the mapping it replaces is put back however we leave.
     struct HeldMapping {
         platform::Surface* pic = nullptr;
-        ModZorvan::MappingState state;
+        Document::MappingState state;
         void restore() const
         {
-            if (pic) ModZorvan::RestoreMapping(*pic, state);
+            if (pic) Document::RestoreMapping(*pic, state);
         }
         ~HeldMapping() { restore(); }
     } held;
     if (SetWsc && Pic) {
-        held.state = ModZorvan::SetWorldMapping(*Pic);
+        held.state = Document::SetWorldMapping(*Pic);
         held.pic = Pic;
     }
 
@@ -304,7 +304,7 @@ void zrvScene::Draw(platform::Surface* Pic, bool SetWsc)
     }
 }
 
-void zrvScene::AddLook(DrawLook& look) const
+void ShapeGroup::AddLook(DrawLook& look) const
 {
     look.Add(SceneObjects.Count());
     for (const ShapePtr& c : SceneObjects.vector()) {
@@ -315,7 +315,7 @@ void zrvScene::AddLook(DrawLook& look) const
 
 // ---------------------------------------------------------------- bounds
 
-void zrvScene::Bound(float& xmin, float& ymin, float& xmax, float& ymax)
+void ShapeGroup::Bound(float& xmin, float& ymin, float& xmax, float& ymax)
 {
     if (SceneObjects.IsEmpty()) {
         xmin = ymin = xmax = ymax = 0;
@@ -333,7 +333,7 @@ void zrvScene::Bound(float& xmin, float& ymin, float& xmax, float& ymax)
     ymax = static_cast<float>(box.bottom);
 }
 
-void zrvScene::StartBound(float& xmin, float& ymin)
+void ShapeGroup::StartBound(float& xmin, float& ymin)
 {
     if (SceneObjects.IsEmpty()) {
         xmin = ymin = 0;
@@ -344,11 +344,11 @@ void zrvScene::StartBound(float& xmin, float& ymin)
 
 // ---------------------------------------------------------------- record text
 
-std::int64_t zrvScene::PicturePixels() const
+std::int64_t ShapeGroup::PicturePixels() const
 {
     std::int64_t pixels = 0;
     for (const ShapePtr& c : SceneObjects.vector()) {
-        if (const auto* group = dynamic_cast<const zrvScene*>(c.get())) {
+        if (const auto* group = dynamic_cast<const ShapeGroup*>(c.get())) {
             pixels += group->PicturePixels();
         } else if (c->TypeDraw() == TypeDraw::Picture) {
             const QSize size = c->Picture().pixelSize();
@@ -358,14 +358,14 @@ std::int64_t zrvScene::PicturePixels() const
     return pixels;
 }
 
-QString zrvScene::Serialization() const
+QString ShapeGroup::Serialization() const
 {
     RecordText out;
     AppendSerialization(out);
     return out.Joined();
 }
 
-void zrvScene::AppendSerialization(RecordText& out) const
+void ShapeGroup::AppendSerialization(RecordText& out) const
 {
     out.Append(QLatin1StringView("Scene("));
     for (const ShapePtr& c : SceneObjects.vector()) {
@@ -377,12 +377,12 @@ void zrvScene::AppendSerialization(RecordText& out) const
     out.Append(QLatin1StringView("\r\n  )"));
 }
 
-void zrvScene::SetSerialization(const QString& text)
+void ShapeGroup::SetSerialization(const QString& text)
 {
     TakeSerialization(text);
 }
 
-void zrvScene::TakeSerialization(QString text)
+void ShapeGroup::TakeSerialization(QString text)
 {
     // The fill files are looked at again for a drawing read anew: one
     // changed on disk since shows in every shape of it.
@@ -394,20 +394,20 @@ void zrvScene::TakeSerialization(QString text)
     reading.shapesLeft = text.size() / ShapeTextMin + MinShapeAllowance;
     {
         // Cleaned once for the whole text; every group reads views of it.
-        const QString clean = zrvStuff::SanitizeText(std::move(text));
+        const QString clean = RecordTokens::SanitizeText(std::move(text));
         ReadRecord(clean, 0, false, reading, 0);
     }
     HoldRead();
     KeepReadErrors(reading.errors);
 }
 
-void zrvScene::KeepReadErrors(const QList<platform::RuntimeError>& errors)
+void ShapeGroup::KeepReadErrors(const QList<platform::RuntimeError>& errors)
 {
     m_ReadErrors = errors;
     if (!errors.isEmpty()) reportSkipped(errors);
 }
 
-qsizetype zrvScene::ReadRecord(QStringView text, qsizetype from, bool nested, Reading& reading, int depth)
+qsizetype ShapeGroup::ReadRecord(QStringView text, qsizetype from, bool nested, Reading& reading, int depth)
 {
     SceneObjects = ShapeCollection();
     const char16_t* const s = text.utf16();
@@ -420,7 +420,7 @@ qsizetype zrvScene::ReadRecord(QStringView text, qsizetype from, bool nested, Re
     // The ")" that closes the item whose "(" stands just before `at`.
     const auto closing = [&text](qsizetype at) {
         qsizetype open = 1;
-        return zrvStuff::FindClosing(text, at, open);
+        return RecordTokens::FindClosing(text, at, open);
     };
     qsizetype at = from;
     for (;;) {
@@ -445,7 +445,7 @@ qsizetype zrvScene::ReadRecord(QStringView text, qsizetype from, bool nested, Re
                 if (depth >= MaxGroupDepth)
                     throw platform::RuntimeError(28, QString(), QStringLiteral("Out of stack space"));
                 take();
-                auto inner = std::make_shared<zrvScene>();
+                auto inner = std::make_shared<ShapeGroup>();
                 if (!bare) end = inner->ReadRecord(text, open + 1, true, reading, depth + 1);
                 inner->MakeTransformation();
                 SceneObjects.Add(inner);
@@ -458,7 +458,7 @@ qsizetype zrvScene::ReadRecord(QStringView text, qsizetype from, bool nested, Re
                 }
             } else if (name == u"PolyDraw") {
                 take();
-                auto path = std::make_shared<zrvDraw>();
+                auto path = std::make_shared<PathShape>();
                 readBarePath(*path, value);
                 path->MakeTransformation();
                 SceneObjects.Add(path);

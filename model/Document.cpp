@@ -1,12 +1,12 @@
-#include "model/ModZorvan.h"
+#include "model/Document.h"
 
-#include "model/zrvScene.h"
+#include "model/ShapeGroup.h"
 
 #include <algorithm>
 
 #include "platform/ui/Surface.h"
 
-namespace ModZorvan {
+namespace Document {
 
 namespace {
 
@@ -41,7 +41,7 @@ void SetColorDialogHooks(ColorDialogHooks* dialog)
     g_colorDialog = dialog;
 }
 
-CanvasHooks* DrawControl1()
+CanvasHooks* TheCanvas()
 {
     return g_canvas;
 }
@@ -109,7 +109,7 @@ void AddObject(const ShapePtr& shape)
     if (g_mainWindow) g_mainWindow->SelectArrowTool();
     SaveUndoState();
     // After the snapshot, so that Undo is offered for the new shape at once.
-    if (g_mainWindow) g_mainWindow->DrawControl1_EnableMenusForSelection();
+    if (g_mainWindow) g_mainWindow->TheCanvas_EnableMenusForSelection();
     if (g_canvas) g_canvas->Redraw();
     // A new shape is a change the user must not lose on close.
     IsDirty = true;
@@ -171,7 +171,7 @@ std::shared_ptr<UndoHistory> NewUndoList()
 
 void SetSelectionFillColor(int colour, short which)
 {
-    forSelected([&](zrvObject& s) {
+    forSelected([&](Shape& s) {
         if (which == 1)
             s.SetFillColor(colour);
         else
@@ -181,37 +181,37 @@ void SetSelectionFillColor(int colour, short which)
 
 void SetSelectionForeColor(int colour)
 {
-    forSelected([&](zrvObject& s) { s.SetForeColor(colour); });
+    forSelected([&](Shape& s) { s.SetForeColor(colour); });
 }
 
 void SetSelectionFillStyle(short fillStyle)
 {
-    forSelected([&](zrvObject& s) { s.SetFillStyle(fillStyle); });
+    forSelected([&](Shape& s) { s.SetFillStyle(fillStyle); });
 }
 
 void SetSelectionBlend(short blend)
 {
-    forSelected([&](zrvObject& s) { s.SetBlend(blend); });
+    forSelected([&](Shape& s) { s.SetBlend(blend); });
 }
 
 void SetSelectionDrawWidth(short width)
 {
-    forSelected([&](zrvObject& s) { s.SetDrawWidth(width); });
+    forSelected([&](Shape& s) { s.SetDrawWidth(width); });
 }
 
 void SetSelectionDrawStyle(short drawStyle)
 {
-    forSelected([&](zrvObject& s) { s.SetDrawStyle(drawStyle); });
+    forSelected([&](Shape& s) { s.SetDrawStyle(drawStyle); });
 }
 
 void SetSelectionPattern(const QString& pattern)
 {
-    forSelected([&](zrvObject& s) { s.SetPattern(pattern); });
+    forSelected([&](Shape& s) { s.SetPattern(pattern); });
 }
 
 void SetSelectionGradient(short gradient)
 {
-    forSelected([&](zrvObject& s) { s.SetGradient(gradient); });
+    forSelected([&](Shape& s) { s.SetGradient(gradient); });
 }
 
 // ---------------------------------------------------------------- text and colour

@@ -1,12 +1,12 @@
-#include "model/Export_Txt.h"
+#include "model/CncExport.h"
 
-#include "model/ModZorvan.h"
+#include "model/Document.h"
 #include "platform/Runtime.h"
 #include "platform/sys/FileReplacement.h"
 
 #include <cmath>
 
-namespace Export_Txt {
+namespace CncExport {
 
 namespace {
 
@@ -16,14 +16,14 @@ std::vector<CncPath>& buffer()
     return paths;
 }
 
-M2Ops::PointSingle pointOf(const QPoint& p)
+Geometry::PointSingle pointOf(const QPoint& p)
 {
     return {static_cast<float>(p.x()), static_cast<float>(p.y())};
 }
 
-void append(CncPath& entry, const std::vector<M2Ops::PointSingle>& pts, short tool)
+void append(CncPath& entry, const std::vector<Geometry::PointSingle>& pts, short tool)
 {
-    for (const M2Ops::PointSingle& p : pts) {
+    for (const Geometry::PointSingle& p : pts) {
         entry.X.push_back(p.x);
         entry.Y.push_back(p.y);
         entry.Z.push_back(tool);
@@ -43,7 +43,7 @@ const std::vector<CncPath>& CollectedPaths()
     return buffer();
 }
 
-void AddPath(platform::Surface*, const M2Ops::PointList& points, const Array1<unsigned char>& types)
+void AddPath(platform::Surface*, const Geometry::PointList& points, const OneBasedArray<unsigned char>& types)
 {
     const int n = std::min(points.Count(), types.Count());
     const auto type = [&types](int i) { return types(i); };
@@ -55,12 +55,12 @@ void AddPath(platform::Surface*, const M2Ops::PointList& points, const Array1<un
     entry.Z.push_back(0);
 
     bool closeFigure = false;
-    M2Ops::PointSingle figureStart;
+    Geometry::PointSingle figureStart;
     int i = 1;
     while (i + 1 <= n) {
-        const M2Ops::PointSingle a = pointOf(points(i)), b = pointOf(points(i + 1));
+        const Geometry::PointSingle a = pointOf(points(i)), b = pointOf(points(i + 1));
         const unsigned char next = type(i + 1);
-        std::vector<M2Ops::PointSingle> step;
+        std::vector<Geometry::PointSingle> step;
         if (next != TypePoint::BezierTo && next != TypePoint::MoveTo) {
             step = LinePoints(a.x, a.y, b.x, b.y);
             i += 1;
@@ -72,7 +72,7 @@ void AddPath(platform::Surface*, const M2Ops::PointList& points, const Array1<un
             i += 1;
         } else {
             if (i + 3 > n) break;
-            const M2Ops::PointSingle c = pointOf(points(i + 2)), d = pointOf(points(i + 3));
+            const Geometry::PointSingle c = pointOf(points(i + 2)), d = pointOf(points(i + 3));
             step = BezierPoints(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y, 0.005f);
             i += 3;
         }
@@ -87,7 +87,7 @@ void AddPath(platform::Surface*, const M2Ops::PointList& points, const Array1<un
 
     // The last figure of a multi-figure path (text) is closed back to its start.
     if (closeFigure) {
-        const M2Ops::PointSingle last{entry.X.back(), entry.Y.back()};
+        const Geometry::PointSingle last{entry.X.back(), entry.Y.back()};
         const auto closing = LinePoints(last.x, last.y, figureStart.x, figureStart.y);
         if (closing.size() >= 2) append(entry, closing, 1);
     }
@@ -130,7 +130,7 @@ bool WriteCncFile(const QString& path)
     // on disk, so a failed export leaves no part file and no old file spoilt.
     platform::sys::FileReplacement file(path);
     if (!file.isOpen()) return false;
-    const short unit = ModZorvan::UnitScaleMode;
+    const short unit = Document::UnitScaleMode;
     QByteArray chunk;
     for (const CncPath& entry : buffer()) {
         chunk.clear();
@@ -151,7 +151,7 @@ bool WriteCncFile(const QString& path)
     return file.commit() == platform::sys::WriteStatus::Written;
 }
 
-std::vector<M2Ops::PointSingle> LinePoints(float x1, float y1, float x2, float y2)
+std::vector<Geometry::PointSingle> LinePoints(float x1, float y1, float x2, float y2)
 {
     const double dx = platform::rt::roundHalfEven(static_cast<double>(x2) - x1);
     const double dy = platform::rt::roundHalfEven(static_cast<double>(y2) - y1);
@@ -163,9 +163,9 @@ std::vector<M2Ops::PointSingle> LinePoints(float x1, float y1, float x2, float y
     constexpr double maxSteps = 1 << 22;
     n = std::min(n, maxSteps);
     const float sx = static_cast<float>(dx / n), sy = static_cast<float>(dy / n);
-    std::vector<M2Ops::PointSingle> pts;
+    std::vector<Geometry::PointSingle> pts;
     pts.reserve(static_cast<std::size_t>(n) + 1);
-    M2Ops::PointSingle p{x1, y1};
+    Geometry::PointSingle p{x1, y1};
     pts.push_back(p);
     for (double k = 0; k < n; ++k) {
         p.x += sx;
@@ -175,12 +175,12 @@ std::vector<M2Ops::PointSingle> LinePoints(float x1, float y1, float x2, float y
     return pts;
 }
 
-std::vector<M2Ops::PointSingle> BezierPoints(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+std::vector<Geometry::PointSingle> BezierPoints(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
                                              float y4, float step)
 {
     if (!(step > 0)) return {};
     const int last = platform::rt::clng(1.0 / step + 1.0);
-    std::vector<M2Ops::PointSingle> pts(static_cast<std::size_t>(last) + 1);
+    std::vector<Geometry::PointSingle> pts(static_cast<std::size_t>(last) + 1);
     const double px[4] = {x1, x2, x3, x4}, py[4] = {y1, y2, y3, y4};
     int slot = 0;
     for (float t = 0; t <= 1 && slot < last; t += step, ++slot) {

@@ -1,15 +1,15 @@
 #pragma once
 // The one face through which the canvas, the main window and groups handle a
-// shape: the path zrvDraw, the group zrvScene and the six shape classes all
+// shape: the path PathShape, the group ShapeGroup and the six shape classes all
 // implement it, each member in full. The interface carries no behaviour,
 // but for the defaults of AppendSerialization and AddLook.
 //
 // Property getters carry the property's name, setters "Set" + the name.
 // Coordinates are world units (page pixels) as singles; colours are
 // 0x00BBGGRR; point arrays are 1-based; point counts are 32-bit.
-#include "model/Array1.h"
 #include "model/DrawLook.h"
-#include "model/M2Ops.h"
+#include "model/Geometry.h"
+#include "model/OneBasedArray.h"
 #include "model/RecordText.h"
 
 #include <QString>
@@ -89,9 +89,9 @@ inline constexpr short DashDotDot = 4;
 inline constexpr short Invisible = 5;
 }
 
-class zrvObject {
+class Shape {
 public:
-    virtual ~zrvObject() = default;
+    virtual ~Shape() = default;
 
     // ---- Properties, in slot order ----
 
@@ -149,8 +149,8 @@ public:
     virtual void SetTypeDraw(int v) = 0;
     virtual QString TextDraw() const = 0;
     virtual void SetTextDraw(const QString& v) = 0;
-    virtual short AlingText() const = 0;
-    virtual void SetAlingText(short v) = 0;
+    virtual short AlignText() const = 0;
+    virtual void SetAlignText(short v) = 0;
     virtual int TypeFill() const = 0;
     virtual void SetTypeFill(int v) = 0;
     virtual bool Shade() const = 0;
@@ -201,7 +201,7 @@ public:
     // Matrix to the identity; transformed points equal the raw points.
     virtual void ClearTransformation() = 0;
     // New matrix = the current one followed by M.
-    virtual void AddTransformation(const M2Ops::TransformMatrix& M) = 0;
+    virtual void AddTransformation(const Geometry::TransformMatrix& M) = 0;
     // Transformed points recomputed from the raw points and the matrix.
     virtual void MakeTransformation() = 0;
     // SetWsc asks a group to apply the world-to-surface mapping around its children.
@@ -219,13 +219,13 @@ public:
     virtual void DrawInMetafile(platform::DeviceContext& mf_dc) = 0;
     virtual bool IsAt(float X, float Y) = 0;
     // Raw points and types replaced by elements 1 to NumPoints; matrix reset.
-    virtual void NewPoint(int NumPoints, const Array1<float>& X, const Array1<float>& Y, const Array1<unsigned char>& TPoint) = 0;
+    virtual void NewPoint(int NumPoints, const OneBasedArray<float>& X, const OneBasedArray<float>& Y, const OneBasedArray<unsigned char>& TPoint) = 0;
     virtual QString Info() const = 0;
     // The count, then the raw points and types in arrays re-sized to 1 to the count.
-    virtual void ReadPoint(int& NumPoints, Array1<float>& X, Array1<float>& Y, Array1<unsigned char>& TPoint) = 0;
+    virtual void ReadPoint(int& NumPoints, OneBasedArray<float>& X, OneBasedArray<float>& Y, OneBasedArray<unsigned char>& TPoint) = 0;
     // As ReadPoint, after recomputing the transformed points, which it returns.
-    virtual void ReadTrPoint(int& NumPoints, Array1<float>& X, Array1<float>& Y, Array1<unsigned char>& TPoint) = 0;
-    virtual void NewTrPoint(int NumPoints, const Array1<float>& X, const Array1<float>& Y, const Array1<unsigned char>& TPoint) = 0;
+    virtual void ReadTrPoint(int& NumPoints, OneBasedArray<float>& X, OneBasedArray<float>& Y, OneBasedArray<unsigned char>& TPoint) = 0;
+    virtual void NewTrPoint(int NumPoints, const OneBasedArray<float>& X, const OneBasedArray<float>& Y, const OneBasedArray<unsigned char>& TPoint) = 0;
     virtual void DrawPoint() = 0;
 
 protected:
@@ -252,7 +252,7 @@ protected:
         quint64 m_value;
     };
 
-    zrvObject() = default;
-    zrvObject(const zrvObject&) = default;
-    zrvObject& operator=(const zrvObject&) = default;
+    Shape() = default;
+    Shape(const Shape&) = default;
+    Shape& operator=(const Shape&) = default;
 };

@@ -1,6 +1,6 @@
-#include "model/zrvStuff.h"
+#include "model/RecordTokens.h"
 
-#include "model/zrvObject.h"
+#include "model/Shape.h"
 #include "platform/Runtime.h"
 
 #include <charconv>
@@ -10,7 +10,7 @@
 #endif
 #include <vector>
 
-namespace zrvStuff {
+namespace RecordTokens {
 
 namespace {
 
@@ -330,7 +330,7 @@ QString WriteTextValue(const QString& text)
     return out;
 }
 
-void SetDefaultStyle(zrvObject& shape)
+void SetDefaultStyle(Shape& shape)
 {
     shape.SetDrawWidth(1);
     shape.SetDrawStyle(DrawStyle::Solid);
@@ -352,14 +352,14 @@ void SetDefaultStyle(zrvObject& shape)
     shape.SetPattern(QString());
 }
 
-QString WriteStyleText(const zrvObject& shape)
+QString WriteStyleText(const Shape& shape)
 {
     QString out;
     AppendStyleText(out, shape);
     return out;
 }
 
-void AppendStyleText(QString& out, const zrvObject& shape)
+void AppendStyleText(QString& out, const Shape& shape)
 {
     Latin1Run run(out);
     const auto key = [&run](QLatin1StringView k) {
@@ -416,9 +416,9 @@ void AppendStyleText(QString& out, const zrvObject& shape)
     run.Text(QLatin1StringView("\r\n    "));
 }
 
-void ReadStyleValue(zrvObject& shape, QStringView key, QStringView value)
+void ReadStyleValue(Shape& shape, QStringView key, QStringView value)
 {
-    using Apply = void (*)(zrvObject&, QStringView);
+    using Apply = void (*)(Shape&, QStringView);
     struct Entry {
         QLatin1StringView key;
         Apply apply;
@@ -426,34 +426,34 @@ void ReadStyleValue(zrvObject& shape, QStringView key, QStringView value)
     // Each value is converted before the property is touched, so a failing
     // conversion leaves the shape as it was.
     static const Entry table[] = {
-        {QLatin1StringView("DrawWidth"), [](zrvObject& s, QStringView v) { s.SetDrawWidth(intValue(v)); }},
-        {QLatin1StringView("DrawStyle"), [](zrvObject& s, QStringView v) { s.SetDrawStyle(intValue(v)); }},
-        {QLatin1StringView("ForeColor"), [](zrvObject& s, QStringView v) { s.SetForeColor(longValue(v)); }},
-        {QLatin1StringView("FillColor"), [](zrvObject& s, QStringView v) { s.SetFillColor(longValue(v)); }},
-        {QLatin1StringView("FillColor2"), [](zrvObject& s, QStringView v) { s.SetFillColor2(longValue(v)); }},
-        {QLatin1StringView("FillMode"), [](zrvObject& s, QStringView v) { s.SetFillMode(clng(singleValue(v))); }},
-        {QLatin1StringView("Pattern"), [](zrvObject& s, QStringView v) { s.SetPattern(trimmedText(v)); }},
-        {QLatin1StringView("Gradient"), [](zrvObject& s, QStringView v) { s.SetGradient(intValue(v)); }},
-        {QLatin1StringView("FillStyle"), [](zrvObject& s, QStringView v) { s.SetFillStyle(intValue(v)); }},
-        {QLatin1StringView("TextDraw"), [](zrvObject& s, QStringView v) { s.SetTextDraw(trimmedText(v)); }},
-        {QLatin1StringView("TypeDraw"), [](zrvObject& s, QStringView v) { s.SetTypeDraw(intValue(v)); }},
-        {QLatin1StringView("CurrentX"), [](zrvObject& s, QStringView v) { s.SetCurrentX(singleValue(v)); }},
-        {QLatin1StringView("CurrentY"), [](zrvObject& s, QStringView v) { s.SetCurrentY(singleValue(v)); }},
-        {QLatin1StringView("TypeFill"), [](zrvObject& s, QStringView v) { s.SetTypeFill(intValue(v)); }},
-        {QLatin1StringView("Shade"), [](zrvObject& s, QStringView v) { s.SetShade(boolValue(v)); }},
-        {QLatin1StringView("ObjLock"), [](zrvObject& s, QStringView v) { s.SetObjLock(boolValue(v)); }},
-        {QLatin1StringView("Blend"), [](zrvObject& s, QStringView v) { s.SetBlend(cint(leadingNumber(v))); }},
-        {QLatin1StringView("Opacity"), [](zrvObject& s, QStringView v) { s.SetBlend(cint(leadingNumber(v))); }},
-        {QLatin1StringView("Bold"), [](zrvObject& s, QStringView v) { s.SetBold(boolValue(v)); }},
-        {QLatin1StringView("Charset"), [](zrvObject& s, QStringView v) { s.SetCharset(intValue(v)); }},
-        {QLatin1StringView("Italic"), [](zrvObject& s, QStringView v) { s.SetItalic(boolValue(v)); }},
-        {QLatin1StringView("Name"), [](zrvObject& s, QStringView v) { s.SetName(trimmedText(v)); }},
-        {QLatin1StringView("Size"), [](zrvObject& s, QStringView v) { s.SetSize(intValue(v)); }},
-        {QLatin1StringView("Strikethrough"), [](zrvObject& s, QStringView v) { s.SetStrikethrough(boolValue(v)); }},
-        {QLatin1StringView("Underline"), [](zrvObject& s, QStringView v) { s.SetUnderline(boolValue(v)); }},
-        {QLatin1StringView("Weight"), [](zrvObject& s, QStringView v) { s.SetWeight(cint(longValue(v))); }},
-        {QLatin1StringView("Angle"), [](zrvObject& s, QStringView v) { s.SetAngle(singleValue(v)); }},
-        {QLatin1StringView("AlingText"), [](zrvObject& s, QStringView v) { s.SetAlingText(cint(singleValue(v))); }},
+        {QLatin1StringView("DrawWidth"), [](Shape& s, QStringView v) { s.SetDrawWidth(intValue(v)); }},
+        {QLatin1StringView("DrawStyle"), [](Shape& s, QStringView v) { s.SetDrawStyle(intValue(v)); }},
+        {QLatin1StringView("ForeColor"), [](Shape& s, QStringView v) { s.SetForeColor(longValue(v)); }},
+        {QLatin1StringView("FillColor"), [](Shape& s, QStringView v) { s.SetFillColor(longValue(v)); }},
+        {QLatin1StringView("FillColor2"), [](Shape& s, QStringView v) { s.SetFillColor2(longValue(v)); }},
+        {QLatin1StringView("FillMode"), [](Shape& s, QStringView v) { s.SetFillMode(clng(singleValue(v))); }},
+        {QLatin1StringView("Pattern"), [](Shape& s, QStringView v) { s.SetPattern(trimmedText(v)); }},
+        {QLatin1StringView("Gradient"), [](Shape& s, QStringView v) { s.SetGradient(intValue(v)); }},
+        {QLatin1StringView("FillStyle"), [](Shape& s, QStringView v) { s.SetFillStyle(intValue(v)); }},
+        {QLatin1StringView("TextDraw"), [](Shape& s, QStringView v) { s.SetTextDraw(trimmedText(v)); }},
+        {QLatin1StringView("TypeDraw"), [](Shape& s, QStringView v) { s.SetTypeDraw(intValue(v)); }},
+        {QLatin1StringView("CurrentX"), [](Shape& s, QStringView v) { s.SetCurrentX(singleValue(v)); }},
+        {QLatin1StringView("CurrentY"), [](Shape& s, QStringView v) { s.SetCurrentY(singleValue(v)); }},
+        {QLatin1StringView("TypeFill"), [](Shape& s, QStringView v) { s.SetTypeFill(intValue(v)); }},
+        {QLatin1StringView("Shade"), [](Shape& s, QStringView v) { s.SetShade(boolValue(v)); }},
+        {QLatin1StringView("ObjLock"), [](Shape& s, QStringView v) { s.SetObjLock(boolValue(v)); }},
+        {QLatin1StringView("Blend"), [](Shape& s, QStringView v) { s.SetBlend(cint(leadingNumber(v))); }},
+        {QLatin1StringView("Opacity"), [](Shape& s, QStringView v) { s.SetBlend(cint(leadingNumber(v))); }},
+        {QLatin1StringView("Bold"), [](Shape& s, QStringView v) { s.SetBold(boolValue(v)); }},
+        {QLatin1StringView("Charset"), [](Shape& s, QStringView v) { s.SetCharset(intValue(v)); }},
+        {QLatin1StringView("Italic"), [](Shape& s, QStringView v) { s.SetItalic(boolValue(v)); }},
+        {QLatin1StringView("Name"), [](Shape& s, QStringView v) { s.SetName(trimmedText(v)); }},
+        {QLatin1StringView("Size"), [](Shape& s, QStringView v) { s.SetSize(intValue(v)); }},
+        {QLatin1StringView("Strikethrough"), [](Shape& s, QStringView v) { s.SetStrikethrough(boolValue(v)); }},
+        {QLatin1StringView("Underline"), [](Shape& s, QStringView v) { s.SetUnderline(boolValue(v)); }},
+        {QLatin1StringView("Weight"), [](Shape& s, QStringView v) { s.SetWeight(cint(longValue(v))); }},
+        {QLatin1StringView("Angle"), [](Shape& s, QStringView v) { s.SetAngle(singleValue(v)); }},
+        {QLatin1StringView("AlingText"), [](Shape& s, QStringView v) { s.SetAlignText(cint(singleValue(v))); }},
     };
     for (const Entry& e : table) {
         if (key.size() == e.key.size() && key == e.key) {
@@ -463,14 +463,14 @@ void ReadStyleValue(zrvObject& shape, QStringView key, QStringView value)
     }
 }
 
-QString WriteMatrixText(const M2Ops::TransformMatrix& matrix)
+QString WriteMatrixText(const Geometry::TransformMatrix& matrix)
 {
     QString out;
     AppendMatrixText(out, matrix);
     return out;
 }
 
-void AppendMatrixText(QString& out, const M2Ops::TransformMatrix& matrix)
+void AppendMatrixText(QString& out, const Geometry::TransformMatrix& matrix)
 {
     const float columnOrder[9] = {matrix.M11, matrix.M21, matrix.M31, matrix.M12, matrix.M22,
                                   matrix.M32, matrix.M13, matrix.M23, matrix.M33};
@@ -483,7 +483,7 @@ void AppendMatrixText(QString& out, const M2Ops::TransformMatrix& matrix)
     run.Char(')');
 }
 
-void ReadMatrixText(QStringView value, M2Ops::TransformMatrix& matrix)
+void ReadMatrixText(QStringView value, Geometry::TransformMatrix& matrix)
 {
     float* const columnOrder[9] = {&matrix.M11, &matrix.M21, &matrix.M31, &matrix.M12, &matrix.M22,
                                    &matrix.M32, &matrix.M13, &matrix.M23, &matrix.M33};

@@ -1,6 +1,6 @@
 #pragma once
 // What the document model asks of the layers above it. The drawing canvas and
-// the main window implement these and register themselves with ModZorvan at
+// the main window implement these and register themselves with Document at
 // start; until they do (and in tests without them) the model skips the calls.
 #include <QString>
 
@@ -35,7 +35,7 @@ struct MainWindowHooks {
     virtual ~MainWindowHooks() = default;
     // Enables the arrange and transform commands for the current Selection and
     // Undo/Redo for the current UndoIndex.
-    virtual void DrawControl1_EnableMenusForSelection() = 0;
+    virtual void TheCanvas_EnableMenusForSelection() = 0;
     // Presses the arrow button and selects the canvas's select tool.
     virtual void SelectArrowTool() = 0;
     // Marks the drawing modified (IsDirty and the caption) without taking an

@@ -7,14 +7,14 @@
 // no quoting: parentheses are matched by counting alone. Keys are compared
 // exactly, letter case included. "Trimming" below removes blanks (U+0020)
 // only; tabs and line breaks stay.
-#include "model/M2Ops.h"
+#include "model/Geometry.h"
 
 #include <QString>
 #include <QStringView>
 
-class zrvObject;
+class Shape;
 
-namespace zrvStuff {
+namespace RecordTokens {
 
 // Splits one item off the front of text: name = the text before the first "("
 // (trimmed), value = what lies between that "(" and its matching ")"
@@ -77,31 +77,31 @@ QString WriteTextValue(const QString& text);
 
 // The default style of a new path and of a path record before it is read.
 // FillColor2, Gradient, Blend, Shade, ObjLock, TypeDraw, CurrentX, CurrentY
-// and AlingText are left as they are.
-void SetDefaultStyle(zrvObject& shape);
+// and AlignText are left as they are.
+void SetDefaultStyle(Shape& shape);
 
 // The common style block: 26 items " Key(value)" in a fixed order, then CR LF
 // and four blanks so that what follows stands indented on its own line.
 // Numbers are written with "." whatever the user's locale.
-QString WriteStyleText(const zrvObject& shape);
+QString WriteStyleText(const Shape& shape);
 // The same appended to `out`.
-void AppendStyleText(QString& out, const zrvObject& shape);
+void AppendStyleText(QString& out, const Shape& shape);
 
 // Applies one item of the style block (also "Opacity" for Blend and
 // "AlingText"); unknown keys change nothing. A value that does not convert
 // raises error 13 (not a number) or 6 (out of range) and sets nothing.
 // Numbers are read with "." or "," as the decimal point.
-void ReadStyleValue(zrvObject& shape, QStringView key, QStringView value);
+void ReadStyleValue(Shape& shape, QStringView key, QStringView value);
 
 // The whole matrix item: "Transformation(" then the nine values column by
 // column (M11 M21 M31 M12 M22 M32 M13 M23 M33), each followed by a blank, ")".
-QString WriteMatrixText(const M2Ops::TransformMatrix& matrix);
-void AppendMatrixText(QString& out, const M2Ops::TransformMatrix& matrix);
+QString WriteMatrixText(const Geometry::TransformMatrix& matrix);
+void AppendMatrixText(QString& out, const Geometry::TransformMatrix& matrix);
 
 // Fills the matrix from the item's value: nine blank-separated numbers in
 // column order, "," read as the decimal point; missing or non-numeric words
 // give 0, words after the ninth are ignored. A number beyond the single range
 // raises error 6 and leaves the matrix unchanged.
-void ReadMatrixText(QStringView value, M2Ops::TransformMatrix& matrix);
+void ReadMatrixText(QStringView value, Geometry::TransformMatrix& matrix);
 
 }

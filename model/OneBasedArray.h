@@ -8,11 +8,11 @@
 #include <vector>
 
 template <class T>
-class Array1 {
+class OneBasedArray {
 public:
-    Array1() = default;
-    explicit Array1(int count) { ReDim(count); }
-    Array1(std::initializer_list<T> items) : items_(items) {}
+    OneBasedArray() = default;
+    explicit OneBasedArray(int count) { ReDim(count); }
+    OneBasedArray(std::initializer_list<T> items) : items_(items) {}
 
     // Makes the list anew with indices 1 to count, every element a fresh value;
     // a count below 1 leaves it empty.
@@ -52,7 +52,7 @@ public:
     std::vector<T>& vector() { return items_; }
     const std::vector<T>& vector() const { return items_; }
 
-    bool operator==(const Array1&) const = default;
+    bool operator==(const OneBasedArray&) const = default;
 
 private:
     std::size_t index(int i) const

@@ -1,5 +1,5 @@
 #pragma once
-// The general path: every visible shape of a drawing ends in one zrvDraw,
+// The general path: every visible shape of a drawing ends in one PathShape,
 // which holds its points with their poly-draw types, its transformation
 // matrix and its style, and draws, hit-tests and writes itself.
 //
@@ -11,8 +11,8 @@
 #include "platform/gdi/Pen.h"
 #include "platform/gdi/Picture.h"
 #include "platform/gdi/Region.h"
-#include "model/M2Ops.h"
-#include "model/zrvObject.h"
+#include "model/Geometry.h"
+#include "model/Shape.h"
 
 #include <QRect>
 #include <QString>
@@ -20,9 +20,9 @@
 #include <optional>
 #include <vector>
 
-class zrvDraw : public zrvObject {
+class PathShape : public Shape {
 public:
-    zrvDraw();
+    PathShape();
 
     // ---- Public fields (they back the properties of the same name) ----
     bool IsClosed = false;
@@ -37,7 +37,7 @@ public:
     short m_FillStyle = 0;
     int m_TypeDraw = 0;
     QString m_TextDraw;
-    short m_AlingText = 0;
+    short m_AlignText = 0;
     int m_TypeFill = 0;
     bool m_Shade = false;
     bool m_ObjLock = false;
@@ -76,13 +76,13 @@ public:
     // Recomputes the transformed points from the raw points and the matrix.
     void TransformPoints();
 
-    const M2Ops::TransformMatrix& Matrix() const { return m_Matrix; }
+    const Geometry::TransformMatrix& Matrix() const { return m_Matrix; }
     // The transformed points as last computed (empty when never computed).
-    const M2Ops::PointList& TrPoints() const;
-    const M2Ops::PointList& Points() const { return m_Points; }
-    const Array1<unsigned char>& Types() const { return m_Types; }
+    const Geometry::PointList& TrPoints() const;
+    const Geometry::PointList& Points() const { return m_Points; }
+    const OneBasedArray<unsigned char>& Types() const { return m_Types; }
 
-    // ---- zrvObject ----
+    // ---- Shape ----
     QString Serialization() const override;
     void SetSerialization(const QString& text) override;
     void ReadSerialization(QStringView text) override { ReadRecord(text); }
@@ -111,8 +111,8 @@ public:
     void SetTypeDraw(int v) override { Change(m_TypeDraw, v); }
     QString TextDraw() const override { return m_TextDraw; }
     void SetTextDraw(const QString& v) override { Change(m_TextDraw, v); }
-    short AlingText() const override { return m_AlingText; }
-    void SetAlingText(short v) override { Change(m_AlingText, v); }
+    short AlignText() const override { return m_AlignText; }
+    void SetAlignText(short v) override { Change(m_AlignText, v); }
     int TypeFill() const override { return m_TypeFill; }
     void SetTypeFill(int v) override { Change(m_TypeFill, v); }
     bool Shade() const override { return m_Shade; }
@@ -162,7 +162,7 @@ public:
     void SetCanvas(platform::Surface*) override {}
 
     void ClearTransformation() override;
-    void AddTransformation(const M2Ops::TransformMatrix& M) override;
+    void AddTransformation(const Geometry::TransformMatrix& M) override;
     void MakeTransformation() override { TransformPoints(); }
     void Draw(platform::Surface* Pic, bool SetWsc) override;
     void DrawSelect(platform::Surface* Pic) override;
@@ -171,12 +171,12 @@ public:
     void StartBound(float& xmin, float& ymin) override;
     void DrawInMetafile(platform::DeviceContext& mf_dc) override;
     bool IsAt(float X, float Y) override;
-    void NewPoint(int NumPoints, const Array1<float>& X, const Array1<float>& Y, const Array1<unsigned char>& TPoint) override;
+    void NewPoint(int NumPoints, const OneBasedArray<float>& X, const OneBasedArray<float>& Y, const OneBasedArray<unsigned char>& TPoint) override;
     QString Info() const override;
     // A path without points gives empty arrays.
-    void ReadPoint(int& NumPoints, Array1<float>& X, Array1<float>& Y, Array1<unsigned char>& TPoint) override;
-    void ReadTrPoint(int& NumPoints, Array1<float>& X, Array1<float>& Y, Array1<unsigned char>& TPoint) override;
-    void NewTrPoint(int, const Array1<float>&, const Array1<float>&, const Array1<unsigned char>&) override {}
+    void ReadPoint(int& NumPoints, OneBasedArray<float>& X, OneBasedArray<float>& Y, OneBasedArray<unsigned char>& TPoint) override;
+    void ReadTrPoint(int& NumPoints, OneBasedArray<float>& X, OneBasedArray<float>& Y, OneBasedArray<unsigned char>& TPoint) override;
+    void NewTrPoint(int, const OneBasedArray<float>&, const OneBasedArray<float>&, const OneBasedArray<unsigned char>&) override {}
     void DrawPoint() override {}
 
     // One emission of the path into a metafile context with the pen and brush
@@ -258,10 +258,10 @@ private:
 
     bool m_EditPoint = false;
     int m_NumPoints = 0;
-    Array1<unsigned char> m_Types;
-    M2Ops::PointList m_Points;
-    std::optional<M2Ops::PointList> m_TrPoints; // none until first computed
-    M2Ops::TransformMatrix m_Matrix;
+    OneBasedArray<unsigned char> m_Types;
+    Geometry::PointList m_Points;
+    std::optional<Geometry::PointList> m_TrPoints; // none until first computed
+    Geometry::TransformMatrix m_Matrix;
 
     // ---- Record text in pieces
 public:
@@ -293,7 +293,7 @@ public:
         QString Lend(const QString& block, const platform::Picture& picture);
 
     private:
-        friend class zrvDraw;
+        friend class PathShape;
         struct Loan {
             QString block;
             platform::Picture picture;

@@ -1,5 +1,5 @@
 #include "FakeShape.h"
-#include "model/Array1.h"
+#include "model/OneBasedArray.h"
 #include "platform/Runtime.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +16,9 @@ int errorOf(const std::function<void()>& f)
     return 0;
 }
 
-TEST(Array1, IndicesRunFromOneAndAreChecked)
+TEST(OneBasedArray, IndicesRunFromOneAndAreChecked)
 {
-    Array1<float> a;
+    OneBasedArray<float> a;
     EXPECT_EQ(a.UBound(), 0);
     EXPECT_EQ(errorOf([&] { a(1); }), 9);
 
@@ -49,7 +49,7 @@ public:
     bool isHatch() const { return FillStyle() >= FillStyle::FirstHatch && FillStyle() <= FillStyle::LastHatch; }
 };
 
-TEST(Array1, ShapeCodesResolveInsideAShape)
+TEST(OneBasedArray, ShapeCodesResolveInsideAShape)
 {
     CodedShape s;
     s.SetTypeDraw(11);

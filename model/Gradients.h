@@ -13,7 +13,7 @@ namespace platform::gdi {
 class DeviceContext;
 }
 
-namespace mGradFill {
+namespace Gradients {
 
 // The vertices and meshes of one gradient, as handed to the fill.
 struct GradientMesh {

@@ -3,11 +3,11 @@
 // builders and product, regular polygons, the meeting point of two circles and
 // the angle routines that the canvas's rotate and node tools measure with.
 // Stateless: every routine works on its arguments only.
-#include "model/Array1.h"
+#include "model/OneBasedArray.h"
 
 #include <QPoint>
 
-namespace M2Ops {
+namespace Geometry {
 
 // The value of pi used throughout the drawing code; results are compared
 // against stored drawings, so it is deliberately not the full-precision one.
@@ -38,7 +38,7 @@ struct PointSingle {
 
 // Integer points are QPoint: two 32-bit ints, x then y, so lists of them go to
 // the drawing calls unchanged.
-using PointList = Array1<QPoint>;
+using PointList = OneBasedArray<QPoint>;
 
 // Builders: each starts from the identity and writes only its own values.
 void SetIdentity(TransformMatrix& M);

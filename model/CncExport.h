@@ -7,8 +7,8 @@
 //
 // The export runs: SetExportMode(true), the canvas's Redraw, WriteCncFile,
 // SetExportMode(false).
-#include "model/Array1.h"
-#include "model/M2Ops.h"
+#include "model/Geometry.h"
+#include "model/OneBasedArray.h"
 
 #include <QString>
 #include <vector>
@@ -17,7 +17,7 @@ namespace platform {
 class Surface;
 }
 
-namespace Export_Txt {
+namespace CncExport {
 
 // One collected path: positions in world units (page pixels, y down) and the
 // tool flag of each (1 down, 0 up). Element 0 is a tool-up move to the first
@@ -40,10 +40,10 @@ const std::vector<CncPath>& CollectedPaths();
 // Flattens the path (points 1..n with their poly-draw types) into a new
 // entry. The surface is not used. A path from which nothing can be collected
 // adds no entry.
-void AddPath(platform::Surface* surface, const M2Ops::PointList& points, const Array1<unsigned char>& types);
+void AddPath(platform::Surface* surface, const Geometry::PointList& points, const OneBasedArray<unsigned char>& types);
 
 // Writes every collected position as "X<x>Y<y>Z<flag>E" and CR LF, x and y in
-// hundredths of the page unit (ModZorvan::UnitScaleMode: 3 pixels, 5 inches,
+// hundredths of the page unit (Document::UnitScaleMode: 3 pixels, 5 inches,
 // 6 millimetres). The file is replaced only when the whole text was written;
 // true exactly then.
 bool WriteCncFile(const QString& path);
@@ -57,11 +57,11 @@ QString FormatCncNumber(double v);
 
 // The straight segment in unit steps along its longer axis: n + 1 points from
 // (x1, y1), where n is the longer rounded extent; none when n is 0.
-std::vector<M2Ops::PointSingle> LinePoints(float x1, float y1, float x2, float y2);
+std::vector<Geometry::PointSingle> LinePoints(float x1, float y1, float x2, float y2);
 
 // The cubic Bezier sampled at t = 0, step, 2 step, ... up to 1, then the end
 // point exactly: 202 points for the step 0.005.
-std::vector<M2Ops::PointSingle> BezierPoints(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+std::vector<Geometry::PointSingle> BezierPoints(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
                                              float y4, float step);
 
 double BernsteinTerm(int k, int n, double t);

@@ -5,25 +5,25 @@
 // The canvas, the shape classes, the main window and dialogs read and write
 // these variables directly.
 #include "model/Collection.h"
-#include "model/ModZorvanHooks.h"
+#include "model/DocumentHooks.h"
+#include "model/Shape.h"
 #include "model/UndoHistory.h"
-#include "model/zrvObject.h"
 
 #include <QString>
 #include <memory>
 
-class zrvScene;
+class ShapeGroup;
 class QWidget;
 
-namespace ModZorvan {
+namespace Document {
 
-using ShapePtr = std::shared_ptr<zrvObject>;
+using ShapePtr = std::shared_ptr<Shape>;
 using ShapeCollection = Collection<ShapePtr>;
 
 // ---- Document state; zero, False or no object until the canvas starts a drawing ----
 
 // The document root; the canvas makes a new one for every new drawing.
-inline std::shared_ptr<zrvScene> TheScene;
+inline std::shared_ptr<ShapeGroup> TheScene;
 // The shape the current drawing tool is making, or none.
 inline ShapePtr ToolObject;
 // The shapes that are selected or in node editing, in the order they were added.
@@ -61,7 +61,7 @@ void SetCanvasHooks(CanvasHooks* canvas);
 void SetMainWindowHooks(MainWindowHooks* mainWindow);
 void SetColorDialogHooks(ColorDialogHooks* dialog);
 // The main window's drawing canvas, or nullptr before it registered.
-CanvasHooks* DrawControl1();
+CanvasHooks* TheCanvas();
 MainWindowHooks* frmZorvan();
 
 // ---- Selection ----

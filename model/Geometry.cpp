@@ -1,11 +1,11 @@
-#include "model/M2Ops.h"
+#include "model/Geometry.h"
 
 #include "platform/Runtime.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace M2Ops {
+namespace Geometry {
 
 namespace {
 

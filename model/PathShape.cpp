@@ -1,8 +1,8 @@
-#include "model/zrvDraw.h"
+#include "model/PathShape.h"
 
-#include "model/ModZorvan.h"
+#include "model/Document.h"
 #include "model/PictureBlock.h"
-#include "model/zrvStuff.h"
+#include "model/RecordTokens.h"
 #include "platform/Runtime.h"
 
 #include <algorithm>
@@ -44,7 +44,7 @@ QLatin1StringView recordOpening(int typeDraw)
 // a single and the rounding gives, without a copy of the text.
 bool exactWhole(QStringView value, int& n)
 {
-    return zrvStuff::PlainInteger(value, n) && n >= -(1 << 24) && n <= (1 << 24);
+    return RecordTokens::PlainInteger(value, n) && n >= -(1 << 24) && n <= (1 << 24);
 }
 
 // Points a record may declare whatever follows: a few trailing points left at
@@ -66,7 +66,7 @@ int heldRecordCount(int n, qsizetype restOfRecord)
 // Appends the point items "\r\n    X(x) Y(y) P(t)" of points 1..n. Drawings
 // are mostly points: they are formatted as Latin-1 bytes in a buffer and
 // widened in one go, which keeps writing at the speed of the memory.
-void writePointItems(QString& out, const M2Ops::PointList& points, const Array1<unsigned char>& types, int n)
+void writePointItems(QString& out, const Geometry::PointList& points, const OneBasedArray<unsigned char>& types, int n)
 {
     n = std::min({n, points.Count(), types.Count()});
     if (n <= 0) return;
@@ -94,15 +94,15 @@ void writePointItems(QString& out, const M2Ops::PointList& points, const Array1<
 
 } // namespace
 
-zrvDraw::zrvDraw()
+PathShape::PathShape()
 {
-    zrvStuff::SetDefaultStyle(*this);
-    M2Ops::SetIdentity(m_Matrix);
+    RecordTokens::SetDefaultStyle(*this);
+    Geometry::SetIdentity(m_Matrix);
 }
 
 // ---------------------------------------------------------------- points
 
-void zrvDraw::SetNumPoints(int n)
+void PathShape::SetNumPoints(int n)
 {
     if (n > 0) {
         m_Points.ReDimPreserve(n);
@@ -116,19 +116,19 @@ void zrvDraw::SetNumPoints(int n)
     m_Revision.Renew();
 }
 
-float zrvDraw::X(int i) const
+float PathShape::X(int i) const
 {
     if (i < 1 || i > m_NumPoints) throw RuntimeError(platform::err::InvalidPropertyIndex, QStringLiteral("Draw.X"));
     return static_cast<float>(m_Points(i).x());
 }
 
-float zrvDraw::Y(int i) const
+float PathShape::Y(int i) const
 {
     if (i < 1 || i > m_NumPoints) throw RuntimeError(platform::err::InvalidPropertyIndex, QStringLiteral("Draw.Y"));
     return static_cast<float>(m_Points(i).y());
 }
 
-void zrvDraw::SetX(int i, float v)
+void PathShape::SetX(int i, float v)
 {
     const int x = clng(static_cast<double>(v));
     if (m_Points(i).x() == x) return;
@@ -136,7 +136,7 @@ void zrvDraw::SetX(int i, float v)
     m_Revision.Renew();
 }
 
-void zrvDraw::SetY(int i, float v)
+void PathShape::SetY(int i, float v)
 {
     const int y = clng(static_cast<double>(v));
     if (m_Points(i).y() == y) return;
@@ -144,7 +144,7 @@ void zrvDraw::SetY(int i, float v)
     m_Revision.Renew();
 }
 
-void zrvDraw::SetTypePoint(int i, short v)
+void PathShape::SetTypePoint(int i, short v)
 {
     const unsigned char t = platform::rt::toByte(v);
     if (m_Types(i) == t) return;
@@ -152,17 +152,17 @@ void zrvDraw::SetTypePoint(int i, short v)
     m_Revision.Renew();
 }
 
-void zrvDraw::Identity()
+void PathShape::Identity()
 {
-    M2Ops::SetIdentity(m_Matrix);
+    Geometry::SetIdentity(m_Matrix);
     m_Revision.Renew();
 }
 
-void zrvDraw::TransformPoints()
+void PathShape::TransformPoints()
 {
     if (m_NumPoints == 0) return;
     // Built aside, so an overflowing coordinate leaves the old points in place.
-    M2Ops::PointList tr(m_NumPoints);
+    Geometry::PointList tr(m_NumPoints);
     const double m11 = m_Matrix.M11, m12 = m_Matrix.M12, m13 = m_Matrix.M13;
     const double m21 = m_Matrix.M21, m22 = m_Matrix.M22, m23 = m_Matrix.M23;
     for (int i = 1; i <= m_NumPoints; ++i) {
@@ -172,37 +172,37 @@ void zrvDraw::TransformPoints()
     m_TrPoints = std::move(tr);
 }
 
-const M2Ops::PointList& zrvDraw::TrPoints() const
+const Geometry::PointList& PathShape::TrPoints() const
 {
-    static const M2Ops::PointList none;
+    static const Geometry::PointList none;
     return m_TrPoints ? *m_TrPoints : none;
 }
 
-void zrvDraw::EnsureTrPoints()
+void PathShape::EnsureTrPoints()
 {
     if (!m_TrPoints) m_TrPoints = m_Points;
 }
 
 // ---------------------------------------------------------------- matrix
 
-void zrvDraw::ClearTransformation()
+void PathShape::ClearTransformation()
 {
-    M2Ops::SetIdentity(m_Matrix);
+    Geometry::SetIdentity(m_Matrix);
     m_TrPoints = m_Points;
     m_Revision.Renew();
 }
 
-void zrvDraw::AddTransformation(const M2Ops::TransformMatrix& M)
+void PathShape::AddTransformation(const Geometry::TransformMatrix& M)
 {
-    M2Ops::TransformMatrix product;
-    M2Ops::Multiply(product, m_Matrix, M);
+    Geometry::TransformMatrix product;
+    Geometry::Multiply(product, m_Matrix, M);
     m_Matrix = product;
     m_Revision.Renew();
 }
 
 // ---------------------------------------------------------------- bounds
 
-void zrvDraw::Bound(float& xmin, float& ymin, float& xmax, float& ymax)
+void PathShape::Bound(float& xmin, float& ymin, float& xmax, float& ymax)
 {
     if (m_NumPoints <= 0) {
         xmin = ymin = xmax = ymax = 0;
@@ -210,7 +210,7 @@ void zrvDraw::Bound(float& xmin, float& ymin, float& xmax, float& ymax)
     }
     // The transformed points as they stand, which may lag behind the raw ones;
     // never computed, they are the raw points, as a drawing would take them.
-    const M2Ops::PointList& pts = m_TrPoints ? *m_TrPoints : m_Points;
+    const Geometry::PointList& pts = m_TrPoints ? *m_TrPoints : m_Points;
     const int n = std::min(m_NumPoints, pts.Count());
     if (n < 1) {
         xmin = ymin = xmax = ymax = 0;
@@ -229,7 +229,7 @@ void zrvDraw::Bound(float& xmin, float& ymin, float& xmax, float& ymax)
     ymax = static_cast<float>(y1);
 }
 
-void zrvDraw::StartBound(float& xmin, float& ymin)
+void PathShape::StartBound(float& xmin, float& ymin)
 {
     if (m_NumPoints <= 0) {
         xmin = ymin = 0;
@@ -241,11 +241,11 @@ void zrvDraw::StartBound(float& xmin, float& ymin)
 
 // ---------------------------------------------------------------- whole point lists
 
-void zrvDraw::NewPoint(int NumPoints, const Array1<float>& X, const Array1<float>& Y, const Array1<unsigned char>& TPoint)
+void PathShape::NewPoint(int NumPoints, const OneBasedArray<float>& X, const OneBasedArray<float>& Y, const OneBasedArray<unsigned char>& TPoint)
 {
     const int n = std::max(NumPoints, 0);
-    M2Ops::PointList pts(n);
-    Array1<unsigned char> types(n);
+    Geometry::PointList pts(n);
+    OneBasedArray<unsigned char> types(n);
     for (int i = 1; i <= n; ++i) {
         pts(i) = QPoint(clng(static_cast<double>(X(i))), clng(static_cast<double>(Y(i))));
         types(i) = TPoint(i);
@@ -256,7 +256,7 @@ void zrvDraw::NewPoint(int NumPoints, const Array1<float>& X, const Array1<float
     Identity();
 }
 
-void zrvDraw::ReadPoint(int& NumPoints, Array1<float>& X, Array1<float>& Y, Array1<unsigned char>& TPoint)
+void PathShape::ReadPoint(int& NumPoints, OneBasedArray<float>& X, OneBasedArray<float>& Y, OneBasedArray<unsigned char>& TPoint)
 {
     NumPoints = m_NumPoints;
     X.ReDim(m_NumPoints);
@@ -268,21 +268,21 @@ void zrvDraw::ReadPoint(int& NumPoints, Array1<float>& X, Array1<float>& Y, Arra
     }
 }
 
-void zrvDraw::ReadTrPoint(int& NumPoints, Array1<float>& X, Array1<float>& Y, Array1<unsigned char>& TPoint)
+void PathShape::ReadTrPoint(int& NumPoints, OneBasedArray<float>& X, OneBasedArray<float>& Y, OneBasedArray<unsigned char>& TPoint)
 {
     TransformPoints();
     NumPoints = m_NumPoints;
     X.ReDim(m_NumPoints);
     Y.ReDim(m_NumPoints);
     TPoint = m_Types;
-    const M2Ops::PointList& tr = TrPoints();
+    const Geometry::PointList& tr = TrPoints();
     for (int i = 1; i <= m_NumPoints && i <= tr.Count(); ++i) {
         X(i) = static_cast<float>(tr(i).x());
         Y(i) = static_cast<float>(tr(i).y());
     }
 }
 
-QString zrvDraw::Info() const
+QString PathShape::Info() const
 {
     return QStringLiteral("Max Points:") + platform::rt::str(m_NumPoints);
 }
@@ -293,14 +293,14 @@ QString zrvDraw::Info() const
 
 // ---------------------------------------------------------------- record text
 
-QString zrvDraw::Serialization() const
+QString PathShape::Serialization() const
 {
     RecordText out;
     AppendSerialization(out);
     return out.Joined();
 }
 
-void zrvDraw::AppendSerialization(RecordText& record) const
+void PathShape::AppendSerialization(RecordText& record) const
 {
     const QLatin1StringView opening = recordOpening(m_TypeDraw);
     if (opening.isEmpty()) return;
@@ -310,8 +310,8 @@ void zrvDraw::AppendSerialization(RecordText& record) const
     QString& out = record.OpenPiece();
     out.reserve(out.size() + 600 + static_cast<qsizetype>(m_NumPoints) * 28);
     out += opening;
-    zrvStuff::AppendStyleText(out, *this);
-    zrvStuff::AppendMatrixText(out, m_Matrix);
+    RecordTokens::AppendStyleText(out, *this);
+    RecordTokens::AppendMatrixText(out, m_Matrix);
     out += QLatin1StringView(" IsClosed(");
     out += IsClosed ? QLatin1StringView("True") : QLatin1StringView("False");
     out += QLatin1StringView(") NumPoints(");
@@ -336,24 +336,24 @@ void zrvDraw::AppendSerialization(RecordText& record) const
     record.Append(m_TypeDraw == TypeDraw::PolyDraw ? QLatin1StringView("))") : QLatin1StringView(")"));
 }
 
-void zrvDraw::TakeHeldBlock(QString& block)
+void PathShape::TakeHeldBlock(QString& block)
 {
     // Small pictures are held cheaply enough; looking them up costs more.
     constexpr qsizetype kLookedUpFrom = 64 * 1024;
-    if (!ModZorvan::UndoList || block.size() < kLookedUpFrom) return;
+    if (!Document::UndoList || block.size() < kLookedUpFrom) return;
     QString held;
-    if (ModZorvan::UndoList->Find(block, held)) block = held;
+    if (Document::UndoList->Find(block, held)) block = held;
 }
 
-void zrvDraw::SetSerialization(const QString& text)
+void PathShape::SetSerialization(const QString& text)
 {
     ReadRecord(QStringView(text));
 }
 
-void zrvDraw::ReadRecord(QStringView text)
+void PathShape::ReadRecord(QStringView text)
 {
-    zrvStuff::SetDefaultStyle(*this);
-    M2Ops::SetIdentity(m_Matrix);
+    RecordTokens::SetDefaultStyle(*this);
+    Geometry::SetIdentity(m_Matrix);
 
     // Item counters; "X", "Y" and "P" items outside the point range are skipped.
     int cx = 0, cy = 0, cp = 0;
@@ -361,7 +361,7 @@ void zrvDraw::ReadRecord(QStringView text)
 
     QStringView rest = text, key, value;
     while (!rest.isEmpty()) {
-        zrvStuff::ParseToken(rest, key, value);
+        RecordTokens::ParseToken(rest, key, value);
         const QChar k = key.size() == 1 ? key.front() : QChar();
         if (k == u'X') {
             if (inRange(cx)) {
@@ -384,7 +384,7 @@ void zrvDraw::ReadRecord(QStringView text)
         } else if (k == u'P') {
             if (inRange(cp)) {
                 int n = 0;
-                if (zrvStuff::PlainInteger(value, n) && n >= 0 && n <= 255)
+                if (RecordTokens::PlainInteger(value, n) && n >= 0 && n <= 255)
                     SetTypePoint(cp, short(n));
                 else
                     SetTypePoint(cp, cint(static_cast<double>(csng(value.toString()))));
@@ -396,7 +396,7 @@ void zrvDraw::ReadRecord(QStringView text)
         } else if (key == u"IsClosed") {
             IsClosed = cbool(value.toString());
         } else if (key == u"Transformation") {
-            zrvStuff::ReadMatrixText(value, m_Matrix);
+            RecordTokens::ReadMatrixText(value, m_Matrix);
         } else if (key == u"Image") {
             // Older writers left an empty block where a picture file could not
             // be read: no picture, and nothing wrong with the shape.
@@ -411,7 +411,7 @@ void zrvDraw::ReadRecord(QStringView text)
                 m_ImageBlockKey = m_Picture.image().cacheKey();
             }
         } else {
-            zrvStuff::ReadStyleValue(*this, key, value);
+            RecordTokens::ReadStyleValue(*this, key, value);
         }
     }
     m_Revision.Renew();
@@ -420,12 +420,12 @@ void zrvDraw::ReadRecord(QStringView text)
 
 // ---------------------------------------------------------------- revisions and lent blocks
 
-qint64 zrvDraw::PixelsKey() const
+qint64 PathShape::PixelsKey() const
 {
     return m_TypeDraw == TypeDraw::Picture && !m_Picture.isNull() ? m_Picture.image().cacheKey() : 0;
 }
 
-quint64 zrvDraw::RecordRevision() const
+quint64 PathShape::RecordRevision() const
 {
     // Pixels painted into the picture where it stands change its block
     // without a call here.
@@ -437,7 +437,7 @@ quint64 zrvDraw::RecordRevision() const
     return m_Revision.Value();
 }
 
-bool zrvDraw::HeldPictureBlock(QString& block, platform::Picture& picture) const
+bool PathShape::HeldPictureBlock(QString& block, platform::Picture& picture) const
 {
     // The block written (or taken) for the very pixels held now.
     if (m_Picture.isNull() || m_ImageBlock.isEmpty() || m_ImageBlockKey != m_Picture.image().cacheKey()) return false;
@@ -448,28 +448,28 @@ bool zrvDraw::HeldPictureBlock(QString& block, platform::Picture& picture) const
 
 namespace {
 
-zrvDraw::BlockLender* g_lender = nullptr;
+PathShape::BlockLender* g_lender = nullptr;
 constexpr char16_t kLentMark = 0x01;
 
 } // namespace
 
-zrvDraw::BlockLender::BlockLender()
+PathShape::BlockLender::BlockLender()
 {
     g_lender = this;
 }
 
-zrvDraw::BlockLender::~BlockLender()
+PathShape::BlockLender::~BlockLender()
 {
     if (g_lender == this) g_lender = nullptr;
 }
 
-QString zrvDraw::BlockLender::Lend(const QString& block, const platform::Picture& picture)
+QString PathShape::BlockLender::Lend(const QString& block, const platform::Picture& picture)
 {
     m_loans.push_back({block, picture});
     return QChar(kLentMark) + QString::number(m_loans.size() - 1);
 }
 
-bool zrvDraw::TakeLentBlock(QStringView text)
+bool PathShape::TakeLentBlock(QStringView text)
 {
     if (!g_lender || text.isEmpty() || text.front() != QChar(kLentMark)) return false;
     bool ok = false;

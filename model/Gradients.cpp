@@ -1,11 +1,11 @@
-#include "model/mGradFill.h"
+#include "model/Gradients.h"
 
 #include "platform/Runtime.h"
 
 #include <climits>
 #include <cstdint>
 
-namespace mGradFill {
+namespace Gradients {
 
 namespace gdi = platform::gdi;
 

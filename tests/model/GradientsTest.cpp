@@ -1,4 +1,4 @@
-#include "model/mGradFill.h"
+#include "model/Gradients.h"
 #include "platform/Runtime.h"
 #include "platform/gdi/RasterDC.h"
 
@@ -33,7 +33,7 @@ int colourAt(const RasterDC& dc, int x, int y)
     return ::testing::AssertionSuccess();
 }
 
-TEST(GradFill, EveryKindShowsItsColoursAtTheCornersAndTheCentre)
+TEST(Gradients, EveryKindShowsItsColoursAtTheCornersAndTheCentre)
 {
     // The rectangle (20, 10)-(420, 310); its centre is (220, 160).
     const int C1 = kRed, C2 = kBlue, K = kBlack, W = kWhite, M = kMean;
@@ -47,7 +47,7 @@ TEST(GradFill, EveryKindShowsItsColoursAtTheCornersAndTheCentre)
     };
     for (const auto& k : kinds) {
         RasterDC dc(QSize(440, 320), 0x00FF00);
-        mGradFill::FillGradient(dc, 20, 10, 420, 310, C1, C2, k.kind);
+        Gradients::FillGradient(dc, 20, 10, 420, 310, C1, C2, k.kind);
         EXPECT_TRUE(near(colourAt(dc, 22, 12), k.ul)) << "kind " << k.kind << " upper left";
         EXPECT_TRUE(near(colourAt(dc, 417, 12), k.ur)) << "kind " << k.kind << " upper right";
         EXPECT_TRUE(near(colourAt(dc, 417, 307), k.lr)) << "kind " << k.kind << " lower right";
@@ -61,23 +61,23 @@ TEST(GradFill, EveryKindShowsItsColoursAtTheCornersAndTheCentre)
     }
 }
 
-TEST(GradFill, TheKindIsTheModeWithoutSignModuloTwelve)
+TEST(Gradients, TheKindIsTheModeWithoutSignModuloTwelve)
 {
     const struct {
         int mode, kind;
     } cases[] = {{12, 0}, {-5, 5}, {23, 11}, {-24, 0}, {INT_MAX, 7}};
     for (const auto& c : cases) {
         RasterDC a(QSize(60, 40)), b(QSize(60, 40));
-        mGradFill::FillGradient(a, 5, 5, 55, 35, kRed, kBlue, c.mode);
-        mGradFill::FillGradient(b, 5, 5, 55, 35, kRed, kBlue, c.kind);
+        Gradients::FillGradient(a, 5, 5, 55, 35, kRed, kBlue, c.mode);
+        Gradients::FillGradient(b, 5, 5, 55, 35, kRed, kBlue, c.kind);
         EXPECT_EQ(a.ownImage(), b.ownImage()) << c.mode;
     }
 }
 
-TEST(GradFill, TheHalvesSplitAtTheCentreWithTheRemainderDropped)
+TEST(Gradients, TheHalvesSplitAtTheCentreWithTheRemainderDropped)
 {
     RasterDC h(QSize(101, 10));
-    mGradFill::FillGradient(h, 0, 0, 101, 10, kRed, kBlue, 4);
+    Gradients::FillGradient(h, 0, 0, 101, 10, kRed, kBlue, 4);
     EXPECT_EQ(colourAt(h, 0, 5), kRed);
     EXPECT_EQ(colourAt(h, 50, 5), kBlue); // the second half starts at 101 / 2 = 50
     EXPECT_NE(colourAt(h, 49, 5), kBlue);
@@ -86,17 +86,17 @@ TEST(GradFill, TheHalvesSplitAtTheCentreWithTheRemainderDropped)
     // Upwards from -7: the centre is -7 / 2 = -3 (towards zero), not -4.
     RasterDC v(QSize(10, 10));
     v.setViewportOrg(QPoint(0, 10)); // logical y -7..0 on rows 3..10
-    mGradFill::FillGradient(v, 0, -7, 10, 0, kRed, kBlue, 5);
+    Gradients::FillGradient(v, 0, -7, 10, 0, kRed, kBlue, 5);
     EXPECT_EQ(colourAt(v, 5, 3), kRed);
     EXPECT_EQ(colourAt(v, 5, 7), kBlue);
     EXPECT_NE(colourAt(v, 5, 6), kBlue);
 }
 
-TEST(GradFill, VertexColoursAndTheGreyMean)
+TEST(Gradients, VertexColoursAndTheGreyMean)
 {
     platform::gdi::TriVertex v;
     v.a = 99;
-    mGradFill::ColorToVertex(v, 0x336699 | 0x7F000000); // red 153, green 102, blue 51; the top byte is unused
+    Gradients::ColorToVertex(v, 0x336699 | 0x7F000000); // red 153, green 102, blue 51; the top byte is unused
     EXPECT_EQ(v.r, 153 * 256);
     EXPECT_EQ(v.g, 102 * 256);
     EXPECT_EQ(v.b, 51 * 256);
@@ -106,7 +106,7 @@ TEST(GradFill, VertexColoursAndTheGreyMean)
         int c1, c2, r, g, b;
     } means[] = {{kWhite, kBlack, 127, 127, 127}, {kRed, kBlack, 127, 0, 0}, {0x030201, 0x000000, 0, 1, 1}};
     for (const auto& m : means) {
-        const mGradFill::GradientMesh mesh = mGradFill::MakeGradientMesh(0, 0, 10, 10, m.c1, m.c2, 11);
+        const Gradients::GradientMesh mesh = Gradients::MakeGradientMesh(0, 0, 10, 10, m.c1, m.c2, 11);
         ASSERT_EQ(mesh.vertices.size(), 5u);
         const platform::gdi::TriVertex& centre = mesh.vertices[4];
         EXPECT_EQ(QPoint(centre.x, centre.y), QPoint(5, 5));
@@ -116,12 +116,12 @@ TEST(GradFill, VertexColoursAndTheGreyMean)
     }
 }
 
-TEST(GradFill, OverflowingModeOrCentreRaisesOverflow)
+TEST(Gradients, OverflowingModeOrCentreRaisesOverflow)
 {
     RasterDC dc(QSize(10, 10));
     auto errorOf = [&](int x1, int x2, int mode) {
         try {
-            mGradFill::FillGradient(dc, x1, 0, x2, 10, kRed, kBlue, mode);
+            Gradients::FillGradient(dc, x1, 0, x2, 10, kRed, kBlue, mode);
         } catch (const platform::RuntimeError& e) {
             return e.number;
         }

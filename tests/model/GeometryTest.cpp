@@ -1,10 +1,10 @@
-#include "model/M2Ops.h"
+#include "model/Geometry.h"
 #include "platform/Runtime.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 
-using namespace M2Ops;
+using namespace Geometry;
 
 namespace {
 
@@ -37,7 +37,7 @@ TransformMatrix garbage()
     return {5, 6, 7, 8, 9, 10, 11, 12, 13};
 }
 
-TEST(M2Ops, BuildersMapPointsAsDocumented)
+TEST(Geometry, BuildersMapPointsAsDocumented)
 {
     const struct {
         const char* what;
@@ -71,7 +71,7 @@ TEST(M2Ops, BuildersMapPointsAsDocumented)
     }
 }
 
-TEST(M2Ops, BuildersWriteOnlyTheirOwnValues)
+TEST(Geometry, BuildersWriteOnlyTheirOwnValues)
 {
     TransformMatrix m = garbage();
     SetIdentity(m);
@@ -86,7 +86,7 @@ TEST(M2Ops, BuildersWriteOnlyTheirOwnValues)
     EXPECT_EQ(m.M13, 0);
 }
 
-TEST(M2Ops, ElementsByRowAndColumn)
+TEST(Geometry, ElementsByRowAndColumn)
 {
     TransformMatrix m{11, 12, 13, 21, 22, 23, 31, 32, 33};
     for (int r = 1; r <= 3; ++r)
@@ -97,7 +97,7 @@ TEST(M2Ops, ElementsByRowAndColumn)
     EXPECT_EQ(errorOf([&] { m.m(1, 4); }), 9);
 }
 
-TEST(M2Ops, MultiplyAppliesTheFirstOperandFirst)
+TEST(Geometry, MultiplyAppliesTheFirstOperandFirst)
 {
     TransformMatrix t, s, r;
     Translate(t, 1, 2);
@@ -137,7 +137,7 @@ TEST(M2Ops, MultiplyAppliesTheFirstOperandFirst)
     EXPECT_EQ(copy, rot);
 }
 
-TEST(M2Ops, ZeroDirectionIsAnErrorAndLeavesTheMatrix)
+TEST(Geometry, ZeroDirectionIsAnErrorAndLeavesTheMatrix)
 {
     TransformMatrix m = garbage();
     EXPECT_EQ(errorOf([&] { RotateToVector(m, 0, 0); }), 11);
@@ -146,7 +146,7 @@ TEST(M2Ops, ZeroDirectionIsAnErrorAndLeavesTheMatrix)
     EXPECT_EQ(m, garbage());
 }
 
-TEST(M2Ops, VectorAngleDistanceAndRotateVector)
+TEST(Geometry, VectorAngleDistanceAndRotateVector)
 {
     const struct {
         float dy, dx, radians;
@@ -178,7 +178,7 @@ TEST(M2Ops, VectorAngleDistanceAndRotateVector)
     EXPECT_EQ(GradToDeg(0), 0);
 }
 
-TEST(M2Ops, PointAngleGivesTheDirectionOfQSeenFromP)
+TEST(Geometry, PointAngleGivesTheDirectionOfQSeenFromP)
 {
     const struct {
         PointSingle q;
@@ -201,7 +201,7 @@ TEST(M2Ops, PointAngleGivesTheDirectionOfQSeenFromP)
     EXPECT_EQ(PointAngle({0, 0}, {-10, 0}, {-10, 0}), 180);
 }
 
-TEST(M2Ops, AngleOfThreePointsTurnsFromP2ToP3)
+TEST(Geometry, AngleOfThreePointsTurnsFromP2ToP3)
 {
     const struct {
         float x1, y1, x2, y2, x3, y3, degrees;
@@ -225,7 +225,7 @@ TEST(M2Ops, AngleOfThreePointsTurnsFromP2ToP3)
             << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2 << " " << c.x3 << "," << c.y3;
 }
 
-TEST(M2Ops, CircleIntersection)
+TEST(Geometry, CircleIntersection)
 {
     EXPECT_EQ(CircleIntersection(0, 0, 5, 8, 0, 5), QPoint(4, 3));
     EXPECT_EQ(CircleIntersection(8, 0, 5, 0, 0, 5), QPoint(4, -3)); // the other side
@@ -236,7 +236,7 @@ TEST(M2Ops, CircleIntersection)
     EXPECT_EQ(errorOf([] { CircleIntersection(1, 1, 3, 1, 1, 3); }), 11);
 }
 
-TEST(M2Ops, RegularPolygonAboutACentre)
+TEST(Geometry, RegularPolygonAboutACentre)
 {
     const struct {
         float cx, cy, x, y;
@@ -256,7 +256,7 @@ TEST(M2Ops, RegularPolygonAboutACentre)
     EXPECT_EQ(errorOf([] { RegularPolygon(0, 0, 1, 1, -3); }), 9);
 }
 
-TEST(M2Ops, RegularPolygonOnAnEdge)
+TEST(Geometry, RegularPolygonOnAnEdge)
 {
     float cx = -1, cy = -1;
     EXPECT_EQ(points(RegularPolygonFromEdge(0, 0, 100, 0, 4, cx, cy)),
