@@ -13,8 +13,8 @@
 #include "model/ShapeGroup.h"
 #include "platform/testing/ScriptedPrompter.h"
 #include "platform/ui/PropertyBag.h"
+#include "shapes/RectangleShape.h"
 #include "shapes/ShapeFactory.h"
-#include "shapes/zrvLine.h"
 
 #include "bench/BenchStats.h"
 
@@ -43,7 +43,7 @@ void addShapes(int count)
         const int x = (i * 37) % (kPageWidth - 120) + 5;
         const int y = (i * 53) % (kPageHeight - 120) + 5;
         const int w = 10 + (i * 7) % 100, h = 10 + (i * 11) % 100;
-        auto s = std::make_shared<zrvLine>();
+        auto s = std::make_shared<RectangleShape>();
         s->m_TypeDraw = 4;
         s->SetSerialization(QStringLiteral("IsBox(True) RectAngle( DrawWidth(%6) ForeColor(0) FillStyle(0) FillColor(%5) "
                                            "TypeDraw(4) IsClosed(True) NumPoints(5) X(%1) Y(%2) P(6) X(%3) Y(%2) P(2) "

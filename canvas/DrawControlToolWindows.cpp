@@ -12,8 +12,8 @@
 #include "platform/dlg/Prompter.h"
 #include "platform/rt/Conversions.h"
 #include "platform/ui/Surface.h"
-#include "shapes/FrmFonts.h"
-#include "shapes/ZrText.h"
+#include "shapes/EditTextDialog.h"
+#include "shapes/TextShape.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -285,24 +285,24 @@ void DrawControl::EditText()
     font.SetUnderline(Obj->Underline());
     font.SetWeight(Obj->Weight());
     short align = 0;
-    if (FrmFonts::ShowForm(font, text, align)) return;
+    if (EditTextDialog::ShowForm(font, text, align)) return;
     // An edit that leaves no text keeps the text there is.
     if (text.trimmed().isEmpty()) return;
 
     platform::Surface& pic = *m_PicCanvas;
     pic.Font() = font;
     if (kind == 6) {
-        const ZrText::Outline outline = ZrText::TextToPath(pic, text, Obj->CurrentX(), Obj->CurrentY());
+        const TextShape::Outline outline = TextShape::TextToPath(pic, text, Obj->CurrentX(), Obj->CurrentY());
         OneBasedArray<float> x, y;
         OneBasedArray<unsigned char> t;
-        const int count = ZrText::PlaceOutline(outline, Obj->CurrentX(), Obj->CurrentY(), x, y, t);
+        const int count = TextShape::PlaceOutline(outline, Obj->CurrentX(), Obj->CurrentY(), x, y, t);
         if (count < 2) return;
         // The new outline is traced where the text was first placed and then
         // takes the shape's transformation again, so a moved or turned text
         // stays where it is.
         Geometry::TransformMatrix matrix;
         Geometry::SetIdentity(matrix);
-        if (auto* shape = dynamic_cast<ZrText*>(Obj.get()); shape && shape->InnerPath())
+        if (auto* shape = dynamic_cast<TextShape*>(Obj.get()); shape && shape->InnerPath())
             matrix = shape->InnerPath()->Matrix();
         Obj->NewPoint(count, x, y, t);
         Obj->AddTransformation(matrix);

@@ -4,12 +4,12 @@
 #include "canvas/DrawControl.h"
 #include "platform/rt/Conversions.h"
 #include "platform/ui/Surface.h"
-#include "shapes/ZrPolygon.h"
-#include "shapes/ZrText.h"
-#include "shapes/zrvEllipse.h"
-#include "shapes/zrvLine.h"
-#include "shapes/zrvPolygon.h"
-#include "shapes/zrvScribble.h"
+#include "shapes/EllipseShape.h"
+#include "shapes/FreeHandShape.h"
+#include "shapes/PolylineShape.h"
+#include "shapes/RectangleShape.h"
+#include "shapes/RegularPolygonShape.h"
+#include "shapes/TextShape.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ std::shared_ptr<ShapeWrapper> NewTool(short key)
     case 3:
     case 4:
     case 7: {
-        auto p = std::make_shared<zrvPolygon>();
+        auto p = std::make_shared<PolylineShape>();
         p->IsClosed = key == 4;
         p->m_TypeDraw = key == 3 ? 0 : key == 4 ? 2 : 12;
         tool = p;
@@ -53,7 +53,7 @@ std::shared_ptr<ShapeWrapper> NewTool(short key)
     }
     case 5:
     case 6: {
-        auto s = std::make_shared<zrvScribble>();
+        auto s = std::make_shared<FreeHandShape>();
         s->IsClosed = false;
         s->m_TypeDraw = key == 5 ? 1 : 13;
         tool = s;
@@ -61,21 +61,21 @@ std::shared_ptr<ShapeWrapper> NewTool(short key)
     }
     case 8:
     case 15:
-        tool = std::make_shared<zrvLine>();
+        tool = std::make_shared<RectangleShape>();
         tool->IsBox = true;
         tool->m_TypeDraw = key == 8 ? 4 : 10;
         break;
     case 9:
-        tool = std::make_shared<ZrPolygon>();
+        tool = std::make_shared<RegularPolygonShape>();
         tool->IsBox = true;
         tool->m_TypeDraw = 3;
         break;
     case 10:
-        tool = std::make_shared<zrvEllipse>();
+        tool = std::make_shared<EllipseShape>();
         tool->m_TypeDraw = 5;
         break;
     case 11:
-        tool = std::make_shared<ZrText>();
+        tool = std::make_shared<TextShape>();
         tool->IsBox = true;
         tool->m_TypeDraw = 6;
         break;

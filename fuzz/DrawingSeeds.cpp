@@ -9,7 +9,7 @@
 #include "panels/RecordInsertHooks.h"
 #include "platform/ui/PropertyBag.h"
 #include "platform/ui/Surface.h"
-#include "shapes/FrmFonts.h"
+#include "shapes/EditTextDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -278,9 +278,9 @@ private:
     {
         QTimer::singleShot(0, [typed, triesLeft] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* dialog = qobject_cast<FrmFonts*>(w);
+                auto* dialog = qobject_cast<EditTextDialog*>(w);
                 if (!dialog || !dialog->isVisible()) continue;
-                auto* box = dialog->findChild<QTextEdit*>(QStringLiteral("Text1"));
+                auto* box = dialog->findChild<QTextEdit*>(QStringLiteral("TextBox"));
                 auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("cmdOk"));
                 if (!box || !ok) {
                     dialog->reject();

@@ -1,6 +1,6 @@
 #pragma once
-// What the shape classes (zrvPolygon, zrvScribble, zrvLine, zrvEllipse,
-// ZrPolygon, ...) have in common. Each is first a creation tool: the canvas
+// What the shape classes (PolylineShape, FreeHandShape, RectangleShape, EllipseShape,
+// RegularPolygonShape, ...) have in common. Each is first a creation tool: the canvas
 // sets its public members and hands it the drawing surface through Canvas,
 // after which the object hears the surface's events and builds its points.
 // When the shape is complete it builds one inner PathShape path, copies its

@@ -83,7 +83,7 @@ protected:
     // that the Bitmap menu is on.
     Document::ShapePtr pickedPicture(const QImage& image)
     {
-        auto s = std::make_shared<zrvLine>();
+        auto s = std::make_shared<RectangleShape>();
         s->m_TypeDraw = 10;
         s->SetSerialization(QStringLiteral("IsBox(True) RectAngle( DrawWidth(1) ForeColor(0) FillStyle(0) TypeDraw(10) "
                                            "IsClosed(True) NumPoints(5) X(100) Y(100) P(6) X(300) Y(100) P(2) "

@@ -12,8 +12,8 @@
 #include "platform/testing/ScriptedDialogs.h"
 #include "platform/testing/ScriptedPrompter.h"
 #include "platform/ui/Surface.h"
+#include "shapes/RectangleShape.h"
 #include "shapes/ShapeFactory.h"
-#include "shapes/zrvLine.h"
 #include "tests/model/DocumentStateReset.h"
 
 #include <QAction>
@@ -70,7 +70,7 @@ protected:
     // undo history.
     Document::ShapePtr addPictureShape(const QImage& image)
     {
-        auto s = std::make_shared<zrvLine>();
+        auto s = std::make_shared<RectangleShape>();
         s->m_TypeDraw = 10;
         s->SetSerialization(QStringLiteral("IsBox(True) RectAngle( DrawWidth(1) ForeColor(0) FillStyle(0) TypeDraw(10) "
                                            "IsClosed(True) NumPoints(5) X(20) Y(20) P(6) X(120) Y(20) P(2) X(120) Y(100) "

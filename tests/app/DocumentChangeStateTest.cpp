@@ -291,7 +291,7 @@ TEST_F(DocumentChangeState, TheBitmapMenuGoesOffWithTheCurrentPictureShape)
         openWindow();
         w->OpenDraw(doc(), "doc.qrvl");
         // The picture shape as one undo step, then a rectangle as another.
-        auto picture = std::make_shared<zrvLine>();
+        auto picture = std::make_shared<RectangleShape>();
         picture->m_TypeDraw = 10;
         picture->SetSerialization(QStringLiteral(
             "IsBox(True) RectAngle( DrawWidth(1) ForeColor(0) FillStyle(0) TypeDraw(10) IsClosed(True) NumPoints(5) "

@@ -26,7 +26,7 @@ protected:
     // A rectangle from (x1, y1) to (x2, y2) in the drawing.
     Document::ShapePtr addBox(int x1, int y1, int x2, int y2, bool locked = false)
     {
-        auto s = std::make_shared<zrvLine>();
+        auto s = std::make_shared<RectangleShape>();
         s->m_TypeDraw = 4;
         s->SetSerialization(QStringLiteral("IsBox(True) RectAngle( DrawWidth(1) ForeColor(0) FillStyle(0) FillColor(255) "
                                            "TypeDraw(4) IsClosed(True) NumPoints(5) X(%1) Y(%2) P(6) X(%3) Y(%2) P(2) "

@@ -70,7 +70,7 @@ protected:
         ASSERT_TRUE(Document::IsDirty);
         if (large) {
             addRectangle(10, 300, 700, 1000);
-            auto picture = std::make_shared<zrvLine>();
+            auto picture = std::make_shared<RectangleShape>();
             picture->m_TypeDraw = 10;
             picture->SetSerialization(
                 QStringLiteral("IsBox(True) RectAngle( DrawWidth(1) ForeColor(0) FillStyle(0) TypeDraw(10) "

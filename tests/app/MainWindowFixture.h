@@ -26,8 +26,8 @@
 #include "platform/testing/ScriptedPrompter.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Surface.h"
+#include "shapes/RectangleShape.h"
 #include "shapes/ShapeFactory.h"
-#include "shapes/zrvLine.h"
 #include "tests/model/DocumentStateReset.h"
 
 #include <QAbstractButton>
@@ -236,7 +236,7 @@ protected:
 
     Document::ShapePtr addRectangle(int x1, int y1, int x2, int y2)
     {
-        auto s = std::make_shared<zrvLine>();
+        auto s = std::make_shared<RectangleShape>();
         s->SetSerialization(rectangleRecord(x1, y1, x2, y2));
         s->MakeTransformation();
         Document::TheScene->SceneObjects.Add(s);

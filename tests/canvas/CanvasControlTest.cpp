@@ -6,12 +6,12 @@
 #include "canvas/CanvasCursors.h"
 #include "model/PathShape.h"
 #include "platform/sys/Settings.h"
-#include "shapes/ZrPolygon.h"
-#include "shapes/ZrText.h"
-#include "shapes/zrvEllipse.h"
-#include "shapes/zrvLine.h"
-#include "shapes/zrvPolygon.h"
-#include "shapes/zrvScribble.h"
+#include "shapes/EllipseShape.h"
+#include "shapes/FreeHandShape.h"
+#include "shapes/PolylineShape.h"
+#include "shapes/RectangleShape.h"
+#include "shapes/RegularPolygonShape.h"
+#include "shapes/TextShape.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -109,12 +109,12 @@ TEST_F(CanvasControl, SelectToolArmsEachToolWithItsPresetsHintAndPointer)
             continue;
         }
         ASSERT_TRUE(tool);
-        const QString cls = dynamic_cast<zrvPolygon*>(tool.get())    ? "zrvPolygon"
-                            : dynamic_cast<zrvScribble*>(tool.get()) ? "zrvScribble"
-                            : dynamic_cast<ZrPolygon*>(tool.get())   ? "ZrPolygon"
-                            : dynamic_cast<zrvEllipse*>(tool.get())  ? "zrvEllipse"
-                            : dynamic_cast<ZrText*>(tool.get())      ? "ZrText"
-                            : dynamic_cast<zrvLine*>(tool.get())     ? "zrvLine"
+        const QString cls = dynamic_cast<PolylineShape*>(tool.get())    ? "zrvPolygon"
+                            : dynamic_cast<FreeHandShape*>(tool.get()) ? "zrvScribble"
+                            : dynamic_cast<RegularPolygonShape*>(tool.get())   ? "ZrPolygon"
+                            : dynamic_cast<EllipseShape*>(tool.get())  ? "zrvEllipse"
+                            : dynamic_cast<TextShape*>(tool.get())      ? "ZrText"
+                            : dynamic_cast<RectangleShape*>(tool.get())     ? "zrvLine"
                                                                      : "?";
         EXPECT_EQ(cls, c.kind);
         EXPECT_EQ(tool->m_TypeDraw, c.typeDraw);
@@ -128,7 +128,7 @@ TEST_F(CanvasControl, SelectToolArmsEachToolWithItsPresetsHintAndPointer)
         EXPECT_EQ(tool->m_Blend, brush ? 127 : 0);
         EXPECT_EQ(tool->m_FillMode, brush ? 2 : 0);
         EXPECT_FALSE(tool->m_Shade);
-        if (auto p = std::dynamic_pointer_cast<zrvPolygon>(tool)) {
+        if (auto p = std::dynamic_pointer_cast<PolylineShape>(tool)) {
             EXPECT_EQ(p->IsClosed, c.key == 4);
         }
         if (c.key >= 8 && c.key != 10) {
@@ -145,10 +145,10 @@ TEST_F(CanvasControl, PictureToolTakesThePatternOnce)
 {
     canvas->SetPattern(QStringLiteral("/tmp/photo.png"));
     canvas->SelectTool(15);
-    EXPECT_EQ(std::dynamic_pointer_cast<zrvLine>(Document::ToolObject)->m_Pattern, "/tmp/photo.png");
+    EXPECT_EQ(std::dynamic_pointer_cast<RectangleShape>(Document::ToolObject)->m_Pattern, "/tmp/photo.png");
     EXPECT_EQ(canvas->Pattern(), "");
     canvas->SelectTool(15);
-    EXPECT_EQ(std::dynamic_pointer_cast<zrvLine>(Document::ToolObject)->m_Pattern, "");
+    EXPECT_EQ(std::dynamic_pointer_cast<RectangleShape>(Document::ToolObject)->m_Pattern, "");
 }
 
 TEST_F(CanvasControl, KeysOtherThanSelectAndEditPointsDeselect)
@@ -244,7 +244,7 @@ TEST_F(CanvasControl, ZoomRectangleInEitherDirectionAndBackToTheTool)
     EXPECT_EQ(Document::ViewYmax, 157);
     EXPECT_FLOAT_EQ(Document::ZoomFactor, 3.509f);
     EXPECT_EQ(canvas->DrawingMode, 8);
-    EXPECT_TRUE(std::dynamic_pointer_cast<zrvLine>(Document::ToolObject));
+    EXPECT_TRUE(std::dynamic_pointer_cast<RectangleShape>(Document::ToolObject));
 
     // Smaller than 10 x 10: nothing zooms, the mode still goes back.
     canvas->SetScaleFull();

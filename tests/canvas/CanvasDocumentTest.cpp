@@ -4,8 +4,8 @@
 #include "CanvasFixture.h"
 
 #include "canvas/FrmCanvas.h"
+#include "shapes/RectangleShape.h"
 #include "shapes/TextDialogDriver.h"
-#include "shapes/zrvLine.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -12,8 +12,8 @@
 #include "model/ShapeGroup.h"
 #include "platform/testing/ScriptedPrompter.h"
 #include "platform/ui/Surface.h"
+#include "shapes/RectangleShape.h"
 #include "shapes/ShapeFactory.h"
-#include "shapes/zrvLine.h"
 #include "tests/model/DocumentStateReset.h"
 
 #include <QApplication>
@@ -84,7 +84,7 @@ public:
 // A rectangle shape on top of the drawing, as the rectangle tool commits it.
 inline Document::ShapePtr addRectangle(int x1 = 10, int y1 = 10, int x2 = 60, int y2 = 40)
 {
-    auto s = std::make_shared<zrvLine>();
+    auto s = std::make_shared<RectangleShape>();
     s->m_TypeDraw = 4;
     s->SetSerialization(QStringLiteral("IsBox(True) RectAngle( DrawWidth(1) ForeColor(0) FillStyle(1) TypeDraw(4) "
                                        "IsClosed(True) NumPoints(5) X(%1) Y(%2) P(6) X(%3) Y(%2) P(2) X(%3) Y(%4) P(2) "

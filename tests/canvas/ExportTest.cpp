@@ -31,7 +31,7 @@ constexpr int kBlue = 0xFF0000;
 // A rectangle filled with a solid colour and outlined in black.
 Document::ShapePtr addFilled(int x1, int y1, int x2, int y2, int colour)
 {
-    auto s = std::make_shared<zrvLine>();
+    auto s = std::make_shared<RectangleShape>();
     s->m_TypeDraw = 4;
     s->SetSerialization(QStringLiteral("IsBox(True) RectAngle( DrawWidth(1) ForeColor(0) FillStyle(0) FillColor(%5) "
                                        "TypeDraw(4) IsClosed(True) NumPoints(5) X(%1) Y(%2) P(6) X(%3) Y(%2) P(2) "

@@ -4,7 +4,7 @@
 
 #include "platform/sys/Clipboard.h"
 #include "platform/ui/PopupMenu.h"
-#include "shapes/zrvPolygon.h"
+#include "shapes/PolylineShape.h"
 
 using namespace canvastest;
 
@@ -36,7 +36,7 @@ TEST_F(ObjectMenu, ARectangleBecomesAPathInItsPlaceWithItsStyle)
     const auto path = Document::TheScene->SceneObjects.Item(2);
     EXPECT_NE(path, rect);
     EXPECT_EQ(Document::TheScene->SceneObjects.Item(1), keep); // only the converted shape left
-    EXPECT_TRUE(std::dynamic_pointer_cast<zrvPolygon>(path));
+    EXPECT_TRUE(std::dynamic_pointer_cast<PolylineShape>(path));
     EXPECT_EQ(path->TypeDraw(), 9);
     EXPECT_EQ(boundOf(*path), QRectF(15, 17, 50, 30));
     EXPECT_EQ(path->ForeColor(), 0x0000FF);

@@ -8,10 +8,10 @@
 #include "panels/CtlFill.h"
 #include "panels/CtrTranform.h"
 #include "panels/MeForm.h"
+#include "shapes/PolylineShape.h"
+#include "shapes/RegularPolygonShape.h"
 #include "shapes/TextDialogDriver.h"
-#include "shapes/ZrPolygon.h"
-#include "shapes/ZrText.h"
-#include "shapes/zrvPolygon.h"
+#include "shapes/TextShape.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -204,7 +204,7 @@ TEST_F(ToolWindows, DroppersCopyAShapesPenOrFillAndGoBack)
     EXPECT_EQ(a->DrawWidth(), 3); // the shape keeps its pen until Apply
     // Back to the polyline tool, with a new tool object.
     EXPECT_EQ(canvas->DrawingMode, 3);
-    EXPECT_TRUE(std::dynamic_pointer_cast<zrvPolygon>(Document::ToolObject));
+    EXPECT_TRUE(std::dynamic_pointer_cast<PolylineShape>(Document::ToolObject));
 
     canvas->SelectTool(1);
     w().ComDropperFill->click();

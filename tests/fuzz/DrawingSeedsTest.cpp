@@ -9,12 +9,12 @@
 #include "model/PathShape.h"
 #include "model/ShapeGroup.h"
 #include "platform/rt/Cp1252.h"
+#include "shapes/EllipseShape.h"
+#include "shapes/FreeHandShape.h"
+#include "shapes/PolylineShape.h"
+#include "shapes/RectangleShape.h"
 #include "shapes/ShapeWrapper.h"
-#include "shapes/ZrText.h"
-#include "shapes/zrvEllipse.h"
-#include "shapes/zrvLine.h"
-#include "shapes/zrvPolygon.h"
-#include "shapes/zrvScribble.h"
+#include "shapes/TextShape.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,16 +78,16 @@ std::string kindOf(Shape& shape, const PathShape& path)
         figures += path.TypePoint(i) == TypePoint::MoveTo;
     }
     const int kind = shape.TypeDraw();
-    if (dynamic_cast<zrvPolygon*>(&shape) && kind == TypeDraw::PolyDraw) {
+    if (dynamic_cast<PolylineShape*>(&shape) && kind == TypeDraw::PolyDraw) {
         if (path.IsClosed && (curved || figures > 1)) return "symbol";
         if (curved) return "curve";
         return path.IsClosed ? "free polygon" : "polyline";
     }
-    if (dynamic_cast<zrvScribble*>(&shape)) {
+    if (dynamic_cast<FreeHandShape*>(&shape)) {
         if (kind == TypeDraw::Scribble) return "free-hand line";
         if (kind == TypeDraw::ClosedScribble) return "brush stroke";
     }
-    if (dynamic_cast<zrvEllipse*>(&shape) && kind == TypeDraw::Ellipse) {
+    if (dynamic_cast<EllipseShape*>(&shape) && kind == TypeDraw::Ellipse) {
         float xmin = 1e9f, ymin = 1e9f, xmax = -1e9f, ymax = -1e9f;
         for (int i = 1; i <= path.NumPoints(); ++i) {
             xmin = std::min(xmin, path.X(i));
@@ -97,12 +97,12 @@ std::string kindOf(Shape& shape, const PathShape& path)
         }
         return xmax - xmin == ymax - ymin ? "circle" : "ellipse";
     }
-    if (dynamic_cast<zrvLine*>(&shape)) {
+    if (dynamic_cast<RectangleShape*>(&shape)) {
         if (kind == TypeDraw::RectAngle) return "rectangle";
         if (kind == TypeDraw::Polygon) return "regular polygon";
         if (kind == TypeDraw::Picture) return shape.Picture().isNull() ? "picture without its image" : "picture";
     }
-    if (dynamic_cast<ZrText*>(&shape) && kind == TypeDraw::Text && !shape.TextDraw().isEmpty()) return "text";
+    if (dynamic_cast<TextShape*>(&shape) && kind == TypeDraw::Text && !shape.TextDraw().isEmpty()) return "text";
     return "unknown kind " + std::to_string(kind);
 }
 

@@ -23,7 +23,7 @@ protected:
 TEST_F(ClickPointTool, PolylineCommitsAsAGeneralPath)
 {
     canvas.SelectTool(3);
-    auto polyline = tool<zrvPolygon>();
+    auto polyline = tool<PolylineShape>();
     ASSERT_TRUE(polyline);
     clicks({{10, 10}, {60, 10}, {60, 60}});
     EXPECT_EQ(shapeCount(), 0);
@@ -71,7 +71,7 @@ TEST_F(ClickPointTool, KindsAndTheirPoints)
         clicks(c.clicks);
         click(300, 250, Qt::RightButton);
         ASSERT_EQ(shapeCount(), 1);
-        const auto shape = std::dynamic_pointer_cast<zrvPolygon>(lastShape());
+        const auto shape = std::dynamic_pointer_cast<PolylineShape>(lastShape());
         ASSERT_TRUE(shape);
         EXPECT_EQ(pointsText(*shape), QString::fromLatin1(c.points));
         EXPECT_EQ(shape->InnerPath()->IsClosed, c.closed);
@@ -111,7 +111,7 @@ TEST_F(ClickPointTool, EndsWithoutAShape)
         canvas.redraws = 0;
         surface->setFocus(Qt::OtherFocusReason);
         canvas.SelectTool(c.key);
-        auto polygon = tool<zrvPolygon>();
+        auto polygon = tool<PolylineShape>();
         c.act();
         EXPECT_EQ(shapeCount(), 0);
         EXPECT_EQ(polygon->Canvas(), nullptr);
@@ -142,7 +142,7 @@ TEST_F(ClickPointTool, FocusLostCommitsThePointsSoFar)
 TEST_F(ClickPointTool, PolyPointsMovesAPointBeforeTheCommit)
 {
     canvas.SelectTool(3);
-    auto polyline = tool<zrvPolygon>();
+    auto polyline = tool<PolylineShape>();
     clicks({{10, 10}, {60, 10}});
     short i = 2;
     float x = 70.5f, y = 33.5f;
@@ -181,7 +181,7 @@ TEST_F(ClickPointTool, RubberBandLeavesNoTrace)
 
 TEST_F(ClickPointTool, RecordsByKind)
 {
-    zrvPolygon never;
+    PolylineShape never;
     never.m_TypeDraw = 12;
     EXPECT_EQ(never.Serialization(), QString());
 
@@ -194,7 +194,7 @@ TEST_F(ClickPointTool, RecordsByKind)
     ShapeGroup scene;
     scene.SetSerialization(polyline);
     ASSERT_EQ(scene.SceneObjects.Count(), 1);
-    auto read = std::dynamic_pointer_cast<zrvPolygon>(scene.SceneObjects.Item(1));
+    auto read = std::dynamic_pointer_cast<PolylineShape>(scene.SceneObjects.Item(1));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->m_TypeDraw, 0);
     EXPECT_TRUE(read->IsClosed);
@@ -206,7 +206,7 @@ TEST_F(ClickPointTool, RecordsByKind)
 
     // "PolyDraw" and "Curve" make a general path of the wrapper.
     for (const char* name : {"PolyDraw", "Curve"}) {
-        zrvPolygon p;
+        PolylineShape p;
         p.SetSerialization(QStringLiteral("IsBox(1) %1( NumPoints(2) X(0) Y(0) P(6) X(5) Y(5) P(2))").arg(name));
         EXPECT_EQ(p.m_TypeDraw, 9) << name;
         EXPECT_EQ(p.TypeDraw(), 9) << name;

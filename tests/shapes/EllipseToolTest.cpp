@@ -16,7 +16,7 @@ class EllipseTool : public ToolFixture {};
 TEST_F(EllipseTool, DragCommitsTheFourteenPointOutline)
 {
     canvas.SelectTool(10);
-    auto ellipse = tool<zrvEllipse>();
+    auto ellipse = tool<EllipseShape>();
     ASSERT_TRUE(ellipse);
     drag({{20, 30}, {70, 50}, {120, 90}});
     ASSERT_EQ(shapeCount(), 1);
@@ -125,7 +125,7 @@ TEST_F(EllipseTool, ReadBackGivesTheSameShape)
 {
     canvas.SelectTool(10);
     drag({{20, 30}, {120, 90}});
-    const auto drawn = std::dynamic_pointer_cast<zrvEllipse>(lastShape());
+    const auto drawn = std::dynamic_pointer_cast<EllipseShape>(lastShape());
     ASSERT_TRUE(drawn);
     // Kept in the object, carried by no record.
     drawn->SetShade(true);
@@ -138,7 +138,7 @@ TEST_F(EllipseTool, ReadBackGivesTheSameShape)
     ShapeGroup scene;
     scene.SetSerialization(record);
     ASSERT_EQ(scene.SceneObjects.Count(), 1);
-    auto back = std::dynamic_pointer_cast<zrvEllipse>(scene.SceneObjects.Item(1));
+    auto back = std::dynamic_pointer_cast<EllipseShape>(scene.SceneObjects.Item(1));
     ASSERT_TRUE(back);
     EXPECT_EQ(pointsText(*back), pointsText(*drawn));
     EXPECT_EQ(back->InnerPath()->Matrix(), drawn->InnerPath()->Matrix());
@@ -151,7 +151,7 @@ TEST_F(EllipseTool, ReadBackGivesTheSameShape)
 
 TEST_F(EllipseTool, FontAndTextMembersAreEmpty)
 {
-    zrvEllipse e;
+    EllipseShape e;
     e.SetSerialization(QStringLiteral("IsBox(True) Ellipse( Name(Courier) Size(40) TextDraw(hi) ForeColor(255) NumPoints(1) X(1) Y(2) P(6))"));
     EXPECT_TRUE(e.IsBox);
     EXPECT_EQ(e.ForeColor(), 255);
@@ -172,9 +172,9 @@ TEST(EllipsePoints, BoxAndTurn)
         for (const QPoint& p : pts) s << QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
         return s.join(' ');
     };
-    EXPECT_EQ(text(zrvEllipse::EllipsePoints(0, 0, 100, 60, 0, 12)),
+    EXPECT_EQ(text(EllipseShape::EllipsePoints(0, 0, 100, 60, 0, 12)),
               "100,30 100,13 78,0 50,0 22,0 0,13 0,30 0,47 22,60 50,60 78,60 100,47 100,30");
     // A turn of 90 degrees about the corner, the other way from the y axis.
-    EXPECT_EQ(text(zrvEllipse::EllipsePoints(10, 10, 100, 0, 90, 3)), "10,-90 10,-90 10,-68 10,-40");
-    EXPECT_THROW(zrvEllipse::EllipsePoints(0, 0, 1, 1, 0, 13), platform::RuntimeError);
+    EXPECT_EQ(text(EllipseShape::EllipsePoints(10, 10, 100, 0, 90, 3)), "10,-90 10,-90 10,-68 10,-40");
+    EXPECT_THROW(EllipseShape::EllipsePoints(0, 0, 1, 1, 0, 13), platform::RuntimeError);
 }

@@ -1,7 +1,7 @@
 // The "Edit Text" dialog driven through its real widgets with QTest while it
 // runs modally: what OK and Cancel hand back, the size list, typed sizes and
 // names, the toolbar, and a passed font and alignment shown as they are.
-#include "shapes/FrmFonts.h"
+#include "shapes/EditTextDialog.h"
 
 #include "TextDialogDriver.h"
 
@@ -20,7 +20,7 @@ namespace {
 bool runDialog(StdFont& font, QString& txt, short& align, const std::function<void(Controls&)>& drive)
 {
     const auto driven = texttest::driveNextDialog(drive);
-    const bool cancelled = FrmFonts::ShowForm(font, txt, align);
+    const bool cancelled = EditTextDialog::ShowForm(font, txt, align);
     EXPECT_TRUE(*driven);
     EXPECT_EQ(texttest::shownDialog(), nullptr);
     return cancelled;

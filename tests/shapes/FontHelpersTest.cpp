@@ -1,7 +1,7 @@
 // The font-name list and the rotated, centred text: placement checked against
 // the same text written directly at the expected reference point, on a real
 // surface and through its device context's path bracket.
-#include "shapes/ModFonts.h"
+#include "shapes/FontHelpers.h"
 
 #include "platform/Runtime.h"
 #include "platform/gdi/DeviceContext.h"
@@ -58,7 +58,7 @@ Placed traceRotated(Surface& s, float x, float y, const QString& text, int heigh
     Placed r;
     gdi::DeviceContext& dc = s.hDC();
     dc.beginPath();
-    ModFonts::DrawRotatedText(s, x, y, text, height, 0, escapement, 400, 0, 0, 0, 0, 7, 128, 0, 4,
+    FontHelpers::DrawRotatedText(s, x, y, text, height, 0, escapement, 400, 0, 0, 0, 0, 7, 128, 0, 4,
                               QStringLiteral("Arial"), r.width, r.height);
     dc.endPath();
     r.outline = readPath(dc);
@@ -105,7 +105,7 @@ TEST(FontList, HoldsExactlyTheInstalledFamiliesAfterClearingTheBox)
     QComboBox box;
     box.addItem(QStringLiteral("not a font"));
     box.addItem(QStringLiteral("Arial"));
-    ModFonts::FillFontList(&box);
+    FontHelpers::FillFontList(&box);
 
     QStringList listed;
     for (int i = 0; i < box.count(); ++i)
@@ -124,12 +124,12 @@ TEST(FontList, SortedBoxKeepsItsOrderAndTheCallbackCutsAtNul)
     const char* faces[] = {"Zeta", "alpha", "Mid"};
     for (const char* face : faces) {
         lf.faceName = QString::fromLatin1(face);
-        EXPECT_EQ(ModFonts::FontFamilyCallback(lf, gdi::TextMetrics{}, 4, &box), 1);
+        EXPECT_EQ(FontHelpers::FontFamilyCallback(lf, gdi::TextMetrics{}, 4, &box), 1);
     }
     lf.faceName = QStringLiteral("Beta") + QChar(0) + QStringLiteral("junk");
-    EXPECT_EQ(ModFonts::FontFamilyCallback(lf, gdi::TextMetrics{}, 4, &box), 1);
+    EXPECT_EQ(FontHelpers::FontFamilyCallback(lf, gdi::TextMetrics{}, 4, &box), 1);
     // No box: the entry is skipped and the enumeration goes on.
-    EXPECT_EQ(ModFonts::FontFamilyCallback(lf, gdi::TextMetrics{}, 4, nullptr), 1);
+    EXPECT_EQ(FontHelpers::FontFamilyCallback(lf, gdi::TextMetrics{}, 4, nullptr), 1);
 
     QStringList listed;
     for (int i = 0; i < box.count(); ++i)
@@ -175,7 +175,7 @@ TEST_F(RotatedText, MeasuresInItsOwnFontAndGivesTheSurfaceFontBack)
     const gdi::LogFont before = dc.font();
 
     float w = 0, h = 0;
-    ModFonts::DrawRotatedText(s, 150, 150, QStringLiteral("Wide text"), -40, 0, 0, 700, -1, 0, 0, 0, 7, 128, 0, 4,
+    FontHelpers::DrawRotatedText(s, 150, 150, QStringLiteral("Wide text"), -40, 0, 0, 700, -1, 0, 0, 0, 7, 128, 0, 4,
                               QStringLiteral("Arial"), w, h);
     EXPECT_EQ(dc.font(), before);
 
@@ -191,7 +191,7 @@ TEST_F(RotatedText, PaintsAroundThePointAndReportsInScaleUnits)
 {
     const QString text = QStringLiteral("Centre");
     float w = 0, h = 0;
-    ModFonts::DrawRotatedText(s, 150, 150, text, -30, 0, 0, 400, 0, 0, 0, 0, 7, 128, 0, 4, QStringLiteral("Arial"),
+    FontHelpers::DrawRotatedText(s, 150, 150, text, -30, 0, 0, 400, 0, 0, 0, 0, 7, 128, 0, 4, QStringLiteral("Arial"),
                               w, h);
     int left = 300, right = -1;
     const QImage& img = s.image();
@@ -206,7 +206,7 @@ TEST_F(RotatedText, PaintsAroundThePointAndReportsInScaleUnits)
 
     // Twice as many pixels as units: the sizes come back in units, the width whole.
     s.Scale(0, 0, 150, 150);
-    ModFonts::DrawRotatedText(s, 75, 75, text, -30, 0, 0, 400, 0, 0, 0, 0, 7, 128, 0, 4, QStringLiteral("Arial"),
+    FontHelpers::DrawRotatedText(s, 75, 75, text, -30, 0, 0, 400, 0, 0, 0, 0, 7, 128, 0, 4, QStringLiteral("Arial"),
                               w, h);
     const int pxWidth = textWidthOf(text, -30);
     EXPECT_EQ(w, float(platform::rt::roundHalfEven(pxWidth / 2.0)));
@@ -222,7 +222,7 @@ TEST_F(RotatedText, EmptyTextAndPositionsBeyondRange)
     EXPECT_TRUE(empty.outline.points.isEmpty());
 
     try {
-        ModFonts::DrawRotatedText(s, 1e30f, 0, QStringLiteral("x"), -20, 0, 0, 400, 0, 0, 0, 0, 7, 128, 0, 4,
+        FontHelpers::DrawRotatedText(s, 1e30f, 0, QStringLiteral("x"), -20, 0, 0, 400, 0, 0, 0, 0, 7, 128, 0, 4,
                                   QStringLiteral("Arial"), w, h);
         FAIL() << "expected an overflow";
     } catch (const platform::RuntimeError& e) {

@@ -32,7 +32,7 @@ protected:
 TEST_F(FreeHandTool, NineCapturedPointsBecomeOneBezierSegment)
 {
     canvas.SelectTool(5);
-    auto scribble = tool<zrvScribble>();
+    auto scribble = tool<FreeHandShape>();
     ASSERT_TRUE(scribble);
     std::vector<QPoint> points = zigzag(9);
     // A move that reports the last position again captures nothing.
@@ -81,7 +81,7 @@ TEST_F(FreeHandTool, StrokesTooShortForAVisiblePathAddNothing)
         SCOPED_TRACE(captured);
         canvas.redraws = 0;
         canvas.SelectTool(5);
-        auto scribble = tool<zrvScribble>();
+        auto scribble = tool<FreeHandShape>();
         stroke(zigzag(captured));
         EXPECT_EQ(shapeCount(), 0);
         EXPECT_EQ(scribble->Canvas(), nullptr);
@@ -112,7 +112,7 @@ TEST_F(FreeHandTool, BrushStrokeIsTheOutlineOfABand)
         canvas.SelectTool(6);
         stroke(c.captured);
         ASSERT_EQ(shapeCount(), 1);
-        const auto brush = std::dynamic_pointer_cast<zrvScribble>(lastShape());
+        const auto brush = std::dynamic_pointer_cast<FreeHandShape>(lastShape());
         ASSERT_TRUE(brush);
         EXPECT_EQ(pointsText(*brush), QString::fromLatin1(c.points));
         EXPECT_EQ(brush->TypeDraw(), 13);
@@ -156,7 +156,7 @@ TEST_F(FreeHandTool, FocusLossFinishesOrDropsTheStroke)
 {
     // No stroke yet: nothing to add.
     canvas.SelectTool(5);
-    auto idle = tool<zrvScribble>();
+    auto idle = tool<FreeHandShape>();
     takeFocusAway();
     EXPECT_EQ(shapeCount(), 0);
     EXPECT_EQ(idle->Canvas(), nullptr);
@@ -192,7 +192,7 @@ TEST_F(FreeHandTool, RecordsReadBackAsTheSamePath)
         ShapeGroup scene;
         scene.SetSerialization(record);
         ASSERT_EQ(scene.SceneObjects.Count(), 1);
-        const auto back = std::dynamic_pointer_cast<zrvScribble>(scene.SceneObjects.Item(1));
+        const auto back = std::dynamic_pointer_cast<FreeHandShape>(scene.SceneObjects.Item(1));
         ASSERT_TRUE(back);
         EXPECT_EQ(back->TypeDraw(), drawn->TypeDraw());
         EXPECT_EQ(pointsText(*back), pointsText(*drawn));
@@ -203,7 +203,7 @@ TEST_F(FreeHandTool, RecordsReadBackAsTheSamePath)
 TEST_F(FreeHandTool, PointEditStageNeverAddsAPathWithUnsetTypes)
 {
     canvas.SelectTool(5);
-    auto scribble = tool<zrvScribble>();
+    auto scribble = tool<FreeHandShape>();
     press(10, 10);
     move(20, 20);
     move(30, 10);

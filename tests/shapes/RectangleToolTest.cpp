@@ -18,7 +18,7 @@ class RectangleTool : public ToolFixture {};
 TEST_F(RectangleTool, DragThenClickAwayCommitsTheBoxAsItsRecord)
 {
     canvas.SelectTool(8);
-    auto rect = tool<zrvLine>();
+    auto rect = tool<RectangleShape>();
     ASSERT_TRUE(rect);
     EXPECT_EQ(rect->Canvas(), surface);
 
@@ -103,7 +103,7 @@ TEST_F(RectangleTool, HalfUnitsRoundToEven)
 TEST_F(RectangleTool, CornerEditKeepsTheBoxAxisAligned)
 {
     canvas.SelectTool(8);
-    auto rect = tool<zrvLine>();
+    auto rect = tool<RectangleShape>();
     drag({{10, 20}, {60, 50}});
 
     // Exactly 2 units off the opposite corner in x and y picks it; drag it.
@@ -151,7 +151,7 @@ TEST_F(RectangleTool, RubberBandLeavesNoTrace)
 TEST_F(RectangleTool, FocusLostBeforeAnyBoxAddsNothing)
 {
     canvas.SelectTool(8);
-    auto rect = tool<zrvLine>();
+    auto rect = tool<RectangleShape>();
     press(50, 50);
     move(90, 90);
     takeFocusAway();
@@ -194,7 +194,7 @@ TEST_F(RectangleTool, PictureThatCannotBeLoadedIsReportedAndNotAdded)
     prompter.answer(platform::mb::OK);
     canvas.SetPattern(QStringLiteral("/nonexistent/missing.png"));
     canvas.SelectTool(15);
-    auto picture = tool<zrvLine>();
+    auto picture = tool<RectangleShape>();
     drag({{30, 40}, {130, 90}});
     EXPECT_EQ(shapeCount(), 0);
     EXPECT_EQ(picture->Canvas(), nullptr);
@@ -213,7 +213,7 @@ TEST_F(RectangleTool, ReadBackIsWrittenUnderItsOwnName)
     ShapeGroup scene;
     scene.SetSerialization(first);
     ASSERT_EQ(scene.SceneObjects.Count(), 1);
-    auto line = std::dynamic_pointer_cast<zrvLine>(scene.SceneObjects.Item(1));
+    auto line = std::dynamic_pointer_cast<RectangleShape>(scene.SceneObjects.Item(1));
     ASSERT_TRUE(line);
     EXPECT_EQ(line->m_TypeDraw, 4);
     EXPECT_EQ(line->TypeDraw(), 4);
@@ -227,7 +227,7 @@ TEST_F(RectangleTool, ReadBackIsWrittenUnderItsOwnName)
 
 TEST_F(RectangleTool, KindsWithoutARecordNameWriteNothing)
 {
-    zrvLine line;
+    RectangleShape line;
     for (int kind : {1, 5, 9, 12}) {
         line.m_TypeDraw = kind;
         EXPECT_EQ(line.Serialization(), QString()) << kind;

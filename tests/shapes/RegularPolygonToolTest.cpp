@@ -1,6 +1,6 @@
 // The regular-polygon tool driven with the mouse: the 13-point hexagon with
 // its rounded edge midpoints, the Ctrl diagonal, the preview that leaves no
-// trace, commits without a drag, and the record that reads back as a zrvLine.
+// trace, commits without a drag, and the record that reads back as a RectangleShape.
 #include "ToolFixture.h"
 
 using namespace shapetest;
@@ -14,7 +14,7 @@ class RegularPolygonTool : public ToolFixture {};
 TEST_F(RegularPolygonTool, DragCommitsTheThirteenPointHexagon)
 {
     canvas.SelectTool(9);
-    auto polygon = tool<ZrPolygon>();
+    auto polygon = tool<RegularPolygonShape>();
     ASSERT_TRUE(polygon);
     drag({{100, 100}, {120, 110}, {130, 100}});
     ASSERT_EQ(shapeCount(), 1);
@@ -80,7 +80,7 @@ TEST_F(RegularPolygonTool, FocusLostCommitsOnlyAfterTheDragMoved)
     for (bool pressFirst : {false, true}) {
         SCOPED_TRACE(pressFirst);
         canvas.SelectTool(9);
-        auto polygon = tool<ZrPolygon>();
+        auto polygon = tool<RegularPolygonShape>();
         if (pressFirst) press(50, 50);
         takeFocusAway();
         EXPECT_EQ(shapeCount(), 0);
@@ -125,7 +125,7 @@ TEST_F(RegularPolygonTool, ReadBackIsALineAroundTheHexagon)
     ShapeGroup scene;
     scene.SetSerialization(first);
     ASSERT_EQ(scene.SceneObjects.Count(), 1);
-    auto line = std::dynamic_pointer_cast<zrvLine>(scene.SceneObjects.Item(1));
+    auto line = std::dynamic_pointer_cast<RectangleShape>(scene.SceneObjects.Item(1));
     ASSERT_TRUE(line);
     EXPECT_EQ(line->TypeDraw(), 3);
     EXPECT_TRUE(line->IsBox);

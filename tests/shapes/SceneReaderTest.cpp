@@ -4,7 +4,7 @@
 #include "ToolFixture.h"
 
 #include "model/RecordTokens.h"
-#include "shapes/ZrText.h"
+#include "shapes/TextShape.h"
 #include "platform/testing/ScriptedPrompter.h"
 
 
@@ -19,11 +19,11 @@ protected:
     {
         QStringList names;
         for (const auto& child : scene.SceneObjects) {
-            if (std::dynamic_pointer_cast<zrvLine>(child)) names << "zrvLine";
-            else if (std::dynamic_pointer_cast<zrvPolygon>(child)) names << "zrvPolygon";
-            else if (std::dynamic_pointer_cast<zrvScribble>(child)) names << "zrvScribble";
-            else if (std::dynamic_pointer_cast<zrvEllipse>(child)) names << "zrvEllipse";
-            else if (std::dynamic_pointer_cast<ZrText>(child)) names << "ZrText";
+            if (std::dynamic_pointer_cast<RectangleShape>(child)) names << "zrvLine";
+            else if (std::dynamic_pointer_cast<PolylineShape>(child)) names << "zrvPolygon";
+            else if (std::dynamic_pointer_cast<FreeHandShape>(child)) names << "zrvScribble";
+            else if (std::dynamic_pointer_cast<EllipseShape>(child)) names << "zrvEllipse";
+            else if (std::dynamic_pointer_cast<TextShape>(child)) names << "ZrText";
             else if (auto group = std::dynamic_pointer_cast<ShapeGroup>(child)) names << "Scene[" + kinds(*group) + "]";
             else names << "?";
         }
@@ -59,12 +59,12 @@ TEST(ShapeFactoryNames, ClassByRecordName)
         SCOPED_TRACE(c.name);
         const auto shape = ShapeFactory::CreateShape(QString::fromLatin1(c.name));
         QString made;
-        if (std::dynamic_pointer_cast<zrvLine>(shape)) made = "zrvLine";
-        else if (std::dynamic_pointer_cast<zrvPolygon>(shape)) made = "zrvPolygon";
-        else if (std::dynamic_pointer_cast<zrvScribble>(shape)) made = "zrvScribble";
-        else if (std::dynamic_pointer_cast<zrvEllipse>(shape)) made = "zrvEllipse";
+        if (std::dynamic_pointer_cast<RectangleShape>(shape)) made = "zrvLine";
+        else if (std::dynamic_pointer_cast<PolylineShape>(shape)) made = "zrvPolygon";
+        else if (std::dynamic_pointer_cast<FreeHandShape>(shape)) made = "zrvScribble";
+        else if (std::dynamic_pointer_cast<EllipseShape>(shape)) made = "zrvEllipse";
         else if (std::dynamic_pointer_cast<ShapeGroup>(shape)) made = "zrvScene";
-        else if (std::dynamic_pointer_cast<ZrText>(shape)) made = "ZrText";
+        else if (std::dynamic_pointer_cast<TextShape>(shape)) made = "ZrText";
         EXPECT_EQ(made, QString::fromLatin1(c.made));
     }
 }

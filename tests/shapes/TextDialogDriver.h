@@ -1,7 +1,7 @@
 #pragma once
 // Works the modal "Edit Text" dialog from inside its own event loop, through
 // its real widgets, the way a user would.
-#include "shapes/FrmFonts.h"
+#include "shapes/EditTextDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,7 +19,7 @@
 namespace texttest {
 
 struct DialogControls {
-    FrmFonts* form;
+    EditTextDialog* form;
     QComboBox* name;
     QComboBox* size;
     QTextEdit* text;
@@ -28,10 +28,10 @@ struct DialogControls {
     QToolButton* button(const char* key) const { return form->findChild<QToolButton*>(QString::fromLatin1(key)); }
 };
 
-inline FrmFonts* shownDialog()
+inline EditTextDialog* shownDialog()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<FrmFonts*>(w); f && f->isVisible())
+        if (auto* f = qobject_cast<EditTextDialog*>(w); f && f->isVisible())
             return f;
     return nullptr;
 }
@@ -42,7 +42,7 @@ inline std::shared_ptr<bool> driveNextDialog(std::function<void(DialogControls&)
 {
     auto driven = std::make_shared<bool>(false);
     QTimer::singleShot(0, [driven, drive = std::move(drive)] {
-        FrmFonts* f = shownDialog();
+        EditTextDialog* f = shownDialog();
         if (!f) {
             ADD_FAILURE() << "the dialog is not shown";
             return;
@@ -50,7 +50,7 @@ inline std::shared_ptr<bool> driveNextDialog(std::function<void(DialogControls&)
         DialogControls c{f,
                          f->findChild<QComboBox*>(QStringLiteral("CboFontName")),
                          f->findChild<QComboBox*>(QStringLiteral("CboFontSize")),
-                         f->findChild<QTextEdit*>(QStringLiteral("Text1")),
+                         f->findChild<QTextEdit*>(QStringLiteral("TextBox")),
                          f->findChild<QPushButton*>(QStringLiteral("cmdOk")),
                          f->findChild<QPushButton*>(QStringLiteral("cmdCancel"))};
         *driven = true;

@@ -2,7 +2,7 @@
 // dialog, worked through its widgets; OK commits the traced outline into the
 // drawing. Records go through the real group reader, as files, pastes and
 // undo steps do.
-#include "shapes/ZrText.h"
+#include "shapes/TextShape.h"
 
 #include "TextDialogDriver.h"
 
@@ -100,9 +100,9 @@ protected:
     }
 
     // The text tool as the canvas makes it, with its presets and the surface.
-    std::shared_ptr<ZrText> selectTextTool()
+    std::shared_ptr<TextShape> selectTextTool()
     {
-        auto t = std::make_shared<ZrText>();
+        auto t = std::make_shared<TextShape>();
         t->IsBox = true;
         t->m_DrawStyle = 0;
         t->m_DrawWidth = 1;
@@ -313,7 +313,7 @@ TEST_F(TextTool, AReopenedTextIsRetracedInPlace)
     const auto root = reopen(*Document::TheScene);
     ASSERT_EQ(root->SceneObjects.Count(), 1);
     Shape& text = *root->SceneObjects.Item(1);
-    ASSERT_NE(dynamic_cast<ZrText*>(&text), nullptr);
+    ASSERT_NE(dynamic_cast<TextShape*>(&text), nullptr);
     EXPECT_EQ(text.TextDraw(), "Hello");
     EXPECT_EQ(text.CurrentX(), 123.0f);
     EXPECT_EQ(text.CurrentY(), 77.0f);
@@ -321,7 +321,7 @@ TEST_F(TextTool, AReopenedTextIsRetracedInPlace)
     EXPECT_EQ(text.AlignText(), 2);
     EXPECT_TRUE(text.Italic());
     EXPECT_EQ(text.Name(), "Liberation Serif");
-    EXPECT_TRUE(static_cast<ZrText&>(text).IsBox);
+    EXPECT_TRUE(static_cast<TextShape&>(text).IsBox);
     EXPECT_TRUE(pointsOf(text) == original);
     EXPECT_EQ(text.Serialization(), placed->Serialization());
 
@@ -336,8 +336,8 @@ TEST_F(TextTool, AReopenedTextIsRetracedInPlace)
     f.SetWeight(text.Weight());
     OneBasedArray<float> x, y;
     OneBasedArray<unsigned char> t;
-    const ZrText::Outline outline = ZrText::TextToPath(*surface, text.TextDraw(), text.CurrentX(), text.CurrentY());
-    const int n = ZrText::PlaceOutline(outline, text.CurrentX(), text.CurrentY(), x, y, t);
+    const TextShape::Outline outline = TextShape::TextToPath(*surface, text.TextDraw(), text.CurrentX(), text.CurrentY());
+    const int n = TextShape::PlaceOutline(outline, text.CurrentX(), text.CurrentY(), x, y, t);
     ASSERT_EQ(n, original.n);
     text.NewPoint(n, x, y, t);
     EXPECT_TRUE(pointsOf(text) == original);
@@ -390,7 +390,7 @@ TEST(TextRecord, ReaderTakesItemsInAnyOrderAndSkipsOthers)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        ZrText t;
+        TextShape t;
         t.SetSerialization(k.body);
         EXPECT_EQ(t.IsBox, k.isBox);
         EXPECT_EQ(t.CurrentX(), k.currentX);
@@ -409,6 +409,6 @@ TEST(TextRecord, ReaderTakesItemsInAnyOrderAndSkipsOthers)
         EXPECT_EQ(t.m_TypeDraw, 0);
     }
 
-    ZrText bad;
+    TextShape bad;
     EXPECT_THROW(bad.SetSerialization(QStringLiteral("IsBox(maybe)")), platform::RuntimeError);
 }

@@ -11,13 +11,13 @@
 #include "model/PathShape.h"
 #include "model/ShapeGroup.h"
 #include "platform/ui/Surface.h"
+#include "shapes/EllipseShape.h"
+#include "shapes/FreeHandShape.h"
+#include "shapes/PolylineShape.h"
+#include "shapes/RectangleShape.h"
+#include "shapes/RegularPolygonShape.h"
 #include "shapes/ShapeFactory.h"
 #include "shapes/ShapeWrapper.h"
-#include "shapes/ZrPolygon.h"
-#include "shapes/zrvEllipse.h"
-#include "shapes/zrvLine.h"
-#include "shapes/zrvPolygon.h"
-#include "shapes/zrvScribble.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -65,17 +65,17 @@ public:
         case 3:
         case 4:
         case 7: {
-            auto p = std::make_shared<zrvPolygon>();
+            auto p = std::make_shared<PolylineShape>();
             p->IsClosed = Key == 4;
             tool = p;
             break;
         }
         case 5:
-        case 6: tool = std::make_shared<zrvScribble>(); break;
+        case 6: tool = std::make_shared<FreeHandShape>(); break;
         case 8:
-        case 15: tool = std::make_shared<zrvLine>(); break;
-        case 9: tool = std::make_shared<ZrPolygon>(); break;
-        case 10: tool = std::make_shared<zrvEllipse>(); break;
+        case 15: tool = std::make_shared<RectangleShape>(); break;
+        case 9: tool = std::make_shared<RegularPolygonShape>(); break;
+        case 10: tool = std::make_shared<EllipseShape>(); break;
         default: return;
         }
         tool->m_DrawStyle = 0;

@@ -17,11 +17,11 @@ struct Kind {
 };
 
 const Kind kinds[] = {
-    {"zrvLine", [] { return std::make_shared<zrvLine>(); }},
-    {"ZrPolygon", [] { return std::make_shared<ZrPolygon>(); }},
-    {"zrvScribble", [] { return std::make_shared<zrvScribble>(); }},
-    {"zrvEllipse", [] { return std::make_shared<zrvEllipse>(); }},
-    {"zrvPolygon", [] { return std::make_shared<zrvPolygon>(); }},
+    {"zrvLine", [] { return std::make_shared<RectangleShape>(); }},
+    {"ZrPolygon", [] { return std::make_shared<RegularPolygonShape>(); }},
+    {"zrvScribble", [] { return std::make_shared<FreeHandShape>(); }},
+    {"zrvEllipse", [] { return std::make_shared<EllipseShape>(); }},
+    {"zrvPolygon", [] { return std::make_shared<PolylineShape>(); }},
 };
 
 // A two-point path record under a given item name.
@@ -66,12 +66,12 @@ TEST(WrapperRecord, InnerNamesOutsideTheClassListAreSkipped)
         bool read;
     };
     const Case cases[] = {
-        {"list A has FreePolyline", [] { return std::make_shared<zrvScribble>(); }, "FreePolyline", true},
-        {"list B has not", [] { return std::make_shared<zrvLine>(); }, "FreePolyline", false},
-        {"list B has FreePolygon", [] { return std::make_shared<ZrPolygon>(); }, "FreePolygon", true},
-        {"list A has not", [] { return std::make_shared<zrvEllipse>(); }, "FreePolygon", false},
-        {"Curve only for the click-per-point shape", [] { return std::make_shared<zrvLine>(); }, "Curve", false},
-        {"letter case counts", [] { return std::make_shared<zrvEllipse>(); }, "ellipse", false},
+        {"list A has FreePolyline", [] { return std::make_shared<FreeHandShape>(); }, "FreePolyline", true},
+        {"list B has not", [] { return std::make_shared<RectangleShape>(); }, "FreePolyline", false},
+        {"list B has FreePolygon", [] { return std::make_shared<RegularPolygonShape>(); }, "FreePolygon", true},
+        {"list A has not", [] { return std::make_shared<EllipseShape>(); }, "FreePolygon", false},
+        {"Curve only for the click-per-point shape", [] { return std::make_shared<RectangleShape>(); }, "Curve", false},
+        {"letter case counts", [] { return std::make_shared<EllipseShape>(); }, "ellipse", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,7 +84,7 @@ TEST(WrapperRecord, InnerNamesOutsideTheClassListAreSkipped)
 
 TEST(WrapperRecord, IsBoxThatIsNoBooleanIsAnError)
 {
-    zrvLine line;
+    RectangleShape line;
     try {
         line.SetSerialization(QStringLiteral("IsBox(perhaps) ") + item("RectAngle"));
         FAIL() << "no error";
@@ -95,7 +95,7 @@ TEST(WrapperRecord, IsBoxThatIsNoBooleanIsAnError)
 
 TEST(WrapperMembers, NewTrPointAndAddTransformation)
 {
-    zrvLine line;
+    RectangleShape line;
     line.SetSerialization(item("RectAngle"));
     Geometry::TransformMatrix scale;
     Geometry::Scale(scale, 2, 3);
@@ -145,7 +145,7 @@ TEST(WrapperMembers, ToolWithoutAPathAnswersAsANewObject)
 
 TEST_F(Wrapper, CanvasHandOverSubscribesAndReleases)
 {
-    auto rect = std::make_shared<zrvLine>();
+    auto rect = std::make_shared<RectangleShape>();
     rect->m_TypeDraw = 4;
     rect->SetCanvas(surface);
     EXPECT_EQ(rect->Canvas(), surface);
@@ -162,7 +162,7 @@ TEST_F(Wrapper, CanvasHandOverSubscribesAndReleases)
 TEST_F(Wrapper, DroppedToolHearsNothing)
 {
     canvas.SelectTool(8);
-    std::weak_ptr<zrvLine> rect = tool<zrvLine>();
+    std::weak_ptr<RectangleShape> rect = tool<RectangleShape>();
     press(10, 10);
     // Another tool is chosen mid-drag: the rectangle goes without a shape.
     canvas.SelectTool(10);
@@ -172,12 +172,12 @@ TEST_F(Wrapper, DroppedToolHearsNothing)
     press(100, 100);
     release(140, 130);
     ASSERT_EQ(shapeCount(), 1);
-    EXPECT_TRUE(std::dynamic_pointer_cast<zrvEllipse>(lastShape()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<EllipseShape>(lastShape()));
 }
 
 TEST_F(Wrapper, SurfaceThatGoesAwayIsLetGo)
 {
-    auto rect = std::make_shared<zrvLine>();
+    auto rect = std::make_shared<RectangleShape>();
     {
         platform::Surface other;
         rect->SetCanvas(&other);

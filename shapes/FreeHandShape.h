@@ -7,9 +7,9 @@
 // across x) around the captured line.
 #include "shapes/ShapeWrapper.h"
 
-class zrvScribble : public ShapeWrapper {
+class FreeHandShape : public ShapeWrapper {
 public:
-    zrvScribble();
+    FreeHandShape();
 
     bool m_DrawingEdit = false;
     bool IsClosed = false;

@@ -8,9 +8,9 @@
 // loads its image file (m_Pattern) into the shape.
 #include "shapes/ShapeWrapper.h"
 
-class zrvLine : public ShapeWrapper {
+class RectangleShape : public ShapeWrapper {
 public:
-    zrvLine();
+    RectangleShape();
 
     bool m_DrawingStarted = false; // a box is being dragged
     bool m_DrawingEdit = false;    // the corner-edit stage

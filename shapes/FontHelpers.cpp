@@ -1,4 +1,4 @@
-#include "shapes/ModFonts.h"
+#include "shapes/FontHelpers.h"
 
 #include "platform/Runtime.h"
 #include "platform/gdi/DeviceContext.h"
@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-namespace ModFonts {
+namespace FontHelpers {
 
 namespace {
 

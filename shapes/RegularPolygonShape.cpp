@@ -1,4 +1,4 @@
-#include "shapes/ZrPolygon.h"
+#include "shapes/RegularPolygonShape.h"
 
 #include "model/Geometry.h"
 #include "model/DrawUtil.h"
@@ -8,36 +8,36 @@
 
 #include <cmath>
 
-ZrPolygon::ZrPolygon() : ShapeWrapper(OnDown | OnMove | OnUp | OnPaintEvent | OnFocusLost) {}
+RegularPolygonShape::RegularPolygonShape() : ShapeWrapper(OnDown | OnMove | OnUp | OnPaintEvent | OnFocusLost) {}
 
-void ZrPolygon::AppendSerialization(RecordText& out) const
+void RegularPolygonShape::AppendSerialization(RecordText& out) const
 {
     WrapperRecord(QLatin1StringView("Polygon ("), out);
 }
 
-void ZrPolygon::ReadSerialization(QStringView text)
+void RegularPolygonShape::ReadSerialization(QStringView text)
 {
     ReadWrapperRecord(text, ListB());
 }
 
-void ZrPolygon::NewTrPoint(int NumPoints, const OneBasedArray<float>& X, const OneBasedArray<float>& Y, const OneBasedArray<unsigned char>& TPoint)
+void RegularPolygonShape::NewTrPoint(int NumPoints, const OneBasedArray<float>& X, const OneBasedArray<float>& Y, const OneBasedArray<unsigned char>& TPoint)
 {
     ShapeWrapper::NewTrPoint(NumPoints, X, Y, TPoint);
     m_Vertices = m_Count;
 }
 
-void ZrPolygon::TakeDragPoint(short Shift, float X, float Y)
+void RegularPolygonShape::TakeDragPoint(short Shift, float X, float Y)
 {
     m_px = X;
     m_py = Shift == 2 ? std::abs(X - m_cx) + m_cy : Y;
 }
 
-void ZrPolygon::DrawLine()
+void RegularPolygonShape::DrawLine()
 {
     if (platform::Surface* pic = Pic()) pic->Line(m_cx, m_cy, m_px, m_py);
 }
 
-void ZrPolygon::DrawPreview()
+void RegularPolygonShape::DrawPreview()
 {
     platform::Surface* pic = Pic();
     if (!pic) return;
@@ -53,7 +53,7 @@ void ZrPolygon::DrawPreview()
         ToolDrawing::DrawHandle(*pic, float(m_Points(i).x()), float(m_Points(i).y()), h, ToolDrawing::HandleGreen);
 }
 
-void ZrPolygon::MouseDown(short, short, float X, float Y)
+void RegularPolygonShape::MouseDown(short, short, float X, float Y)
 {
     platform::Surface* pic = Pic();
     if (!pic) return;
@@ -75,7 +75,7 @@ void ZrPolygon::MouseDown(short, short, float X, float Y)
 // Erases the line and the preview, takes the new drag point and draws both
 // again. Only a preview that is on the surface is drawn again to remove it:
 // the press showed the line alone.
-void ZrPolygon::MovePreview(short Shift, float X, float Y)
+void RegularPolygonShape::MovePreview(short Shift, float X, float Y)
 {
     DrawLine();
     if (m_PreviewShown) DrawPreview();
@@ -85,13 +85,13 @@ void ZrPolygon::MovePreview(short Shift, float X, float Y)
     m_PreviewShown = true;
 }
 
-void ZrPolygon::MouseMove(short, short Shift, float X, float Y)
+void RegularPolygonShape::MouseMove(short, short Shift, float X, float Y)
 {
     if (!m_DrawingStarted) return;
     MovePreview(Shift, X, Y);
 }
 
-void ZrPolygon::MouseUp(short, short Shift, float X, float Y)
+void RegularPolygonShape::MouseUp(short, short Shift, float X, float Y)
 {
     if (!m_DrawingStarted) return;
     // The line and preview stay until the drawing is repainted after the commit.
@@ -101,17 +101,17 @@ void ZrPolygon::MouseUp(short, short Shift, float X, float Y)
     Commit();
 }
 
-void ZrPolygon::Paint()
+void RegularPolygonShape::Paint()
 {
     PaintScene();
 }
 
-void ZrPolygon::LostFocus()
+void RegularPolygonShape::LostFocus()
 {
     Commit();
 }
 
-void ZrPolygon::Commit()
+void RegularPolygonShape::Commit()
 {
     if (platform::Surface* pic = Pic()) pic->SetDrawMode(13);
     SetCanvas(nullptr);

@@ -1,4 +1,4 @@
-#include "shapes/zrvEllipse.h"
+#include "shapes/EllipseShape.h"
 
 #include "model/Geometry.h"
 #include "model/PathShape.h"
@@ -7,14 +7,14 @@
 
 #include <cmath>
 
-zrvEllipse::zrvEllipse() : ShapeWrapper(OnDown | OnMove | OnUp) {}
+EllipseShape::EllipseShape() : ShapeWrapper(OnDown | OnMove | OnUp) {}
 
-QVariant zrvEllipse::varIIf(bool blnCondition, const QVariant& varTrue, const QVariant& varFalse)
+QVariant EllipseShape::varIIf(bool blnCondition, const QVariant& varTrue, const QVariant& varFalse)
 {
     return blnCondition ? varTrue : varFalse;
 }
 
-std::vector<QPoint> zrvEllipse::EllipsePoints(float X, float Y, float W, float H, float Angle, int N)
+std::vector<QPoint> EllipseShape::EllipsePoints(float X, float Y, float W, float H, float Angle, int N)
 {
     if (N < 0 || N > 12) throw platform::RuntimeError(platform::err::Subscript);
     const double k = 2.0 / 3.0 * (std::sqrt(2.0) - 1);
@@ -36,17 +36,17 @@ std::vector<QPoint> zrvEllipse::EllipsePoints(float X, float Y, float W, float H
     return points;
 }
 
-void zrvEllipse::AppendSerialization(RecordText& out) const
+void EllipseShape::AppendSerialization(RecordText& out) const
 {
     WrapperRecord(QLatin1StringView("Ellipse("), out);
 }
 
-void zrvEllipse::ReadSerialization(QStringView text)
+void EllipseShape::ReadSerialization(QStringView text)
 {
     ReadWrapperRecord(text, ListA());
 }
 
-void zrvEllipse::DrawPreview()
+void EllipseShape::DrawPreview()
 {
     platform::Surface* pic = Pic();
     if (!pic) return;
@@ -59,13 +59,13 @@ void zrvEllipse::DrawPreview()
     pic->Circle((m_x0 + m_x1) / 2, (m_y0 + m_y1) / 2, radius, -1, {}, {}, aspect);
 }
 
-void zrvEllipse::TakeCorner(short Shift, float X, float Y)
+void EllipseShape::TakeCorner(short Shift, float X, float Y)
 {
     m_x1 = X;
     m_y1 = Shift == 2 ? std::abs(X - m_x0) + m_y0 : Y;
 }
 
-void zrvEllipse::MouseDown(short, short, float X, float Y)
+void EllipseShape::MouseDown(short, short, float X, float Y)
 {
     platform::Surface* pic = Pic();
     if (!pic) return;
@@ -79,7 +79,7 @@ void zrvEllipse::MouseDown(short, short, float X, float Y)
     DrawPreview();
 }
 
-void zrvEllipse::MouseMove(short, short Shift, float X, float Y)
+void EllipseShape::MouseMove(short, short Shift, float X, float Y)
 {
     if (!m_Started) return;
     DrawPreview();
@@ -87,7 +87,7 @@ void zrvEllipse::MouseMove(short, short Shift, float X, float Y)
     DrawPreview();
 }
 
-void zrvEllipse::MouseUp(short, short Shift, float X, float Y)
+void EllipseShape::MouseUp(short, short Shift, float X, float Y)
 {
     platform::Surface* pic = Pic();
     if (!m_Started || !pic) return;

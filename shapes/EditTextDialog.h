@@ -15,7 +15,7 @@ class QTextEdit;
 class QToolBar;
 class QToolButton;
 
-class FrmFonts : public QDialog {
+class EditTextDialog : public QDialog {
     Q_OBJECT
 public:
     // Shows the dialog for the font, text and alignment (0 left, 1 right,
@@ -35,14 +35,14 @@ public:
     const platform::text::StdFont& TextFont() const { return m_TextFont; }
 
 private:
-    explicit FrmFonts(QWidget* parent = nullptr);
+    explicit EditTextDialog(QWidget* parent = nullptr);
 
     void Open(platform::text::StdFont& nfonts, const QString& txt, short mAlign);
     void Close(platform::text::StdFont& nfonts, QString& txt, short& mAlign);
 
     void CboFontName_Change(const QString& text);
     void CboFontSize_Click(int index);
-    void Toolbar1_ButtonClick(int index, bool pressed);
+    void AlignToolbar_ButtonClick(int index, bool pressed);
     void cmdOk_Click();
 
     void SetTextAlignment(short align);
@@ -58,12 +58,12 @@ private:
     short m_Alignment = 0;
     platform::text::StdFont m_TextFont;
 
-    QToolBar* Toolbar1 = nullptr;
+    QToolBar* AlignToolbar = nullptr;
     QButtonGroup* m_AlignGroup = nullptr;
     QToolButton* m_Buttons[10] = {}; // by toolbar index; 4 and 9 are separators
     QComboBox* CboFontName = nullptr;
     QComboBox* CboFontSize = nullptr;
-    QTextEdit* Text1 = nullptr;
+    QTextEdit* TextBox = nullptr;
     QPushButton* cmdOk = nullptr;
     QPushButton* cmdCancel = nullptr;
 };

@@ -1,6 +1,6 @@
-#include "shapes/FrmFonts.h"
+#include "shapes/EditTextDialog.h"
 
-#include "shapes/ModFonts.h"
+#include "shapes/FontHelpers.h"
 
 #include "platform/Runtime.h"
 #include "platform/ui/Cursors.h"
@@ -102,41 +102,41 @@ void Step(F&& f)
 
 }
 
-const int FrmFonts::kSizes[22] = {5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72, 100, 200, 300};
+const int EditTextDialog::kSizes[22] = {5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72, 100, 200, 300};
 
-std::optional<platform::text::StdFont> FrmFonts::s_PrivateFont;
+std::optional<platform::text::StdFont> EditTextDialog::s_PrivateFont;
 
-platform::text::StdFont& FrmFonts::PrivateFont()
+platform::text::StdFont& EditTextDialog::PrivateFont()
 {
     if (!s_PrivateFont)
         s_PrivateFont.emplace();
     return *s_PrivateFont;
 }
 
-FrmFonts::FrmFonts(QWidget* parent) : QDialog(parent)
+EditTextDialog::EditTextDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("FrmFonts"));
+    setObjectName(QStringLiteral("EditTextDialog"));
     setWindowTitle(QStringLiteral("Edit Text"));
     // Fixed single border, caption only: no minimise, maximise or close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(px(6645), px(4515));
     setModal(true);
 
-    Toolbar1 = new QToolBar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setGeometry(0, 0, px(6645), px(330) + 4);
-    Toolbar1->setIconSize(QSize(16, 16));
-    Toolbar1->setMovable(false);
-    Toolbar1->setFloatable(false);
+    AlignToolbar = new QToolBar(this);
+    AlignToolbar->setObjectName(QStringLiteral("AlignToolbar"));
+    AlignToolbar->setGeometry(0, 0, px(6645), px(330) + 4);
+    AlignToolbar->setIconSize(QSize(16, 16));
+    AlignToolbar->setMovable(false);
+    AlignToolbar->setFloatable(false);
 
     m_AlignGroup = new QButtonGroup(this);
     m_AlignGroup->setExclusive(true);
     for (int i = 1; i <= 9; ++i) {
         if (!kButtons[i].key) {
-            Toolbar1->addSeparator();
+            AlignToolbar->addSeparator();
             continue;
         }
-        auto* b = new QToolButton(Toolbar1);
+        auto* b = new QToolButton(AlignToolbar);
         b->setObjectName(QString::fromLatin1(kButtons[i].key));
         b->setToolTip(QString::fromLatin1(kButtons[i].tip));
         b->setIcon(ButtonPicture(i));
@@ -146,36 +146,36 @@ FrmFonts::FrmFonts(QWidget* parent) : QDialog(parent)
         b->setFocusPolicy(Qt::NoFocus);
         if (i <= 3)
             m_AlignGroup->addButton(b, i);
-        Toolbar1->addWidget(b);
+        AlignToolbar->addWidget(b);
         m_Buttons[i] = b;
-        connect(b, &QToolButton::clicked, this, [this, i](bool pressed) { Toolbar1_ButtonClick(i, pressed); });
+        connect(b, &QToolButton::clicked, this, [this, i](bool pressed) { AlignToolbar_ButtonClick(i, pressed); });
     }
     m_Buttons[1]->setChecked(true);
 
-    CboFontName = new QComboBox(Toolbar1);
+    CboFontName = new QComboBox(AlignToolbar);
     CboFontName->setObjectName(QStringLiteral("CboFontName"));
     CboFontName->setEditable(true);
     CboFontName->setInsertPolicy(QComboBox::NoInsert);
     CboFontName->setProperty("Sorted", true);
     CboFontName->setToolTip(QStringLiteral("Font Name"));
     CboFontName->setFixedWidth(px(1905));
-    Toolbar1->addWidget(CboFontName);
+    AlignToolbar->addWidget(CboFontName);
 
-    CboFontSize = new QComboBox(Toolbar1);
+    CboFontSize = new QComboBox(AlignToolbar);
     CboFontSize->setObjectName(QStringLiteral("CboFontSize"));
     CboFontSize->setEditable(true);
     CboFontSize->setInsertPolicy(QComboBox::NoInsert);
     CboFontSize->setToolTip(QStringLiteral("Font Size"));
     CboFontSize->setFixedWidth(px(705));
     CboFontSize->setEditText(QStringLiteral("15"));
-    Toolbar1->addWidget(CboFontSize);
+    AlignToolbar->addWidget(CboFontSize);
 
-    Text1 = new QTextEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setAcceptRichText(false);
-    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Text1->setGeometry(px(60), px(420), px(6525), px(3450));
+    TextBox = new QTextEdit(this);
+    TextBox->setObjectName(QStringLiteral("TextBox"));
+    TextBox->setAcceptRichText(false);
+    TextBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    TextBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TextBox->setGeometry(px(60), px(420), px(6525), px(3450));
 
     cmdOk = new QPushButton(QStringLiteral("Ok"), this);
     cmdOk->setObjectName(QStringLiteral("cmdOk"));
@@ -199,14 +199,14 @@ FrmFonts::FrmFonts(QWidget* parent) : QDialog(parent)
     SetTextAlignment(0);
 }
 
-bool FrmFonts::ShowForm(platform::text::StdFont& nfonts, QString& txt, short& mAlign)
+bool EditTextDialog::ShowForm(platform::text::StdFont& nfonts, QString& txt, short& mAlign)
 {
-    FrmFonts form;
+    EditTextDialog form;
     form.Open(nfonts, txt, mAlign);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         form.move(screen->availableGeometry().center() - form.rect().center());
     // The user types the text at once, as the tool's click promised.
-    form.Text1->setFocus();
+    form.TextBox->setFocus();
     form.exec();
     const bool cancelled = form.m_Cancelled;
     if (!cancelled)
@@ -214,7 +214,7 @@ bool FrmFonts::ShowForm(platform::text::StdFont& nfonts, QString& txt, short& mA
     return cancelled;
 }
 
-void FrmFonts::Open(platform::text::StdFont& nfonts, const QString& txt, short mAlign)
+void EditTextDialog::Open(platform::text::StdFont& nfonts, const QString& txt, short mAlign)
 {
     m_Cancelled = true;
 
@@ -242,7 +242,7 @@ void FrmFonts::Open(platform::text::StdFont& nfonts, const QString& txt, short m
         {
             // Filling is not a name pick; the name set next is.
             const QSignalBlocker block(CboFontName);
-            ModFonts::FillFontList(CboFontName);
+            FontHelpers::FillFontList(CboFontName);
         }
         CboFontName->setEditText(QStringLiteral("Arial"));
     }
@@ -250,7 +250,7 @@ void FrmFonts::Open(platform::text::StdFont& nfonts, const QString& txt, short m
     QString shown = txt;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    Text1->setPlainText(shown);
+    TextBox->setPlainText(shown);
 
     if (!nfonts.Name().isEmpty())
         CboFontName->setEditText(nfonts.Name());
@@ -263,7 +263,7 @@ void FrmFonts::Open(platform::text::StdFont& nfonts, const QString& txt, short m
     ShowButtons();
 }
 
-void FrmFonts::Close(platform::text::StdFont& nfonts, QString& txt, short& mAlign)
+void EditTextDialog::Close(platform::text::StdFont& nfonts, QString& txt, short& mAlign)
 {
     Step([&] { m_TextFont.SetName(PrivateFont().Name()); });
     Step([&] { nfonts.SetBold(m_TextFont.Bold()); });
@@ -276,12 +276,12 @@ void FrmFonts::Close(platform::text::StdFont& nfonts, QString& txt, short& mAlig
     Step([&] { nfonts.SetWeight(m_TextFont.Weight()); });
     mAlign = m_Alignment;
     // The text box hands its line breaks back as CR LF.
-    QString t = Text1->toPlainText();
+    QString t = TextBox->toPlainText();
     t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     txt = t;
 }
 
-void FrmFonts::CboFontName_Change(const QString& text)
+void EditTextDialog::CboFontName_Change(const QString& text)
 {
     // A name changes the preview's face only; its size and style stay.
     PrivateFont().SetName(text);
@@ -290,7 +290,7 @@ void FrmFonts::CboFontName_Change(const QString& text)
     SetTextFont(f);
 }
 
-void FrmFonts::CboFontSize_Click(int index)
+void EditTextDialog::CboFontSize_Click(int index)
 {
     if (index < 0 || index >= CboFontSize->count())
         return;
@@ -307,7 +307,7 @@ void FrmFonts::CboFontSize_Click(int index)
     }
 }
 
-void FrmFonts::Toolbar1_ButtonClick(int index, bool pressed)
+void EditTextDialog::AlignToolbar_ButtonClick(int index, bool pressed)
 {
     platform::text::StdFont f = m_TextFont;
     switch (index) {
@@ -338,34 +338,34 @@ void FrmFonts::Toolbar1_ButtonClick(int index, bool pressed)
     SetTextFont(f);
 }
 
-void FrmFonts::cmdOk_Click()
+void EditTextDialog::cmdOk_Click()
 {
     m_Cancelled = false;
     accept();
 }
 
-void FrmFonts::SetTextAlignment(short align)
+void EditTextDialog::SetTextAlignment(short align)
 {
     m_Alignment = align;
-    QTextOption option = Text1->document()->defaultTextOption();
+    QTextOption option = TextBox->document()->defaultTextOption();
     option.setAlignment(ToQtAlignment(align));
-    Text1->document()->setDefaultTextOption(option);
-    QTextCursor all(Text1->document());
+    TextBox->document()->setDefaultTextOption(option);
+    QTextCursor all(TextBox->document());
     all.select(QTextCursor::Document);
     QTextBlockFormat format;
     format.setAlignment(ToQtAlignment(align));
     all.mergeBlockFormat(format);
 }
 
-void FrmFonts::SetTextFont(const platform::text::StdFont& font)
+void EditTextDialog::SetTextFont(const platform::text::StdFont& font)
 {
     m_TextFont = font;
     const QFont f = font.toQFont();
-    Text1->setFont(f);
-    Text1->document()->setDefaultFont(f);
+    TextBox->setFont(f);
+    TextBox->document()->setDefaultFont(f);
 }
 
-void FrmFonts::ShowButtons()
+void EditTextDialog::ShowButtons()
 {
     const int alignButton = m_Alignment == 2 ? 2 : m_Alignment == 1 ? 3 : 1;
     m_Buttons[alignButton]->setChecked(true);

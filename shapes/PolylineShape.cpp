@@ -1,4 +1,4 @@
-#include "shapes/zrvPolygon.h"
+#include "shapes/PolylineShape.h"
 
 #include "model/DrawUtil.h"
 #include "model/PathShape.h"
@@ -8,11 +8,11 @@
 #include "platform/ui/Surface.h"
 #include "shapes/ToolDrawing.h"
 
-zrvPolygon::zrvPolygon() : ShapeWrapper(OnDown | OnMove | OnUp | OnKey | OnPaintEvent | OnFocusLost) {}
+PolylineShape::PolylineShape() : ShapeWrapper(OnDown | OnMove | OnUp | OnKey | OnPaintEvent | OnFocusLost) {}
 
 // ---------------------------------------------------------------- records
 
-void zrvPolygon::AppendSerialization(RecordText& out) const
+void PolylineShape::AppendSerialization(RecordText& out) const
 {
     QLatin1StringView name;
     switch (m_TypeDraw) {
@@ -31,7 +31,7 @@ void zrvPolygon::AppendSerialization(RecordText& out) const
     out.Append(u')');
 }
 
-void zrvPolygon::ReadSerialization(QStringView text)
+void PolylineShape::ReadSerialization(QStringView text)
 {
     PathShape& path = NewInnerPath();
     QStringView rest = text, name, value;
@@ -54,12 +54,12 @@ void zrvPolygon::ReadSerialization(QStringView text)
 
 // ---------------------------------------------------------------- the tool
 
-void zrvPolygon::PolyPoints(short& nPoint, float& cx, float& cy)
+void PolylineShape::PolyPoints(short& nPoint, float& cx, float& cy)
 {
     if (nPoint > 0 && nPoint <= m_Count) m_Points(nPoint) = ToolDrawing::RoundPoint(cx, cy);
 }
 
-void zrvPolygon::AddOwnPoint(QPoint p, unsigned char type)
+void PolylineShape::AddOwnPoint(QPoint p, unsigned char type)
 {
     ++m_Count;
     m_Points.ReDimPreserve(m_Count);
@@ -68,12 +68,12 @@ void zrvPolygon::AddOwnPoint(QPoint p, unsigned char type)
     m_Types(m_Count) = type;
 }
 
-void zrvPolygon::DrawBand()
+void PolylineShape::DrawBand()
 {
     if (platform::Surface* pic = Pic()) pic->Line(m_BandStart.x, m_BandStart.y, m_BandEnd.x, m_BandEnd.y);
 }
 
-void zrvPolygon::MouseDown(short Button, short, float X, float Y)
+void PolylineShape::MouseDown(short Button, short, float X, float Y)
 {
     platform::Surface* pic = Pic();
     if (!pic) return;
@@ -135,7 +135,7 @@ void zrvPolygon::MouseDown(short Button, short, float X, float Y)
     DrawBand();
 }
 
-void zrvPolygon::MouseMove(short, short, float X, float Y)
+void PolylineShape::MouseMove(short, short, float X, float Y)
 {
     platform::Surface* pic = Pic();
     if (!m_DrawingStarted || !pic) return;
@@ -146,7 +146,7 @@ void zrvPolygon::MouseMove(short, short, float X, float Y)
     DrawBand();
 }
 
-void zrvPolygon::KeyUp(short& KeyCode, short)
+void PolylineShape::KeyUp(short& KeyCode, short)
 {
     // Right and Down step the picked point; Delete, Left and Up do nothing.
     if (KeyCode != 39 && KeyCode != 40) return;
@@ -155,17 +155,17 @@ void zrvPolygon::KeyUp(short& KeyCode, short)
     DrawEditPoints(false);
 }
 
-void zrvPolygon::Paint()
+void PolylineShape::Paint()
 {
     PaintScene();
 }
 
-void zrvPolygon::LostFocus()
+void PolylineShape::LostFocus()
 {
     Commit();
 }
 
-void zrvPolygon::DrawEditPoints(bool refresh)
+void PolylineShape::DrawEditPoints(bool refresh)
 {
     if (m_Count == 0) {
         Commit();
@@ -202,7 +202,7 @@ void zrvPolygon::DrawEditPoints(bool refresh)
     if (refresh) RefreshCommonBlock();
 }
 
-void zrvPolygon::DrawPoint()
+void PolylineShape::DrawPoint()
 {
     platform::Surface* pic = Pic();
     if (!pic) return;
@@ -212,7 +212,7 @@ void zrvPolygon::DrawPoint()
     DrawEditPoints(true);
 }
 
-void zrvPolygon::Commit()
+void PolylineShape::Commit()
 {
     NewInnerPath();
     m_DrawingEdit = false;

@@ -19,9 +19,9 @@
 #include <QString>
 #include <QVector>
 
-class ZrText : public ShapeWrapper {
+class TextShape : public ShapeWrapper {
 public:
-    ZrText();
+    TextShape();
 
     // "Text(" or "TextFrame(" by the path's kind, "  IsBox(..) ", the path's
     // record, the anchor, character set and alignment, ")"; an empty text for

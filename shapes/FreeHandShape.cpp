@@ -1,4 +1,4 @@
-#include "shapes/zrvScribble.h"
+#include "shapes/FreeHandShape.h"
 
 #include "model/PathShape.h"
 #include "platform/gdi/DeviceContext.h"
@@ -8,23 +8,23 @@
 #include <cmath>
 #include <vector>
 
-zrvScribble::zrvScribble() : ShapeWrapper(OnDown | OnMove | OnUp | OnKey | OnPaintEvent | OnFocusLost) {}
+FreeHandShape::FreeHandShape() : ShapeWrapper(OnDown | OnMove | OnUp | OnKey | OnPaintEvent | OnFocusLost) {}
 
 // ---------------------------------------------------------------- records
 
-void zrvScribble::AppendSerialization(RecordText& out) const
+void FreeHandShape::AppendSerialization(RecordText& out) const
 {
     WrapperRecord(QLatin1StringView("Scribble("), out);
 }
 
-void zrvScribble::ReadSerialization(QStringView text)
+void FreeHandShape::ReadSerialization(QStringView text)
 {
     ReadWrapperRecord(text, ListA());
 }
 
 // ---------------------------------------------------------------- capture
 
-void zrvScribble::AddPoint(int n, float x, float y)
+void FreeHandShape::AddPoint(int n, float x, float y)
 {
     if (n == 1) {
         m_Points.ReDim(1);
@@ -45,7 +45,7 @@ void zrvScribble::AddPoint(int n, float x, float y)
     }
 }
 
-void zrvScribble::MouseDown(short, short, float X, float Y)
+void FreeHandShape::MouseDown(short, short, float X, float Y)
 {
     platform::Surface* pic = Pic();
     if (!pic) return;
@@ -81,7 +81,7 @@ void zrvScribble::MouseDown(short, short, float X, float Y)
     m_Capturing = true;
 }
 
-void zrvScribble::MouseMove(short, short, float X, float Y)
+void FreeHandShape::MouseMove(short, short, float X, float Y)
 {
     platform::Surface* pic = Pic();
     if (!pic) return;
@@ -101,7 +101,7 @@ void zrvScribble::MouseMove(short, short, float X, float Y)
     }
 }
 
-void zrvScribble::MouseUp(short, short Shift, float X, float Y)
+void FreeHandShape::MouseUp(short, short Shift, float X, float Y)
 {
     platform::Surface* pic = Pic();
     if (!pic) return;
@@ -120,7 +120,7 @@ void zrvScribble::MouseUp(short, short Shift, float X, float Y)
     }
 }
 
-void zrvScribble::FinishCapture()
+void FreeHandShape::FinishCapture()
 {
     if (IsBrush()) {
         // The outline: the left edge as captured, the right edge back, and
@@ -146,7 +146,7 @@ void zrvScribble::FinishCapture()
     Commit();
 }
 
-void zrvScribble::SmoothToBezier()
+void FreeHandShape::SmoothToBezier()
 {
     std::vector<QPoint> kept;
     for (int i = 1; i <= m_Count - 2; i += 2) kept.push_back(m_Points(i));
@@ -172,14 +172,14 @@ void zrvScribble::SmoothToBezier()
     DrawEditPoints(false);
 }
 
-void zrvScribble::SetPoint(int i, float x, float y)
+void FreeHandShape::SetPoint(int i, float x, float y)
 {
     if (i > 0 && i <= m_Count) m_Points(i) = ToolDrawing::RoundPoint(x, y);
 }
 
 // ---------------------------------------------------------------- keys, paint, focus
 
-void zrvScribble::KeyUp(short& KeyCode, short)
+void FreeHandShape::KeyUp(short& KeyCode, short)
 {
     if (KeyCode != 46) return;
     if (m_Count > 3 && m_Picked >= 1 && m_Picked <= m_Count) {
@@ -191,12 +191,12 @@ void zrvScribble::KeyUp(short& KeyCode, short)
     DrawEditPoints(false);
 }
 
-void zrvScribble::Paint()
+void FreeHandShape::Paint()
 {
     PaintScene();
 }
 
-void zrvScribble::LostFocus()
+void FreeHandShape::LostFocus()
 {
     // A stroke in progress is finished as a release would; without one there
     // is nothing to add.
@@ -212,7 +212,7 @@ void zrvScribble::LostFocus()
 
 // ---------------------------------------------------------------- handles and commit
 
-void zrvScribble::DrawEditPoints(bool refresh)
+void FreeHandShape::DrawEditPoints(bool refresh)
 {
     platform::Surface* pic = Pic();
     if (pic && m_Count > 0) {
@@ -228,7 +228,7 @@ void zrvScribble::DrawEditPoints(bool refresh)
     if (refresh) RefreshCommonBlock();
 }
 
-void zrvScribble::DrawPoint()
+void FreeHandShape::DrawPoint()
 {
     platform::Surface* pic = Pic();
     if (!pic) return;
@@ -238,7 +238,7 @@ void zrvScribble::DrawPoint()
     DrawEditPoints(true);
 }
 
-void zrvScribble::Commit()
+void FreeHandShape::Commit()
 {
     // Only a drawable path is added: at least two points whose types make a
     // valid sequence (a stroke smoothed to a single point, or one with

@@ -6,13 +6,13 @@
 // midpoint of the edge to the next one and repeats the first vertex at the
 // end (13 points), the layout the canvas's node editor relies on.
 //
-// Read back from record text a regular polygon becomes a zrvLine; this class
+// Read back from record text a regular polygon becomes a RectangleShape; this class
 // only ever stands for a polygon drawn since the drawing was last read.
 #include "shapes/ShapeWrapper.h"
 
-class ZrPolygon : public ShapeWrapper {
+class RegularPolygonShape : public ShapeWrapper {
 public:
-    ZrPolygon();
+    RegularPolygonShape();
 
     bool m_DrawingStarted = false; // a drag is in progress
 

@@ -9,9 +9,9 @@
 
 #include "model/Geometry.h"
 
-class zrvPolygon : public ShapeWrapper {
+class PolylineShape : public ShapeWrapper {
 public:
-    zrvPolygon();
+    PolylineShape();
 
     bool IsClosed = false;
     bool m_DrawingStarted = false;

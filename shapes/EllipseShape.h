@@ -12,9 +12,9 @@
 #include <QVariant>
 #include <vector>
 
-class zrvEllipse : public ShapeWrapper {
+class EllipseShape : public ShapeWrapper {
 public:
-    zrvEllipse();
+    EllipseShape();
 
     bool m_DrawingEdit = false; // kept for the common pattern; unused here
     short m_MovePoints = 0;     // stored, used by nothing

@@ -1,4 +1,4 @@
-#include "shapes/zrvLine.h"
+#include "shapes/RectangleShape.h"
 
 #include "model/PathShape.h"
 #include "platform/Runtime.h"
@@ -9,11 +9,11 @@
 
 #include <cmath>
 
-zrvLine::zrvLine() : ShapeWrapper(OnDown | OnMove | OnUp | OnPaintEvent | OnFocusLost) {}
+RectangleShape::RectangleShape() : ShapeWrapper(OnDown | OnMove | OnUp | OnPaintEvent | OnFocusLost) {}
 
 // ---------------------------------------------------------------- records
 
-void zrvLine::AppendSerialization(RecordText& out) const
+void RectangleShape::AppendSerialization(RecordText& out) const
 {
     switch (m_TypeDraw) {
     case TypeDraw::RectAngle: WrapperRecord(QLatin1StringView("RectAngle("), out); break;
@@ -25,27 +25,27 @@ void zrvLine::AppendSerialization(RecordText& out) const
     }
 }
 
-void zrvLine::ReadSerialization(QStringView text)
+void RectangleShape::ReadSerialization(QStringView text)
 {
     ReadWrapperRecord(text, ListB());
 }
 
 // ---------------------------------------------------------------- the tool
 
-void zrvLine::TakeDragPoint(short Shift, float X, float Y)
+void RectangleShape::TakeDragPoint(short Shift, float X, float Y)
 {
     m_x1 = X;
     m_y1 = Shift == 2 ? std::abs(X - m_x0) + m_y0 : Y;
 }
 
-void zrvLine::DrawRubberBand()
+void RectangleShape::DrawRubberBand()
 {
     platform::Surface* pic = Pic();
     if (!pic) return;
     pic->Line(m_x0, m_y0, m_x1, m_y1, -1, IsBox ? platform::Surface::LineBox::B : platform::Surface::LineBox::None);
 }
 
-void zrvLine::MouseDown(short, short, float X, float Y)
+void RectangleShape::MouseDown(short, short, float X, float Y)
 {
     platform::Surface* pic = Pic();
     if (!pic) return;
@@ -80,7 +80,7 @@ void zrvLine::MouseDown(short, short, float X, float Y)
     m_CornerDrag = true;
 }
 
-void zrvLine::MouseMove(short, short Shift, float X, float Y)
+void RectangleShape::MouseMove(short, short Shift, float X, float Y)
 {
     if (m_DrawingStarted) {
         DrawRubberBand();
@@ -94,7 +94,7 @@ void zrvLine::MouseMove(short, short Shift, float X, float Y)
     }
 }
 
-void zrvLine::MouseUp(short, short Shift, float X, float Y)
+void RectangleShape::MouseUp(short, short Shift, float X, float Y)
 {
     platform::Surface* pic = Pic();
     if (!pic) return;
@@ -130,17 +130,17 @@ void zrvLine::MouseUp(short, short Shift, float X, float Y)
     if (m_TypeDraw == TypeDraw::Picture && m_Count > 0) Commit();
 }
 
-void zrvLine::Paint()
+void RectangleShape::Paint()
 {
     PaintScene();
 }
 
-void zrvLine::LostFocus()
+void RectangleShape::LostFocus()
 {
     Commit();
 }
 
-void zrvLine::MoveCorner(int i, float x, float y)
+void RectangleShape::MoveCorner(int i, float x, float y)
 {
     const QPoint p = ToolDrawing::RoundPoint(x, y);
     if (m_Committed) {
@@ -170,7 +170,7 @@ void zrvLine::MoveCorner(int i, float x, float y)
     }
 }
 
-void zrvLine::DrawEditPoints(bool refresh)
+void RectangleShape::DrawEditPoints(bool refresh)
 {
     platform::Surface* pic = Pic();
     if (pic && m_Count > 0) {
@@ -184,7 +184,7 @@ void zrvLine::DrawEditPoints(bool refresh)
     if (refresh) RefreshCommonBlock();
 }
 
-void zrvLine::DrawPoint()
+void RectangleShape::DrawPoint()
 {
     platform::Surface* pic = Pic();
     if (!pic) return;
@@ -195,7 +195,7 @@ void zrvLine::DrawPoint()
     DrawEditPoints(true);
 }
 
-void zrvLine::Commit()
+void RectangleShape::Commit()
 {
     if (platform::Surface* pic = Pic()) pic->SetDrawMode(13);
     if (m_Count == 0) {

@@ -1,4 +1,4 @@
-#include "shapes/ZrText.h"
+#include "shapes/TextShape.h"
 
 #include "model/PathShape.h"
 #include "model/RecordTokens.h"
@@ -6,7 +6,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/text/Fonts.h"
 #include "platform/ui/Surface.h"
-#include "shapes/FrmFonts.h"
+#include "shapes/EditTextDialog.h"
 
 namespace {
 
@@ -28,11 +28,11 @@ QString singleText(float v)
 
 }
 
-ZrText::ZrText() : ShapeWrapper(OnDown | OnMove | OnUp) {}
+TextShape::TextShape() : ShapeWrapper(OnDown | OnMove | OnUp) {}
 
 // ---------------------------------------------------------------- records
 
-void ZrText::AppendSerialization(RecordText& out) const
+void TextShape::AppendSerialization(RecordText& out) const
 {
     const int kind = m_Draw ? m_Draw->TypeDraw() : -1;
     QLatin1StringView name;
@@ -56,7 +56,7 @@ void ZrText::AppendSerialization(RecordText& out) const
     out.Append(u')');
 }
 
-void ZrText::ReadSerialization(QStringView text)
+void TextShape::ReadSerialization(QStringView text)
 {
     PathShape& path = NewInnerPath();
     QStringView rest(text), name, value;
@@ -82,7 +82,7 @@ void ZrText::ReadSerialization(QStringView text)
 
 // ---------------------------------------------------------------- tracing
 
-ZrText::Outline ZrText::TextToPath(platform::Surface& Pic, const QString& text, float x, float y)
+TextShape::Outline TextShape::TextToPath(platform::Surface& Pic, const QString& text, float x, float y)
 {
     Outline out;
     platform::gdi::DeviceContext& dc = Pic.hDC();
@@ -109,7 +109,7 @@ ZrText::Outline ZrText::TextToPath(platform::Surface& Pic, const QString& text, 
     return out;
 }
 
-int ZrText::PlaceOutline(const Outline& outline, float x, float y, OneBasedArray<float>& X, OneBasedArray<float>& Y,
+int TextShape::PlaceOutline(const Outline& outline, float x, float y, OneBasedArray<float>& X, OneBasedArray<float>& Y,
                          OneBasedArray<unsigned char>& T)
 {
     const int count = outline.count();
@@ -136,7 +136,7 @@ int ZrText::PlaceOutline(const Outline& outline, float x, float y, OneBasedArray
 
 // ---------------------------------------------------------------- the tool
 
-void ZrText::MouseDown(short, short, float X, float Y)
+void TextShape::MouseDown(short, short, float X, float Y)
 {
     platform::Surface* pic = Pic();
     if (!pic)
@@ -158,7 +158,7 @@ void ZrText::MouseDown(short, short, float X, float Y)
     font.SetStrikethrough(false);
     font.SetUnderline(false);
 
-    if (FrmFonts::ShowForm(font, m_TextDraw, m_AlignText)) {
+    if (EditTextDialog::ShowForm(font, m_TextDraw, m_AlignText)) {
         SetCanvas(nullptr);
         return;
     }

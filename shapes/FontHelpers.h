@@ -14,7 +14,7 @@ struct TextMetrics;
 }
 }
 
-namespace ModFonts {
+namespace FontHelpers {
 
 // Empties the box and adds the face name of every installed font family, one
 // entry per family. A box whose "Sorted" property is true keeps its entries in
