@@ -6,7 +6,7 @@
 #include "app/CtrColor.h"
 #include "canvas/DrawControl.h"
 #include "model/Document.h"
-#include "panels/ucToolbar.h"
+#include "panels/ImageToolbar.h"
 #include "platform/rt/Conversions.h"
 #include "platform/rt/Locale.h"
 #include "platform/sys/Clipboard.h"

@@ -7,7 +7,7 @@
 #include "model/Document.h"
 #include "model/PictureBlock.h"
 #include "model/ShapeGroup.h"
-#include "panels/ucToolbar.h"
+#include "panels/ImageToolbar.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/sys/AppPaths.h"
 #include "platform/sys/Settings.h"

@@ -6,7 +6,7 @@
 #include "canvas/DrawControl.h"
 #include "model/CncExport.h"
 #include "model/Document.h"
-#include "panels/ucToolbar.h"
+#include "panels/ImageToolbar.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/print/Printer.h"
 #include "platform/rt/RuntimeError.h"

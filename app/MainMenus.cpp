@@ -7,8 +7,8 @@
 #include "app/frmAbout.h"
 #include "canvas/DrawControl.h"
 #include "model/Document.h"
-#include "panels/FrmSymbols.h"
-#include "panels/ucToolbar.h"
+#include "panels/ImageToolbar.h"
+#include "panels/SymbolsWindow.h"
 #include "platform/ui/Cursors.h"
 #include "services/Helpers.h"
 #include "services/WebPages.h"
@@ -370,7 +370,7 @@ void frmZorvan::mnuSymbol_Click()
 {
     Document::SymbolsShown = true;
     if (!m_Symbols) {
-        m_Symbols = new FrmSymbols(nullptr);
+        m_Symbols = new SymbolsWindow(nullptr);
         m_Symbols->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_Symbols->show();

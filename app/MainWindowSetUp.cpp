@@ -9,8 +9,8 @@
 #include "canvas/DrawControl.h"
 #include "model/Document.h"
 #include "panels/ColorPalette.h"
-#include "panels/FrmSymbols.h"
-#include "panels/ucToolbar.h"
+#include "panels/SymbolsWindow.h"
+#include "panels/ImageToolbar.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/gdi/Picture.h"
 #include "platform/print/Printer.h"
@@ -94,13 +94,13 @@ void frmZorvan::BuildControls()
 
     CoolBar1 = new QWidget(m_Central);
     CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
-    drawToolbar1 = new ucToolbar(CoolBar1);
+    drawToolbar1 = new ImageToolbar(CoolBar1);
     drawToolbar1->setObjectName(QStringLiteral("drawToolbar1"));
-    drawToolbar3 = new ucToolbar(CoolBar1);
+    drawToolbar3 = new ImageToolbar(CoolBar1);
     drawToolbar3->setObjectName(QStringLiteral("drawToolbar3"));
-    drawToolbar2 = new ucToolbar(CoolBar1);
+    drawToolbar2 = new ImageToolbar(CoolBar1);
     drawToolbar2->setObjectName(QStringLiteral("drawToolbar2"));
-    drawToolbar = new ucToolbar(m_Central);
+    drawToolbar = new ImageToolbar(m_Central);
     drawToolbar->setObjectName(QStringLiteral("drawToolbar"));
 
     ComboZoom = new QComboBox(drawToolbar3);
@@ -153,10 +153,10 @@ void frmZorvan::BuildControls()
     connect(ColorPalette1, &ColorPalette::ColorSelected, this, &frmZorvan::ColorPalette1_ColorSelected);
     connect(ColorPalette1, &ColorPalette::ColorOver, this, &frmZorvan::ColorPalette1_ColorOver);
     connect(ComboZoom, qOverload<int>(&QComboBox::activated), this, &frmZorvan::ComboZoom_Click);
-    connect(drawToolbar, &ucToolbar::ButtonClick, this, [this](int i, short, int, int) { drawToolbar_ButtonClick(i); });
-    connect(drawToolbar1, &ucToolbar::ButtonClick, this, [this](int i, short, int, int) { drawToolbar1_ButtonClick(i); });
-    connect(drawToolbar2, &ucToolbar::ButtonClick, this, [this](int i, short, int, int) { drawToolbar2_ButtonClick(i); });
-    connect(drawToolbar3, &ucToolbar::ButtonClick, this, [this](int i, short, int, int) { drawToolbar3_ButtonClick(i); });
+    connect(drawToolbar, &ImageToolbar::ButtonClick, this, [this](int i, short, int, int) { drawToolbar_ButtonClick(i); });
+    connect(drawToolbar1, &ImageToolbar::ButtonClick, this, [this](int i, short, int, int) { drawToolbar1_ButtonClick(i); });
+    connect(drawToolbar2, &ImageToolbar::ButtonClick, this, [this](int i, short, int, int) { drawToolbar2_ButtonClick(i); });
+    connect(drawToolbar3, &ImageToolbar::ButtonClick, this, [this](int i, short, int, int) { drawToolbar3_ButtonClick(i); });
 }
 
 // ---------------------------------------------------------------- load

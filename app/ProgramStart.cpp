@@ -4,7 +4,7 @@
 #include "app/frmZorvan.h"
 #include "model/CommonDialogColorHooks.h"
 #include "model/Document.h"
-#include "panels/CtlFillDialog.h"
+#include "panels/FillPanelDialog.h"
 #include "platform/text/Fonts.h"
 #include "platform/ui/SelectionPasteGuard.h"
 #include "platform/wmf/Player.h"
@@ -28,12 +28,12 @@ void InstallServices()
     static CommonDialog::ColorDialogAdapter colourDialog;
     SetColorDialogHooks(&colourDialog);
     // The fill panel picks its image files with the common open dialog.
-    CtlFillDialog::SetOpenDialog([](QWidget* owner, bool centreOnOwner, const CtlFillDialog::Request& request) {
+    FillPanelDialog::SetOpenDialog([](QWidget* owner, bool centreOnOwner, const FillPanelDialog::Request& request) {
         CommonDialog::FileDialogRecord.lpstrFilter = request.Filter;
         CommonDialog::FileDialogRecord.Flags = request.Flags;
         CommonDialog::FileDialogRecord.lpstrInitialDir = request.InitialDir;
         const CommonDialog::FileDialogResult r = CommonDialog::ShowOpenDialog(owner, centreOnOwner);
-        return CtlFillDialog::Result{r.Count, r.FileName, r.Path, r.Cancelled};
+        return FillPanelDialog::Result{r.Count, r.FileName, r.Path, r.Cancelled};
     });
 }
 

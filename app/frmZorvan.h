@@ -25,15 +25,15 @@
 class ColorPalette;
 class CtrColor;
 class DrawControl;
-class FrmSymbols;
+class SymbolsWindow;
 class QAction;
 class QComboBox;
 class QMenu;
 
 namespace panels {
-class ucToolbar;
+class ImageToolbar;
 }
-using panels::ucToolbar;
+using panels::ImageToolbar;
 
 namespace platform {
 class KeyPreview;
@@ -59,10 +59,10 @@ public:
     // ---- Controls ------------------------------------------------------------
     DrawControl* TheCanvas = nullptr;
     QWidget* CoolBar1 = nullptr;
-    ucToolbar* drawToolbar = nullptr;  // tool palette
-    ucToolbar* drawToolbar1 = nullptr; // file and edit
-    ucToolbar* drawToolbar2 = nullptr; // arrange
-    ucToolbar* drawToolbar3 = nullptr; // zoom
+    ImageToolbar* drawToolbar = nullptr;  // tool palette
+    ImageToolbar* drawToolbar1 = nullptr; // file and edit
+    ImageToolbar* drawToolbar2 = nullptr; // arrange
+    ImageToolbar* drawToolbar3 = nullptr; // zoom
     QComboBox* ComboZoom = nullptr;
     ColorPalette* ColorPalette1 = nullptr;
     platform::StatusBar* StatusBar1 = nullptr;
@@ -195,7 +195,7 @@ private:
     QHash<QString, std::function<void()>> m_Commands;
     QHash<QString, QMenu*> m_Menus;
     std::unique_ptr<platform::KeyPreview> m_KeyPreview;
-    QPointer<FrmSymbols> m_Symbols;
+    QPointer<SymbolsWindow> m_Symbols;
     QWidget* m_Central = nullptr;
     bool m_SetUp = false;
 };

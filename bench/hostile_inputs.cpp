@@ -23,7 +23,7 @@
 #include "model/PathShape.h"
 #include "model/ShapeGroup.h"
 #include "services/Base64.h"
-#include "panels/CFontPreview.h"
+#include "panels/FontFileInfo.h"
 #include "panels/PaletteFiles.h"
 #include "platform/Runtime.h"
 #include "platform/gdi/Region.h"
@@ -476,7 +476,7 @@ void open(const std::string& kind, const QByteArray& bytes)
             QBuffer buffer;
             buffer.setData(bytes);
             buffer.open(QIODevice::ReadOnly);
-            CFontPreview::ReadTables(buffer);
+            FontFileInfo::ReadTables(buffer);
         } else if (kind == "image" || kind == "metafile") {
             platform::imaging::loadOnBackground(bytes, QStringLiteral("crafted"));
         } else if (kind == "region") {

@@ -1,9 +1,9 @@
 #include "canvas/CanvasToolWindows.h"
 
 #include "canvas/CanvasCursors.h"
-#include "panels/CtlFill.h"
-#include "panels/CtrTranform.h"
-#include "panels/MeForm.h"
+#include "panels/FillPanel.h"
+#include "panels/ToolWindow.h"
+#include "panels/TransformPanel.h"
 #include "platform/sys/Time.h"
 #include "platform/ui/Surface.h"
 
@@ -34,9 +34,9 @@ QRect box(int left, int top, int width, int height)
     return QRect(px(left), px(top), px(width), px(height));
 }
 
-panels::MeForm* NewWindow(QWidget* canvas, const char* name, const char* caption, int widthTwips, int heightTwips)
+panels::ToolWindow* NewWindow(QWidget* canvas, const char* name, const char* caption, int widthTwips, int heightTwips)
 {
-    auto* w = new panels::MeForm(canvas);
+    auto* w = new panels::ToolWindow(canvas);
     w->setObjectName(QString::fromLatin1(name));
     w->InitProperties();
     w->SetCaption(QString::fromLatin1(caption));
@@ -111,7 +111,7 @@ CanvasToolWindows::CanvasToolWindows(QWidget* canvas)
     MeForm4 = NewWindow(canvas, "MeForm4", "Object Point", 2355, 3855);
     BuildPenWindow();
 
-    CtlFill1 = new CtlFill(MeForm2);
+    CtlFill1 = new FillPanel(MeForm2);
     CtlFill1->setObjectName(QStringLiteral("CtlFill1"));
     CtlFill1->InitProperties();
     CtlFill1->setGeometry(box(15, 315, 2160, 2790));
@@ -124,7 +124,7 @@ CanvasToolWindows::CanvasToolWindows(QWidget* canvas)
     ComDropperFill->setToolTip(QStringLiteral("Take the fill of a shape"));
     ComDropperFill->raise();
 
-    CtrTranform1 = new CtrTranform(MeForm3);
+    CtrTranform1 = new TransformPanel(MeForm3);
     CtrTranform1->setObjectName(QStringLiteral("CtrTranform1"));
     CtrTranform1->InitProperties();
     CtrTranform1->setGeometry(box(105, 285, 1995, 2130));

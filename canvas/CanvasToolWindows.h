@@ -6,8 +6,8 @@
 // the canvas; the canvas answers their controls (DrawControlToolWindows.cpp).
 #include <QObject>
 
-class CtlFill;
-class CtrTranform;
+class FillPanel;
+class TransformPanel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -17,7 +17,7 @@ class QToolButton;
 class QWidget;
 
 namespace panels {
-class MeForm;
+class ToolWindow;
 }
 namespace platform {
 class Surface;
@@ -30,10 +30,10 @@ public:
     // Builds the windows, hidden, inside `canvas`.
     explicit CanvasToolWindows(QWidget* canvas);
 
-    panels::MeForm* MeForm1 = nullptr; // Pen
-    panels::MeForm* MeForm2 = nullptr; // Fill
-    panels::MeForm* MeForm3 = nullptr; // Transform
-    panels::MeForm* MeForm4 = nullptr; // Object Point
+    panels::ToolWindow* MeForm1 = nullptr; // Pen
+    panels::ToolWindow* MeForm2 = nullptr; // Fill
+    panels::ToolWindow* MeForm3 = nullptr; // Transform
+    panels::ToolWindow* MeForm4 = nullptr; // Object Point
 
     // Pen.
     platform::Surface* PicPenColor = nullptr;
@@ -43,10 +43,10 @@ public:
     QToolButton* ComDropperPen = nullptr;
     QPushButton* CommandPen = nullptr;
     // Fill.
-    CtlFill* CtlFill1 = nullptr;
+    FillPanel* CtlFill1 = nullptr;
     QToolButton* ComDropperFill = nullptr;
     // Transform.
-    CtrTranform* CtrTranform1 = nullptr;
+    TransformPanel* CtrTranform1 = nullptr;
     // Object Point.
     QListWidget* List1 = nullptr;
     QLabel* LabelId = nullptr;

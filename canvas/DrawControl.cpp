@@ -8,7 +8,7 @@
 #include "platform/gdi/MemoryDC.h"
 #include "platform/sys/Settings.h"
 #include "platform/ui/KeyPreview.h"
-#include "panels/MeForm.h"
+#include "panels/ToolWindow.h"
 #include "platform/ui/Surface.h"
 #include "services/MouseScroll.h"
 

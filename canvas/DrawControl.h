@@ -25,7 +25,7 @@
 #include <functional>
 #include <memory>
 
-class CtrTranform;
+class TransformPanel;
 class QPushButton;
 class QScrollBar;
 class RectAngle;
@@ -233,7 +233,7 @@ public:
     // centre of the current shape.
     void MirrorSelection(short& fx, short& fy);
     // Routes the transform panel's requests to the operations above.
-    void ConnectTransformPanel(CtrTranform* panel);
+    void ConnectTransformPanel(TransformPanel* panel);
 
     // ---- Tool windows and text editing -----------------------------------------
 

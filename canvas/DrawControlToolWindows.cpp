@@ -6,9 +6,9 @@
 #include "canvas/NodeList.h"
 #include "model/Geometry.h"
 #include "model/PathShape.h"
-#include "panels/CtlFill.h"
-#include "panels/CtrTranform.h"
-#include "panels/MeForm.h"
+#include "panels/FillPanel.h"
+#include "panels/ToolWindow.h"
+#include "panels/TransformPanel.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/rt/Conversions.h"
 #include "platform/ui/Surface.h"
@@ -53,25 +53,25 @@ void DrawControl::ConnectToolWindows()
         });
     }
     connect(w.CommandPen, &QPushButton::clicked, this, &DrawControl::CommandPen_Click);
-    connect(w.CtlFill1, &CtlFill::Apply, this, &DrawControl::CtlFill1_Apply);
-    connect(w.CtlFill1, &CtlFill::ApplyImage, this, &DrawControl::CtlFill1_ApplyImage);
+    connect(w.CtlFill1, &FillPanel::Apply, this, &DrawControl::CtlFill1_Apply);
+    connect(w.CtlFill1, &FillPanel::ApplyImage, this, &DrawControl::CtlFill1_ApplyImage);
     ConnectTransformPanel(w.CtrTranform1);
     connect(w.List1, &QListWidget::itemClicked, this, &DrawControl::List1_Click);
     connect(w.Command1, &QPushButton::clicked, this, &DrawControl::Command1_Click);
     // A window's close button hides it; its flag is cleared without its let.
-    connect(w.MeForm1, &panels::MeForm::Hide, this, [this] {
+    connect(w.MeForm1, &panels::ToolWindow::Hide, this, [this] {
         m_Windows->MeForm1->hide();
         m_ShowPenProperty = false;
     });
-    connect(w.MeForm2, &panels::MeForm::Hide, this, [this] {
+    connect(w.MeForm2, &panels::ToolWindow::Hide, this, [this] {
         m_Windows->MeForm2->hide();
         m_ShowFillProperty = false;
     });
-    connect(w.MeForm3, &panels::MeForm::Hide, this, [this] {
+    connect(w.MeForm3, &panels::ToolWindow::Hide, this, [this] {
         m_Windows->MeForm3->hide();
         m_ShowTranformProperty = false;
     });
-    connect(w.MeForm4, &panels::MeForm::Hide, this, [this] {
+    connect(w.MeForm4, &panels::ToolWindow::Hide, this, [this] {
         m_Windows->MeForm4->hide();
         m_ShowObjectPoint = false;
     });

@@ -3,7 +3,7 @@
 #include "canvas/DrawControl.h"
 
 #include "model/Geometry.h"
-#include "panels/CtrTranform.h"
+#include "panels/TransformPanel.h"
 #include "platform/rt/Conversions.h"
 #include "platform/rt/Locale.h"
 #include "platform/ui/Surface.h"
@@ -129,19 +129,19 @@ void DrawControl::ClearTransform()
 
 // ---------------------------------------------------------------- the transform panel
 
-void DrawControl::ConnectTransformPanel(CtrTranform* panel)
+void DrawControl::ConnectTransformPanel(TransformPanel* panel)
 {
     if (!panel) return;
-    connect(panel, &CtrTranform::TransformMove, this, [this](float& x, float& y) { MoveSelection(x, y); });
-    connect(panel, &CtrTranform::TransformMirror, this, [this](short& fx, short& fy) { MirrorSelection(fx, fy); });
-    connect(panel, &CtrTranform::TransformRotate, this,
+    connect(panel, &TransformPanel::TransformMove, this, [this](float& x, float& y) { MoveSelection(x, y); });
+    connect(panel, &TransformPanel::TransformMirror, this, [this](short& fx, short& fy) { MirrorSelection(fx, fy); });
+    connect(panel, &TransformPanel::TransformRotate, this,
             [this](float& angle, float&, float&, float&, float&) { CtrTranform1_TransformRotate(angle); });
-    connect(panel, &CtrTranform::TransformScale, this, [this](float& x, float& y) {
+    connect(panel, &TransformPanel::TransformScale, this, [this](float& x, float& y) {
         m_ActiveHandle = 9;
         ScaleSelection(x, y);
         m_ActiveHandle = 0;
     });
-    connect(panel, &CtrTranform::TransformSkew, this, [this](float& x, float& y) {
+    connect(panel, &TransformPanel::TransformSkew, this, [this](float& x, float& y) {
         m_ActiveHandle = 9;
         SkewSelection(x, y);
         m_ActiveHandle = 0;

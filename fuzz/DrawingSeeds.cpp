@@ -4,9 +4,9 @@
 #include "model/Document.h"
 #include "model/DocumentHooks.h"
 #include "model/ShapeGroup.h"
-#include "panels/CtrFonts.h"
-#include "panels/FrmSymbols.h"
 #include "panels/RecordInsertHooks.h"
+#include "panels/SymbolPicker.h"
+#include "panels/SymbolsWindow.h"
 #include "platform/ui/PropertyBag.h"
 #include "platform/ui/Surface.h"
 #include "shapes/EditTextDialog.h"
@@ -209,11 +209,11 @@ public:
     ShapePtr symbol(const QString& character)
     {
         const int before = shapeCount();
-        FrmSymbols window;
+        SymbolsWindow window;
         window.show();
         QApplication::processEvents();
-        window.CtrFonts1()->SetSymbol(character);
-        if (auto* insert = window.findChild<QPushButton*>(QStringLiteral("Command1"))) insert->click();
+        window.Picker()->SetSymbol(character);
+        if (auto* insert = window.findChild<QPushButton*>(QStringLiteral("CommandInsert"))) insert->click();
         return added(before);
     }
 

@@ -7,7 +7,7 @@
 #include "model/RecordTokens.h"
 #include "model/ShapeGroup.h"
 #include "model/UndoHistory.h"
-#include "panels/CFontPreview.h"
+#include "panels/FontFileInfo.h"
 #include "panels/PaletteFiles.h"
 #include "platform/Runtime.h"
 #include "platform/dlg/Prompter.h"
@@ -200,7 +200,7 @@ int FontFile(const std::uint8_t* data, std::size_t size)
     QBuffer buffer;
     buffer.setData(bytesOf(data, size));
     if (!buffer.open(QIODevice::ReadOnly)) return 0;
-    CFontPreview::ReadTables(buffer);
+    FontFileInfo::ReadTables(buffer);
     return 0;
 }
 

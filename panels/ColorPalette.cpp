@@ -1,6 +1,6 @@
 #include "panels/ColorPalette.h"
 
-#include "panels/FrmPalette.h"
+#include "panels/PaletteDialog.h"
 #include "panels/PaletteFiles.h"
 
 #include "platform/Runtime.h"
@@ -71,11 +71,11 @@ ColorPalette::ColorPalette(QWidget* parent) : QWidget(parent)
     picturePalette_->SetMousePointer(platform::pointer::Custom);
     picturePalette_->SetToolTipText(QStringLiteral("Left click Fill color - Right click Border color"));
 
-    hScroll1_ = new QScrollBar(Qt::Horizontal, this);
-    hScroll1_->setObjectName(QStringLiteral("HScroll1"));
-    hScroll1_->setSingleStep(10);
-    hScroll1_->setPageStep(10);
-    hScroll1_->setRange(0, 0);
+    scrollBar_ = new QScrollBar(Qt::Horizontal, this);
+    scrollBar_->setObjectName(QStringLiteral("ScrollBar"));
+    scrollBar_->setSingleStep(10);
+    scrollBar_->setPageStep(10);
+    scrollBar_->setRange(0, 0);
 
     commandOpen_ = new QToolButton(this);
     commandOpen_->setObjectName(QStringLiteral("CommandOpen"));
@@ -89,7 +89,7 @@ ColorPalette::ColorPalette(QWidget* parent) : QWidget(parent)
     connect(picturePalette_, &platform::Surface::MouseUp, this, &ColorPalette::onMouseUp);
     connect(picturePalette_, &platform::Surface::Click, this, &ColorPalette::Click);
     connect(picturePalette_, &platform::Surface::DblClick, this, &ColorPalette::DblClick);
-    connect(hScroll1_, &QScrollBar::valueChanged, this, &ColorPalette::onScroll);
+    connect(scrollBar_, &QScrollBar::valueChanged, this, &ColorPalette::onScroll);
     connect(commandOpen_, &QToolButton::clicked, this, &ColorPalette::onOpen);
 
     InitProperties();
@@ -143,7 +143,7 @@ void ColorPalette::layoutStrip()
     cellSize_ = 18;
     const int inner = width();
     picturePalette_->setGeometry(0, 0, cellSize_ * kCells + cellSize_, cellSize_ - 1);
-    hScroll1_->setGeometry(0, cellSize_, std::max(0, inner), hScroll1_->height());
+    scrollBar_->setGeometry(0, cellSize_, std::max(0, inner), scrollBar_->height());
     commandOpen_->setGeometry(inner - cellSize_, 0, cellSize_, cellSize_);
     commandOpen_->raise();
     QString none;
@@ -193,7 +193,7 @@ void ColorPalette::LoadPalette(QString& PalFile)
     // A palette shorter than the strip would give a range below 0 and with it
     // a first index before the first colour; the strip then stays at 0.
     const int visible = platform::rt::idiv(std::max(0, width()), cellSize_);
-    hScroll1_->setMaximum(std::max(0, int(pal->Count) - visible + 1));
+    scrollBar_->setMaximum(std::max(0, int(pal->Count) - visible + 1));
 
     platform::Surface& pic = *picturePalette_;
     const QSize sz = pic.innerSize();
@@ -202,11 +202,11 @@ void ColorPalette::LoadPalette(QString& PalFile)
     pic.Line(0, float(cellSize_), float(cellSize_), 0, kBlack);
 
     colorCount_ = pal->Count;
-    Fillm_ColorPalette();
+    FillPalette();
     loading_ = false;
 }
 
-void ColorPalette::Fillm_ColorPalette()
+void ColorPalette::FillPalette()
 {
     platform::Surface& pic = *picturePalette_;
     const int cs = cellSize_;
@@ -279,7 +279,7 @@ void ColorPalette::onOpen()
     QString path;
     bool cancelled = true;
     {
-        FrmPalette dialog(this);
+        PaletteDialog dialog(this);
         cancelled = dialog.ShowForm(path);
     }
     if (cancelled) return;

@@ -28,7 +28,7 @@ public:
     // redraws. On return PalFile holds the chosen path.
     void LoadPalette(QString& PalFile);
     // Draws the colour cells from FirstIndex on, over what is there.
-    void Fillm_ColorPalette();
+    void FillPalette();
 
     QString FileNamePalette() const { return fileNamePalette_; }
     void SetFileNamePalette(const QString& value);
@@ -50,7 +50,7 @@ public:
     bool PaletteLoaded() const { return paletteLoaded_; }
 
     platform::Surface* PicturePalette() const { return picturePalette_; }
-    QScrollBar* HScroll1() const { return hScroll1_; }
+    QScrollBar* ScrollBar() const { return scrollBar_; }
     QToolButton* CommandOpen() const { return commandOpen_; }
 
 signals:
@@ -78,7 +78,7 @@ private:
     bool indexAt(float X, int& index) const;
 
     platform::Surface* picturePalette_ = nullptr;
-    QScrollBar* hScroll1_ = nullptr;
+    QScrollBar* scrollBar_ = nullptr;
     QToolButton* commandOpen_ = nullptr;
 
     std::vector<int> paletteColors_;

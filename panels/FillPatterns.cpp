@@ -3,7 +3,7 @@
 // pattern by file name.
 #include "panels/FillPatterns.h"
 
-#include "panels/CtlFill.h"
+#include "panels/FillPanel.h"
 
 #include "model/Document.h"
 #include "platform/Runtime.h"
@@ -20,7 +20,7 @@
 
 FileListBox::FileListBox(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("File1"));
+    setObjectName(QStringLiteral("PatternFiles"));
     hide();
 }
 
@@ -87,7 +87,7 @@ constexpr StandardPattern kStandardPatterns[] = {
 
 }
 
-int CtlFill::WriteStandardPatterns(const QString& folder)
+int FillPanel::WriteStandardPatterns(const QString& folder)
 {
     int written = 0;
     for (const StandardPattern& pattern : kStandardPatterns) {
@@ -103,29 +103,29 @@ int CtlFill::WriteStandardPatterns(const QString& folder)
 
 // ---- Pattern page ----------------------------------------------------------------
 
-void CtlFill::FillPatternList()
+void FillPanel::FillPatternList()
 {
     {
         // Filling the list must not load patterns on the way; the first
         // entry is selected (and loaded) once the list is complete.
-        const QSignalBlocker quiet(List1);
-        List1->clear();
-        for (int i = 0; i < File1->ListCount(); ++i) {
-            File1->SetListIndex(i);
-            List1->addItem(File1->FileName().toLower().remove(QStringLiteral(".bmp")));
+        const QSignalBlocker quiet(PatternList);
+        PatternList->clear();
+        for (int i = 0; i < PatternFiles->ListCount(); ++i) {
+            PatternFiles->SetListIndex(i);
+            PatternList->addItem(PatternFiles->FileName().toLower().remove(QStringLiteral(".bmp")));
         }
-        List1->setCurrentIndex(-1);
+        PatternList->setCurrentIndex(-1);
     }
-    if (List1->count() > 0)
-        List1->setCurrentIndex(0);
+    if (PatternList->count() > 0)
+        PatternList->setCurrentIndex(0);
 }
 
-void CtlFill::List1_Click(int index)
+void FillPanel::PatternList_Click(int index)
 {
     if (index < 0)
         return;
-    File1->SetListIndex(index);
-    const QString file = QDir(File1->Path()).filePath(File1->FileName());
+    PatternFiles->SetListIndex(index);
+    const QString file = QDir(PatternFiles->Path()).filePath(PatternFiles->FileName());
     const std::optional<QImage> image = platform::imaging::load(file);
     if (!image || image->isNull()) {
         // The page keeps the pattern it showed; the user learns why.
@@ -133,18 +133,18 @@ void CtlFill::List1_Click(int index)
                                               platform::mb::OKOnly | platform::mb::Exclamation);
         return;
     }
-    Image1->SetPicture(platform::gdi::Picture::fromImage(*image));
+    PatternImage->SetPicture(platform::gdi::Picture::fromImage(*image));
     ScanPatternColors();
-    TileIt(*PicturePattern, *Image1);
+    TileIt(*PicturePattern, *PatternImage);
 }
 
-void CtlFill::ScanPatternColors()
+void FillPanel::ScanPatternColors()
 {
     PatternColors = {0};
-    Image1->SetScaleMode(3);
+    PatternImage->SetScaleMode(3);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
-            const int c = Image1->Point(x, y);
+            const int c = PatternImage->Point(x, y);
             PatternPixels[x][y] = c;
             if (!PatternColors.mid(1).contains(c))
                 PatternColors.append(c);
@@ -155,17 +155,17 @@ void CtlFill::ScanPatternColors()
         SetColor2(PatternColors[2]);
 }
 
-void CtlFill::ReplacePatternColor(int oldColour, int newColour)
+void FillPanel::ReplacePatternColor(int oldColour, int newColour)
 {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             if (PatternPixels[x][y] == oldColour) {
                 PatternPixels[x][y] = newColour;
-                Image1->PSet(x, y, newColour);
+                PatternImage->PSet(x, y, newColour);
             }
 }
 
-void CtlFill::TileIt(platform::Surface& Obj, platform::Surface& ImageSource)
+void FillPanel::TileIt(platform::Surface& Obj, platform::Surface& ImageSource)
 {
     Obj.SetAutoRedraw(true);
     Obj.Refresh();
@@ -182,7 +182,7 @@ void CtlFill::TileIt(platform::Surface& Obj, platform::Surface& ImageSource)
         return;
     }
     // The tile's recoloured, cropped pixels become its picture.
-    Image1->SetPicture(Image1->Image());
+    PatternImage->SetPicture(PatternImage->Image());
     const platform::gdi::Picture tile = ImageSource.Picture();
     if (tile.isNull())
         return;
@@ -191,7 +191,7 @@ void CtlFill::TileIt(platform::Surface& Obj, platform::Surface& ImageSource)
             Obj.PaintPicture(tile, float(c) * tileW, float(r) * tileH, float(tileW), float(tileH));
 }
 
-void CtlFill::CommandColor_Click(int which)
+void FillPanel::CommandColor_Click(int which)
 {
     platform::Surface* swatch = which == 1 ? PicturePat1 : PicturePat2;
     const int noted = swatch->BackColor();
@@ -206,29 +206,29 @@ void CtlFill::CommandColor_Click(int which)
         SetColor1(chosen);
     else
         SetColor2(chosen);
-    TileIt(*PicturePattern, *Image1);
+    TileIt(*PicturePattern, *PatternImage);
     if (hasColour)
         PatternColors[which] = which == 1 ? m_Color1 : m_Color2;
 }
 
-void CtlFill::CommandPattern_Click()
+void FillPanel::CommandPattern_Click()
 {
     SetTypeFill(2);
     SetFillStyle(8);
-    SetNamePattern(File1->FileName());
+    SetNamePattern(PatternFiles->FileName());
     mRaiseEvent();
 }
 
-void CtlFill::SelectPatternByName(const QString& name)
+void FillPanel::SelectPatternByName(const QString& name)
 {
-    const int noted = List1->currentIndex();
+    const int noted = PatternList->currentIndex();
     const QString wanted = name.toLower();
-    for (int i = 0; i < File1->ListCount(); ++i) {
-        File1->SetListIndex(i);
-        if (File1->FileName().toLower() == wanted) {
-            List1->setCurrentIndex(i);
+    for (int i = 0; i < PatternFiles->ListCount(); ++i) {
+        PatternFiles->SetListIndex(i);
+        if (PatternFiles->FileName().toLower() == wanted) {
+            PatternList->setCurrentIndex(i);
             return;
         }
     }
-    File1->SetListIndex(noted);
+    PatternFiles->SetListIndex(noted);
 }

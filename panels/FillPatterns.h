@@ -1,7 +1,7 @@
 #pragma once
 // The hidden file list behind the fill panel's pattern page: the ".bmp" files
 // of the pattern folder, sorted by name, with a current entry. The pattern
-// page's own members live in FillPatterns.cpp as part of CtlFill.
+// page's own members live in FillPatterns.cpp as part of FillPanel.
 #include <QStringList>
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 #include "CommandWindowFixture.h"
 
 #include "effects/FrmFilter.h"
-#include "panels/ucToolbar.h"
+#include "panels/ImageToolbar.h"
 #include "platform/rt/Random.h"
 
 #include <QComboBox>

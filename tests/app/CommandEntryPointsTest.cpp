@@ -9,9 +9,9 @@
 #include "canvas/CanvasToolWindows.h"
 #include "effects/FrmFilter.h"
 #include "effects/mFilterG.h"
-#include "panels/CtrTranform.h"
-#include "panels/FrmSymbols.h"
-#include "panels/MeForm.h"
+#include "panels/SymbolsWindow.h"
+#include "panels/ToolWindow.h"
+#include "panels/TransformPanel.h"
 #include "platform/print/Printer.h"
 
 #include <cmath>
@@ -49,7 +49,7 @@ protected:
     {
         return {std::string("key ") + name, [this, k, m] { key(k, m); }};
     }
-    Way button(ucToolbar* bar, int k)
+    Way button(ImageToolbar* bar, int k)
     {
         return {bar->objectName().toStdString() + " button " + std::to_string(k), [this, bar, k] { clickButton(bar, k); }};
     }
@@ -429,7 +429,7 @@ TEST_F(CommandEntryPoints, ToolWindowCommandsFromEveryEntryPoint)
             // Another page than the one asked for.
             tools.CtrTranform1->SetTypeTransform(row.page == 2 ? 3 : 2);
             for (QWidget* top : QApplication::topLevelWidgets())
-                if (qobject_cast<FrmSymbols*>(top)) top->close();
+                if (qobject_cast<SymbolsWindow*>(top)) top->close();
             QApplication::processEvents();
 
             way.run();
@@ -442,7 +442,7 @@ TEST_F(CommandEntryPoints, ToolWindowCommandsFromEveryEntryPoint)
             }
             bool symbols = false;
             for (QWidget* top : QApplication::topLevelWidgets())
-                if (qobject_cast<FrmSymbols*>(top) && top->isVisible()) symbols = true;
+                if (qobject_cast<SymbolsWindow*>(top) && top->isVisible()) symbols = true;
             EXPECT_EQ(symbols, row.window == Symbols);
             // Showing a window is no change of the drawing, and the arrow stays.
             EXPECT_FALSE(Document::IsDirty);
@@ -451,7 +451,7 @@ TEST_F(CommandEntryPoints, ToolWindowCommandsFromEveryEntryPoint)
         }
     }
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (qobject_cast<FrmSymbols*>(top)) top->close();
+        if (qobject_cast<SymbolsWindow*>(top)) top->close();
 }
 
 // ---------------------------------------------------------------- Bitmap
@@ -713,7 +713,7 @@ TEST_F(CommandEntryPoints, NoToolbarButtonActsWhileAnEffectRuns)
     QImage base(40, 30, QImage::Format_RGB32);
     base.fill(qRgb(10, 100, 200));
     const struct {
-        ucToolbar* bar;
+        ImageToolbar* bar;
         std::vector<int> buttons;
     } bars[] = {
         {w->drawToolbar, {3, 8, 10}},

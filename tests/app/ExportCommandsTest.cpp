@@ -6,7 +6,7 @@
 
 #include "canvas/frmPrint.h"
 #include "model/CncExport.h"
-#include "panels/ucToolbar.h"
+#include "panels/ImageToolbar.h"
 #include "platform/sys/AppPaths.h"
 #include "services/CommonDialog.h"
 

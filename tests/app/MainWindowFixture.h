@@ -15,8 +15,8 @@
 #include "model/Document.h"
 #include "model/ShapeGroup.h"
 #include "panels/ColorPalette.h"
+#include "panels/ImageToolbar.h"
 #include "panels/ToolbarWindowMouse.h"
-#include "panels/ucToolbar.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/sys/AppPaths.h"
 #include "platform/sys/Clipboard.h"
@@ -254,7 +254,7 @@ protected:
 
     // A real click on toolbar button k: the pointer comes to the button
     // first, as the toolbar only takes clicks on the button under it.
-    void clickButton(ucToolbar* bar, int k, Qt::MouseButton b = Qt::LeftButton)
+    void clickButton(ImageToolbar* bar, int k, Qt::MouseButton b = Qt::LeftButton)
     {
         const panels::ToolbarRect r = bar->ButtonRect(k);
         const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);

@@ -3,7 +3,7 @@
 // the strips as the main window builds them.
 #include "app/ToolbarImages.h"
 
-#include "panels/ucToolbar.h"
+#include "panels/ImageToolbar.h"
 #include "platform/gdi/Picture.h"
 
 #include <QPixmap>
@@ -105,7 +105,7 @@ TEST(ToolbarImages, ToolbarsBuiltFromTheStripsShowThePictures)
     for (const Strip& s : strips()) {
         SCOPED_TRACE(s.name);
         const QImage strip = s.make();
-        panels::ucToolbar bar;
+        panels::ImageToolbar bar;
         bar.SetBarOrientation(s.make == ToolbarImages::PicTools ? 1 : 0);
         ASSERT_TRUE(bar.BuildToolbar(platform::gdi::Picture::fromImage(strip), ToolbarImages::Background, kSide, s.mask));
         EXPECT_EQ(bar.ButtonsCount(), s.tips.size());

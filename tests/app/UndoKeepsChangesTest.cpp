@@ -5,7 +5,7 @@
 // user chose still draws after Undo and Redo.
 #include "MainWindowFixture.h"
 
-#include "panels/CtlFill.h"
+#include "panels/FillPanel.h"
 #include "platform/ui/PopupMenu.h"
 #include "shapes/TextDialogDriver.h"
 
@@ -81,11 +81,11 @@ public:
         // The window first: opening it leaves no shape selected.
         clickButton(w->drawToolbar1, 14);
         pick(s);
-        CtlFill* fill = nullptr;
+        FillPanel* fill = nullptr;
         for (QWidget* widget : QApplication::allWidgets())
-            if (auto* f = qobject_cast<CtlFill*>(widget); f && f->isVisible()) fill = f;
+            if (auto* f = qobject_cast<FillPanel*>(widget); f && f->isVisible()) fill = f;
         ASSERT_TRUE(fill);
-        auto* slider = fill->findChild<QScrollBar*>(QStringLiteral("HScroll2"));
+        auto* slider = fill->findChild<QScrollBar*>(QStringLiteral("BlendBar"));
         auto* apply = fill->findChild<QPushButton*>(QStringLiteral("CommandFill"));
         ASSERT_TRUE(slider && apply);
         QTest::keyClick(slider, Qt::Key_End);

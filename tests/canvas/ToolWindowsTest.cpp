@@ -5,9 +5,9 @@
 
 #include "canvas/CanvasToolWindows.h"
 #include "model/PathShape.h"
-#include "panels/CtlFill.h"
-#include "panels/CtrTranform.h"
-#include "panels/MeForm.h"
+#include "panels/FillPanel.h"
+#include "panels/ToolWindow.h"
+#include "panels/TransformPanel.h"
 #include "shapes/PolylineShape.h"
 #include "shapes/RegularPolygonShape.h"
 #include "shapes/TextDialogDriver.h"

@@ -2,9 +2,9 @@
 // clearing them, and the edit commands through the clipboard's text.
 #include "CanvasFixture.h"
 
-#include "panels/CtrTranform.h"
-#include "panels/FrmSymbols.h"
 #include "panels/RecordInsertHooks.h"
+#include "panels/SymbolsWindow.h"
+#include "panels/TransformPanel.h"
 #include "platform/sys/Clipboard.h"
 
 #include <QClipboard>
@@ -30,7 +30,7 @@ protected:
 
 TEST_F(TransformEdit, ThePanelScalesSkewsRotatesMovesAndMirrors)
 {
-    CtrTranform panel;
+    TransformPanel panel;
     canvas->ConnectTransformPanel(&panel);
     const auto a = addRectangle(0, 0, 100, 50);
     const auto b = addRectangle(200, 0, 300, 50);
@@ -224,7 +224,7 @@ TEST_F(TransformEdit, InsertedRecordsLeaveTheClipboardAlone)
 {
     platform::sys::Clipboard::setText(QStringLiteral("the user's own words"));
     ASSERT_EQ(RecordInsert::Hooks(), canvas);
-    const QString record = FrmSymbols::SymbolPathRecord({0, 10, 10}, {0, 0, 10}, {6, 2, 2}, 2);
+    const QString record = SymbolsWindow::SymbolPathRecord({0, 10, 10}, {0, 0, 10}, {6, 2, 2}, 2);
     RecordInsert::Hooks()->InsertRecordText(record);
     EXPECT_EQ(shapeCount(), 1);
     EXPECT_EQ(platform::sys::Clipboard::text(), "the user's own words");

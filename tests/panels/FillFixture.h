@@ -1,8 +1,8 @@
 #pragma once
 // A fill panel in a private program folder, with scripted colour and file
 // dialogs and message boxes, and helpers to write pattern bitmaps.
-#include "panels/CtlFill.h"
-#include "panels/CtlFillDialog.h"
+#include "panels/FillPanel.h"
+#include "panels/FillPanelDialog.h"
 
 #include "model/Document.h"
 #include "platform/testing/ScriptedPrompter.h"
@@ -69,7 +69,7 @@ protected:
     {
         panel.reset();
         Document::SetColorDialogHooks(nullptr);
-        CtlFillDialog::SetOpenDialog({});
+        FillPanelDialog::SetOpenDialog({});
         qputenv("QUORVEL_PROGRAM_DIR", previousProgram);
     }
 
@@ -87,10 +87,10 @@ protected:
         ASSERT_TRUE(img.save(patternFolder() + "/" + name, "BMP"));
     }
 
-    CtlFill& make()
+    FillPanel& make()
     {
-        panel = std::make_unique<CtlFill>();
-        QObject::connect(panel.get(), &CtlFill::Apply,
+        panel = std::make_unique<FillPanel>();
+        QObject::connect(panel.get(), &FillPanel::Apply,
                          [this](short& tf, short& fs, int& c1, int& c2, QString& p, short& tg, short& b) {
                              raised = {raised.count + 1, tf, fs, tg, b, c1, c2, p};
                          });
@@ -113,7 +113,7 @@ protected:
     QByteArray previousProgram;
     ScriptedColors colours;
     platform::testing::ScriptedPrompter prompter;
-    std::unique_ptr<CtlFill> panel;
+    std::unique_ptr<FillPanel> panel;
     RaisedApply raised;
 };
 

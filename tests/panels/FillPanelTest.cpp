@@ -17,36 +17,36 @@ namespace {
 
 TEST_F(FillPanelTest, StartsWithItsListsAndAPatternFolder)
 {
-    CtlFill& fill = make();
+    FillPanel& fill = make();
     // No bitmap to take colours from: white and black.
     EXPECT_EQ(fill.Color1(), 0xFFFFFF);
     EXPECT_EQ(fill.Color2(), 0);
     EXPECT_EQ(surface("PictureGrd2")->BackColor(), 0);
-    EXPECT_EQ(child<QComboBox>("List1")->count(), 0);
+    EXPECT_EQ(child<QComboBox>("PatternList")->count(), 0);
 
     auto* hatches = child<QComboBox>("icbFillStyle");
     ASSERT_EQ(hatches->count(), 8);
     EXPECT_EQ(hatches->itemText(0), "Solid");
     EXPECT_EQ(hatches->itemText(7), "Diagonal Cross");
     EXPECT_EQ(hatches->currentIndex(), 0);
-    auto* gradients = child<QComboBox>("Combo1");
+    auto* gradients = child<QComboBox>("GradientList");
     ASSERT_EQ(gradients->count(), 12);
     EXPECT_EQ(gradients->itemText(3), "Tri B Diag");
     EXPECT_EQ(gradients->itemText(11), "Tri 4 WayG");
     EXPECT_EQ(gradients->currentIndex(), 0);
     EXPECT_EQ(fill.VisiblePage(), 1);
     // All pages share one place.
-    for (const char* page : {"Picture2", "Picture3", "Picture4"})
-        EXPECT_EQ(surface(page)->geometry(), surface("Picture1")->geometry());
+    for (const char* page : {"Page2", "Page3", "Page4"})
+        EXPECT_EQ(surface(page)->geometry(), surface("Page1")->geometry());
 }
 
 TEST_F(FillPanelTest, AMissingPatternFolderIsMadeWithTheStandardPatterns)
 {
     ASSERT_TRUE(QDir(patternFolder()).removeRecursively());
-    CtlFill& fill = make();
+    FillPanel& fill = make();
     const QStringList files = QDir(patternFolder()).entryList({"*.bmp"}, QDir::Files);
     ASSERT_FALSE(files.isEmpty());
-    auto* patterns = child<QComboBox>("List1");
+    auto* patterns = child<QComboBox>("PatternList");
     EXPECT_EQ(patterns->count(), files.size());
     EXPECT_EQ(patterns->currentIndex(), 0);
     // Each is an 8x8 bitmap of two colours; the first one is loaded.
@@ -62,13 +62,13 @@ TEST_F(FillPanelTest, AMissingPatternFolderIsMadeWithTheStandardPatterns)
     for (const QString& f : files)
         QFile::remove(patternFolder() + "/" + f);
     make();
-    EXPECT_EQ(child<QComboBox>("List1")->count(), 0);
+    EXPECT_EQ(child<QComboBox>("PatternList")->count(), 0);
 }
 
 TEST_F(FillPanelTest, BlendLetClampsAndTheSliderWritesTheLabel)
 {
-    CtlFill& fill = make();
-    auto* slider = child<QScrollBar>("HScroll2");
+    FillPanel& fill = make();
+    auto* slider = child<QScrollBar>("BlendBar");
     auto* label = child<QLabel>("Labelblend");
     struct Case {
         short set;
@@ -85,7 +85,7 @@ TEST_F(FillPanelTest, BlendLetClampsAndTheSliderWritesTheLabel)
     }
     // The user's slider sets the field without announcing a change.
     fill.SetBlend(0);
-    QSignalSpy announced(&fill, &CtlFill::PropertyChanged);
+    QSignalSpy announced(&fill, &FillPanel::PropertyChanged);
     slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_EQ(fill.Blend(), 10);
     EXPECT_EQ(announced.count(), 0);
@@ -102,9 +102,9 @@ TEST_F(FillPanelTest, BlendLetClampsAndTheSliderWritesTheLabel)
 
 TEST_F(FillPanelTest, FillStyleLetChoosesThePage)
 {
-    CtlFill& fill = make();
+    FillPanel& fill = make();
     auto* hatches = child<QComboBox>("icbFillStyle");
-    auto* gradients = child<QComboBox>("Combo1");
+    auto* gradients = child<QComboBox>("GradientList");
     gradients->setCurrentIndex(5);
 
     fill.SetFillStyle(3);
@@ -128,7 +128,7 @@ TEST_F(FillPanelTest, FillStyleLetChoosesThePage)
     EXPECT_EQ(fill.VisiblePage(), 4);
 
     // A page shown by its button leaves the kind alone.
-    click("Option1");
+    click("PageButton1");
     EXPECT_EQ(fill.VisiblePage(), 1);
     EXPECT_EQ(fill.TypeFill(), 4);
     fill.mRaiseEvent();
@@ -137,7 +137,7 @@ TEST_F(FillPanelTest, FillStyleLetChoosesThePage)
 
 TEST_F(FillPanelTest, ColourApplySendsTheSwatchBlackAndNoPattern)
 {
-    CtlFill& fill = make();
+    FillPanel& fill = make();
     fill.SetNamePattern("left over");
     fill.SetColor2(0x00FF00);
     fill.SetBlend(30);
@@ -150,7 +150,7 @@ TEST_F(FillPanelTest, ColourApplySendsTheSwatchBlackAndNoPattern)
 
     choose("icbFillStyle", 6);
     // A handler that changes its arguments changes nothing in the panel.
-    QObject::connect(&fill, &CtlFill::Apply, [](short& tf, short& fs, int& c1, int&, QString& p, short&, short& b) {
+    QObject::connect(&fill, &FillPanel::Apply, [](short& tf, short& fs, int& c1, int&, QString& p, short&, short& b) {
         tf = 9, fs = 9, c1 = 9, p = "changed", b = 9;
     });
     click("CommandFill");
@@ -177,7 +177,7 @@ TEST_F(FillPanelTest, ColourApplySendsTheSwatchBlackAndNoPattern)
 
 TEST_F(FillPanelTest, GradientPreviewFollowsListAndColours)
 {
-    CtlFill& fill = make();
+    FillPanel& fill = make();
     auto* preview = surface("PictureGradient");
     const QImage& image = preview->image();
     const int w = image.width(), h = image.height();
@@ -192,7 +192,7 @@ TEST_F(FillPanelTest, GradientPreviewFollowsListAndColours)
     EXPECT_EQ(fill.Color1(), 0x0000FF);
     EXPECT_EQ(colourOf(image.pixel(0, h / 2)), 0x0000FF);
 
-    choose("Combo1", 1); // top to bottom
+    choose("GradientList", 1); // top to bottom
     EXPECT_EQ(fill.TypeGradient(), 1);
     EXPECT_EQ(colourOf(image.pixel(w / 2, 0)), 0x0000FF);
     EXPECT_LT(qRed(image.pixel(w / 2, h - 1)), 16);
@@ -230,17 +230,17 @@ TEST_F(FillPanelTest, ImagePageLoadsAndAppliesTheChosenFile)
         bad.write("not a picture");
     }
     const QString previousFolder = QDir::currentPath();
-    CtlFillDialog::Request asked;
-    CtlFillDialog::SetOpenDialog([&](QWidget*, bool centre, const CtlFillDialog::Request& r) {
+    FillPanelDialog::Request asked;
+    FillPanelDialog::SetOpenDialog([&](QWidget*, bool centre, const FillPanelDialog::Request& r) {
         asked = r;
         EXPECT_FALSE(centre);
         QDir::setCurrent(pictures.path());
-        return CtlFillDialog::Result{1, "leaf.png", pictures.path() + "/", false};
+        return FillPanelDialog::Result{1, "leaf.png", pictures.path() + "/", false};
     });
 
-    CtlFill& fill = make();
+    FillPanel& fill = make();
     int images = 0;
-    QObject::connect(&fill, &CtlFill::ApplyImage,
+    QObject::connect(&fill, &FillPanel::ApplyImage,
                      [&images](short& tf, short& fs, QString& p, platform::gdi::Picture& pic, short&) {
                          ++images;
                          EXPECT_EQ(tf, 4);
@@ -248,7 +248,7 @@ TEST_F(FillPanelTest, ImagePageLoadsAndAppliesTheChosenFile)
                          EXPECT_EQ(p, "leaf.png");
                          EXPECT_EQ(pic.pixelSize(), QSize(6, 4));
                      });
-    click("Option4");
+    click("PageButton4");
     click("CommandPicture");
     EXPECT_EQ(asked.Filter, QString("Image Files") + QChar(0) + "*.bmp;*.gif;*.tif;*.png;*.jpg;*.wmf;*.emf");
     EXPECT_EQ(asked.Flags, 4);
@@ -257,7 +257,7 @@ TEST_F(FillPanelTest, ImagePageLoadsAndAppliesTheChosenFile)
     EXPECT_EQ(fill.PicImage().pixelSize(), QSize(6, 4));
     EXPECT_EQ(fill.PicImage().image().pixel(2, 2), qRgb(10, 200, 30));
 
-    click("Command3");
+    click("CommandImageApply");
     EXPECT_EQ(images, 1);
     EXPECT_EQ(fill.TypeFill(), 4);
     EXPECT_EQ(fill.FillStyle(), 10);
@@ -268,7 +268,7 @@ TEST_F(FillPanelTest, ImagePageLoadsAndAppliesTheChosenFile)
     auto* text = child<QLineEdit>("TextFile");
     text->setText("bad.png");
     prompter.answer(platform::mb::OK);
-    click("Command3");
+    click("CommandImageApply");
     ASSERT_EQ(prompter.requests.size(), 1);
     EXPECT_TRUE(prompter.requests[0].text.startsWith("Error loading picture ")) << prompter.requests[0].text.toStdString();
     EXPECT_EQ(images, 1);
@@ -276,12 +276,12 @@ TEST_F(FillPanelTest, ImagePageLoadsAndAppliesTheChosenFile)
 
     // A name that is no file does nothing at all.
     text->setText("missing.png");
-    click("Command3");
+    click("CommandImageApply");
     EXPECT_EQ(images, 1);
     EXPECT_EQ(fill.NamePattern(), "bad.png");
 
     // A cancelled dialog leaves the page as it was.
-    CtlFillDialog::SetOpenDialog({});
+    FillPanelDialog::SetOpenDialog({});
     click("CommandPicture");
     EXPECT_EQ(text->text(), "missing.png");
     QDir::setCurrent(previousFolder);
@@ -295,7 +295,7 @@ TEST_F(FillPanelTest, DropperPushesAShapesFillInOrder)
     const QString picture = pictures.filePath("shape.bmp");
     ASSERT_TRUE(img.save(picture));
 
-    CtlFill& fill = make();
+    FillPanel& fill = make();
     const auto dropper = [&](int c1, int c2, short style, const QString& pattern, short gradient, short blend) {
         fill.SetColor1(c1);
         fill.SetColor2(c2);
@@ -307,7 +307,7 @@ TEST_F(FillPanelTest, DropperPushesAShapesFillInOrder)
     // A gradient: its page, its entry and a preview in the shape's colours.
     dropper(0x0000FF, 0xFF0000, 9, "", 5, 255);
     EXPECT_EQ(fill.VisiblePage(), 3);
-    EXPECT_EQ(child<QComboBox>("Combo1")->currentIndex(), 5);
+    EXPECT_EQ(child<QComboBox>("GradientList")->currentIndex(), 5);
     EXPECT_EQ(fill.Blend(), 254);
     EXPECT_EQ(child<QLabel>("Labelblend")->text(), "Blend:100.0%");
     const QImage& preview = surface("PictureGradient")->image();
@@ -325,7 +325,7 @@ TEST_F(FillPanelTest, DropperPushesAShapesFillInOrder)
 
 TEST_F(FillPanelTest, StoredPropertiesKeepOnlyWhatLasts)
 {
-    CtlFill& fill = make();
+    FillPanel& fill = make();
     fill.InitProperties();
     platform::PropertyBag bag;
     fill.WriteProperties(bag);
@@ -344,20 +344,20 @@ TEST_F(FillPanelTest, StoredPropertiesKeepOnlyWhatLasts)
     EXPECT_EQ(bag.ReadProperty("TypeFill").toInt(), 3);
 
     make();
-    CtlFill& read = *panel;
+    FillPanel& read = *panel;
     read.ReadProperties(bag);
     EXPECT_EQ(read.FillStyle(), 9);
     EXPECT_EQ(read.NamePattern(), "x.bmp");
     EXPECT_EQ(read.TypeFill(), 3);
     EXPECT_EQ(read.BackColor(), 0xF1E2DC);
-    EXPECT_EQ(surface("Picture4")->BackColor(), 0xF1E2DC);
+    EXPECT_EQ(surface("Page4")->BackColor(), 0xF1E2DC);
     // The lists' start wins over the stored colours and gradient.
     EXPECT_EQ(read.Color1(), 0xFFFFFF);
     EXPECT_EQ(read.Color2(), 0);
     EXPECT_EQ(read.TypeGradient(), 0);
     // Blend reaches the field only.
     EXPECT_EQ(read.Blend(), 100);
-    EXPECT_EQ(child<QScrollBar>("HScroll2")->value(), 0);
+    EXPECT_EQ(child<QScrollBar>("BlendBar")->value(), 0);
     EXPECT_EQ(child<QLabel>("Labelblend")->text(), "Blend: 0%");
     read.mRaiseEvent();
     EXPECT_EQ(raised.blend, 100);

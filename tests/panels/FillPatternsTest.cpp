@@ -21,8 +21,8 @@ auto checker(int a, int b)
 
 class FillPatterns : public FillPanelTest {
 protected:
-    QComboBox* list() { return child<QComboBox>("List1"); }
-    QImage image1() { return surface("Image1")->image(); }
+    QComboBox* list() { return child<QComboBox>("PatternList"); }
+    QImage image1() { return surface("PatternImage")->image(); }
     void pickPatternColour(int which, int colour)
     {
         colours.answers = {colour};
@@ -36,7 +36,7 @@ TEST_F(FillPatterns, ListsBitmapsByLowerCaseNameAndFindsThemByFileName)
     writePattern("x.bmp.bmp", checker(kGreen, kWhite));
     writePattern("a.bmp", checker(kBlue, kWhite));
     writePattern("notes.png", checker(kBlue, kWhite));
-    CtlFill& fill = make();
+    FillPanel& fill = make();
 
     QStringList names;
     for (int i = 0; i < list()->count(); ++i)
@@ -83,7 +83,7 @@ TEST_F(FillPatterns, PreviewTilesThePatternFromTheTopLeft)
 {
     const auto cell = [](int x, int y) { return x == 0 ? kRed : (y == 7 ? kBlue : kWhite); };
     writePattern("p.bmp", cell);
-    CtlFill& fill = make();
+    FillPanel& fill = make();
     fill.SetTypeFill(2);
 
     for (int y = 0; y < 8; ++y)
@@ -112,7 +112,7 @@ TEST_F(FillPatterns, RecolouringChangesThePreviewAndApplyButNotTheFile)
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
-    CtlFill& fill = make();
+    FillPanel& fill = make();
     EXPECT_EQ(fill.PatternColors, QList<int>({0, kRed, kWhite, kGrey}));
 
     pickPatternColour(1, kGreen);
@@ -133,8 +133,8 @@ TEST_F(FillPatterns, RecolouringChangesThePreviewAndApplyButNotTheFile)
     EXPECT_EQ(f.readAll(), fileBefore);
 
     // Another entry and back: the file's own colours.
-    choose("List1", 1);
-    choose("List1", 0);
+    choose("PatternList", 1);
+    choose("PatternList", 0);
     EXPECT_EQ(fill.Color1(), kRed);
     EXPECT_EQ(colourOf(image1().pixel(0, 0)), kRed);
 }
@@ -142,7 +142,7 @@ TEST_F(FillPatterns, RecolouringChangesThePreviewAndApplyButNotTheFile)
 TEST_F(FillPatterns, MergedColoursRecolourTogether)
 {
     writePattern("a.bmp", checker(kRed, kWhite));
-    CtlFill& fill = make();
+    FillPanel& fill = make();
     pickPatternColour(1, kWhite); // the first colour takes the second's value
     pickPatternColour(2, kBlue);
     for (int y = 0; y < 8; ++y)
@@ -165,12 +165,12 @@ TEST_F(FillPatterns, OneColourPatternsAndOddSizes)
     writePattern("one.bmp", [](int, int) { return kRed; });
     writePattern("small.bmp", [](int, int) { return kGreen; }, 4, 4);
     writePattern("wide.bmp", [](int x, int y) { return x < 8 && y < 8 ? kBlue : kRed; }, 16, 16);
-    CtlFill& fill = make();
+    FillPanel& fill = make();
 
     // "one": its colour, and the second colour stays.
-    choose("List1", 1);
+    choose("PatternList", 1);
     fill.SetColor2(kGrey);
-    choose("List1", 0);
+    choose("PatternList", 0);
     EXPECT_EQ(fill.PatternColors, QList<int>({0, kRed}));
     EXPECT_EQ(fill.Color1(), kRed);
     EXPECT_EQ(fill.Color2(), kGrey);
@@ -182,13 +182,13 @@ TEST_F(FillPatterns, OneColourPatternsAndOddSizes)
 
     // A smaller bitmap leaves the rest in the box's background colour,
     // which then counts as a colour.
-    choose("List1", 1);
+    choose("PatternList", 1);
     EXPECT_EQ(fill.PatternColors.size(), 3);
     EXPECT_EQ(fill.Color1(), kGreen);
     EXPECT_EQ(fill.Color2(), platform::resolveColour(int(0x8000000F)));
 
     // A larger one counts with its top-left 8x8 pixels.
-    choose("List1", 2);
+    choose("PatternList", 2);
     EXPECT_EQ(fill.PatternColors, QList<int>({0, kBlue}));
 }
 
@@ -196,7 +196,7 @@ TEST_F(FillPatterns, SelectingTheSameEntryKeepsAHostsColours)
 {
     writePattern("a.bmp", checker(kRed, kWhite));
     writePattern("b.bmp", checker(kGreen, kBlue));
-    CtlFill& fill = make();
+    FillPanel& fill = make();
     // The dropper on a shape with pattern "a.bmp" in other colours.
     fill.SetColor1(kGrey);
     fill.SetColor2(kBlue);
@@ -213,7 +213,7 @@ TEST_F(FillPatterns, SelectingTheSameEntryKeepsAHostsColours)
 
 TEST_F(FillPatterns, EmptyFolderAndUnreadableBitmaps)
 {
-    CtlFill& fill = make();
+    FillPanel& fill = make();
     pickPatternColour(1, kRed);
     EXPECT_EQ(fill.Color1(), kRed);
     EXPECT_EQ(fill.PatternColors, QList<int>({0}));
@@ -227,9 +227,9 @@ TEST_F(FillPatterns, EmptyFolderAndUnreadableBitmaps)
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("BM not really");
     broken.close();
-    CtlFill& again = make();
+    FillPanel& again = make();
     prompter.answer(platform::mb::OK);
-    choose("List1", 1);
+    choose("PatternList", 1);
     ASSERT_EQ(prompter.requests.size(), 1);
     EXPECT_TRUE(prompter.requests[0].text.contains("b.bmp"));
     // The page keeps the pattern it showed.

@@ -13,32 +13,32 @@ namespace {
 
 using namespace palettetest;
 
-class PaletteDialog : public PaletteTest {
+class PaletteDialogTest : public PaletteTest {
 protected:
-    std::unique_ptr<FrmPalette> open()
+    std::unique_ptr<PaletteDialog> open()
     {
-        auto d = std::make_unique<FrmPalette>();
+        auto d = std::make_unique<PaletteDialog>();
         d->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(d.get()));
         return d;
     }
-    static int visibleSwatches(const FrmPalette& d)
+    static int visibleSwatches(const PaletteDialog& d)
     {
         int n = 0;
-        for (int i = 0; i < FrmPalette::kSwatches; ++i) n += d.PictureColor(i)->isVisible() ? 1 : 0;
+        for (int i = 0; i < PaletteDialog::kSwatches; ++i) n += d.PictureColor(i)->isVisible() ? 1 : 0;
         return n;
     }
-    static void release(FrmPalette& d, int swatch)
+    static void release(PaletteDialog& d, int swatch)
     {
         QTest::mouseRelease(d.PictureColor(swatch), Qt::LeftButton, {}, QPoint(2, 2));
     }
 };
 
-TEST_F(PaletteDialog, AnEmptyFolderShowsNothingToWorkOn)
+TEST_F(PaletteDialogTest, AnEmptyFolderShowsNothingToWorkOn)
 {
     auto d = open();
     EXPECT_EQ(d->windowTitle(), "Palette");
-    EXPECT_EQ(d->File1()->count(), 0);
+    EXPECT_EQ(d->FileList()->count(), 0);
     EXPECT_FALSE(d->CmdDefault()->isEnabled());
     EXPECT_TRUE(d->CmdSavePalette()->isEnabled());
     EXPECT_TRUE(d->PictureColor(0)->isVisible());
@@ -49,16 +49,16 @@ TEST_F(PaletteDialog, AnEmptyFolderShowsNothingToWorkOn)
     EXPECT_TRUE(saveRequests().isEmpty());
 }
 
-TEST_F(PaletteDialog, ListsPalettesAndLaysOutTwelveSwatchesARow)
+TEST_F(PaletteDialogTest, ListsPalettesAndLaysOutTwelveSwatchesARow)
 {
     ASSERT_TRUE(PaletteFiles::WritePalette(inFolder("b13.pal"), ramp(13)));
     ASSERT_TRUE(PaletteFiles::WritePalette(inFolder("a256.pal"), ramp(256)));
     ASSERT_TRUE(PaletteFiles::WritePalette(inFolder("c16.pal"), ramp(16)));
     writeFile(inFolder("notes.txt"), "x");
     auto d = open();
-    ASSERT_EQ(d->File1()->count(), 3);
-    EXPECT_EQ(d->File1()->item(0)->text(), "a256.pal");
-    EXPECT_EQ(d->File1()->currentRow(), 0);
+    ASSERT_EQ(d->FileList()->count(), 3);
+    EXPECT_EQ(d->FileList()->item(0)->text(), "a256.pal");
+    EXPECT_EQ(d->FileList()->currentRow(), 0);
     EXPECT_TRUE(d->CmdDefault()->isEnabled());
 
     // 256 colours: 21 full rows and 4 more; swatch 256 stays hidden.
@@ -68,20 +68,20 @@ TEST_F(PaletteDialog, ListsPalettesAndLaysOutTwelveSwatchesARow)
     EXPECT_EQ(d->PictureColor(12)->pos(), s0 + QPoint(0, 10));
     EXPECT_EQ(d->PictureColor(255)->pos().y(), s0.y() + 210);
     EXPECT_EQ(d->PictureColor(255)->pos().x(), d->PictureColor(3)->pos().x());
-    EXPECT_NEAR(d->PictureColor(11)->pos().x() - s0.x(), 11 * d->Picture1()->innerSize().width() / 12.0, 1.0);
+    EXPECT_NEAR(d->PictureColor(11)->pos().x() - s0.x(), 11 * d->SwatchArea()->innerSize().width() / 12.0, 1.0);
     EXPECT_EQ(d->PictureColor(7)->Point(2, 2), ramp(256)[7]);
 
-    QListWidget* list = d->File1();
+    QListWidget* list = d->FileList();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
     EXPECT_EQ(visibleSwatches(*d), 13); // one swatch on the second row
     EXPECT_EQ(d->PictureColor(12)->pos(), s0 + QPoint(0, 10));
-    d->File1()->setCurrentRow(2);
+    d->FileList()->setCurrentRow(2);
     EXPECT_EQ(visibleSwatches(*d), 16);
     EXPECT_EQ(d->PaletteColors(), ramp(16));
 
 }
 
-TEST_F(PaletteDialog, ABadFileKeepsTheSwatchesButEnablesDefault)
+TEST_F(PaletteDialogTest, ABadFileKeepsTheSwatchesButEnablesDefault)
 {
     ASSERT_TRUE(PaletteFiles::WritePalette(inFolder("a.pal"), ramp(5)));
     writeFile(inFolder("b.pal"), "nothing");
@@ -91,15 +91,15 @@ TEST_F(PaletteDialog, ABadFileKeepsTheSwatchesButEnablesDefault)
     dialogs.answerCancel();
     QTest::mouseClick(d->CmdSavePalette(), Qt::LeftButton);
     EXPECT_FALSE(d->CmdDefault()->isEnabled());
-    EXPECT_EQ(d->File1()->count(), 2);
+    EXPECT_EQ(d->FileList()->count(), 2);
 
-    d->File1()->setCurrentRow(1);
+    d->FileList()->setCurrentRow(1);
     EXPECT_TRUE(d->CmdDefault()->isEnabled());
     EXPECT_EQ(d->PaletteColors(), ramp(5));
     EXPECT_EQ(visibleSwatches(*d), 5);
 }
 
-TEST_F(PaletteDialog, ASwatchTakesTheColourChosenForIt)
+TEST_F(PaletteDialogTest, ASwatchTakesTheColourChosenForIt)
 {
     ASSERT_TRUE(PaletteFiles::WritePalette(inFolder("a.pal"), ramp(5)));
     auto d = open();
@@ -120,7 +120,7 @@ TEST_F(PaletteDialog, ASwatchTakesTheColourChosenForIt)
     EXPECT_EQ(colourRequests().size(), 2u);
 }
 
-TEST_F(PaletteDialog, SavingReplacesTheSelectedFileOrAsksForAName)
+TEST_F(PaletteDialogTest, SavingReplacesTheSelectedFileOrAsksForAName)
 {
     const QString a = inFolder("a.pal");
     ASSERT_TRUE(PaletteFiles::WritePalette(a, ramp(5)));
@@ -153,8 +153,8 @@ TEST_F(PaletteDialog, SavingReplacesTheSelectedFileOrAsksForAName)
     EXPECT_TRUE(req.flags & platform::ofn::OverwritePrompt);
     EXPECT_EQ(req.owner, d.get());
     EXPECT_EQ(readFile(inFolder("b.pal")), PaletteFiles::FormatPalette(changed));
-    EXPECT_EQ(d->File1()->count(), 2);
-    EXPECT_EQ(d->File1()->currentItem()->text(), "a.pal");
+    EXPECT_EQ(d->FileList()->count(), 2);
+    EXPECT_EQ(d->FileList()->currentItem()->text(), "a.pal");
 
     // A cancelled save dialog writes nothing; no work file is left anywhere.
     prompter.answer(platform::mb::No);
@@ -164,27 +164,27 @@ TEST_F(PaletteDialog, SavingReplacesTheSelectedFileOrAsksForAName)
     EXPECT_FALSE(QFile::exists(platform::sys::AppPaths::path(platform::sys::AppPaths::programFolder(), "NewPalette.pal")));
 }
 
-TEST_F(PaletteDialog, WithNoSelectionSavingGoesStraightToTheSaveDialog)
+TEST_F(PaletteDialogTest, WithNoSelectionSavingGoesStraightToTheSaveDialog)
 {
     ASSERT_TRUE(PaletteFiles::WritePalette(inFolder("a.pal"), ramp(3)));
     auto d = open();
-    d->File1()->setCurrentRow(-1);
+    d->FileList()->setCurrentRow(-1);
     // The folder went away meanwhile: it is made again for the new file.
     QDir(PaletteFiles::PaletteFolder()).removeRecursively();
     dialogs.answerFiles({inFolder("x.pal")});
     QTest::mouseClick(d->CmdSavePalette(), Qt::LeftButton);
     EXPECT_TRUE(prompter.requests.isEmpty());
     EXPECT_EQ(readFile(inFolder("x.pal")), PaletteFiles::FormatPalette(ramp(3)));
-    EXPECT_EQ(d->File1()->count(), 1);
+    EXPECT_EQ(d->FileList()->count(), 1);
 }
 
-TEST_F(PaletteDialog, DefaultCopiesTheStoredFile)
+TEST_F(PaletteDialogTest, DefaultCopiesTheStoredFile)
 {
     ASSERT_TRUE(PaletteFiles::WritePalette(inFolder("a.pal"), ramp(5)));
     ASSERT_TRUE(PaletteFiles::WritePalette(inFolder("b.pal"), ramp(7)));
     ASSERT_TRUE(PaletteFiles::WritePalette(PaletteFiles::DefaultPalettePath(), ramp(2)));
     auto d = open();
-    d->File1()->setCurrentRow(1);
+    d->FileList()->setCurrentRow(1);
     dialogs.answerColour(rgb(1, 1, 1));
     release(*d, 0); // an unsaved change
 
@@ -200,36 +200,36 @@ TEST_F(PaletteDialog, DefaultCopiesTheStoredFile)
     EXPECT_EQ(readFile(PaletteFiles::DefaultPalettePath()), PaletteFiles::FormatPalette(ramp(7)));
     EXPECT_FALSE(d->CmdDefault()->isEnabled());
     EXPECT_FALSE(QFile::exists(inFolder("tmp.pal")));
-    EXPECT_EQ(d->File1()->count(), 2);
+    EXPECT_EQ(d->FileList()->count(), 2);
 }
 
-TEST_F(PaletteDialog, DeleteRemovesTheFileAtOnceAndReadsTheNextOne)
+TEST_F(PaletteDialogTest, DeleteRemovesTheFileAtOnceAndReadsTheNextOne)
 {
     for (auto [name, n] : {std::pair{"a.pal", 3}, {"b.pal", 4}, {"c.pal", 5}})
         ASSERT_TRUE(PaletteFiles::WritePalette(inFolder(name), ramp(n)));
     auto d = open();
-    d->File1()->setCurrentRow(1);
-    d->File1()->setFocus();
-    QTest::keyRelease(d->File1(), Qt::Key_Delete);
+    d->FileList()->setCurrentRow(1);
+    d->FileList()->setFocus();
+    QTest::keyRelease(d->FileList(), Qt::Key_Delete);
     EXPECT_FALSE(QFile::exists(inFolder("b.pal")));
-    ASSERT_EQ(d->File1()->count(), 2);
-    EXPECT_EQ(d->File1()->currentItem()->text(), "c.pal");
+    ASSERT_EQ(d->FileList()->count(), 2);
+    EXPECT_EQ(d->FileList()->currentItem()->text(), "c.pal");
     EXPECT_EQ(d->PaletteColors(), ramp(5));
 
     // After the last entry, the new last one.
-    QTest::keyRelease(d->File1(), Qt::Key_Delete);
-    ASSERT_EQ(d->File1()->count(), 1);
-    EXPECT_EQ(d->File1()->currentRow(), 0);
+    QTest::keyRelease(d->FileList(), Qt::Key_Delete);
+    ASSERT_EQ(d->FileList()->count(), 1);
+    EXPECT_EQ(d->FileList()->currentRow(), 0);
     EXPECT_EQ(d->PaletteColors(), ramp(3));
-    QTest::keyRelease(d->File1(), Qt::Key_Delete);
-    EXPECT_EQ(d->File1()->count(), 0);
+    QTest::keyRelease(d->FileList(), Qt::Key_Delete);
+    EXPECT_EQ(d->FileList()->count(), 0);
     EXPECT_TRUE(prompter.requests.isEmpty());
 }
 
-TEST_F(PaletteDialog, ShowFormHandsBackTheStripsPaletteAfterOk)
+TEST_F(PaletteDialogTest, ShowFormHandsBackTheStripsPaletteAfterOk)
 {
     for (const char* button : {"CmdOk", "CmdCancel"}) {
-        FrmPalette d;
+        PaletteDialog d;
         QTimer::singleShot(0, [&] {
             EXPECT_EQ(QApplication::activeModalWidget(), &d);
             QTest::mouseClick(d.findChild<QPushButton*>(button), Qt::LeftButton);

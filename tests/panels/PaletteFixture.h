@@ -1,7 +1,7 @@
 #pragma once
 // Palette tests work in the program folder the test main sets up: each test
 // starts with no "Default.pal" and an empty "Palette" folder.
-#include "panels/FrmPalette.h"
+#include "panels/PaletteDialog.h"
 #include "panels/PaletteFiles.h"
 #include "platform/testing/ScriptedDialogs.h"
 #include "platform/testing/ScriptedPrompter.h"

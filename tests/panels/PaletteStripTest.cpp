@@ -159,9 +159,9 @@ TEST_F(PaletteStrip, ScrollingShowsLaterColoursAndReadsTheFileAgain)
 {
     ASSERT_TRUE(PaletteFiles::WritePalette(PaletteFiles::DefaultPalettePath(), ramp(256)));
     auto s = makeStrip(1000);
-    EXPECT_EQ(s->HScroll1()->maximum(), 256 - 55 + 1);
+    EXPECT_EQ(s->ScrollBar()->maximum(), 256 - 55 + 1);
 
-    s->HScroll1()->setValue(10);
+    s->ScrollBar()->setValue(10);
     EXPECT_EQ(s->FirstIndex(), 10);
     EXPECT_EQ(pixel(*s, 27, 8), ramp(256)[10]);
     press(*s, 27);
@@ -172,14 +172,14 @@ TEST_F(PaletteStrip, ScrollingShowsLaterColoursAndReadsTheFileAgain)
 
     // The file is read at each step: a changed file shows at the next one.
     ASSERT_TRUE(PaletteFiles::WritePalette(PaletteFiles::DefaultPalettePath(), std::vector<int>(256, rgb(1, 2, 3))));
-    s->HScroll1()->setValue(11);
+    s->ScrollBar()->setValue(11);
     EXPECT_EQ(pixel(*s, 27, 8), rgb(1, 2, 3));
 
     // A palette shorter than the strip cannot scroll before its first colour.
     ASSERT_TRUE(PaletteFiles::WritePalette(PaletteFiles::DefaultPalettePath(), ramp(16)));
     QString none;
     s->LoadPalette(none);
-    EXPECT_EQ(s->HScroll1()->maximum(), 0);
+    EXPECT_EQ(s->ScrollBar()->maximum(), 0);
     EXPECT_EQ(s->FirstIndex(), 0);
     EXPECT_EQ(pixel(*s, 27, 8), ramp(16)[0]);
 }
@@ -228,7 +228,7 @@ TEST_F(PaletteStrip, AGivenFileIsRecordedAndStored)
 void pressInDialog(const char* button, std::function<void()> before = {})
 {
     QTimer::singleShot(0, [button, before] {
-        auto* dlg = qobject_cast<FrmPalette*>(QApplication::activeModalWidget());
+        auto* dlg = qobject_cast<PaletteDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dlg, nullptr);
         if (before) before();
         QTest::mouseClick(dlg->findChild<QPushButton*>(button), Qt::LeftButton);
@@ -250,7 +250,7 @@ TEST_F(PaletteStrip, TheOpenButtonReadsTheDefaultAgainAfterOkOnly)
     // "Default" makes a.pal the strip's palette; OK shows it.
     prompter.answer(platform::mb::Yes);
     pressInDialog("CmdOk", [] {
-        auto* dlg = qobject_cast<FrmPalette*>(QApplication::activeModalWidget());
+        auto* dlg = qobject_cast<PaletteDialog*>(QApplication::activeModalWidget());
         QTest::mouseClick(dlg->CmdDefault(), Qt::LeftButton);
     });
     QTest::mouseClick(s->CommandOpen(), Qt::LeftButton);

@@ -1,9 +1,9 @@
 // The symbol picker and the symbols window, driven as the user drives them:
 // font files in the program's fonts folder, clicks and arrow keys in the glyph
 // box, the "Insert" button.
-#include "panels/CtrFonts.h"
-#include "panels/FrmSymbols.h"
 #include "panels/RecordInsertHooks.h"
+#include "panels/SymbolPicker.h"
+#include "panels/SymbolsWindow.h"
 
 #include "FontPreviewFixture.h"
 #include "model/Document.h"
@@ -43,7 +43,7 @@ protected:
     void addFont(const QString& name, const QByteArray& bytes) { ASSERT_TRUE(writeFile(fonts + "/" + name, bytes)); }
 
     // A picker loaded the way the symbols window loads it.
-    static void load(CtrFonts& c)
+    static void load(SymbolPicker& c)
     {
         platform::text::StdFont f;
         f.SetName("Webdings");
@@ -76,7 +76,7 @@ TEST_F(SymbolTest, ListsSymbolFontsThenNamedFontFiles)
     addFont("a.ttf", buildSfnt({{"head", headTable()}, {"OS/2", os2Table(0)}}));
     addFont("b.ttf", renamedFont(kRealFont, {win(1, "Quorvel Bee Sym"), win(2, "Regular"), win(4, "Bee Symbols")}));
     addFont("c.txt", QByteArray("not a font"));
-    CtrFonts c;
+    SymbolPicker c;
     load(c);
 
     QComboBox* list = combo(c);
@@ -113,20 +113,20 @@ TEST_F(SymbolTest, EmptyOrMissingFontsFolder)
 {
     for (bool missing : {false, true}) {
         if (missing) QDir(fonts).removeRecursively();
-        CtrFonts c;
+        SymbolPicker c;
         load(c);
         EXPECT_EQ(combo(c)->count(), 4);
         EXPECT_EQ(combo(c)->currentText(), "Webdings");
         EXPECT_EQ(glyphs(c)->toPlainText().size(), 223);
         EXPECT_EQ(c.Font().Size(), 24);
-        EXPECT_EQ(c.findChild<QScrollBar*>("VScroll2")->value(), 36);
+        EXPECT_EQ(c.findChild<QScrollBar*>("SymbolBar")->value(), 36);
         EXPECT_EQ(c.findChild<QLineEdit*>("TextSize")->text(), "36");
     }
 }
 
 TEST_F(SymbolTest, ClicksAndArrowKeysPickSymbols)
 {
-    CtrFonts c;
+    SymbolPicker c;
     load(c);
     c.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
@@ -183,7 +183,7 @@ TEST_F(SymbolTest, ClicksAndArrowKeysPickSymbols)
 
 TEST_F(SymbolTest, CaretAfterTheLastCharacterOnlyPreviews)
 {
-    CtrFonts c;
+    SymbolPicker c;
     load(c);
     c.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
@@ -193,7 +193,7 @@ TEST_F(SymbolTest, CaretAfterTheLastCharacterOnlyPreviews)
     const QString line = pointLine(c);
 
     keys(c, Qt::Key_End, 1, Qt::ControlModifier);
-    c.findChild<QScrollBar*>("VScroll1")->setValue(50); // every size change picks again
+    c.findChild<QScrollBar*>("SizeBar")->setValue(50); // every size change picks again
     EXPECT_EQ(c.Symbol(), "0");
     EXPECT_EQ(pointLine(c), line);
     EXPECT_EQ(c.findChild<QLineEdit*>("TextSize")->text(), "50");
@@ -206,7 +206,7 @@ TEST_F(SymbolTest, CaretAfterTheLastCharacterOnlyPreviews)
 
 TEST_F(SymbolTest, ExportKeepsTheCountWithoutSymbolAndFollowsTheFont)
 {
-    CtrFonts c;
+    SymbolPicker c;
     load(c);
     int n = 42;
     c.ExportSymbol(n);
@@ -238,7 +238,7 @@ TEST_F(SymbolTest, ExportKeepsTheCountWithoutSymbolAndFollowsTheFont)
 
 TEST_F(SymbolTest, StoredPropertiesRoundTrip)
 {
-    CtrFonts fresh;
+    SymbolPicker fresh;
     fresh.InitProperties();
     platform::PropertyBag empty;
     fresh.WriteProperties(empty);
@@ -251,7 +251,7 @@ TEST_F(SymbolTest, StoredPropertiesRoundTrip)
     EXPECT_EQ(none.count(), 0);
 
     QStringList announced;
-    QObject::connect(&fresh, &CtrFonts::PropertyChanged, [&](const QString& n) { announced << n; });
+    QObject::connect(&fresh, &SymbolPicker::PropertyChanged, [&](const QString& n) { announced << n; });
     fresh.SetSymbol("J");
     platform::text::StdFont f;
     f.SetName("Wingdings");
@@ -262,7 +262,7 @@ TEST_F(SymbolTest, StoredPropertiesRoundTrip)
     fresh.WriteProperties(bag);
     EXPECT_EQ(bag.ReadProperty("Symbol").toString(), "J");
 
-    CtrFonts again;
+    SymbolPicker again;
     again.ReadProperties(bag);
     EXPECT_EQ(again.Symbol(), "J");
 }
@@ -290,7 +290,7 @@ protected:
 
 TEST_F(SymbolsWindowTest, RecordTextOfASymbolPath)
 {
-    const QString r = FrmSymbols::SymbolPathRecord({0, -12}, {7, 30}, {6, 3}, 1);
+    const QString r = SymbolsWindow::SymbolPathRecord({0, -12}, {7, 30}, {6, 3}, 1);
     EXPECT_EQ(r, "PolyDraw(PolyDraw( DrawWidth(1) DrawStyle(0) ForeColor(0) FillColor(0) FillStyle(0) TextDraw()"
                  " TypeDraw(9) CurrentX(0) CurrentY(0) TypeFill(0) Pattern() Shade(False) Bold(0) Charset(0)"
                  " Italic(0) Name() Size(0) Strikethrough(0) Underline(0) Weight(400) Angle(0)\r"
@@ -304,11 +304,11 @@ TEST_F(SymbolsWindowTest, InsertAddsThePickedOutlineAndLeavesTheClipboard)
     QGuiApplication::clipboard()->setText("the user's own text");
     Document::SymbolsShown = true;
     {
-        FrmSymbols w;
+        SymbolsWindow w;
         EXPECT_EQ(w.windowTitle(), "Symbols");
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        auto* insert = w.findChild<QPushButton*>("Command1");
+        auto* insert = w.findChild<QPushButton*>("CommandInsert");
         ASSERT_EQ(insert->text(), "Insert");
 
         // Nothing picked yet: nothing inserted.
@@ -336,7 +336,7 @@ TEST_F(SymbolsWindowTest, InsertAddsThePickedOutlineAndLeavesTheClipboard)
         EXPECT_TRUE(path.IsClosed);
         EXPECT_EQ(path.TypePoint(1), 6);
         int i = 0, x = 0, y = 0;
-        w.CtrFonts1()->GetPointCoods(i, x, y);
+        w.Picker()->GetPointCoods(i, x, y);
         EXPECT_EQ(path.X(1), x);
         EXPECT_EQ(path.Y(1), y);
 
@@ -348,7 +348,7 @@ TEST_F(SymbolsWindowTest, InsertAddsThePickedOutlineAndLeavesTheClipboard)
 
 TEST_F(SymbolsWindowTest, OpensAtTheRightEdgeOfTheScreen)
 {
-    FrmSymbols w;
+    SymbolsWindow w;
     const QRect s = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(w.size(), QSize(200, 474));
     EXPECT_EQ(w.x() + w.width(), s.right() + 1);

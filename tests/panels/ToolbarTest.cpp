@@ -1,6 +1,6 @@
 // The toolbar: building a bar from a strip and a mask, its properties, and
 // the button states driven by real mouse input through the window.
-#include "panels/ucToolbar.h"
+#include "panels/ImageToolbar.h"
 #include "platform/sys/SysColors.h"
 #include "ToolbarWindowMouse.h"
 
@@ -14,7 +14,7 @@
 #include <memory>
 
 using panels::ToolbarRect;
-using panels::ucToolbar;
+using panels::ImageToolbar;
 namespace wm = windowmouse;
 
 namespace {
@@ -45,7 +45,7 @@ QRgb inkOf(int k)
 // A shown bar in a host window, built from a strip with one image per letter.
 struct Bar {
     std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
-    ucToolbar* bar = new ucToolbar(host.get());
+    ImageToolbar* bar = new ImageToolbar(host.get());
 
     explicit Bar(const QString& mask, int images = 13, int orientation = 0)
     {
@@ -78,7 +78,7 @@ struct Bar {
     QRgb px(int x, int y) const { return bar->canvas().pixel(x, y); }
 };
 
-std::vector<ToolbarRect> rects(const ucToolbar& t)
+std::vector<ToolbarRect> rects(const ImageToolbar& t)
 {
     std::vector<ToolbarRect> out;
     for (int k = 1; k <= t.ButtonsCount(); ++k) out.push_back(t.ButtonRect(k));
@@ -89,7 +89,7 @@ std::vector<ToolbarRect> rects(const ucToolbar& t)
 
 TEST(ToolbarBuild, LaysOutButtonsAndSeparatorsAndSizesItself)
 {
-    ucToolbar t;
+    ImageToolbar t;
     ASSERT_TRUE(t.BuildToolbar(strip(4), kMask, 16, "NN|C"));
     EXPECT_EQ(rects(t), (std::vector<ToolbarRect>{{1, 1, 24, 23}, {24, 1, 47, 23}, {53, 1, 76, 23}}));
     EXPECT_EQ(t.button(2)->SeparatorRect, (ToolbarRect{49, 3, 50, 21}));
@@ -105,7 +105,7 @@ TEST(ToolbarBuild, LaysOutButtonsAndSeparatorsAndSizesItself)
     }
     EXPECT_NE(t.canvas().pixel(49, 21), rgb(t.darkColour()));
 
-    ucToolbar v;
+    ImageToolbar v;
     v.SetBarOrientation(1);
     ASSERT_TRUE(v.BuildToolbar(strip(3), kMask, 16, "OOO"));
     EXPECT_EQ(rects(v), (std::vector<ToolbarRect>{{1, 1, 23, 24}, {1, 24, 23, 47}, {1, 47, 23, 70}}));
@@ -126,7 +126,7 @@ TEST(ToolbarBuild, MaskVariantsBuildTheSameBars)
         {"|N|", 1, {0}}, // a leading separator is skipped, a trailing one lies outside
     };
     for (const Case& c : cases) {
-        ucToolbar t;
+        ImageToolbar t;
         ASSERT_TRUE(t.BuildToolbar(strip(c.images), kMask, 16, c.mask)) << c.mask.toStdString();
         std::vector<int> types;
         for (int k = 1; k <= t.ButtonsCount(); ++k) types.push_back(t.button(k)->ButtonType);
@@ -136,7 +136,7 @@ TEST(ToolbarBuild, MaskVariantsBuildTheSameBars)
             EXPECT_EQ(t.ButtonRect(2).left, t.ButtonRect(1).right) << c.mask.toStdString();
         }
     }
-    ucToolbar lower, upper;
+    ImageToolbar lower, upper;
     lower.BuildToolbar(strip(4), kMask, 16, "nn|c");
     upper.BuildToolbar(strip(4), kMask, 16, "NN|C");
     EXPECT_EQ(lower.canvas(), upper.canvas());
@@ -146,14 +146,14 @@ TEST(ToolbarBuild, MaskVariantsBuildTheSameBars)
 TEST(ToolbarBuild, SmallIconSizesAndFailures)
 {
     for (short size : {short(0), short(-5)}) {
-        ucToolbar t;
+        ImageToolbar t;
         ASSERT_TRUE(t.BuildToolbar(strip(3, 1), kMask, size, "NN"));
         EXPECT_EQ(t.IconSize(), 1);
         EXPECT_EQ(t.ButtonSize(), 8);
         EXPECT_EQ(t.ButtonRect(2), (ToolbarRect{9, 1, 17, 8}));
     }
 
-    ucToolbar t;
+    ImageToolbar t;
     ASSERT_TRUE(t.BuildToolbar(strip(2), kMask, 16, "NC"));
     t.SetTooltips("a|b");
     const QSize before = t.size();
@@ -176,7 +176,7 @@ TEST(ToolbarBuild, SmallIconSizesAndFailures)
 
 TEST(ToolbarBuild, ImagesAndMissingImages)
 {
-    ucToolbar t;
+    ImageToolbar t;
     ASSERT_TRUE(t.BuildToolbar(strip(1), kMask, 16, "NN"));
     // Button 1's image at (left + 3, top + 3); its magenta border is transparent.
     EXPECT_EQ(t.canvas().pixel(4 + 8, 4 + 8), inkOf(1));
@@ -188,7 +188,7 @@ TEST(ToolbarBuild, ImagesAndMissingImages)
 
 TEST(ToolbarBuild, RebuildReplacesEverythingAndOrientationWaitsForIt)
 {
-    ucToolbar t;
+    ImageToolbar t;
     ASSERT_TRUE(t.BuildToolbar(strip(3), kMask, 16, "CCC"));
     t.CheckButton(2, true);
     t.SetTooltips("x|y|z");
@@ -203,7 +203,7 @@ TEST(ToolbarBuild, RebuildReplacesEverythingAndOrientationWaitsForIt)
 
 TEST(ToolbarProperties, TooltipsEnableAndCheckFromCode)
 {
-    ucToolbar t;
+    ImageToolbar t;
     ASSERT_TRUE(t.BuildToolbar(strip(5), kMask, 16, "NC|OOO"));
     t.SetTooltips("Pen||Fill");
     EXPECT_EQ(t.GetTooltip(1), "Pen");
@@ -214,7 +214,7 @@ TEST(ToolbarProperties, TooltipsEnableAndCheckFromCode)
     t.SetTooltip(4, "Four");
     EXPECT_EQ(t.GetToolTips(four), "Four");
 
-    QSignalSpy checks(&t, &ucToolbar::ButtonCheck);
+    QSignalSpy checks(&t, &ImageToolbar::ButtonCheck);
     t.CheckButton(1, true); // a normal button
     t.CheckButton(2, false); // already unchecked
     t.CheckButton(0, true);
@@ -259,11 +259,11 @@ TEST(ToolbarProperties, TooltipsEnableAndCheckFromCode)
 
 TEST(ToolbarProperties, StoredPropertiesAndColours)
 {
-    EXPECT_EQ(ucToolbar::ShiftColor(212 | 208 << 8 | 200 << 16, 47), 255 | 255 << 8 | 247 << 16);
-    EXPECT_EQ(ucToolbar::ShiftColor(212 | 208 << 8 | 200 << 16, -64), 148 | 144 << 8 | 136 << 16);
-    EXPECT_EQ(ucToolbar::ShiftColor(0, -64), 0);
+    EXPECT_EQ(ImageToolbar::ShiftColor(212 | 208 << 8 | 200 << 16, 47), 255 | 255 << 8 | 247 << 16);
+    EXPECT_EQ(ImageToolbar::ShiftColor(212 | 208 << 8 | 200 << 16, -64), 148 | 144 << 8 | 136 << 16);
+    EXPECT_EQ(ImageToolbar::ShiftColor(0, -64), 0);
 
-    ucToolbar fresh;
+    ImageToolbar fresh;
     fresh.InitProperties();
     platform::PropertyBag empty;
     fresh.WriteProperties(empty);
@@ -272,20 +272,20 @@ TEST(ToolbarProperties, StoredPropertiesAndColours)
 
     platform::PropertyBag bag;
     bag.WriteProperty("barorientation", 1);
-    ucToolbar palette;
+    ImageToolbar palette;
     palette.ReadProperties(bag);
     EXPECT_EQ(palette.BarOrientation(), 1);
     EXPECT_EQ(palette.BackColor(), int(0x8000000F));
     EXPECT_TRUE(palette.Enabled());
 
-    ucToolbar t;
+    ImageToolbar t;
     t.SetBackColor(0x00C0FFEE & 0xFFFFFF);
     t.SetEnabled(false);
     t.SetBarEdge(true);
     platform::PropertyBag out;
     t.WriteProperties(out);
     EXPECT_EQ(out.keys(), (QStringList{"BackColor", "Enabled", "BarEdge"}));
-    ucToolbar back;
+    ImageToolbar back;
     back.ReadProperties(out);
     EXPECT_EQ(back.BackColor(), 0x00C0FFEE & 0xFFFFFF);
     EXPECT_FALSE(back.Enabled());
@@ -295,7 +295,7 @@ TEST(ToolbarProperties, StoredPropertiesAndColours)
 
 TEST(ToolbarDrawing, BarEdgeAndBackColour)
 {
-    ucToolbar t;
+    ImageToolbar t;
     ASSERT_TRUE(t.BuildToolbar(strip(2), kMask, 16, "NN"));
     t.SetBarEdge(true);
     const QImage& c = t.canvas();
@@ -313,7 +313,7 @@ TEST(ToolbarDrawing, BarEdgeAndBackColour)
 TEST(ToolbarMouse, HoverPressAndReleaseOfANormalButton)
 {
     Bar b("NN");
-    QSignalSpy clicks(b.bar, &ucToolbar::ButtonClick);
+    QSignalSpy clicks(b.bar, &ImageToolbar::ButtonClick);
     const ToolbarRect r = b.bar->ButtonRect(1);
 
     b.hover(1);
@@ -361,7 +361,7 @@ TEST(ToolbarMouse, HoverPressAndReleaseOfANormalButton)
 TEST(ToolbarMouse, RightClickAndDoubleClick)
 {
     Bar b("NC");
-    QSignalSpy clicks(b.bar, &ucToolbar::ButtonClick);
+    QSignalSpy clicks(b.bar, &ImageToolbar::ButtonClick);
     b.hover(2);
     wm::click(b.bar, b.centre(2), Qt::RightButton);
     ASSERT_EQ(clicks.count(), 1);
@@ -380,8 +380,8 @@ TEST(ToolbarMouse, CheckButtonTogglesWithBothEvents)
 {
     Bar b("NC");
     std::vector<QString> order;
-    QObject::connect(b.bar, &ucToolbar::ButtonClick, [&](int k, short, int, int) { order.push_back(QString("click %1").arg(k)); });
-    QObject::connect(b.bar, &ucToolbar::ButtonCheck, [&](int k, int, int) { order.push_back(QString("check %1").arg(k)); });
+    QObject::connect(b.bar, &ImageToolbar::ButtonClick, [&](int k, short, int, int) { order.push_back(QString("click %1").arg(k)); });
+    QObject::connect(b.bar, &ImageToolbar::ButtonCheck, [&](int k, int, int) { order.push_back(QString("check %1").arg(k)); });
     const ToolbarRect inner = b.bar->InnerRect(2);
 
     b.hover(2);
@@ -413,8 +413,8 @@ TEST(ToolbarMouse, CheckButtonTogglesWithBothEvents)
 TEST(ToolbarMouse, OptionGroupsOfThePalette)
 {
     Bar b("OOOOOOOOOOOOO", 13, 1);
-    QSignalSpy clicks(b.bar, &ucToolbar::ButtonClick);
-    QSignalSpy checks(b.bar, &ucToolbar::ButtonCheck);
+    QSignalSpy clicks(b.bar, &ImageToolbar::ButtonClick);
+    QSignalSpy checks(b.bar, &ImageToolbar::ButtonCheck);
     b.bar->CheckButton(1, true);
     checks.clear();
 
@@ -452,8 +452,8 @@ TEST(ToolbarMouse, ASecondClickOnTheSameSpotCountsAfterAnotherButtonChangedState
     // Undo enabling Redo, then Undo again without moving the pointer.
     Bar b("NN", 2);
     b.bar->EnableButton(2, false);
-    QSignalSpy clicks(b.bar, &ucToolbar::ButtonClick);
-    QObject::connect(b.bar, &ucToolbar::ButtonClick, [&](int k, short, int, int) {
+    QSignalSpy clicks(b.bar, &ImageToolbar::ButtonClick);
+    QObject::connect(b.bar, &ImageToolbar::ButtonClick, [&](int k, short, int, int) {
         if (k == 1) b.bar->EnableButton(2, !b.bar->IsButtonEnabled(2));
     });
     b.hover(1);
@@ -480,7 +480,7 @@ TEST(ToolbarMouse, DisabledButtonsStayQuietAndLookEmbossed)
     EXPECT_TRUE(changed);
     EXPECT_TRUE(dark);
 
-    QSignalSpy clicks(b.bar, &ucToolbar::ButtonClick);
+    QSignalSpy clicks(b.bar, &ImageToolbar::ButtonClick);
     b.hover(2);
     EXPECT_EQ(b.bar->HotIndex(), 0);
     EXPECT_EQ(b.state(2), 0);

@@ -1,6 +1,6 @@
 // The transform panel driven as a user drives it: typing into its boxes,
 // leaving them, scrolling the bars, pressing the pages' buttons.
-#include "panels/CtrTranform.h"
+#include "panels/TransformPanel.h"
 
 #include "platform/ui/Surface.h"
 
@@ -15,7 +15,7 @@
 
 namespace {
 
-class TransformPanel : public ::testing::Test {
+class TransformPanelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -48,12 +48,12 @@ protected:
 
     void connect()
     {
-        QObject::connect(&panel, &CtrTranform::TransformMove, [this](float& x, float& y) { got = {"Move", x, y}; });
-        QObject::connect(&panel, &CtrTranform::TransformScale, [this](float& x, float& y) { got = {"Scale", x, y}; });
-        QObject::connect(&panel, &CtrTranform::TransformSkew, [this](float& x, float& y) { got = {"Skew", x, y}; });
-        QObject::connect(&panel, &CtrTranform::TransformMirror,
+        QObject::connect(&panel, &TransformPanel::TransformMove, [this](float& x, float& y) { got = {"Move", x, y}; });
+        QObject::connect(&panel, &TransformPanel::TransformScale, [this](float& x, float& y) { got = {"Scale", x, y}; });
+        QObject::connect(&panel, &TransformPanel::TransformSkew, [this](float& x, float& y) { got = {"Skew", x, y}; });
+        QObject::connect(&panel, &TransformPanel::TransformMirror,
                          [this](short& x, short& y) { got = {"Mirror", float(x), float(y)}; });
-        QObject::connect(&panel, &CtrTranform::TransformRotate,
+        QObject::connect(&panel, &TransformPanel::TransformRotate,
                          [this](float& a, float& x1, float& y1, float& x2, float& y2) {
                              got = {"Rotate", a, x1 + y1 + x2 + y2};
                          });
@@ -64,11 +64,11 @@ protected:
         float a = 0, b = 0;
     };
 
-    CtrTranform panel;
+    TransformPanel panel;
     Raised got;
 };
 
-TEST_F(TransformPanel, ApplySendsTheBoxesRoundedToOneDecimal)
+TEST_F(TransformPanelTest, ApplySendsTheBoxesRoundedToOneDecimal)
 {
     struct Case {
         int page;
@@ -109,7 +109,7 @@ TEST_F(TransformPanel, ApplySendsTheBoxesRoundedToOneDecimal)
     }
 }
 
-TEST_F(TransformPanel, LeavingABoxMovesItsBarWithinTheMirroredRange)
+TEST_F(TransformPanelTest, LeavingABoxMovesItsBarWithinTheMirroredRange)
 {
     struct Case {
         int page;
@@ -120,13 +120,13 @@ TEST_F(TransformPanel, LeavingABoxMovesItsBarWithinTheMirroredRange)
         QString text_after;
     };
     const Case cases[] = {
-        {1, "TextRotate", "VScroll1", "45.27", 453, "45.3"},
-        {1, "TextRotate", "VScroll1", "200", 453, "200"},      // beyond 180: nothing moves
-        {1, "TextRotate", "VScroll1", "-180", -1800, "-180.0"}, // the limit itself is mirrored
-        {2, "TextHScale", "VScroll7", "1500", 1000, "1500"},
-        {2, "TextHScale", "VScroll7", "250", 2500, "250.0"},
-        {0, "TextHor", "VScroll2", "12.45", 12, "12.0"},        // whole pixels for the move bars
-        {3, "TextVSkew", "VScroll4", "190", 0, "190"},         // its bar reaches 200 but the box only 180
+        {1, "TextRotate", "BarRotate", "45.27", 453, "45.3"},
+        {1, "TextRotate", "BarRotate", "200", 453, "200"},      // beyond 180: nothing moves
+        {1, "TextRotate", "BarRotate", "-180", -1800, "-180.0"}, // the limit itself is mirrored
+        {2, "TextHScale", "BarHScale", "1500", 1000, "1500"},
+        {2, "TextHScale", "BarHScale", "250", 2500, "250.0"},
+        {0, "TextHor", "BarHor", "12.45", 12, "12.0"},        // whole pixels for the move bars
+        {3, "TextVSkew", "BarVSkew", "190", 0, "190"},         // its bar reaches 200 but the box only 180
     };
     for (const Case& c : cases) {
         panel.SetTypeTransform(short(c.page));
@@ -137,16 +137,16 @@ TEST_F(TransformPanel, LeavingABoxMovesItsBarWithinTheMirroredRange)
     }
 }
 
-TEST_F(TransformPanel, ScrollingABarRewritesItsBox)
+TEST_F(TransformPanelTest, ScrollingABarRewritesItsBox)
 {
-    auto* move = child<QScrollBar>("VScroll2");
+    auto* move = child<QScrollBar>("BarHor");
     move->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(child<QLineEdit>("TextHor")->text(), "1.0");
 
-    auto* vskew = child<QScrollBar>("VScroll4");
+    auto* vskew = child<QScrollBar>("BarVSkew");
     vskew->triggerAction(QAbstractSlider::SliderToMaximum);
     EXPECT_EQ(child<QLineEdit>("TextVSkew")->text(), "200.0");
-    auto* hskew = child<QScrollBar>("VScroll5");
+    auto* hskew = child<QScrollBar>("BarHSkew");
     hskew->triggerAction(QAbstractSlider::SliderToMaximum);
     EXPECT_EQ(child<QLineEdit>("TextHSkew")->text(), "180.0");
 
@@ -158,7 +158,7 @@ TEST_F(TransformPanel, ScrollingABarRewritesItsBox)
     EXPECT_FLOAT_EQ(got.b, 300);
 }
 
-TEST_F(TransformPanel, MirrorSendsTheLowerBoxFirstAndNeedsACheck)
+TEST_F(TransformPanelTest, MirrorSendsTheLowerBoxFirstAndNeedsACheck)
 {
     panel.SetTypeTransform(4);
     auto* apply = child<QPushButton>("CommandReflect");
@@ -183,17 +183,17 @@ TEST_F(TransformPanel, MirrorSendsTheLowerBoxFirstAndNeedsACheck)
     EXPECT_EQ(got.b, 1);
 }
 
-TEST_F(TransformPanel, PagesFollowTheButtonsAndTypeTransform)
+TEST_F(TransformPanelTest, PagesFollowTheButtonsAndTypeTransform)
 {
     EXPECT_EQ(panel.VisiblePage(), 0);
-    press("Option1_2");
+    press("PageButton_2");
     EXPECT_EQ(panel.VisiblePage(), 2);
     EXPECT_EQ(panel.TypeTransform(), 0) << "a click does not change the stored page";
 
-    QSignalSpy announced(&panel, &CtrTranform::PropertyChanged);
+    QSignalSpy announced(&panel, &TransformPanel::PropertyChanged);
     panel.SetTypeTransform(4);
     EXPECT_EQ(panel.VisiblePage(), 4);
-    EXPECT_TRUE(panel.Option1(4)->isChecked());
+    EXPECT_TRUE(panel.PageButton(4)->isChecked());
     panel.SetTypeTransform(5);
     EXPECT_EQ(panel.TypeTransform(), 5);
     EXPECT_EQ(panel.VisiblePage(), 4);
@@ -203,7 +203,7 @@ TEST_F(TransformPanel, PagesFollowTheButtonsAndTypeTransform)
         EXPECT_EQ(panel.Page(i)->geometry(), panel.Page(0)->geometry());
 }
 
-TEST_F(TransformPanel, StoredPropertiesRoundTripWithDefaultsLeftOut)
+TEST_F(TransformPanelTest, StoredPropertiesRoundTripWithDefaultsLeftOut)
 {
     platform::PropertyBag bag;
     panel.WriteProperties(bag);
@@ -214,8 +214,8 @@ TEST_F(TransformPanel, StoredPropertiesRoundTripWithDefaultsLeftOut)
     panel.WriteProperties(bag);
     EXPECT_EQ(bag.keys(), QStringList({"BackColor", "TypeTransform"}));
 
-    CtrTranform other;
-    QSignalSpy announced(&other, &CtrTranform::PropertyChanged);
+    TransformPanel other;
+    QSignalSpy announced(&other, &TransformPanel::PropertyChanged);
     other.ReadProperties(bag);
     EXPECT_EQ(other.BackColor(), 0xF1E2DC);
     EXPECT_EQ(other.Page(4)->BackColor(), 0xF1E2DC);
@@ -226,9 +226,9 @@ TEST_F(TransformPanel, StoredPropertiesRoundTripWithDefaultsLeftOut)
     EXPECT_EQ(announced.at(0).at(0).toString(), "BackColor");
 
     platform::PropertyBag empty;
-    CtrTranform fresh;
+    TransformPanel fresh;
     fresh.ReadProperties(empty);
-    EXPECT_EQ(fresh.BackColor(), CtrTranform::kDefaultBackColor);
+    EXPECT_EQ(fresh.BackColor(), TransformPanel::kDefaultBackColor);
     EXPECT_EQ(fresh.TypeTransform(), 0);
 }
 

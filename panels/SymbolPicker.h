@@ -3,7 +3,7 @@
 // program's "fonts" folder, a box with every character of codes 33 to 255, a
 // large preview of the picked character, and the picked character's outline
 // as path points for the symbols window.
-#include "panels/CFontPreview.h"
+#include "panels/FontFileInfo.h"
 #include "platform/ui/PropertyBag.h"
 #include "platform/text/Fonts.h"
 
@@ -25,11 +25,11 @@ namespace platform {
 class Surface;
 }
 
-class CtrFonts : public QWidget {
+class SymbolPicker : public QWidget {
     Q_OBJECT
 public:
-    explicit CtrFonts(QWidget* parent = nullptr);
-    ~CtrFonts() override;
+    explicit SymbolPicker(QWidget* parent = nullptr);
+    ~SymbolPicker() override;
 
     // A fresh reader for the chosen file font (the old one releases its font).
     void NewPreview();
@@ -61,7 +61,7 @@ public:
 
     const QString& CurrentFace() const { return m_CurrentFace; }
     const QStringList& FontPaths() const { return m_FontPaths; }
-    const CFontPreview* FontReader() const { return m_FontReader.get(); }
+    const FontFileInfo* FontReader() const { return m_FontReader.get(); }
 
 signals:
     // A stored property changed ("Font", "Symbol").
@@ -73,8 +73,8 @@ protected:
 private:
     void cboFont_Click();
     void SymbolPick();
-    void VScroll1_Change();
-    void VScroll2_Change();
+    void SizeBar_Change();
+    void SymbolBar_Change();
     void Picturefont_MouseMove();
     void applyGlyphFont();
     void setPreviewFontSize(double points);
@@ -82,18 +82,18 @@ private:
 
     QComboBox* cboFont = nullptr;
     platform::Surface* Picturefont = nullptr;
-    QScrollBar* VScroll1 = nullptr;
+    QScrollBar* SizeBar = nullptr;
     QPlainTextEdit* txtSymbol = nullptr;
     QLabel* LabelInfo = nullptr;
     QLineEdit* TextSize = nullptr;
-    QScrollBar* VScroll2 = nullptr;
+    QScrollBar* SymbolBar = nullptr;
 
     platform::text::StdFont m_glyphFont;
     platform::text::StdFont m_ambientFont;
     QString m_Symbol;
     QStringList m_FontPaths;
     QString m_CurrentFace;
-    std::unique_ptr<CFontPreview> m_FontReader;
+    std::unique_ptr<FontFileInfo> m_FontReader;
     std::vector<QPoint> m_SymbolPoints;
     std::vector<unsigned char> m_SymbolTypes;
 };

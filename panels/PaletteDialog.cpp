@@ -1,4 +1,4 @@
-#include "panels/FrmPalette.h"
+#include "panels/PaletteDialog.h"
 
 #include "panels/PaletteFiles.h"
 #include "services/CommonDialog.h"
@@ -49,42 +49,42 @@ QImage swatchPointer()
 
 }
 
-FrmPalette::FrmPalette(QWidget* parent) : QDialog(parent)
+PaletteDialog::PaletteDialog(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("FrmPalette"));
+    setObjectName(QStringLiteral("PaletteDialog"));
     setWindowTitle(QStringLiteral("Palette"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
     setFixedSize(7140 / kTwips, 4185 / kTwips);
 
-    label1_ = new QLabel(QStringLiteral("Select palette :"), this);
-    label1_->setObjectName(QStringLiteral("Label1"));
-    label1_->setGeometry(twips(165, 105, 2850, 210));
+    labelSelect_ = new QLabel(QStringLiteral("Select palette :"), this);
+    labelSelect_->setObjectName(QStringLiteral("LabelSelect"));
+    labelSelect_->setGeometry(twips(165, 105, 2850, 210));
 
-    file1_ = new QListWidget(this);
-    file1_->setObjectName(QStringLiteral("File1"));
-    file1_->setGeometry(twips(150, 390, 2940, 3405));
-    file1_->installEventFilter(this);
+    fileList_ = new QListWidget(this);
+    fileList_->setObjectName(QStringLiteral("FileList"));
+    fileList_->setGeometry(twips(150, 390, 2940, 3405));
+    fileList_->installEventFilter(this);
 
-    label2_ = new QLabel(QStringLiteral("Color palette "), this);
-    label2_->setObjectName(QStringLiteral("Label2"));
-    label2_->setGeometry(twips(3345, 135, 1455, 210));
+    labelSwatches_ = new QLabel(QStringLiteral("Color palette "), this);
+    labelSwatches_->setObjectName(QStringLiteral("LabelSwatches"));
+    labelSwatches_->setGeometry(twips(3345, 135, 1455, 210));
 
-    picture1_ = new platform::Surface(this);
-    picture1_->setObjectName(QStringLiteral("Picture1"));
-    picture1_->setGeometry(twips(3345, 390, 2025, 3495));
-    picture1_->SetBorderStyle(1);
-    picture1_->SetScaleMode(3);
-    picture1_->SetAutoRedraw(true);
-    picture1_->SetBackColor(int(0x80000013));
-    picture1_->SetMouseIcon(swatchPointer(), QPoint(0, 0));
-    picture1_->SetMousePointer(platform::pointer::Custom);
+    swatchArea_ = new platform::Surface(this);
+    swatchArea_->setObjectName(QStringLiteral("SwatchArea"));
+    swatchArea_->setGeometry(twips(3345, 390, 2025, 3495));
+    swatchArea_->SetBorderStyle(1);
+    swatchArea_->SetScaleMode(3);
+    swatchArea_->SetAutoRedraw(true);
+    swatchArea_->SetBackColor(int(0x80000013));
+    swatchArea_->SetMouseIcon(swatchPointer(), QPoint(0, 0));
+    swatchArea_->SetMousePointer(platform::pointer::Custom);
 
     // Swatch 0 is there from the start; the others come with the dialog.
-    const int b = (picture1_->width() - picture1_->innerSize().width()) / 2;
+    const int b = (swatchArea_->width() - swatchArea_->innerSize().width()) / 2;
     pictureColor_.reserve(kSwatches);
     for (int i = 0; i < kSwatches; ++i) {
-        auto* s = new platform::Surface(picture1_);
+        auto* s = new platform::Surface(swatchArea_);
         s->setObjectName(QStringLiteral("PictureColor%1").arg(i));
         s->SetBorderStyle(0);
         s->SetScaleMode(3);
@@ -122,22 +122,22 @@ FrmPalette::FrmPalette(QWidget* parent) : QDialog(parent)
         SavePalette();
         cmdDefault_->setEnabled(false);
     });
-    connect(cmdDefault_, &QPushButton::clicked, this, &FrmPalette::defaultClicked);
-    connect(file1_, &QListWidget::currentRowChanged, this, [this](int) { fileSelected(); });
+    connect(cmdDefault_, &QPushButton::clicked, this, &PaletteDialog::defaultClicked);
+    connect(fileList_, &QListWidget::currentRowChanged, this, [this](int) { fileSelected(); });
 
     folder_ = PaletteFiles::PaletteFolder();
     refreshList();
-    if (file1_->count() > 0) file1_->setCurrentRow(0);
+    if (fileList_->count() > 0) fileList_->setCurrentRow(0);
 }
 
-FrmPalette::~FrmPalette() = default;
+PaletteDialog::~PaletteDialog() = default;
 
-platform::Surface* FrmPalette::PictureColor(int i) const
+platform::Surface* PaletteDialog::PictureColor(int i) const
 {
     return i >= 0 && i < int(pictureColor_.size()) ? pictureColor_[size_t(i)] : nullptr;
 }
 
-bool FrmPalette::ShowForm(QString& FileNamePalette)
+bool PaletteDialog::ShowForm(QString& FileNamePalette)
 {
     cancelled_ = true;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -151,29 +151,29 @@ bool FrmPalette::ShowForm(QString& FileNamePalette)
 
 // ---- The file list -----------------------------------------------------------
 
-void FrmPalette::refreshList()
+void PaletteDialog::refreshList()
 {
-    const QString keep = file1_->currentItem() ? file1_->currentItem()->text() : QString();
-    const bool blocked = file1_->blockSignals(true);
-    file1_->clear();
+    const QString keep = fileList_->currentItem() ? fileList_->currentItem()->text() : QString();
+    const bool blocked = fileList_->blockSignals(true);
+    fileList_->clear();
     const QDir dir(folder_);
     if (dir.exists()) {
         const QStringList names = dir.entryList({QStringLiteral("*.pal")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-        file1_->addItems(names);
+        fileList_->addItems(names);
         const int at = names.indexOf(keep);
-        if (at >= 0) file1_->setCurrentRow(at);
+        if (at >= 0) fileList_->setCurrentRow(at);
     }
-    file1_->blockSignals(blocked);
+    fileList_->blockSignals(blocked);
 }
 
-QString FrmPalette::selectedPath() const
+QString PaletteDialog::selectedPath() const
 {
-    const QListWidgetItem* item = file1_->currentItem();
+    const QListWidgetItem* item = fileList_->currentItem();
     if (!item) return QString();
     return platform::sys::AppPaths::path(folder_, item->text());
 }
 
-void FrmPalette::fileSelected()
+void PaletteDialog::fileSelected()
 {
     QString path = selectedPath();
     if (path.isEmpty() || !PaletteFiles::Exists(path)) return;
@@ -184,9 +184,9 @@ void FrmPalette::fileSelected()
     cmdDefault_->setEnabled(true);
 }
 
-bool FrmPalette::eventFilter(QObject* watched, QEvent* event)
+bool PaletteDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == file1_ && event->type() == QEvent::KeyRelease) {
+    if (watched == fileList_ && event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete && !key->isAutoRepeat()) {
             deleteSelected();
@@ -196,9 +196,9 @@ bool FrmPalette::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void FrmPalette::deleteSelected()
+void PaletteDialog::deleteSelected()
 {
-    const int pos = file1_->currentRow();
+    const int pos = fileList_->currentRow();
     const QString path = selectedPath();
     if (pos < 0 || path.isEmpty()) return;
     if (!QFile::remove(path)) {
@@ -206,18 +206,18 @@ void FrmPalette::deleteSelected()
                                               platform::mb::OKOnly + platform::mb::Exclamation, QStringLiteral("Palette"));
         return;
     }
-    const bool blocked = file1_->blockSignals(true);
+    const bool blocked = fileList_->blockSignals(true);
     refreshList();
-    file1_->setCurrentRow(-1);
-    file1_->blockSignals(blocked);
+    fileList_->setCurrentRow(-1);
+    fileList_->blockSignals(blocked);
     // The entry now at the deleted one's place is selected and read; after the
     // last entry, the new last one.
-    if (file1_->count() > 0) file1_->setCurrentRow(std::min(pos, file1_->count() - 1));
+    if (fileList_->count() > 0) fileList_->setCurrentRow(std::min(pos, fileList_->count() - 1));
 }
 
 // ---- Reading and the swatches ----------------------------------------------------
 
-void FrmPalette::LoadPalette(QString& PalFile)
+void PaletteDialog::LoadPalette(QString& PalFile)
 {
     if (PalFile.isEmpty() || !PaletteFiles::Exists(PalFile)) PalFile = PaletteFiles::DefaultPalettePath();
     const std::optional<PaletteFiles::Palette> pal = PaletteFiles::ReadPalette(PalFile, PaletteFiles::Reader::Dialog);
@@ -227,11 +227,11 @@ void FrmPalette::LoadPalette(QString& PalFile)
     layoutSwatches();
 }
 
-void FrmPalette::layoutSwatches()
+void PaletteDialog::layoutSwatches()
 {
-    picture1_->setEnabled(false);
-    const int inner = picture1_->innerSize().width();
-    const int b = (picture1_->width() - inner) / 2;
+    swatchArea_->setEnabled(false);
+    const int inner = swatchArea_->innerSize().width();
+    const int b = (swatchArea_->width() - inner) / 2;
     // Twelve swatches across the area's width, ten pixels high.
     const double unit = double(inner) / 120.0;
     const int w = int(platform::rt::roundHalfEven(10.0 * unit));
@@ -248,10 +248,10 @@ void FrmPalette::layoutSwatches()
         pictureColor_[size_t(i)]->hide();
         pictureColor_[size_t(i)]->setEnabled(false);
     }
-    picture1_->setEnabled(true);
+    swatchArea_->setEnabled(true);
 }
 
-void FrmPalette::swatchReleased(int i)
+void PaletteDialog::swatchReleased(int i)
 {
     // Without a colour behind it (nothing read yet) a swatch does nothing.
     if (i < 0 || i >= int(paletteColors_.size())) return;
@@ -266,7 +266,7 @@ void FrmPalette::swatchReleased(int i)
 
 // ---- Saving, default, deleting --------------------------------------------------------
 
-bool FrmPalette::storePalette(const QString& path, const QByteArray& bytes)
+bool PaletteDialog::storePalette(const QString& path, const QByteArray& bytes)
 {
     bool ok = false;
     try {
@@ -281,7 +281,7 @@ bool FrmPalette::storePalette(const QString& path, const QByteArray& bytes)
     return ok;
 }
 
-void FrmPalette::SavePalette()
+void PaletteDialog::SavePalette()
 {
     // Nothing has been read yet: there is no palette to store.
     if (!paletteLoaded_) return;
@@ -323,7 +323,7 @@ void FrmPalette::SavePalette()
     refreshList();
 }
 
-void FrmPalette::defaultClicked()
+void PaletteDialog::defaultClicked()
 {
     const int answer = platform::Prompter::instance().msgBox(QStringLiteral("You want the new palette to make default?"),
                                                              platform::mb::YesNo + platform::mb::Information,

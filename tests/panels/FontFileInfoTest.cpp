@@ -1,6 +1,6 @@
 // The font-file reader: names and style bits from hand-made and real font
 // files, damaged files, and the registration of fonts the program lacks.
-#include "panels/CFontPreview.h"
+#include "panels/FontFileInfo.h"
 
 #include "FontPreviewFixture.h"
 #include "platform/Runtime.h"
@@ -31,7 +31,7 @@ private:
     platform::Locale saved_;
 };
 
-class FontPreviewTest : public ::testing::Test {
+class FontFileInfoTest : public ::testing::Test {
 protected:
     QString write(const QString& name, const QByteArray& bytes)
     {
@@ -54,7 +54,7 @@ struct NameCase {
     const char* full;
 };
 
-TEST_F(FontPreviewTest, NamesFollowPlatformAndSystemLanguage)
+TEST_F(FontFileInfoTest, NamesFollowPlatformAndSystemLanguage)
 {
     const NameCase cases[] = {
         {"system language wins", 1031, {win(4, "Full En", 1033), win(4, "Full De", 1031), win(1, "Fam", 1033)}, "Fam", "Full De"},
@@ -69,7 +69,7 @@ TEST_F(FontPreviewTest, NamesFollowPlatformAndSystemLanguage)
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.what);
         LanguageGuard lang(c.systemLanguage);
-        CFontPreview r;
+        FontFileInfo r;
         r.SetFontFile(namesOnly("names.ttf", c.names));
         EXPECT_TRUE(r.ValidTrueTypeFile());
         EXPECT_EQ(r.FamilyName(), QString::fromUtf8(c.family));
@@ -77,9 +77,9 @@ TEST_F(FontPreviewTest, NamesFollowPlatformAndSystemLanguage)
     }
 }
 
-TEST_F(FontPreviewTest, EveryNameGetterAndStyleBits)
+TEST_F(FontFileInfoTest, EveryNameGetterAndStyleBits)
 {
-    CFontPreview r;
+    FontFileInfo r;
     r.SetFontFile(namesOnly("all.ttf",
                             {win(0, "(c) Us"), win(1, "Fam"), win(2, "Sub"), win(3, "Uid"), win(4, "Full"),
                              win(5, "Version 1"), win(6, "PsName"), win(7, "TM")},
@@ -104,7 +104,7 @@ TEST_F(FontPreviewTest, EveryNameGetterAndStyleBits)
     EXPECT_TRUE(r.StrikeOut());
 }
 
-TEST_F(FontPreviewTest, InvalidFilesGiveNoNames)
+TEST_F(FontFileInfoTest, InvalidFilesGiveNoNames)
 {
     const std::vector<Name> names{win(1, "Fam"), win(4, "Full")};
     struct Case {
@@ -119,7 +119,7 @@ TEST_F(FontPreviewTest, InvalidFilesGiveNoNames)
         {"no tables", buildSfnt({})},
         {"directory past the end", buildSfnt({{"head", headTable()}}).left(20)},
     };
-    CFontPreview r;
+    FontFileInfo r;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // A good file first, so that nothing of it may show through.
@@ -136,7 +136,7 @@ TEST_F(FontPreviewTest, InvalidFilesGiveNoNames)
     }
 }
 
-TEST_F(FontPreviewTest, DamagedNameTablesEndTheReadingWithoutHarm)
+TEST_F(FontFileInfoTest, DamagedNameTablesEndTheReadingWithoutHarm)
 {
     QByteArray name = nameTable({win(1, "Fam"), win(4, "Full")});
     auto set16 = [](QByteArray& b, int at, std::uint16_t v) {
@@ -159,7 +159,7 @@ TEST_F(FontPreviewTest, DamagedNameTablesEndTheReadingWithoutHarm)
         SCOPED_TRACE(c.what);
         QByteArray bad = name;
         set16(bad, c.at, c.value);
-        CFontPreview r;
+        FontFileInfo r;
         r.SetFontFile(write("damaged.ttf", buildSfnt({{"head", headTable()}, {"name", bad}})));
         EXPECT_TRUE(r.ValidTrueTypeFile());
         EXPECT_EQ(r.FullName(), ""); // the second record's string is never reached
@@ -168,42 +168,42 @@ TEST_F(FontPreviewTest, DamagedNameTablesEndTheReadingWithoutHarm)
     // A table offset pointing far outside the file.
     QByteArray file = buildSfnt({{"head", headTable()}, {"OS/2", os2Table(1)}});
     set16(file, 12 + 16 + 8, 0xFFFF);
-    CFontPreview r;
+    FontFileInfo r;
     r.SetFontFile(write("far.ttf", file));
     EXPECT_TRUE(r.ValidTrueTypeFile());
     EXPECT_FALSE(r.Italic());
 }
 
-TEST_F(FontPreviewTest, TruncatedAndScrambledCopiesOfARealFontNeverCrash)
+TEST_F(FontFileInfoTest, TruncatedAndScrambledCopiesOfARealFontNeverCrash)
 {
     QFile real(QString::fromLatin1(kRealFont));
     ASSERT_TRUE(real.open(QIODevice::ReadOnly));
     const QByteArray all = real.readAll();
-    CFontPreview whole;
+    FontFileInfo whole;
     whole.SetFontFile(write("whole.ttf", all));
     ASSERT_EQ(whole.FamilyName(), "Liberation Sans");
 
     // Cuts through the offset table, the directory, and the tables themselves.
     for (qsizetype cut : {qsizetype(1), qsizetype(11), qsizetype(13), qsizetype(100), qsizetype(300),
                           all.size() / 2, all.size() - 1}) {
-        CFontPreview r;
+        FontFileInfo r;
         r.SetFontFile(write("cut.ttf", all.left(cut)));
         EXPECT_TRUE(r.FullName().isEmpty() || r.FullName() == whole.FullName()) << cut;
     }
     // Every directory field overwritten with large values.
     QByteArray scrambled = all;
     for (int i = 12; i < 12 + 16 * 8 && i < scrambled.size(); i += 3) scrambled[i] = char(0xFF);
-    CFontPreview r;
+    FontFileInfo r;
     r.SetFontFile(write("scrambled.ttf", scrambled));
     SUCCEED();
 }
 
-TEST_F(FontPreviewTest, AFontTheSystemKnowsIsNeitherAddedNorRemoved)
+TEST_F(FontFileInfoTest, AFontTheSystemKnowsIsNeitherAddedNorRemoved)
 {
     const QString copy = dir.filePath("known.ttf");
     ASSERT_TRUE(QFile::copy(QString::fromLatin1(kRealFont), copy));
     {
-        CFontPreview r;
+        FontFileInfo r;
         r.SetFontFile(copy);
         EXPECT_TRUE(r.Installed());
         EXPECT_FALSE(r.Added());
@@ -212,13 +212,13 @@ TEST_F(FontPreviewTest, AFontTheSystemKnowsIsNeitherAddedNorRemoved)
     EXPECT_TRUE(platform::text::hasFamily("Liberation Sans"));
 }
 
-TEST_F(FontPreviewTest, AnUnknownFontIsAddedWhileTheReaderHoldsIt)
+TEST_F(FontFileInfoTest, AnUnknownFontIsAddedWhileTheReaderHoldsIt)
 {
     const QString path =
         write("bee.ttf", renamedFont(kRealFont, {win(1, "Quorvel Bee"), win(2, "Regular"), win(4, "Bee Symbols")}));
     ASSERT_FALSE(platform::text::hasFamily("Quorvel Bee"));
     {
-        CFontPreview r;
+        FontFileInfo r;
         r.SetFontFile(path);
         EXPECT_FALSE(r.Installed());
         EXPECT_TRUE(r.Added());
@@ -228,23 +228,23 @@ TEST_F(FontPreviewTest, AnUnknownFontIsAddedWhileTheReaderHoldsIt)
     EXPECT_FALSE(platform::text::hasFamily("Quorvel Bee"));
 }
 
-TEST_F(FontPreviewTest, FamilyAndSubfamilyTogetherCanBeTheFace)
+TEST_F(FontFileInfoTest, FamilyAndSubfamilyTogetherCanBeTheFace)
 {
     // The family record is not in the system's language; the system knows the
     // font only under its typographic family, which is family + subfamily.
     const QString path = write(
         "dee.ttf", renamedFont(kRealFont, {win(1, "Quorvel Dee", 1031), win(2, "Wide"), win(4, "Dee Full"),
                                            win(16, "Quorvel Dee Wide")}));
-    CFontPreview r;
+    FontFileInfo r;
     r.SetFontFile(path);
     EXPECT_FALSE(r.Installed());
     EXPECT_EQ(r.FaceName(), "Quorvel Dee Wide");
 }
 
-TEST_F(FontPreviewTest, AFolderReleasesTheAddedFontAndKeepsTheFile)
+TEST_F(FontFileInfoTest, AFolderReleasesTheAddedFontAndKeepsTheFile)
 {
     const QString path = write("cee.ttf", renamedFont(kRealFont, {win(1, "Quorvel Cee"), win(4, "Cee Full")}));
-    CFontPreview r;
+    FontFileInfo r;
     r.SetFontFile(path);
     ASSERT_TRUE(platform::text::hasFamily("Quorvel Cee"));
     r.SetFontFile(dir.path());
@@ -256,12 +256,12 @@ TEST_F(FontPreviewTest, AFolderReleasesTheAddedFontAndKeepsTheFile)
     EXPECT_EQ(r.FontFile(), path);
 }
 
-TEST_F(FontPreviewTest, AFontWithoutAUsableNameIsAddedButHasNoFace)
+TEST_F(FontFileInfoTest, AFontWithoutAUsableNameIsAddedButHasNoFace)
 {
     // Registered with Qt under its real family, but none of the names it
     // declares matches that family.
     const QString path = write("nameless.ttf", renamedFont(kRealFont, {win(4, "Nobody Knows Me")}));
-    CFontPreview r;
+    FontFileInfo r;
     r.SetFontFile(path);
     EXPECT_FALSE(r.Installed());
     EXPECT_EQ(r.FaceName(), "");
@@ -269,7 +269,7 @@ TEST_F(FontPreviewTest, AFontWithoutAUsableNameIsAddedButHasNoFace)
 
 }
 
-TEST_F(FontPreviewTest, NamesThatShareTheirBytesCostNoMoreThanTheFile)
+TEST_F(FontFileInfoTest, NamesThatShareTheirBytesCostNoMoreThanTheFile)
 {
     // 2500 records that all point at one string of 30000 bytes: 75 MB if
     // each were read, so what is read stops at the size of the file.
@@ -289,7 +289,7 @@ TEST_F(FontPreviewTest, NamesThatShareTheirBytesCostNoMoreThanTheFile)
     QBuffer buffer;
     buffer.setData(file);
     ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
-    const CFontPreview::Tables t = CFontPreview::ReadTables(buffer);
+    const FontFileInfo::Tables t = FontFileInfo::ReadTables(buffer);
     EXPECT_TRUE(t.valid);
     EXPECT_EQ(t.names.size(), std::size_t(records));
     qsizetype held = 0;
@@ -301,7 +301,7 @@ TEST_F(FontPreviewTest, NamesThatShareTheirBytesCostNoMoreThanTheFile)
     // A directory naming the table again and again is read for the first one.
     Tables many{{"head", headTable()}, {"name", nameTable({win(1, "First")})}};
     for (int i = 0; i < 2000; ++i) many.emplace_back("name", nameTable({win(1, "Later")}));
-    CFontPreview r;
+    FontFileInfo r;
     r.SetFontFile(write("many.ttf", buildSfnt(many)));
     EXPECT_EQ(r.FamilyName(), "First");
 }

@@ -1,4 +1,4 @@
-#include "panels/CFontPreview.h"
+#include "panels/FontFileInfo.h"
 
 #include "platform/Runtime.h"
 
@@ -46,9 +46,9 @@ std::uint32_t u32(const QByteArray& b, int at)
     return (std::uint32_t(u16(b, at)) << 16) | u16(b, at + 2);
 }
 
-CFontPreview::NameRecord nameRecord(const QByteArray& b, int at)
+FontFileInfo::NameRecord nameRecord(const QByteArray& b, int at)
 {
-    CFontPreview::NameRecord r;
+    FontFileInfo::NameRecord r;
     r.platformID = u16(b, at);
     r.encodingID = u16(b, at + 2);
     r.languageID = u16(b, at + 4);
@@ -78,14 +78,14 @@ QString decodeName(const QByteArray& bytes)
 
 }
 
-CFontPreview::CFontPreview() : m_systemLanguage(platform::Locale::user().lcid) {}
+FontFileInfo::FontFileInfo() : m_systemLanguage(platform::Locale::user().lcid) {}
 
-CFontPreview::~CFontPreview()
+FontFileInfo::~FontFileInfo()
 {
     Release();
 }
 
-void CFontPreview::SetFontFile(const QString& path)
+void FontFileInfo::SetFontFile(const QString& path)
 {
     Release();
     const QFileInfo info(path);
@@ -105,7 +105,7 @@ void CFontPreview::SetFontFile(const QString& path)
     SearchFaceName();
 }
 
-void CFontPreview::ReadTables()
+void FontFileInfo::ReadTables()
 {
     // What an earlier file left behind must not show through a shorter or
     // broken one.
@@ -123,7 +123,7 @@ void CFontPreview::ReadTables()
     m_styleWord = t.styleWord;
 }
 
-CFontPreview::Tables CFontPreview::ReadTables(QIODevice& file)
+FontFileInfo::Tables FontFileInfo::ReadTables(QIODevice& file)
 {
     Tables t;
     FontReader in(file);
@@ -193,7 +193,7 @@ CFontPreview::Tables CFontPreview::ReadTables(QIODevice& file)
     return t;
 }
 
-QString CFontPreview::NameByID(unsigned short id) const
+QString FontFileInfo::NameByID(unsigned short id) const
 {
     QString result;
     const std::size_t n = std::min<std::size_t>(m_names.size(), std::size_t(m_strings.size()));
@@ -211,7 +211,7 @@ QString CFontPreview::NameByID(unsigned short id) const
     return result;
 }
 
-bool CFontPreview::SearchFaceName()
+bool FontFileInfo::SearchFaceName()
 {
     const QString family = FamilyName();
     const QStringList candidates{family, family + QLatin1Char(' ') + SubFamilyName(), FullName()};
@@ -228,7 +228,7 @@ bool CFontPreview::SearchFaceName()
     return false;
 }
 
-void CFontPreview::Release()
+void FontFileInfo::Release()
 {
     if (!m_added) return;
     m_added.reset();
@@ -237,7 +237,7 @@ void CFontPreview::Release()
     m_ValidTrueTypeFile = false;
 }
 
-void CFontPreview::Announce()
+void FontFileInfo::Announce()
 {
     if (!qApp) return;
     for (QWidget* w : QApplication::topLevelWidgets()) {

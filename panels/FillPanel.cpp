@@ -1,6 +1,6 @@
-#include "panels/CtlFill.h"
+#include "panels/FillPanel.h"
 
-#include "panels/CtlFillDialog.h"
+#include "panels/FillPanelDialog.h"
 #include "panels/FillPatterns.h"
 
 #include "model/Document.h"
@@ -155,9 +155,9 @@ QLabel* label(QWidget* parent, const QString& text, const QRect& r)
 
 }
 
-CtlFill::CtlFill(QWidget* parent) : QWidget(parent)
+FillPanel::FillPanel(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("CtlFill"));
+    setObjectName(QStringLiteral("FillPanel"));
     resize(px(2160), px(2790));
     setAutoFillBackground(true);
     BuildControls();
@@ -173,12 +173,12 @@ CtlFill::CtlFill(QWidget* parent) : QWidget(parent)
     BuildFillLists();
 }
 
-QString CtlFill::PatternFolder()
+QString FillPanel::PatternFolder()
 {
     return platform::sys::AppPaths::path(platform::sys::AppPaths::programFolder(), QStringLiteral("Pattern"));
 }
 
-void CtlFill::BuildControls()
+void FillPanel::BuildControls()
 {
     m_Options = new QButtonGroup(this);
     m_Options->setExclusive(true);
@@ -187,7 +187,7 @@ void CtlFill::BuildControls()
     const char* tips[5] = {nullptr, "Fill color", "Fill pattern", "Fill Gradient", "Fill image"};
     for (int i = 1; i <= 4; ++i) {
         auto* b = new QToolButton(this);
-        b->setObjectName(QStringLiteral("Option%1").arg(i));
+        b->setObjectName(QStringLiteral("PageButton%1").arg(i));
         b->setToolTip(QString::fromLatin1(tips[i]));
         b->setIcon(KindPicture(i));
         b->setCheckable(true);
@@ -196,7 +196,7 @@ void CtlFill::BuildControls()
         Option[i] = b;
 
         auto* page = new platform::Surface(this);
-        page->setObjectName(QStringLiteral("Picture%1").arg(i));
+        page->setObjectName(QStringLiteral("Page%1").arg(i));
         page->SetAutoRedraw(true);
         page->setGeometry(tw(45 + (i - 1) * 2300, 465, 2100, 1905));
         page->setVisible(i == 1);
@@ -210,21 +210,21 @@ void CtlFill::BuildControls()
 
     Labelblend = label(this, QStringLiteral("Blend: 0%"), tw(45, 2370, 1200, 210));
     Labelblend->setObjectName(QStringLiteral("Labelblend"));
-    HScroll2 = new QScrollBar(Qt::Horizontal, this);
-    HScroll2->setObjectName(QStringLiteral("HScroll2"));
-    HScroll2->setGeometry(tw(45, 2625, 1900, 135));
-    HScroll2->setRange(0, 254);
-    HScroll2->setPageStep(10);
-    HScroll2->setSingleStep(1);
-    connect(HScroll2, &QScrollBar::valueChanged, this, [this](int v) { HScroll2_Change(v); });
+    BlendBar = new QScrollBar(Qt::Horizontal, this);
+    BlendBar->setObjectName(QStringLiteral("BlendBar"));
+    BlendBar->setGeometry(tw(45, 2625, 1900, 135));
+    BlendBar->setRange(0, 254);
+    BlendBar->setPageStep(10);
+    BlendBar->setSingleStep(1);
+    connect(BlendBar, &QScrollBar::valueChanged, this, [this](int v) { BlendBar_Change(v); });
 
-    File1 = new FileListBox(this);
-    File1->setGeometry(tw(255, 3000, 1275, 480));
-    File1->SetPattern(QStringLiteral("*.bmp"));
+    PatternFiles = new FileListBox(this);
+    PatternFiles->setGeometry(tw(255, 3000, 1275, 480));
+    PatternFiles->SetPattern(QStringLiteral("*.bmp"));
 
     // Colour and hatch page.
     QWidget* p1 = Picture[1];
-    label(p1, QStringLiteral("Fill Color"), tw(120, 60, 1800, 180))->setObjectName(QStringLiteral("Label2"));
+    label(p1, QStringLiteral("Fill Color"), tw(120, 60, 1800, 180))->setObjectName(QStringLiteral("LabelFillColor"));
     PicFillColor = swatch(p1, "PicFillColor", 0xFFFFFF, tw(105, 285, 1380, 465));
     cmdSysColorsFill = pictureButton(p1, "cmdSysColorsFill", QStringLiteral(" System colors "), tw(1485, 240, 450, 480));
     {
@@ -249,9 +249,9 @@ void CtlFill::BuildControls()
 
     // Gradient page.
     QWidget* p3 = Picture[3];
-    Combo1 = new QComboBox(p3);
-    Combo1->setObjectName(QStringLiteral("Combo1"));
-    Combo1->setGeometry(tw(45, 45, 1950, 315));
+    GradientList = new QComboBox(p3);
+    GradientList->setObjectName(QStringLiteral("GradientList"));
+    GradientList->setGeometry(tw(45, 45, 1950, 315));
     PictureGradient = swatch(p3, "PictureGradient", 0xFFFFFF, tw(45, 405, 1100, 1100));
     PictureGradient->SetScaleMode(3);
     PictureGrd1 = swatch(p3, "PictureGrd1", 0xFFFFFF, tw(1200, 510, 450, 390));
@@ -259,7 +259,7 @@ void CtlFill::BuildControls()
     auto* CommandGrd1 = pictureButton(p3, "CommandGrd1", QString(), tw(1605, 495, 435, 420));
     auto* CommandGrd2 = pictureButton(p3, "CommandGrd2", QString(), tw(1620, 915, 435, 420));
     CommandGrd = button(p3, "CommandGrd", QStringLiteral("Apply"), tw(570, 1560, 1485, 315));
-    connect(Combo1, &QComboBox::currentIndexChanged, this, [this](int index) { Combo1_Click(index); });
+    connect(GradientList, &QComboBox::currentIndexChanged, this, [this](int index) { GradientList_Click(index); });
     connect(CommandGrd1, &QToolButton::clicked, this, [this] { CommandGrd_Click(1); });
     connect(PictureGrd1, &platform::Surface::DblClick, this, [this] { CommandGrd_Click(1); });
     connect(CommandGrd2, &QToolButton::clicked, this, [this] { CommandGrd_Click(2); });
@@ -281,17 +281,17 @@ void CtlFill::BuildControls()
     mPicture->SetAutoRedraw(true);
     mPicture->setGeometry(tw(135, 555, 510, 480));
     mPicture->hide();
-    auto* Command3 = button(p4, "Command3", QStringLiteral("Apply"), tw(570, 1560, 1485, 315));
+    auto* CommandImageApply = button(p4, "CommandImageApply", QStringLiteral("Apply"), tw(570, 1560, 1485, 315));
     connect(CommandPicture, &QPushButton::clicked, this, [this] { CommandPicture_Click(); });
-    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    connect(CommandImageApply, &QPushButton::clicked, this, [this] { CommandImageApply_Click(); });
 }
 
-void CtlFill::BuildPatternPage()
+void FillPanel::BuildPatternPage()
 {
     QWidget* p2 = Picture[2];
-    List1 = new QComboBox(p2);
-    List1->setObjectName(QStringLiteral("List1"));
-    List1->setGeometry(tw(75, 45, 1965, 315));
+    PatternList = new QComboBox(p2);
+    PatternList->setObjectName(QStringLiteral("PatternList"));
+    PatternList->setGeometry(tw(75, 45, 1965, 315));
     PicturePattern = swatch(p2, "PicturePattern", 0xFFFFFF, tw(60, 405, 1965, 1100));
     PicturePat1 = swatch(p2, "PicturePat1", 0xFFFFFF, tw(1275, 510, 375, 360));
     PicturePat2 = swatch(p2, "PicturePat2", 0, tw(1275, 900, 390, 360));
@@ -302,30 +302,30 @@ void CtlFill::BuildPatternPage()
     auto* CommandColor2 = button(p2, "CommandColor2", QStringLiteral("..."), tw(1665, 900, 360, 345));
     CommandColor1->setFont(bold);
     CommandColor2->setFont(bold);
-    Image1 = new platform::Surface(p2);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->SetScaleMode(3);
-    Image1->SetAutoRedraw(true);
-    Image1->setGeometry(px(210), px(1590), 8, 8);
+    PatternImage = new platform::Surface(p2);
+    PatternImage->setObjectName(QStringLiteral("PatternImage"));
+    PatternImage->SetScaleMode(3);
+    PatternImage->SetAutoRedraw(true);
+    PatternImage->setGeometry(px(210), px(1590), 8, 8);
     auto* CommandPattern = button(p2, "CommandPattern", QStringLiteral("Apply"), tw(570, 1560, 1485, 315));
-    connect(List1, &QComboBox::currentIndexChanged, this, [this](int index) { List1_Click(index); });
+    connect(PatternList, &QComboBox::currentIndexChanged, this, [this](int index) { PatternList_Click(index); });
     connect(CommandColor1, &QPushButton::clicked, this, [this] { CommandColor_Click(1); });
     connect(CommandColor2, &QPushButton::clicked, this, [this] { CommandColor_Click(2); });
     connect(CommandPattern, &QPushButton::clicked, this, [this] { CommandPattern_Click(); });
 }
 
-void CtlFill::LayOutPages()
+void FillPanel::LayOutPages()
 {
     const QRect place = Picture[1]->geometry();
     for (int i = 2; i <= 4; ++i)
         Picture[i]->setGeometry(place);
     Labelblend->move(place.left(), place.top() + place.height());
-    HScroll2->setGeometry(place.left(), HScroll2->y(), place.width(), HScroll2->height());
+    BlendBar->setGeometry(place.left(), BlendBar->y(), place.width(), BlendBar->height());
     for (int i = 2; i <= 4; ++i)
         Picture[i]->hide();
 }
 
-void CtlFill::OpenPatternFolder()
+void FillPanel::OpenPatternFolder()
 {
     const QString folder = PatternFolder();
     // A missing folder is made and given the standard patterns; a folder
@@ -333,10 +333,10 @@ void CtlFill::OpenPatternFolder()
     // be made leaves the pattern list empty.
     if (!Helpers::PathExists(folder) && QDir().mkpath(folder))
         WriteStandardPatterns(folder);
-    File1->SetPath(folder);
+    PatternFiles->SetPath(folder);
 }
 
-void CtlFill::BuildFillLists()
+void FillPanel::BuildFillLists()
 {
     icbFillStyle->clear();
     icbFillStyle->setIconSize(QSize(16, 16));
@@ -348,22 +348,22 @@ void CtlFill::BuildFillLists()
     {
         // Adding the first entry selects it quietly; the selection below
         // then runs the list's handler, which draws the preview.
-        Combo1->clear();
+        GradientList->clear();
         for (const char* name : kGradientNames)
-            Combo1->addItem(QString::fromLatin1(name));
-        const QSignalBlocker quiet(Combo1);
-        Combo1->setCurrentIndex(-1);
+            GradientList->addItem(QString::fromLatin1(name));
+        const QSignalBlocker quiet(GradientList);
+        GradientList->setCurrentIndex(-1);
     }
-    Combo1->setCurrentIndex(0);
+    GradientList->setCurrentIndex(0);
 }
 
-void CtlFill::ShowPage(int kind)
+void FillPanel::ShowPage(int kind)
 {
     for (int i = 1; i <= 4; ++i)
         Picture[i]->setVisible(i == kind);
 }
 
-int CtlFill::VisiblePage() const
+int FillPanel::VisiblePage() const
 {
     for (int i = 1; i <= 4; ++i)
         if (!Picture[i]->isHidden())
@@ -371,7 +371,7 @@ int CtlFill::VisiblePage() const
     return 0;
 }
 
-void CtlFill::resizeEvent(QResizeEvent* event)
+void FillPanel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     if (CommandGrd && CommandFill)
@@ -380,7 +380,7 @@ void CtlFill::resizeEvent(QResizeEvent* event)
 
 // ---- Properties --------------------------------------------------------------------
 
-void CtlFill::SetColor1(int colour)
+void FillPanel::SetColor1(int colour)
 {
     m_Color1 = colour;
     emit PropertyChanged(QStringLiteral("Color1"));
@@ -389,7 +389,7 @@ void CtlFill::SetColor1(int colour)
     PicturePat1->SetBackColor(colour);
 }
 
-void CtlFill::SetColor2(int colour)
+void FillPanel::SetColor2(int colour)
 {
     m_Color2 = colour;
     emit PropertyChanged(QStringLiteral("Color2"));
@@ -397,7 +397,7 @@ void CtlFill::SetColor2(int colour)
     PicturePat2->SetBackColor(colour);
 }
 
-void CtlFill::SetFillStyle(short style)
+void FillPanel::SetFillStyle(short style)
 {
     m_FillStyle = style;
     emit PropertyChanged(QStringLiteral("FillStyle"));
@@ -409,7 +409,7 @@ void CtlFill::SetFillStyle(short style)
     }
 }
 
-void CtlFill::SetNamePattern(const QString& name)
+void FillPanel::SetNamePattern(const QString& name)
 {
     m_NamePattern = name;
     emit PropertyChanged(QStringLiteral("NamePattern"));
@@ -421,12 +421,12 @@ void CtlFill::SetNamePattern(const QString& name)
     }
 }
 
-platform::gdi::Picture CtlFill::Image() const
+platform::gdi::Picture FillPanel::Image() const
 {
     return PicturePattern->Image();
 }
 
-void CtlFill::SetTypeFill(short kind)
+void FillPanel::SetTypeFill(short kind)
 {
     m_TypeFill = kind;
     emit PropertyChanged(QStringLiteral("TypeFill"));
@@ -434,12 +434,12 @@ void CtlFill::SetTypeFill(short kind)
         Option[kind]->setChecked(true);
 }
 
-int CtlFill::BackColor() const
+int FillPanel::BackColor() const
 {
     return Picture[1]->BackColor();
 }
 
-void CtlFill::SetBackColor(int colour)
+void FillPanel::SetBackColor(int colour)
 {
     for (int i = 1; i <= 4; ++i)
         Picture[i]->SetBackColor(colour);
@@ -450,17 +450,17 @@ void CtlFill::SetBackColor(int colour)
     emit PropertyChanged(QStringLiteral("BackColor"));
 }
 
-void CtlFill::SetTypeGradient(short kind)
+void FillPanel::SetTypeGradient(short kind)
 {
     m_TypeGradient = kind;
     emit PropertyChanged(QStringLiteral("TypeGradient"));
     // The list offers 0 to 11 only; another value keeps its selection.
-    if (kind >= 0 && kind < Combo1->count())
-        Combo1->setCurrentIndex(kind);
+    if (kind >= 0 && kind < GradientList->count())
+        GradientList->setCurrentIndex(kind);
     DrawGradient();
 }
 
-void CtlFill::mRaiseEvent()
+void FillPanel::mRaiseEvent()
 {
     short typeFill = m_TypeFill, fillStyle = m_FillStyle, typeGradient = m_TypeGradient, blend = m_Blend;
     int color1 = m_Color1, color2 = m_Color2;
@@ -468,9 +468,9 @@ void CtlFill::mRaiseEvent()
     emit Apply(typeFill, fillStyle, color1, color2, pattern, typeGradient, blend);
 }
 
-void CtlFill::DrawGradient()
+void FillPanel::DrawGradient()
 {
-    const int kind = Combo1->currentIndex();
+    const int kind = GradientList->currentIndex();
     if (kind < 0)
         return;
     const QSize inner = PictureGradient->innerSize();
@@ -481,23 +481,23 @@ void CtlFill::DrawGradient()
     PictureGradient->Refresh();
 }
 
-void CtlFill::SetBlend(short blend)
+void FillPanel::SetBlend(short blend)
 {
     if (blend < 0 || blend > 254)
         blend = 254;
     m_Blend = blend;
     emit PropertyChanged(QStringLiteral("Blend"));
-    HScroll2->setValue(blend);
+    BlendBar->setValue(blend);
 }
 
-platform::gdi::Picture CtlFill::PicImage() const
+platform::gdi::Picture FillPanel::PicImage() const
 {
     return mPicture->Picture();
 }
 
 // ---- Stored properties ---------------------------------------------------------------
 
-void CtlFill::InitProperties()
+void FillPanel::InitProperties()
 {
     m_Color1 = 0;
     m_Color2 = 0;
@@ -508,7 +508,7 @@ void CtlFill::InitProperties()
     m_Blend = 0;
 }
 
-void CtlFill::ReadProperties(const platform::PropertyBag& bag)
+void FillPanel::ReadProperties(const platform::PropertyBag& bag)
 {
     m_Color1 = bag.ReadProperty(QStringLiteral("Color1"), 0).toInt();
     m_Color2 = bag.ReadProperty(QStringLiteral("Color2"), 0).toInt();
@@ -534,7 +534,7 @@ void CtlFill::ReadProperties(const platform::PropertyBag& bag)
     m_Blend = short(bag.ReadProperty(QStringLiteral("Blend"), 0).toInt());
 }
 
-void CtlFill::WriteProperties(platform::PropertyBag& bag) const
+void FillPanel::WriteProperties(platform::PropertyBag& bag) const
 {
     bag.WriteProperty(QStringLiteral("Color1"), m_Color1, 0);
     bag.WriteProperty(QStringLiteral("Color2"), m_Color2, 0);
@@ -548,7 +548,7 @@ void CtlFill::WriteProperties(platform::PropertyBag& bag) const
 
 // ---- Colour and hatch page -------------------------------------------------------------
 
-void CtlFill::CommandFill_Click()
+void FillPanel::CommandFill_Click()
 {
     SetTypeFill(1);
     SetFillStyle(short(icbFillStyle->currentIndex()));
@@ -560,13 +560,13 @@ void CtlFill::CommandFill_Click()
 
 // ---- Gradient page -----------------------------------------------------------------------
 
-void CtlFill::Combo1_Click(int index)
+void FillPanel::GradientList_Click(int index)
 {
     if (index >= 0)
         SetTypeGradient(short(index));
 }
 
-void CtlFill::CommandGrd_Click(int which)
+void FillPanel::CommandGrd_Click(int which)
 {
     platform::Surface* s = which == 1 ? PictureGrd1 : PictureGrd2;
     Document::PickBackColor(s);
@@ -580,9 +580,9 @@ void CtlFill::CommandGrd_Click(int which)
     DrawGradient();
 }
 
-void CtlFill::CommandGrdApply_Click()
+void FillPanel::CommandGrdApply_Click()
 {
-    SetTypeGradient(short(Combo1->currentIndex()));
+    SetTypeGradient(short(GradientList->currentIndex()));
     SetTypeFill(3);
     SetFillStyle(9);
     mRaiseEvent();
@@ -590,18 +590,18 @@ void CtlFill::CommandGrdApply_Click()
 
 // ---- Image page ---------------------------------------------------------------------------
 
-void CtlFill::CommandPicture_Click()
+void FillPanel::CommandPicture_Click()
 {
-    CtlFillDialog::Request request;
+    FillPanelDialog::Request request;
     request.Filter = QStringLiteral("Image Files") + QChar(0) + QStringLiteral("*.bmp;*.gif;*.tif;*.png;*.jpg;*.wmf;*.emf");
     request.Flags = 4;
     request.InitialDir = platform::sys::AppPaths::path(platform::sys::AppPaths::programFolder(), QStringLiteral("Object"));
-    const CtlFillDialog::Result chosen = CtlFillDialog::ShowOpenDialog(this, false, request);
+    const FillPanelDialog::Result chosen = FillPanelDialog::ShowOpenDialog(this, false, request);
     if (!chosen.Cancelled)
         LoadFillImage(chosen.FileName);
 }
 
-bool CtlFill::LoadFillImage(const QString& path)
+bool FillPanel::LoadFillImage(const QString& path)
 {
     TextFile->setText(path);
     platform::gdi::Picture picture;
@@ -621,7 +621,7 @@ bool CtlFill::LoadFillImage(const QString& path)
     return true;
 }
 
-void CtlFill::Command3_Click()
+void FillPanel::CommandImageApply_Click()
 {
     const QString path = TextFile->text();
     if (!Helpers::FileExists(path))
@@ -641,7 +641,7 @@ void CtlFill::Command3_Click()
 
 // ---- Blend slider -------------------------------------------------------------------------
 
-void CtlFill::HScroll2_Change(int value)
+void FillPanel::BlendBar_Change(int value)
 {
     m_Blend = short(value);
     Labelblend->setText(QStringLiteral("Blend:") +

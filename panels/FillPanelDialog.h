@@ -7,7 +7,7 @@
 
 class QWidget;
 
-namespace CtlFillDialog {
+namespace FillPanelDialog {
 
 struct Request {
     // Pairs of a description and a pattern list, separated by a character of code 0.

@@ -1,6 +1,6 @@
 // The tool-window container: layout in twips, frame and title painting, the
 // close button, dragging by the caption, and the stored properties.
-#include "panels/MeForm.h"
+#include "panels/ToolWindow.h"
 #include "platform/rt/RuntimeError.h"
 #include "platform/sys/SysColors.h"
 #include "platform/ui/Surface.h"
@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-using panels::MeForm;
+using panels::ToolWindow;
 namespace wm = windowmouse;
 
 namespace {
@@ -25,7 +25,7 @@ QRgb sys(int n)
 // A container of 2235 x 1500 twips in a shown host.
 struct Host {
     std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
-    MeForm* form = new MeForm(host.get());
+    ToolWindow* form = new ToolWindow(host.get());
 
     Host()
     {
@@ -45,35 +45,35 @@ platform::gdi::Picture icon()
 
 }
 
-TEST(MeFormLayout, TitleBarCloseButtonAndTextFollowTheWidth)
+TEST(ToolWindowLayout, TitleBarCloseButtonAndTextFollowTheWidth)
 {
     Host h;
-    MeForm& f = *h.form;
+    ToolWindow& f = *h.form;
     EXPECT_EQ(f.activeTitle()->geometry(), QRect(2, 2, 145, 15)); // 30, 30; 2175 x 225 twips
     // 12 twips from the title's right end: 2175 - 195 - 12 = 1968 twips.
     EXPECT_EQ(f.buttonClose()->geometry(), QRect(131, 1, 13, 13));
     // The text from 30 to 30 + 2175 - 195 - 60 twips.
-    EXPECT_EQ(f.label1()->geometry(), QRect(2, 2, 128, 11));
-    EXPECT_EQ(f.label1()->text(), "MeForm");
-    EXPECT_TRUE(f.label1()->alignment() & Qt::AlignHCenter);
+    EXPECT_EQ(f.titleLabel()->geometry(), QRect(2, 2, 128, 11));
+    EXPECT_EQ(f.titleLabel()->text(), "MeForm");
+    EXPECT_TRUE(f.titleLabel()->alignment() & Qt::AlignHCenter);
 
     // An icon set at run time moves the text only at the next layout.
     f.SetIcon(icon());
-    EXPECT_EQ(f.label1()->x(), 2);
+    EXPECT_EQ(f.titleLabel()->x(), 2);
     f.SetCloseButton(true);
-    EXPECT_EQ(f.label1()->x(), 20); // 300 twips
+    EXPECT_EQ(f.titleLabel()->x(), 20); // 300 twips
 
     f.SetCloseButton(false);
     EXPECT_FALSE(f.buttonClose()->isVisible());
     f.resize(200, 100);
     EXPECT_EQ(f.activeTitle()->width(), 196);
-    EXPECT_EQ(f.label1()->geometry(), QRect(2, 2, 196, 11)); // the full title width, over the icon
+    EXPECT_EQ(f.titleLabel()->geometry(), QRect(2, 2, 196, 11)); // the full title width, over the icon
     f.SetCloseButton(true);
     EXPECT_TRUE(f.buttonClose()->isVisible());
     EXPECT_EQ(f.buttonClose()->x(), 182);
 }
 
-TEST(MeFormLayout, FrameAndCaptionPixels)
+TEST(ToolWindowLayout, FrameAndCaptionPixels)
 {
     Host h;
     const QImage img = h.form->grab().toImage();
@@ -96,10 +96,10 @@ TEST(MeFormLayout, FrameAndCaptionPixels)
     EXPECT_GT(right.red(), 120);
 }
 
-TEST(MeFormCloseButton, HideOnlyOnAReleaseStrictlyInside)
+TEST(ToolWindowCloseButton, HideOnlyOnAReleaseStrictlyInside)
 {
     Host h;
-    QSignalSpy hides(h.form, &MeForm::Hide);
+    QSignalSpy hides(h.form, &ToolWindow::Hide);
     platform::Surface* b = h.form->buttonClose();
     const QRgb dark = sys(21), light = sys(20);
 
@@ -126,10 +126,10 @@ TEST(MeFormCloseButton, HideOnlyOnAReleaseStrictlyInside)
     EXPECT_EQ(hides.count(), 2);
 }
 
-TEST(MeFormDrag, LeftButtonOnTheCaptionMovesTheContainerInsideItsHost)
+TEST(ToolWindowDrag, LeftButtonOnTheCaptionMovesTheContainerInsideItsHost)
 {
     Host h;
-    MeForm& f = *h.form;
+    ToolWindow& f = *h.form;
     // Right alone, and left with right, do not drag.
     wm::press(f.activeTitle(), QPoint(100, 5), Qt::RightButton);
     wm::move(f.activeTitle(), QPoint(110, 10));
@@ -143,9 +143,9 @@ TEST(MeFormDrag, LeftButtonOnTheCaptionMovesTheContainerInsideItsHost)
     EXPECT_EQ(f.pos(), QPoint(20, 30));
 
     // From the title text: the container follows the pointer until release.
-    wm::press(f.label1(), QPoint(40, 5));
-    wm::move(f.label1(), QPoint(41, 5)); // starts the drag at this point
-    const QPoint end = h.host->mapFromGlobal(f.label1()->mapToGlobal(QPoint(61, 15)));
+    wm::press(f.titleLabel(), QPoint(40, 5));
+    wm::move(f.titleLabel(), QPoint(41, 5)); // starts the drag at this point
+    const QPoint end = h.host->mapFromGlobal(f.titleLabel()->mapToGlobal(QPoint(61, 15)));
     wm::move(h.host.get(), end);
     EXPECT_EQ(f.pos(), QPoint(40, 40));
     wm::release(h.host.get(), end);
@@ -167,7 +167,7 @@ TEST(MeFormDrag, LeftButtonOnTheCaptionMovesTheContainerInsideItsHost)
     EXPECT_EQ(f.pos(), QPoint(30, 40));
 }
 
-TEST(MeFormDrag, ObjHWNDMovesAnotherWindow)
+TEST(ToolWindowDrag, ObjHWNDMovesAnotherWindow)
 {
     Host h;
     QWidget other;
@@ -184,26 +184,26 @@ TEST(MeFormDrag, ObjHWNDMovesAnotherWindow)
     EXPECT_EQ(h.form->pos(), QPoint(20, 30));
 }
 
-TEST(MeFormEvents, ClicksAndKeysOnTheContainer)
+TEST(ToolWindowEvents, ClicksAndKeysOnTheContainer)
 {
     Host h;
     std::vector<QString> order;
-    QObject::connect(h.form, &MeForm::Click, [&] { order.push_back("Click"); });
-    QObject::connect(h.form, &MeForm::DblClick, [&] { order.push_back("DblClick"); });
+    QObject::connect(h.form, &ToolWindow::Click, [&] { order.push_back("Click"); });
+    QObject::connect(h.form, &ToolWindow::DblClick, [&] { order.push_back("DblClick"); });
     wm::doubleClick(h.form, QPoint(60, 60));
     EXPECT_EQ(order, (std::vector<QString>{"Click", "DblClick"}));
 
     short seen = 0;
-    QObject::connect(h.form, &MeForm::KeyDown, [&](short& code, short&) { seen = code; });
+    QObject::connect(h.form, &ToolWindow::KeyDown, [&](short& code, short&) { seen = code; });
     h.form->setFocus();
     QTest::keyClick(h.form, Qt::Key_A);
     EXPECT_EQ(seen, 65);
 }
 
-TEST(MeFormProperties, LetsAnnounceAndSimpleValuesRoundTrip)
+TEST(ToolWindowProperties, LetsAnnounceAndSimpleValuesRoundTrip)
 {
-    MeForm f;
-    QSignalSpy announced(&f, &MeForm::PropertyChanged);
+    ToolWindow f;
+    QSignalSpy announced(&f, &ToolWindow::PropertyChanged);
     f.SetCaption("Fill");
     f.SetBackColor(0xF1E2DC);
     f.SetAlignment(0);
@@ -214,9 +214,9 @@ TEST(MeFormProperties, LetsAnnounceAndSimpleValuesRoundTrip)
     for (const auto& a : announced) names << a.at(0).toString();
     EXPECT_EQ(names, (QStringList{"Caption", "BackColor", "Alignment", "WState", "BackStyle"}));
     EXPECT_EQ(f.WState(), 3);
-    EXPECT_EQ(MeForm().WState(), 0);
+    EXPECT_EQ(ToolWindow().WState(), 0);
     EXPECT_EQ(f.BackStyle(), 0);
-    EXPECT_TRUE(f.label1()->alignment() & Qt::AlignLeft);
+    EXPECT_TRUE(f.titleLabel()->alignment() & Qt::AlignLeft);
 
     // Design mode refuses a drag target.
     platform::AmbientProperties design;
@@ -232,12 +232,12 @@ TEST(MeFormProperties, LetsAnnounceAndSimpleValuesRoundTrip)
     EXPECT_EQ(f.ObjHWND(), nullptr);
 }
 
-TEST(MeFormProperties, StoredPropertiesWithDefaults)
+TEST(ToolWindowProperties, StoredPropertiesWithDefaults)
 {
     platform::AmbientProperties ambient;
     ambient.Font.SetName("Arial");
 
-    MeForm fresh;
+    ToolWindow fresh;
     fresh.SetAmbient(ambient);
     fresh.InitProperties();
     fresh.ReadProperties(platform::PropertyBag());
@@ -250,7 +250,7 @@ TEST(MeFormProperties, StoredPropertiesWithDefaults)
     EXPECT_EQ(fresh.Font().Name(), "Arial");
 
     // The canvas's copies: an extent and an Arial 8.25 font of character set 161.
-    MeForm f;
+    ToolWindow f;
     f.SetAmbient(ambient);
     platform::text::StdFont greek;
     greek.SetName("Arial");
@@ -265,7 +265,7 @@ TEST(MeFormProperties, StoredPropertiesWithDefaults)
     f.WriteProperties(bag);
     EXPECT_EQ(bag.keys(), (QStringList{"ForeColor", "Enabled", "Font", "Alignment", "AutoRedraw", "Icon"}));
 
-    MeForm back;
+    ToolWindow back;
     back.SetAmbient(ambient);
     back.ReadProperties(bag);
     EXPECT_EQ(back.Alignment(), 0);
@@ -276,14 +276,14 @@ TEST(MeFormProperties, StoredPropertiesWithDefaults)
     ASSERT_FALSE(back.Icon().isNull());
     EXPECT_EQ(back.Icon().image().pixel(3, 3), qRgb(0, 200, 0));
     back.resize(149, 100);
-    EXPECT_EQ(back.label1()->x(), 20); // a stored icon moves the text
+    EXPECT_EQ(back.titleLabel()->x(), 20); // a stored icon moves the text
 
     // Hand-edited bags: other cases of the keys, and values of the wrong kind.
     platform::PropertyBag odd;
     odd.WriteProperty("caption", "Pen");
     odd.WriteProperty("CLOSEBUTTON", "False");
     odd.WriteProperty("Font", 12);
-    MeForm g;
+    ToolWindow g;
     g.SetAmbient(ambient);
     g.ReadProperties(odd);
     EXPECT_EQ(g.Caption(), "Pen");

@@ -19,10 +19,10 @@ namespace platform {
 class Surface;
 }
 
-class CtrTranform : public QWidget {
+class TransformPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit CtrTranform(QWidget* parent = nullptr);
+    explicit TransformPanel(QWidget* parent = nullptr);
 
     // Puts pages 2 to 5 on the place and size of page 1.
     void InitializePict();
@@ -43,7 +43,7 @@ public:
     int VisiblePage() const;
 
     // Controls, for the host's layout and for tests.
-    QAbstractButton* Option1(int index) const;
+    QAbstractButton* PageButton(int index) const;
     platform::Surface* Page(int index) const;
 
     static constexpr int kDefaultBackColor = int(0x8000000F);

@@ -1,4 +1,4 @@
-#include "panels/MeForm.h"
+#include "panels/ToolWindow.h"
 
 #include "platform/Runtime.h"
 #include "platform/sys/SysColors.h"
@@ -57,7 +57,7 @@ QImage makeClosePicture(bool pressed)
 
 }
 
-MeForm::MeForm(QWidget* parent)
+ToolWindow::ToolWindow(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("MeForm"));
@@ -78,19 +78,19 @@ MeForm::MeForm(QWidget* parent)
     ButtonClose->SetScaleMode(3);
     ButtonClose->SetAutoRedraw(true);
     ButtonClose->resize(13, 13);
-    connect(ButtonClose, &platform::Surface::MouseDown, this, &MeForm::ButtonClose_MouseDown);
-    connect(ButtonClose, &platform::Surface::MouseUp, this, &MeForm::ButtonClose_MouseUp);
+    connect(ButtonClose, &platform::Surface::MouseDown, this, &ToolWindow::ButtonClose_MouseDown);
+    connect(ButtonClose, &platform::Surface::MouseUp, this, &ToolWindow::ButtonClose_MouseUp);
 
-    Label1 = new QLabel(QStringLiteral("MeForm"), ActiveTitle);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAttribute(Qt::WA_TranslucentBackground);
-    Label1->installEventFilter(this);
+    TitleLabel = new QLabel(QStringLiteral("MeForm"), ActiveTitle);
+    TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
+    TitleLabel->setAttribute(Qt::WA_TranslucentBackground);
+    TitleLabel->installEventFilter(this);
 
-    Image1 = new QLabel(ActiveTitle);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(px(45), px(30), 16, 16);
-    Image1->setScaledContents(true);
-    Image1->installEventFilter(this);
+    TitleIcon = new QLabel(ActiveTitle);
+    TitleIcon->setObjectName(QStringLiteral("TitleIcon"));
+    TitleIcon->setGeometry(px(45), px(30), 16, 16);
+    TitleIcon->setScaledContents(true);
+    TitleIcon->installEventFilter(this);
 
     applyLabelStyle();
     resize(150, 100);
@@ -98,38 +98,38 @@ MeForm::MeForm(QWidget* parent)
     showClosePicture(false);
 }
 
-MeForm::~MeForm() = default;
+ToolWindow::~ToolWindow() = default;
 
 // ---- Properties ------------------------------------------------------------
 
-void MeForm::SetBackColor(int colour)
+void ToolWindow::SetBackColor(int colour)
 {
     backColor_ = colour;
     update();
     emit PropertyChanged(QStringLiteral("BackColor"));
 }
 
-void MeForm::SetForeColor(int colour)
+void ToolWindow::SetForeColor(int colour)
 {
     foreColor_ = colour;
     applyLabelStyle();
     emit PropertyChanged(QStringLiteral("ForeColor"));
 }
 
-void MeForm::SetEnabled(bool on)
+void ToolWindow::SetEnabled(bool on)
 {
     setEnabled(on);
     emit PropertyChanged(QStringLiteral("Enabled"));
 }
 
-void MeForm::SetFont(const platform::text::StdFont& font)
+void ToolWindow::SetFont(const platform::text::StdFont& font)
 {
     font_ = font;
     applyLabelStyle();
     emit PropertyChanged(QStringLiteral("Font"));
 }
 
-void MeForm::SetBackStyle(short style)
+void ToolWindow::SetBackStyle(short style)
 {
     if (style > 1) return;
     backStyle_ = style;
@@ -137,24 +137,24 @@ void MeForm::SetBackStyle(short style)
     emit PropertyChanged(QStringLiteral("BackStyle"));
 }
 
-void MeForm::Refresh()
+void ToolWindow::Refresh()
 {
     DrawWindowFrame();
     repaint();
 }
 
-QString MeForm::Caption() const
+QString ToolWindow::Caption() const
 {
-    return Label1->text();
+    return TitleLabel->text();
 }
 
-void MeForm::SetCaption(const QString& text)
+void ToolWindow::SetCaption(const QString& text)
 {
-    Label1->setText(text);
+    TitleLabel->setText(text);
     emit PropertyChanged(QStringLiteral("Caption"));
 }
 
-void MeForm::SetCloseButton(bool on)
+void ToolWindow::SetCloseButton(bool on)
 {
     closeButton_ = on;
     ArrangeTitleButtons();
@@ -162,36 +162,36 @@ void MeForm::SetCloseButton(bool on)
     emit PropertyChanged(QStringLiteral("CloseButton"));
 }
 
-void MeForm::SetAlignment(short alignment)
+void ToolWindow::SetAlignment(short alignment)
 {
     alignment_ = alignment;
     applyLabelStyle();
     emit PropertyChanged(QStringLiteral("Alignment"));
 }
 
-void MeForm::SetWState(short state)
+void ToolWindow::SetWState(short state)
 {
     wState_ = state;
     emit PropertyChanged(QStringLiteral("WState"));
 }
 
-void MeForm::SetAutoRedraw(bool on)
+void ToolWindow::SetAutoRedraw(bool on)
 {
     autoRedraw_ = on;
     emit PropertyChanged(QStringLiteral("AutoRedraw"));
 }
 
-void MeForm::SetIcon(const platform::gdi::Picture& picture)
+void ToolWindow::SetIcon(const platform::gdi::Picture& picture)
 {
     icon_ = picture;
     if (icon_.isNull() || icon_.image().isNull())
-        Image1->clear();
+        TitleIcon->clear();
     else
-        Image1->setPixmap(QPixmap::fromImage(icon_.image()));
+        TitleIcon->setPixmap(QPixmap::fromImage(icon_.image()));
     emit PropertyChanged(QStringLiteral("Icon"));
 }
 
-void MeForm::SetObjHWND(QWidget* window)
+void ToolWindow::SetObjHWND(QWidget* window)
 {
     if (!ambient_.UserMode)
         throw platform::RuntimeError(platform::err::SetOnlyAtRunTime, QStringLiteral("MeForm"));
@@ -199,19 +199,19 @@ void MeForm::SetObjHWND(QWidget* window)
     emit PropertyChanged(QStringLiteral("ObjHWND"));
 }
 
-void MeForm::applyLabelStyle()
+void ToolWindow::applyLabelStyle()
 {
-    Label1->setFont(font_.toQFont());
-    QPalette pal = Label1->palette();
+    TitleLabel->setFont(font_.toQFont());
+    QPalette pal = TitleLabel->palette();
     pal.setColor(QPalette::WindowText, colourOf(foreColor_));
-    Label1->setPalette(pal);
+    TitleLabel->setPalette(pal);
     const Qt::Alignment h = alignment_ == 0 ? Qt::AlignLeft : alignment_ == 1 ? Qt::AlignRight : Qt::AlignHCenter;
-    Label1->setAlignment(h | Qt::AlignVCenter);
+    TitleLabel->setAlignment(h | Qt::AlignVCenter);
 }
 
 // ---- Stored properties -----------------------------------------------------
 
-void MeForm::InitProperties()
+void ToolWindow::InitProperties()
 {
     closeButton_ = true;
     ButtonClose->setVisible(true);
@@ -219,7 +219,7 @@ void MeForm::InitProperties()
     autoRedraw_ = false;
 }
 
-void MeForm::ReadProperties(const platform::PropertyBag& bag)
+void ToolWindow::ReadProperties(const platform::PropertyBag& bag)
 {
     backColor_ = bag.readInt(QStringLiteral("BackColor"), int(0x8000000F));
     foreColor_ = bag.readInt(QStringLiteral("ForeColor"), int(0x80000009));
@@ -227,7 +227,7 @@ void MeForm::ReadProperties(const platform::PropertyBag& bag)
     font_ = bag.readFont(QStringLiteral("Font"), ambient_.Font);
     const short style = short(bag.readInt(QStringLiteral("BackStyle"), 1));
     backStyle_ = style > 1 ? 1 : style;
-    Label1->setText(bag.readString(QStringLiteral("Caption"), QStringLiteral("MeForm")));
+    TitleLabel->setText(bag.readString(QStringLiteral("Caption"), QStringLiteral("MeForm")));
     closeButton_ = bag.readBool(QStringLiteral("CloseButton"), true);
     alignment_ = short(bag.readInt(QStringLiteral("Alignment"), 2));
     minButton_ = bag.readBool(QStringLiteral("MinButton"), false);
@@ -239,23 +239,23 @@ void MeForm::ReadProperties(const platform::PropertyBag& bag)
     autoRedraw_ = bag.readBool(QStringLiteral("AutoRedraw"), false);
     icon_ = bag.readPicture(QStringLiteral("Icon"));
     if (icon_.isNull() || icon_.image().isNull())
-        Image1->clear();
+        TitleIcon->clear();
     else
-        Image1->setPixmap(QPixmap::fromImage(icon_.image()));
+        TitleIcon->setPixmap(QPixmap::fromImage(icon_.image()));
     applyLabelStyle();
     ButtonClose->setVisible(closeButton_);
     ArrangeTitleButtons();
     update();
 }
 
-void MeForm::WriteProperties(platform::PropertyBag& bag) const
+void ToolWindow::WriteProperties(platform::PropertyBag& bag) const
 {
     bag.WriteProperty(QStringLiteral("BackColor"), backColor_, int(0x8000000F));
     bag.WriteProperty(QStringLiteral("ForeColor"), foreColor_, int(0x80000009));
     bag.WriteProperty(QStringLiteral("Enabled"), isEnabled(), true);
     bag.WriteProperty(QStringLiteral("Font"), QVariant::fromValue(font_), QVariant::fromValue(ambient_.Font));
     bag.WriteProperty(QStringLiteral("BackStyle"), backStyle_, short(1));
-    bag.WriteProperty(QStringLiteral("Caption"), Label1->text(), QStringLiteral("MeForm"));
+    bag.WriteProperty(QStringLiteral("Caption"), TitleLabel->text(), QStringLiteral("MeForm"));
     bag.WriteProperty(QStringLiteral("CloseButton"), closeButton_, true);
     bag.WriteProperty(QStringLiteral("Alignment"), alignment_, short(2));
     bag.WriteProperty(QStringLiteral("MinButton"), minButton_, false);
@@ -270,29 +270,29 @@ void MeForm::WriteProperties(platform::PropertyBag& bag) const
 
 // ---- Layout and painting ---------------------------------------------------
 
-void MeForm::layoutOnResize()
+void ToolWindow::layoutOnResize()
 {
     const int W = width() * platform::sys::kTwipsPerPixel;
     const int titleW = W - 2 * kTitleInset;
     ActiveTitle->setGeometry(px(kTitleInset), px(kTitleInset), std::max(0, px(titleW)), px(kTitleHeight));
     const int labelW = closeButton_ ? titleW - kCloseSide : titleW;
-    Label1->setGeometry(px(kTextLeft), px((kTitleHeight - kLabelHeight) / 2), std::max(0, px(labelW)), px(kLabelHeight));
+    TitleLabel->setGeometry(px(kTextLeft), px((kTitleHeight - kLabelHeight) / 2), std::max(0, px(labelW)), px(kLabelHeight));
     ButtonClose->move(px(titleW - kCloseSide - 2 - 10), px((kTitleHeight - kCloseSide) / 2));
     ArrangeTitleButtons();
     DrawWindowFrame();
 }
 
-void MeForm::ArrangeTitleButtons()
+void ToolWindow::ArrangeTitleButtons()
 {
     const int textLeft = icon_.isNull() ? kTextLeft : kTextLeftWithIcon;
     if (!closeButton_) return;
     const int titleW = ActiveTitle->width() * platform::sys::kTwipsPerPixel;
     ButtonClose->move(px(titleW - kCloseSide - 12), ButtonClose->y());
-    Label1->setGeometry(px(textLeft), px((kTitleHeight - kLabelHeight) / 2), std::max(0, px(titleW - kCloseSide - 60)),
+    TitleLabel->setGeometry(px(textLeft), px((kTitleHeight - kLabelHeight) / 2), std::max(0, px(titleW - kCloseSide - 60)),
                         px(kLabelHeight));
 }
 
-void MeForm::DrawWindowFrame()
+void ToolWindow::DrawWindowFrame()
 {
     ActiveTitle->Cls();
     QImage* img = ActiveTitle->hDC().surface();
@@ -309,7 +309,7 @@ void MeForm::DrawWindowFrame()
     update();
 }
 
-void MeForm::showClosePicture(bool pressed)
+void ToolWindow::showClosePicture(bool pressed)
 {
     QImage* img = ButtonClose->hDC().surface();
     if (!img || img->isNull()) return;
@@ -327,7 +327,7 @@ void MeForm::showClosePicture(bool pressed)
     ButtonClose->Refresh();
 }
 
-void MeForm::paintEvent(QPaintEvent*)
+void ToolWindow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     if (backStyle_ == 1) p.fillRect(rect(), colourOf(backColor_));
@@ -353,24 +353,24 @@ void MeForm::paintEvent(QPaintEvent*)
     }
 }
 
-void MeForm::resizeEvent(QResizeEvent*)
+void ToolWindow::resizeEvent(QResizeEvent*)
 {
     layoutOnResize();
 }
 
-void MeForm::showEvent(QShowEvent*)
+void ToolWindow::showEvent(QShowEvent*)
 {
     DrawWindowFrame();
 }
 
 // ---- Close button ----------------------------------------------------------
 
-void MeForm::ButtonClose_MouseDown(short, short, float, float)
+void ToolWindow::ButtonClose_MouseDown(short, short, float, float)
 {
     showClosePicture(true);
 }
 
-void MeForm::ButtonClose_MouseUp(short, short, float X, float Y)
+void ToolWindow::ButtonClose_MouseUp(short, short, float X, float Y)
 {
     showClosePicture(false);
     if (X > 0 && X < ButtonClose->ScaleWidth() && Y > 0 && Y < ButtonClose->ScaleHeight()) emit Hide();
@@ -378,7 +378,7 @@ void MeForm::ButtonClose_MouseUp(short, short, float X, float Y)
 
 // ---- Mouse and keys --------------------------------------------------------
 
-void MeForm::dragFrom(const QMouseEvent* event)
+void ToolWindow::dragFrom(const QMouseEvent* event)
 {
     // Exactly the left button: a drag with another button held as well is
     // not a caption drag.
@@ -387,19 +387,19 @@ void MeForm::dragFrom(const QMouseEvent* event)
     platform::startCaptionDrag(target, event->globalPosition());
 }
 
-bool MeForm::eventFilter(QObject* watched, QEvent* event)
+bool ToolWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseMove && (watched == ActiveTitle || watched == Label1 || watched == Image1))
+    if (event->type() == QEvent::MouseMove && (watched == ActiveTitle || watched == TitleLabel || watched == TitleIcon))
         dragFrom(static_cast<QMouseEvent*>(event));
     return QWidget::eventFilter(watched, event);
 }
 
-void MeForm::mouseMoveEvent(QMouseEvent* event)
+void ToolWindow::mouseMoveEvent(QMouseEvent* event)
 {
     dragFrom(event);
 }
 
-void MeForm::mouseReleaseEvent(QMouseEvent* event)
+void ToolWindow::mouseReleaseEvent(QMouseEvent* event)
 {
     // The release that ends a double click has had its DblClick.
     if (afterDoubleClick_) {
@@ -409,13 +409,13 @@ void MeForm::mouseReleaseEvent(QMouseEvent* event)
     if (rect().contains(event->position().toPoint())) emit Click();
 }
 
-void MeForm::mouseDoubleClickEvent(QMouseEvent*)
+void ToolWindow::mouseDoubleClickEvent(QMouseEvent*)
 {
     afterDoubleClick_ = true;
     emit DblClick();
 }
 
-void MeForm::keyPressEvent(QKeyEvent* event)
+void ToolWindow::keyPressEvent(QKeyEvent* event)
 {
     short code = platform::virtualKeyCode(*event);
     short shift = platform::shiftState(event->modifiers());
@@ -424,7 +424,7 @@ void MeForm::keyPressEvent(QKeyEvent* event)
     if (ascii != 0) emit KeyPress(ascii);
 }
 
-void MeForm::keyReleaseEvent(QKeyEvent* event)
+void ToolWindow::keyReleaseEvent(QKeyEvent* event)
 {
     short code = platform::virtualKeyCode(*event);
     short shift = platform::shiftState(event->modifiers());

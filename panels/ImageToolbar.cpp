@@ -1,4 +1,4 @@
-#include "panels/ucToolbar.h"
+#include "panels/ImageToolbar.h"
 
 #include "platform/Runtime.h"
 #include "platform/sys/SysColors.h"
@@ -46,9 +46,9 @@ int toPixel(double v)
 
 // The tip area: a transparent square over the hot button that carries its tool
 // tip and takes the mouse over it.
-class ucToolbarTipArea : public QWidget {
+class ImageToolbarTipArea : public QWidget {
 public:
-    explicit ucToolbarTipArea(ucToolbar* bar)
+    explicit ImageToolbarTipArea(ImageToolbar* bar)
         : QWidget(bar)
         , bar_(bar)
     {
@@ -69,32 +69,32 @@ private:
     {
         return pos() + QPoint(toPixel(e->position().x()), toPixel(e->position().y()));
     }
-    ucToolbar* bar_;
+    ImageToolbar* bar_;
 };
 
-ucToolbar::ucToolbar(QWidget* parent)
+ImageToolbar::ImageToolbar(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("ucToolbar"));
+    setObjectName(QStringLiteral("ImageToolbar"));
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    lblTipRect_ = new ucToolbarTipArea(this);
+    lblTipRect_ = new ImageToolbarTipArea(this);
     lblTipRect_->setGeometry(-buttonSize_, 0, buttonSize_, buttonSize_);
     tmrTip_ = new QTimer(this);
     tmrTip_->setObjectName(QStringLiteral("tmrTip"));
     tmrTip_->setInterval(1000);
-    connect(tmrTip_, &QTimer::timeout, this, &ucToolbar::tmrTip_Timer);
+    connect(tmrTip_, &QTimer::timeout, this, &ImageToolbar::tmrTip_Timer);
     CreateColors();
 }
 
-ucToolbar::~ucToolbar() = default;
+ImageToolbar::~ImageToolbar() = default;
 
-QWidget* ucToolbar::tipArea() const
+QWidget* ImageToolbar::tipArea() const
 {
     return lblTipRect_;
 }
 
-int ucToolbar::ShiftColor(int c, int d)
+int ImageToolbar::ShiftColor(int c, int d)
 {
     auto clamp = [](int v) { return std::clamp(v, 0, 255); };
     const int r = clamp((c & 0xFF) + d);
@@ -103,7 +103,7 @@ int ucToolbar::ShiftColor(int c, int d)
     return r + 256 * g + 65536 * b;
 }
 
-void ucToolbar::CreateColors()
+void ImageToolbar::CreateColors()
 {
     background_ = platform::sys::translateColor(backColor_);
     light_ = ShiftColor(background_, 47);
@@ -112,14 +112,14 @@ void ucToolbar::CreateColors()
 
 // ---- Stored properties -----------------------------------------------------
 
-void ucToolbar::InitProperties()
+void ImageToolbar::InitProperties()
 {
     barOrientation_ = 0;
     barEdge_ = false;
     CreateColors();
 }
 
-void ucToolbar::ReadProperties(const platform::PropertyBag& bag)
+void ImageToolbar::ReadProperties(const platform::PropertyBag& bag)
 {
     backColor_ = bag.readInt(QStringLiteral("BackColor"), int(0x8000000F));
     SetEnabled(bag.readBool(QStringLiteral("Enabled"), true));
@@ -128,7 +128,7 @@ void ucToolbar::ReadProperties(const platform::PropertyBag& bag)
     CreateColors();
 }
 
-void ucToolbar::WriteProperties(platform::PropertyBag& bag) const
+void ImageToolbar::WriteProperties(platform::PropertyBag& bag) const
 {
     bag.WriteProperty(QStringLiteral("BackColor"), backColor_, int(0x8000000F));
     bag.WriteProperty(QStringLiteral("Enabled"), enabled_, true);
@@ -138,7 +138,7 @@ void ucToolbar::WriteProperties(platform::PropertyBag& bag) const
 
 // ---- Building --------------------------------------------------------------
 
-bool ucToolbar::BuildToolbar(const platform::gdi::Picture& Image, int MaskColor, short IconSize, const QString& FormatMask)
+bool ImageToolbar::BuildToolbar(const platform::gdi::Picture& Image, int MaskColor, short IconSize, const QString& FormatMask)
 {
     const int side = IconSize > 0 ? IconSize : 1;
     if (Image.isNull() || Image.image().isNull()) return false;
@@ -203,7 +203,7 @@ bool ucToolbar::BuildToolbar(const platform::gdi::Picture& Image, int MaskColor,
     return true;
 }
 
-void ucToolbar::SetTooltips(const QString& TooltipsList)
+void ImageToolbar::SetTooltips(const QString& TooltipsList)
 {
     const QStringList parts = TooltipsList.split(QLatin1Char('|'));
     for (std::size_t k = 0; k < buttons_.size(); ++k)
@@ -211,50 +211,50 @@ void ucToolbar::SetTooltips(const QString& TooltipsList)
     if (hotIndex_ > 0) lblTipRect_->setToolTip(buttons_[std::size_t(hotIndex_ - 1)].TipText);
 }
 
-void ucToolbar::SetTooltip(short Index, const QString& Tooltip)
+void ImageToolbar::SetTooltip(short Index, const QString& Tooltip)
 {
     if (Index < 1 || Index > ButtonsCount()) return;
     buttons_[std::size_t(Index - 1)].TipText = Tooltip;
     if (Index == hotIndex_) lblTipRect_->setToolTip(Tooltip);
 }
 
-QString ucToolbar::GetTooltip(short Index) const
+QString ImageToolbar::GetTooltip(short Index) const
 {
     const ToolbarButton* b = button(Index);
     return b ? b->TipText : QString();
 }
 
-bool ucToolbar::IsButtonEnabled(short Index) const
+bool ImageToolbar::IsButtonEnabled(short Index) const
 {
     const ToolbarButton* b = button(Index);
     return b && b->ButtonEnabled;
 }
 
-bool ucToolbar::IsButtonChecked(short Index) const
+bool ImageToolbar::IsButtonChecked(short Index) const
 {
     const ToolbarButton* b = button(Index);
     return b && b->ButtonChecked;
 }
 
-const ToolbarButton* ucToolbar::button(int k) const
+const ToolbarButton* ImageToolbar::button(int k) const
 {
     if (k < 1 || k > int(buttons_.size())) return nullptr;
     return &buttons_[std::size_t(k - 1)];
 }
 
-ToolbarRect ucToolbar::ButtonRect(int k) const
+ToolbarRect ImageToolbar::ButtonRect(int k) const
 {
     if (k < 1 || k > int(buttonRects_.size())) return {};
     return buttonRects_[std::size_t(k - 1)];
 }
 
-ToolbarRect ucToolbar::InnerRect(int k) const
+ToolbarRect ImageToolbar::InnerRect(int k) const
 {
     if (k < 1 || k > int(innerRects_.size())) return {};
     return innerRects_[std::size_t(k - 1)];
 }
 
-void ucToolbar::EnableButton(short Index, bool Enable)
+void ImageToolbar::EnableButton(short Index, bool Enable)
 {
     if (buttons_.empty() || Index < 1 || Index > ButtonsCount()) return;
     ToolbarButton& b = buttons_[std::size_t(Index - 1)];
@@ -264,10 +264,10 @@ void ucToolbar::EnableButton(short Index, bool Enable)
     hideTipArea();
     hotIndex_ = 0;
     RedrawButtons(Index);
-    QTimer::singleShot(0, this, &ucToolbar::recheckPointer);
+    QTimer::singleShot(0, this, &ImageToolbar::recheckPointer);
 }
 
-void ucToolbar::CheckButton(short Index, bool Check)
+void ImageToolbar::CheckButton(short Index, bool Check)
 {
     if (buttons_.empty() || Index < 1 || Index > ButtonsCount()) return;
     ToolbarButton& b = buttons_[std::size_t(Index - 1)];
@@ -282,14 +282,14 @@ void ucToolbar::CheckButton(short Index, bool Check)
     emit ButtonCheck(Index, r.left, r.top);
 }
 
-void ucToolbar::SetBackColor(int colour)
+void ImageToolbar::SetBackColor(int colour)
 {
     backColor_ = colour;
     CreateColors();
     RedrawButtons(0);
 }
 
-void ucToolbar::SetEnabled(bool on)
+void ImageToolbar::SetEnabled(bool on)
 {
     enabled_ = on;
     QWidget::setEnabled(on);
@@ -297,20 +297,20 @@ void ucToolbar::SetEnabled(bool on)
     RedrawButtons(0);
 }
 
-void ucToolbar::SetBarEdge(bool on)
+void ImageToolbar::SetBarEdge(bool on)
 {
     barEdge_ = on;
     if (!buttons_.empty()) RedrawButtons(0);
 }
 
-void ucToolbar::Refresh()
+void ImageToolbar::Refresh()
 {
     RedrawButtons(0);
 }
 
 // ---- Drawing ---------------------------------------------------------------
 
-void ucToolbar::ensureCanvas()
+void ImageToolbar::ensureCanvas()
 {
     if (canvas_.size() == size()) return;
     QImage next(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
@@ -322,7 +322,7 @@ void ucToolbar::ensureCanvas()
     canvas_ = next;
 }
 
-void ucToolbar::fill(const ToolbarRect& r, int colour)
+void ImageToolbar::fill(const ToolbarRect& r, int colour)
 {
     ensureCanvas();
     const QRgb c = rgbOf(colour);
@@ -330,7 +330,7 @@ void ucToolbar::fill(const ToolbarRect& r, int colour)
         for (int x = std::max(r.left, 0); x < std::min(r.right, canvas_.width()); ++x) canvas_.setPixel(x, y, c);
 }
 
-void ucToolbar::fillDither(const ToolbarRect& r)
+void ImageToolbar::fillDither(const ToolbarRect& r)
 {
     // The checkerboard's set bits take the background colour, the clear ones
     // the light colour, as a one-bit pattern brush paints.
@@ -341,7 +341,7 @@ void ucToolbar::fillDither(const ToolbarRect& r)
             canvas_.setPixel(x, y, ((x + y) & 1) == 0 ? back : light);
 }
 
-void ucToolbar::line(int x1, int y1, int x2, int y2, int colour)
+void ImageToolbar::line(int x1, int y1, int x2, int y2, int colour)
 {
     // Horizontal or vertical, the end point itself not drawn.
     ensureCanvas();
@@ -358,7 +358,7 @@ void ucToolbar::line(int x1, int y1, int x2, int y2, int colour)
     }
 }
 
-void ucToolbar::DrawEdge3D(int x1, int y1, int x2, int y2, bool raised)
+void ImageToolbar::DrawEdge3D(int x1, int y1, int x2, int y2, bool raised)
 {
     const int topLeft = raised ? light_ : dark_;
     const int bottomRight = raised ? dark_ : light_;
@@ -368,7 +368,7 @@ void ucToolbar::DrawEdge3D(int x1, int y1, int x2, int y2, bool raised)
     line(x2, y1, x2, y2 + 1, bottomRight);
 }
 
-void ucToolbar::DrawButtonFace(int k)
+void ImageToolbar::DrawButtonFace(int k)
 {
     const ToolbarButton& b = buttons_[std::size_t(k - 1)];
     const ToolbarRect& r = buttonRects_[std::size_t(k - 1)];
@@ -382,7 +382,7 @@ void ucToolbar::DrawButtonFace(int k)
         DrawEdge3D(r.left, r.top, r.right - 1, r.bottom - 1, false);
 }
 
-void ucToolbar::DrawButtonImage(int k)
+void ImageToolbar::DrawButtonImage(int k)
 {
     if (!imageList_) return;
     const ToolbarButton& b = buttons_[std::size_t(k - 1)];
@@ -399,7 +399,7 @@ void ucToolbar::DrawButtonImage(int k)
         imageList_->drawDisabled(p, k - 1, x, y, light_, dark_, false);
 }
 
-void ucToolbar::RedrawButtons(int k)
+void ImageToolbar::RedrawButtons(int k)
 {
     if (buttons_.empty()) return;
     if (k != 0) {
@@ -425,7 +425,7 @@ void ucToolbar::RedrawButtons(int k)
     update();
 }
 
-void ucToolbar::handleResize()
+void ImageToolbar::handleResize()
 {
     ensureCanvas();
     if (barOrientation_ == 1)
@@ -436,26 +436,26 @@ void ucToolbar::handleResize()
     RedrawButtons(0);
 }
 
-void ucToolbar::paintEvent(QPaintEvent*)
+void ImageToolbar::paintEvent(QPaintEvent*)
 {
     ensureCanvas();
     QPainter p(this);
     p.drawImage(0, 0, canvas_);
 }
 
-void ucToolbar::resizeEvent(QResizeEvent*)
+void ImageToolbar::resizeEvent(QResizeEvent*)
 {
     if (canvas_.size() != size()) handleResize();
 }
 
-void ucToolbar::showEvent(QShowEvent*)
+void ImageToolbar::showEvent(QShowEvent*)
 {
     RedrawButtons(0);
 }
 
 // ---- Button states ---------------------------------------------------------
 
-void ucToolbar::UpdateButtonState(int k, bool over, int b, int action)
+void ImageToolbar::UpdateButtonState(int k, bool over, int b, int action)
 {
     if (k < 1 || k > ButtonsCount()) return;
     ToolbarButton& btn = buttons_[std::size_t(k - 1)];
@@ -505,7 +505,7 @@ void ucToolbar::UpdateButtonState(int k, bool over, int b, int action)
     }
 }
 
-void ucToolbar::UncheckGroup(int k)
+void ImageToolbar::UncheckGroup(int k)
 {
     const int n = ButtonsCount();
     auto uncheck = [&](int j) {
@@ -528,7 +528,7 @@ void ucToolbar::UncheckGroup(int k)
     }
 }
 
-void ucToolbar::PlaceTipArea(int k)
+void ImageToolbar::PlaceTipArea(int k)
 {
     const ToolbarRect r = ButtonRect(k);
     const int s = buttonSize_;
@@ -540,7 +540,7 @@ void ucToolbar::PlaceTipArea(int k)
     lblTipRect_->raise();
 }
 
-void ucToolbar::hideTipArea()
+void ImageToolbar::hideTipArea()
 {
     const int s = buttonSize_;
     lblTipRect_->setGeometry(-s, 0, s, s);
@@ -548,19 +548,19 @@ void ucToolbar::hideTipArea()
 
 // ---- Mouse -----------------------------------------------------------------
 
-void ucToolbar::mouseMoveEvent(QMouseEvent* e)
+void ImageToolbar::mouseMoveEvent(QMouseEvent* e)
 {
     pointerAt(QPoint(toPixel(e->position().x()), toPixel(e->position().y())), buttonState(e->buttons()));
 }
 
-void ucToolbar::recheckPointer()
+void ImageToolbar::recheckPointer()
 {
     if (hotIndex_ > 0 || heldButton_ != 0 || !isVisible()) return;
     const QPoint pt = mapFromGlobal(QCursor::pos());
     if (rect().contains(pt)) pointerAt(pt, buttonState(QGuiApplication::mouseButtons()));
 }
 
-void ucToolbar::pointerAt(QPoint pt, int b)
+void ImageToolbar::pointerAt(QPoint pt, int b)
 {
     if (hotIndex_ > 0) UpdateButtonState(hotIndex_, false, 0, kMove);
     int placed = 0;
@@ -576,14 +576,14 @@ void ucToolbar::pointerAt(QPoint pt, int b)
     if (placed) tipMove(pt, b);
 }
 
-void ucToolbar::tipPress(int b)
+void ImageToolbar::tipPress(int b)
 {
     if (hotIndex_ > 0 && heldButton_ == 0 && buttons_[std::size_t(hotIndex_ - 1)].ButtonEnabled)
         UpdateButtonState(hotIndex_, true, b, kPress);
     heldButton_ = short(b);
 }
 
-void ucToolbar::tipMove(QPoint barPoint, int b)
+void ImageToolbar::tipMove(QPoint barPoint, int b)
 {
     if (hotIndex_ > 0 && buttons_[std::size_t(hotIndex_ - 1)].ButtonEnabled) {
         const bool over = ButtonRect(hotIndex_).contains(barPoint.x(), barPoint.y());
@@ -592,7 +592,7 @@ void ucToolbar::tipMove(QPoint barPoint, int b)
     if (b == 1) tmrTip_->start();
 }
 
-void ucToolbar::tipRelease(QPoint barPoint, int b)
+void ImageToolbar::tipRelease(QPoint barPoint, int b)
 {
     if (hotIndex_ > 0 && buttons_[std::size_t(hotIndex_ - 1)].ButtonEnabled) {
         const bool over = ButtonRect(hotIndex_).contains(barPoint.x(), barPoint.y());
@@ -602,7 +602,7 @@ void ucToolbar::tipRelease(QPoint barPoint, int b)
     }
 }
 
-void ucToolbar::tmrTip_Timer()
+void ImageToolbar::tmrTip_Timer()
 {
     QWidget* under = QApplication::widgetAt(QCursor::pos());
     if (under == this || (under && isAncestorOf(under))) return;

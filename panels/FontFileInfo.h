@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-class CFontPreview {
+class FontFileInfo {
 public:
     // One record of the "name" table, fields as stored (signed 16-bit for
     // length and offset, which is how the strings are located).
@@ -27,10 +27,10 @@ public:
         short offset = 0;
     };
 
-    CFontPreview();
-    ~CFontPreview();
-    CFontPreview(const CFontPreview&) = delete;
-    CFontPreview& operator=(const CFontPreview&) = delete;
+    FontFileInfo();
+    ~FontFileInfo();
+    FontFileInfo(const FontFileInfo&) = delete;
+    FontFileInfo& operator=(const FontFileInfo&) = delete;
 
     // Tell every top-level window when this object adds or removes a font.
     bool Broadcast() const { return m_Broadcast; }

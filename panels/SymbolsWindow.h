@@ -9,16 +9,16 @@
 
 #include <vector>
 
-class CtrFonts;
+class SymbolPicker;
 class QPushButton;
 
-class FrmSymbols : public QWidget {
+class SymbolsWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit FrmSymbols(QWidget* parent = nullptr);
-    ~FrmSymbols() override;
+    explicit SymbolsWindow(QWidget* parent = nullptr);
+    ~SymbolsWindow() override;
 
-    CtrFonts* CtrFonts1() const { return m_CtrFonts1; }
+    SymbolPicker* Picker() const { return m_Picker; }
 
     // The record text of a closed path through the points with the given
     // point types (points 0 to lastIndex).
@@ -29,13 +29,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void Command1_Click();
+    void CommandInsert_Click();
     void Form_Load();
     void Form_Unload();
     void InsertSymbolPath(const std::vector<int>& xs, const std::vector<int>& ys,
                           const std::vector<unsigned char>& types, int lastIndex);
 
-    CtrFonts* m_CtrFonts1 = nullptr;
-    QPushButton* Command1 = nullptr;
+    SymbolPicker* m_Picker = nullptr;
+    QPushButton* CommandInsert = nullptr;
     bool m_unloaded = false;
 };

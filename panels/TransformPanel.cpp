@@ -1,4 +1,4 @@
-#include "panels/CtrTranform.h"
+#include "panels/TransformPanel.h"
 
 #include "platform/Runtime.h"
 #include "platform/sys/SysColors.h"
@@ -95,13 +95,13 @@ struct FieldInfo {
 // Text boxes in field order, with their bars: a move bar counts pixels, the
 // others tenths of their box's value.
 constexpr FieldInfo kFields[7] = {
-    {"TextHor", "VScroll2", 0, 0, "H :", "pix", "0", -2000, 2000, 0, true, -2000, 2000},
-    {"TextVer", "VScroll3", 0, 1, "V :", "pix", "0", -2000, 2000, 0, true, -2000, 2000},
-    {"TextRotate", "VScroll1", 1, 0, "Angle :", "deg", "0", -1800, 1800, 0, false, -180, 180},
-    {"TextHScale", "VScroll7", 2, 0, "H :", "%", "100", -10000, 10000, 1000, false, -1000, 1000},
-    {"TextVScale", "VScroll6", 2, 1, "V :", "%", "100", -10000, 10000, 1000, false, -1000, 1000},
-    {"TextHSkew", "VScroll5", 3, 0, "H :", "deg", "0", -1800, 1800, 0, false, -180, 180},
-    {"TextVSkew", "VScroll4", 3, 1, "V :", "deg", "0", -2000, 2000, 0, false, -180, 180},
+    {"TextHor", "BarHor", 0, 0, "H :", "pix", "0", -2000, 2000, 0, true, -2000, 2000},
+    {"TextVer", "BarVer", 0, 1, "V :", "pix", "0", -2000, 2000, 0, true, -2000, 2000},
+    {"TextRotate", "BarRotate", 1, 0, "Angle :", "deg", "0", -1800, 1800, 0, false, -180, 180},
+    {"TextHScale", "BarHScale", 2, 0, "H :", "%", "100", -10000, 10000, 1000, false, -1000, 1000},
+    {"TextVScale", "BarVScale", 2, 1, "V :", "%", "100", -10000, 10000, 1000, false, -1000, 1000},
+    {"TextHSkew", "BarHSkew", 3, 0, "H :", "deg", "0", -1800, 1800, 0, false, -180, 180},
+    {"TextVSkew", "BarVSkew", 3, 1, "V :", "deg", "0", -2000, 2000, 0, false, -180, 180},
 };
 
 constexpr const char* kTips[5] = {"Position", "Rotation", "Scale", "Skew", "Mirror"};
@@ -109,9 +109,9 @@ constexpr const char* kPageLabels[5] = {"Position :", "Rotation :", "Scale :", "
 
 }
 
-CtrTranform::CtrTranform(QWidget* parent) : QWidget(parent)
+TransformPanel::TransformPanel(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("CtrTranform"));
+    setObjectName(QStringLiteral("TransformPanel"));
     resize(px(2160), px(2250));
     setAutoFillBackground(true);
 
@@ -120,7 +120,7 @@ CtrTranform::CtrTranform(QWidget* parent) : QWidget(parent)
     const int optionX[5] = {105, 480, 795, 1155, 1515};
     for (int i = 0; i < 5; ++i) {
         auto* b = new QToolButton(this);
-        b->setObjectName(QStringLiteral("Option1_%1").arg(i));
+        b->setObjectName(QStringLiteral("PageButton_%1").arg(i));
         b->setToolTip(QString::fromLatin1(kTips[i]));
         b->setIcon(PagePicture(i));
         b->setCheckable(true);
@@ -129,7 +129,7 @@ CtrTranform::CtrTranform(QWidget* parent) : QWidget(parent)
         m_Option[i] = b;
 
         auto* page = new platform::Surface(this);
-        page->setObjectName(QStringLiteral("Picture%1").arg(i + 1));
+        page->setObjectName(QStringLiteral("Page%1").arg(i + 1));
         page->SetAutoRedraw(true);
         page->setGeometry(px(105), px(465), px(1900), px(1700));
         auto* title = new QLabel(QString::fromLatin1(kPageLabels[i]), page);
@@ -199,13 +199,13 @@ CtrTranform::CtrTranform(QWidget* parent) : QWidget(parent)
     SetBackColor(m_BackColor);
 }
 
-void CtrTranform::InitializePict()
+void TransformPanel::InitializePict()
 {
     for (int i = 1; i < 5; ++i)
         m_Page[i]->setGeometry(m_Page[0]->geometry());
 }
 
-void CtrTranform::SetBackColor(int colour)
+void TransformPanel::SetBackColor(int colour)
 {
     m_BackColor = colour;
     emit PropertyChanged(QStringLiteral("BackColor"));
@@ -216,7 +216,7 @@ void CtrTranform::SetBackColor(int colour)
     setPalette(pal);
 }
 
-void CtrTranform::SetTypeTransform(short page)
+void TransformPanel::SetTypeTransform(short page)
 {
     m_TypeTransform = page;
     emit PropertyChanged(QStringLiteral("TypeTransform"));
@@ -224,26 +224,26 @@ void CtrTranform::SetTypeTransform(short page)
         m_Option[page]->setChecked(true);
 }
 
-void CtrTranform::InitProperties()
+void TransformPanel::InitProperties()
 {
     m_BackColor = kDefaultBackColor;
     m_TypeTransform = 0;
 }
 
-void CtrTranform::ReadProperties(const platform::PropertyBag& bag)
+void TransformPanel::ReadProperties(const platform::PropertyBag& bag)
 {
     SetBackColor(bag.ReadProperty(QStringLiteral("BackColor"), kDefaultBackColor).toInt());
     m_TypeTransform = short(bag.ReadProperty(QStringLiteral("TypeTransform"), 0).toInt());
     InitializePict();
 }
 
-void CtrTranform::WriteProperties(platform::PropertyBag& bag) const
+void TransformPanel::WriteProperties(platform::PropertyBag& bag) const
 {
     bag.WriteProperty(QStringLiteral("BackColor"), m_BackColor, kDefaultBackColor);
     bag.WriteProperty(QStringLiteral("TypeTransform"), m_TypeTransform, 0);
 }
 
-int CtrTranform::VisiblePage() const
+int TransformPanel::VisiblePage() const
 {
     for (int i = 0; i < 5; ++i)
         if (!m_Page[i]->isHidden())
@@ -251,24 +251,24 @@ int CtrTranform::VisiblePage() const
     return -1;
 }
 
-QAbstractButton* CtrTranform::Option1(int index) const
+QAbstractButton* TransformPanel::PageButton(int index) const
 {
     return index >= 0 && index < 5 ? m_Option[index] : nullptr;
 }
 
-platform::Surface* CtrTranform::Page(int index) const
+platform::Surface* TransformPanel::Page(int index) const
 {
     return index >= 0 && index < 5 ? m_Page[index] : nullptr;
 }
 
-void CtrTranform::ShowPage(int index)
+void TransformPanel::ShowPage(int index)
 {
     for (int i = 0; i < 5; ++i)
         m_Page[i]->setVisible(i == index);
     m_Page[index]->setFocus();
 }
 
-void CtrTranform::BarChanged(int field)
+void TransformPanel::BarChanged(int field)
 {
     const Field& f = m_Field[field];
     const double v = f.whole ? f.bar->value() : f.bar->value() / 10.0;
@@ -276,7 +276,7 @@ void CtrTranform::BarChanged(int field)
     f.box->setText(platform::rt::format(v, QStringLiteral("0.0")));
 }
 
-void CtrTranform::BoxLostFocus(int field)
+void TransformPanel::BoxLostFocus(int field)
 {
     const Field& f = m_Field[field];
     const double v = platform::rt::val(f.box->text());
@@ -287,7 +287,7 @@ void CtrTranform::BoxLostFocus(int field)
     f.bar->setValue(int(platform::rt::roundHalfEven(RoundToTenth(units))));
 }
 
-bool CtrTranform::eventFilter(QObject* watched, QEvent* event)
+bool TransformPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut) {
         for (int f = 0; f < FieldCount; ++f)
@@ -297,41 +297,41 @@ bool CtrTranform::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void CtrTranform::UpdateReflectButton()
+void TransformPanel::UpdateReflectButton()
 {
     CommandReflect->setEnabled(CheckHReflect->isChecked() || CheckVReflect->isChecked());
 }
 
-float CtrTranform::ReadBox(int field, double plus) const
+float TransformPanel::ReadBox(int field, double plus) const
 {
     return float(RoundToTenth(plus + platform::rt::val(m_Field[field].box->text())));
 }
 
-void CtrTranform::CommandMove_Click()
+void TransformPanel::CommandMove_Click()
 {
     float x = ReadBox(Hor), y = ReadBox(Ver);
     emit TransformMove(x, y);
 }
 
-void CtrTranform::CommandRotate_Click()
+void TransformPanel::CommandRotate_Click()
 {
     float angle = ReadBox(Rotate), xmin = 0, ymin = 0, xmax = 0, ymax = 0;
     emit TransformRotate(angle, xmin, ymin, xmax, ymax);
 }
 
-void CtrTranform::CommandScale_Click()
+void TransformPanel::CommandScale_Click()
 {
     float x = ReadBox(HScale), y = ReadBox(VScale);
     emit TransformScale(x, y);
 }
 
-void CtrTranform::CommandSkew_Click()
+void TransformPanel::CommandSkew_Click()
 {
     float x = ReadBox(HSkew, 100), y = ReadBox(VSkew, 100);
     emit TransformSkew(x, y);
 }
 
-void CtrTranform::CommandReflect_Click()
+void TransformPanel::CommandReflect_Click()
 {
     short lower = CheckVReflect->isChecked() ? 1 : 0;
     short upper = CheckHReflect->isChecked() ? 1 : 0;

@@ -20,11 +20,11 @@ class Surface;
 
 namespace panels {
 
-class MeForm : public QWidget {
+class ToolWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit MeForm(QWidget* parent = nullptr);
-    ~MeForm() override;
+    explicit ToolWindow(QWidget* parent = nullptr);
+    ~ToolWindow() override;
 
     // ---- Public members (colours 0x00BBGGRR or system colours) -------------
     int BackColor() const { return backColor_; }
@@ -72,8 +72,8 @@ public:
     // ---- Children, for hosts and tests --------------------------------------
     platform::Surface* activeTitle() const { return ActiveTitle; }
     platform::Surface* buttonClose() const { return ButtonClose; }
-    QLabel* label1() const { return Label1; }
-    QLabel* image1() const { return Image1; }
+    QLabel* titleLabel() const { return TitleLabel; }
+    QLabel* titleIcon() const { return TitleIcon; }
     // The released (0) and pressed (1) close pictures, with transparent corners.
     QImage closePicture(int index) const { return closePictures_[index == 1 ? 1 : 0]; }
 
@@ -115,8 +115,8 @@ private:
 
     platform::Surface* ActiveTitle = nullptr;
     platform::Surface* ButtonClose = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Image1 = nullptr;
+    QLabel* TitleLabel = nullptr;
+    QLabel* TitleIcon = nullptr;
     QImage closePictures_[2];
 
     int backColor_ = int(0x8000000F);

@@ -1,4 +1,4 @@
-#include "panels/CtrFonts.h"
+#include "panels/SymbolPicker.h"
 
 #include "platform/Runtime.h"
 #include "platform/gdi/DeviceContext.h"
@@ -42,9 +42,9 @@ constexpr double kExportPoints = 100;
 
 }
 
-CtrFonts::CtrFonts(QWidget* parent) : QWidget(parent)
+SymbolPicker::SymbolPicker(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("CtrFonts"));
+    setObjectName(QStringLiteral("SymbolPicker"));
     resize(3030 / kTwips, 6705 / kTwips);
 
     cboFont = new QComboBox(this);
@@ -71,11 +71,11 @@ CtrFonts::CtrFonts(QWidget* parent) : QWidget(parent)
     Picturefont->SetForeColor(0);
     Picturefont->SetToolTipText(QStringLiteral("Preview select"));
 
-    VScroll1 = new QScrollBar(Qt::Vertical, this);
-    VScroll1->setObjectName(QStringLiteral("VScroll1"));
-    VScroll1->setGeometry(twips(2670, 600, 240, 1755));
-    VScroll1->setRange(20, 300);
-    VScroll1->setValue(20);
+    SizeBar = new QScrollBar(Qt::Vertical, this);
+    SizeBar->setObjectName(QStringLiteral("SizeBar"));
+    SizeBar->setGeometry(twips(2670, 600, 240, 1755));
+    SizeBar->setRange(20, 300);
+    SizeBar->setValue(20);
 
     txtSymbol = new QPlainTextEdit(this);
     txtSymbol->setObjectName(QStringLiteral("txtSymbol"));
@@ -101,45 +101,45 @@ CtrFonts::CtrFonts(QWidget* parent) : QWidget(parent)
     TextSize->setGeometry(twips(1980, 6330, 645, 285));
     TextSize->setAlignment(Qt::AlignCenter);
 
-    VScroll2 = new QScrollBar(Qt::Vertical, this);
-    VScroll2->setObjectName(QStringLiteral("VScroll2"));
-    VScroll2->setGeometry(twips(2640, 6330, 255, 285));
-    VScroll2->setRange(8, 300);
-    VScroll2->setValue(20);
+    SymbolBar = new QScrollBar(Qt::Vertical, this);
+    SymbolBar->setObjectName(QStringLiteral("SymbolBar"));
+    SymbolBar->setGeometry(twips(2640, 6330, 255, 285));
+    SymbolBar->setRange(8, 300);
+    SymbolBar->setValue(20);
 
     connect(cboFont, &QComboBox::currentIndexChanged, this, [this] { cboFont_Click(); });
-    connect(VScroll1, &QScrollBar::valueChanged, this, [this] { VScroll1_Change(); });
-    connect(VScroll2, &QScrollBar::valueChanged, this, [this] { VScroll2_Change(); });
+    connect(SizeBar, &QScrollBar::valueChanged, this, [this] { SizeBar_Change(); });
+    connect(SymbolBar, &QScrollBar::valueChanged, this, [this] { SymbolBar_Change(); });
     connect(Picturefont, &platform::Surface::MouseMove, this, [this] { Picturefont_MouseMove(); });
 }
 
-CtrFonts::~CtrFonts() = default;
+SymbolPicker::~SymbolPicker() = default;
 
-void CtrFonts::NewPreview()
+void SymbolPicker::NewPreview()
 {
     m_FontReader.reset();
-    m_FontReader = std::make_unique<CFontPreview>();
+    m_FontReader = std::make_unique<FontFileInfo>();
 }
 
-void CtrFonts::SetFont(const platform::text::StdFont& font)
+void SymbolPicker::SetFont(const platform::text::StdFont& font)
 {
     m_glyphFont = font;
     applyGlyphFont();
     emit PropertyChanged(QStringLiteral("Font"));
 }
 
-void CtrFonts::SetSymbol(const QString& symbol)
+void SymbolPicker::SetSymbol(const QString& symbol)
 {
     m_Symbol = symbol;
     emit PropertyChanged(QStringLiteral("Symbol"));
 }
 
-void CtrFonts::InitProperties()
+void SymbolPicker::InitProperties()
 {
     m_Symbol.clear();
 }
 
-void CtrFonts::ReadProperties(const platform::PropertyBag& bag)
+void SymbolPicker::ReadProperties(const platform::PropertyBag& bag)
 {
     const QVariant font = bag.ReadProperty(QStringLiteral("Font"), QVariant::fromValue(m_ambientFont));
     m_glyphFont = font.canConvert<platform::text::StdFont>() ? font.value<platform::text::StdFont>() : m_ambientFont;
@@ -156,7 +156,7 @@ void CtrFonts::ReadProperties(const platform::PropertyBag& bag)
     int appended = 0;
     for (const QString& name : files) {
         const QString path = folder.filePath(name);
-        CFontPreview reader;
+        FontFileInfo reader;
         reader.SetFontFile(path);
         const QString full = reader.FullName();
         if (full.isEmpty()) continue;
@@ -165,7 +165,7 @@ void CtrFonts::ReadProperties(const platform::PropertyBag& bag)
         ++appended;
     }
 
-    m_FontReader = std::make_unique<CFontPreview>();
+    m_FontReader = std::make_unique<FontFileInfo>();
 
     m_glyphFont.SetSize(24);
     QString glyphs;
@@ -174,10 +174,10 @@ void CtrFonts::ReadProperties(const platform::PropertyBag& bag)
     txtSymbol->setPlainText(glyphs);
 
     setPreviewFontSize(36);
-    if (VScroll1->value() == 36)
-        VScroll1_Change();
+    if (SizeBar->value() == 36)
+        SizeBar_Change();
     else
-        VScroll1->setValue(36);
+        SizeBar->setValue(36);
 
     if (cboFont->count() > 0) {
         if (cboFont->currentIndex() == 0)
@@ -187,16 +187,16 @@ void CtrFonts::ReadProperties(const platform::PropertyBag& bag)
     }
 }
 
-void CtrFonts::WriteProperties(platform::PropertyBag& bag) const
+void SymbolPicker::WriteProperties(platform::PropertyBag& bag) const
 {
     bag.WriteProperty(QStringLiteral("Font"), QVariant::fromValue(m_glyphFont), QVariant::fromValue(m_ambientFont));
     bag.WriteProperty(QStringLiteral("Symbol"), m_Symbol, QString());
 }
 
-void CtrFonts::cboFont_Click()
+void SymbolPicker::cboFont_Click()
 {
     m_FontReader.reset();
-    m_FontReader = std::make_unique<CFontPreview>();
+    m_FontReader = std::make_unique<FontFileInfo>();
 
     const int index = cboFont->currentIndex();
     const QString text = cboFont->currentText();
@@ -236,7 +236,7 @@ void CtrFonts::cboFont_Click()
     Picturefont->SetFont(f);
 }
 
-bool CtrFonts::isSymbolFace(const QString& face, const QString& file) const
+bool SymbolPicker::isSymbolFace(const QString& face, const QString& file) const
 {
     if (symbolFonts().contains(face)) return true;
     if (file.isEmpty()) return false;
@@ -251,7 +251,7 @@ bool CtrFonts::isSymbolFace(const QString& face, const QString& file) const
     return false;
 }
 
-void CtrFonts::SymbolPick()
+void SymbolPicker::SymbolPick()
 {
     if (!m_FontReader || m_CurrentFace.isEmpty()) return;
 
@@ -287,7 +287,7 @@ void CtrFonts::SymbolPick()
     LabelInfo->setText(QStringLiteral("Point :") + platform::rt::str(n));
 }
 
-void CtrFonts::ExportSymbol(int& iCounter)
+void SymbolPicker::ExportSymbol(int& iCounter)
 {
     if (m_Symbol.isEmpty()) return;
 
@@ -316,52 +316,52 @@ void CtrFonts::ExportSymbol(int& iCounter)
     }
     dc.abortPath();
 
-    setPreviewFontSize(VScroll2->value());
+    setPreviewFontSize(SymbolBar->value());
 }
 
-void CtrFonts::GetPointCoods(int& iCounter, int& X, int& Y) const
+void SymbolPicker::GetPointCoods(int& iCounter, int& X, int& Y) const
 {
     if (iCounter < 0 || std::size_t(iCounter) >= m_SymbolPoints.size()) return;
     X = m_SymbolPoints[std::size_t(iCounter)].x();
     Y = m_SymbolPoints[std::size_t(iCounter)].y();
 }
 
-unsigned char CtrFonts::GetPointType(int& iCounter) const
+unsigned char SymbolPicker::GetPointType(int& iCounter) const
 {
     if (iCounter < 0 || std::size_t(iCounter) >= m_SymbolTypes.size()) return 0;
     return m_SymbolTypes[std::size_t(iCounter)];
 }
 
-void CtrFonts::VScroll1_Change()
+void SymbolPicker::SizeBar_Change()
 {
-    setPreviewFontSize(VScroll1->value());
-    VScroll2->setValue(VScroll1->value());
+    setPreviewFontSize(SizeBar->value());
+    SymbolBar->setValue(SizeBar->value());
     SymbolPick();
 }
 
-void CtrFonts::VScroll2_Change()
+void SymbolPicker::SymbolBar_Change()
 {
-    TextSize->setText(QString::number(VScroll2->value()));
+    TextSize->setText(QString::number(SymbolBar->value()));
 }
 
-void CtrFonts::Picturefont_MouseMove()
+void SymbolPicker::Picturefont_MouseMove()
 {
     Picturefont->SetToolTipText(QStringLiteral("Preview symbol size=") + platform::rt::str(Picturefont->Font().Size()));
 }
 
-void CtrFonts::applyGlyphFont()
+void SymbolPicker::applyGlyphFont()
 {
     txtSymbol->setFont(m_glyphFont.toQFont());
 }
 
-void CtrFonts::setPreviewFontSize(double points)
+void SymbolPicker::setPreviewFontSize(double points)
 {
     platform::text::StdFont f = Picturefont->Font();
     f.SetSize(points);
     Picturefont->SetFont(f);
 }
 
-bool CtrFonts::eventFilter(QObject* watched, QEvent* event)
+bool SymbolPicker::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == txtSymbol->viewport() && event->type() == QEvent::MouseButtonRelease) {
         // The text box has placed its caret by now.

@@ -1,6 +1,6 @@
-#include "panels/CtlFillDialog.h"
+#include "panels/FillPanelDialog.h"
 
-namespace CtlFillDialog {
+namespace FillPanelDialog {
 
 namespace {
 OpenDialog& installed()

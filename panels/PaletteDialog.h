@@ -15,13 +15,13 @@ namespace platform {
 class Surface;
 }
 
-class FrmPalette : public QDialog {
+class PaletteDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kSwatches = 257;
 
-    explicit FrmPalette(QWidget* parent = nullptr);
-    ~FrmPalette() override;
+    explicit PaletteDialog(QWidget* parent = nullptr);
+    ~PaletteDialog() override;
 
     // Shows the dialog modally. True when cancelled; after OK FileNamePalette
     // receives the colour strip's palette file.
@@ -38,14 +38,14 @@ public:
     // True once a palette has been read.
     bool PaletteLoaded() const { return paletteLoaded_; }
 
-    QListWidget* File1() const { return file1_; }
-    platform::Surface* Picture1() const { return picture1_; }
+    QListWidget* FileList() const { return fileList_; }
+    platform::Surface* SwatchArea() const { return swatchArea_; }
     platform::Surface* PictureColor(int i) const;
     QPushButton* CmdOk() const { return cmdOk_; }
     QPushButton* CmdCancel() const { return cmdCancel_; }
     QPushButton* CmdSavePalette() const { return cmdSavePalette_; }
     QPushButton* CmdDefault() const { return cmdDefault_; }
-    // The folder File1 lists.
+    // The folder FileList lists.
     QString FolderPath() const { return folder_; }
 
 protected:
@@ -61,10 +61,10 @@ private:
     void deleteSelected();
     bool storePalette(const QString& path, const QByteArray& bytes);
 
-    QLabel* label1_ = nullptr;
-    QLabel* label2_ = nullptr;
-    QListWidget* file1_ = nullptr;
-    platform::Surface* picture1_ = nullptr;
+    QLabel* labelSelect_ = nullptr;
+    QLabel* labelSwatches_ = nullptr;
+    QListWidget* fileList_ = nullptr;
+    platform::Surface* swatchArea_ = nullptr;
     std::vector<platform::Surface*> pictureColor_;
     QPushButton* cmdOk_ = nullptr;
     QPushButton* cmdCancel_ = nullptr;

@@ -30,13 +30,13 @@ struct ToolbarButton {
     QString TipText;
 };
 
-class ucToolbarTipArea;
+class ImageToolbarTipArea;
 
-class ucToolbar : public QWidget {
+class ImageToolbar : public QWidget {
     Q_OBJECT
 public:
-    explicit ucToolbar(QWidget* parent = nullptr);
-    ~ucToolbar() override;
+    explicit ImageToolbar(QWidget* parent = nullptr);
+    ~ImageToolbar() override;
 
     // ---- Public members ------------------------------------------------------
     void Refresh();
@@ -107,7 +107,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    friend class ucToolbarTipArea;
+    friend class ImageToolbarTipArea;
 
     void CreateColors();
     void RedrawButtons(int k);
@@ -152,7 +152,7 @@ private:
     int dark_ = 0;
     std::unique_ptr<platform::ImageList> imageList_;
     QImage canvas_;
-    ucToolbarTipArea* lblTipRect_ = nullptr;
+    ImageToolbarTipArea* lblTipRect_ = nullptr;
     QTimer* tmrTip_ = nullptr;
 };
 

@@ -1,7 +1,7 @@
-#include "panels/FrmSymbols.h"
+#include "panels/SymbolsWindow.h"
 
 #include "model/Document.h"
-#include "panels/CtrFonts.h"
+#include "panels/SymbolPicker.h"
 #include "platform/ui/PropertyBag.h"
 #include "panels/RecordInsertHooks.h"
 #include "services/Helpers.h"
@@ -33,38 +33,38 @@ RecordInsertHooks* Hooks()
 
 }
 
-FrmSymbols::FrmSymbols(QWidget* parent)
+SymbolsWindow::SymbolsWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    setObjectName(QStringLiteral("FrmSymbols"));
+    setObjectName(QStringLiteral("SymbolsWindow"));
     setWindowTitle(QStringLiteral("Symbols"));
     setFixedSize(3000 / kTwips, 7110 / kTwips);
 
-    m_CtrFonts1 = new CtrFonts(this);
-    m_CtrFonts1->setObjectName(QStringLiteral("CtrFonts1"));
-    m_CtrFonts1->setGeometry(15 / kTwips, 15 / kTwips, 2895 / kTwips, 6630 / kTwips);
+    m_Picker = new SymbolPicker(this);
+    m_Picker->setObjectName(QStringLiteral("Picker"));
+    m_Picker->setGeometry(15 / kTwips, 15 / kTwips, 2895 / kTwips, 6630 / kTwips);
     platform::text::StdFont font;
     font.SetName(QStringLiteral("Webdings"));
     font.SetSize(24);
     font.SetCharset(2);
     platform::PropertyBag bag;
     bag.WriteProperty(QStringLiteral("Font"), QVariant::fromValue(font));
-    m_CtrFonts1->ReadProperties(bag);
+    m_Picker->ReadProperties(bag);
 
-    Command1 = new QPushButton(QStringLiteral("Insert"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(120 / kTwips, 6690 / kTwips, 2775 / kTwips, 345 / kTwips);
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    CommandInsert = new QPushButton(QStringLiteral("Insert"), this);
+    CommandInsert->setObjectName(QStringLiteral("CommandInsert"));
+    CommandInsert->setGeometry(120 / kTwips, 6690 / kTwips, 2775 / kTwips, 345 / kTwips);
+    connect(CommandInsert, &QPushButton::clicked, this, [this] { CommandInsert_Click(); });
 
     Form_Load();
 }
 
-FrmSymbols::~FrmSymbols()
+SymbolsWindow::~SymbolsWindow()
 {
     Form_Unload();
 }
 
-void FrmSymbols::Form_Load()
+void SymbolsWindow::Form_Load()
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect s = screen->geometry();
@@ -73,7 +73,7 @@ void FrmSymbols::Form_Load()
     Helpers::SetTopMost(*this, true);
 }
 
-void FrmSymbols::Form_Unload()
+void SymbolsWindow::Form_Unload()
 {
     if (m_unloaded) return;
     m_unloaded = true;
@@ -81,31 +81,31 @@ void FrmSymbols::Form_Unload()
     Helpers::SetTopMost(*this, false);
 }
 
-void FrmSymbols::closeEvent(QCloseEvent* event)
+void SymbolsWindow::closeEvent(QCloseEvent* event)
 {
     Form_Unload();
     QWidget::closeEvent(event);
 }
 
-void FrmSymbols::Command1_Click()
+void SymbolsWindow::CommandInsert_Click()
 {
     int n = 0;
-    m_CtrFonts1->ExportSymbol(n);
+    m_Picker->ExportSymbol(n);
     if (n <= 0) return;
     const auto count = static_cast<std::size_t>(n);
     std::vector<int> xs(count), ys(count);
     std::vector<unsigned char> types(count);
     for (int i = 0; i < n; ++i) {
         int x = 0, y = 0;
-        m_CtrFonts1->GetPointCoods(i, x, y);
+        m_Picker->GetPointCoods(i, x, y);
         xs[std::size_t(i)] = x;
         ys[std::size_t(i)] = y;
-        types[std::size_t(i)] = m_CtrFonts1->GetPointType(i);
+        types[std::size_t(i)] = m_Picker->GetPointType(i);
     }
     InsertSymbolPath(xs, ys, types, n - 1);
 }
 
-QString FrmSymbols::SymbolPathRecord(const std::vector<int>& xs, const std::vector<int>& ys,
+QString SymbolsWindow::SymbolPathRecord(const std::vector<int>& xs, const std::vector<int>& ys,
                                      const std::vector<unsigned char>& types, int lastIndex)
 {
     const int n = std::max(0, std::min({lastIndex + 1, int(xs.size()), int(ys.size()), int(types.size())}));
@@ -125,7 +125,7 @@ QString FrmSymbols::SymbolPathRecord(const std::vector<int>& xs, const std::vect
     return r;
 }
 
-void FrmSymbols::InsertSymbolPath(const std::vector<int>& xs, const std::vector<int>& ys,
+void SymbolsWindow::InsertSymbolPath(const std::vector<int>& xs, const std::vector<int>& ys,
                                   const std::vector<unsigned char>& types, int lastIndex)
 {
     // Straight into the drawing: the user's clipboard stays as it was.

@@ -26,10 +26,10 @@ namespace platform {
 class Surface;
 }
 
-class CtlFill : public QWidget {
+class FillPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit CtlFill(QWidget* parent = nullptr);
+    explicit FillPanel(QWidget* parent = nullptr);
 
     // Tiles ImageSource's picture over Obj from the top-left corner, one tile
     // per ImageSource's outer size, Obj's drawing kept.
@@ -107,19 +107,19 @@ private:
     // Colour and hatch page.
     void CommandFill_Click();
     // Gradient page.
-    void Combo1_Click(int index);
+    void GradientList_Click(int index);
     void CommandGrd_Click(int which);
     void CommandGrdApply_Click();
     // Image page; false when the file could not be loaded.
     void CommandPicture_Click();
     bool LoadFillImage(const QString& path);
-    void Command3_Click();
+    void CommandImageApply_Click();
     // Blend slider.
-    void HScroll2_Change(int value);
+    void BlendBar_Change(int value);
 
     // Pattern page (FillPatterns.cpp).
     void FillPatternList();
-    void List1_Click(int index);
+    void PatternList_Click(int index);
     void ScanPatternColors();
     void ReplacePatternColor(int oldColour, int newColour);
     void CommandColor_Click(int which);
@@ -139,21 +139,21 @@ private:
     std::array<QToolButton*, 5> Option{};          // 1 to 4
     std::array<platform::Surface*, 5> Picture{};   // 1 to 4
     QLabel* Labelblend = nullptr;
-    QScrollBar* HScroll2 = nullptr;
-    FileListBox* File1 = nullptr;
+    QScrollBar* BlendBar = nullptr;
+    FileListBox* PatternFiles = nullptr;
     // Colour and hatch page.
     platform::Surface* PicFillColor = nullptr;
     QToolButton* cmdSysColorsFill = nullptr;
     QComboBox* icbFillStyle = nullptr;
     QPushButton* CommandFill = nullptr;
     // Pattern page.
-    QComboBox* List1 = nullptr;
+    QComboBox* PatternList = nullptr;
     platform::Surface* PicturePattern = nullptr;
     platform::Surface* PicturePat1 = nullptr;
     platform::Surface* PicturePat2 = nullptr;
-    platform::Surface* Image1 = nullptr;
+    platform::Surface* PatternImage = nullptr;
     // Gradient page.
-    QComboBox* Combo1 = nullptr;
+    QComboBox* GradientList = nullptr;
     platform::Surface* PictureGradient = nullptr;
     platform::Surface* PictureGrd1 = nullptr;
     platform::Surface* PictureGrd2 = nullptr;
