@@ -175,20 +175,20 @@ int main(int argc, char** argv)
     };
     const std::vector<Group> groups = {
         {"scroll at 200 %", [&] { zoomTo(2); },
-         {{"scroll step down at 200 %", [&] { step(canvas->VScroll1(), QAbstractSlider::SliderSingleStepAdd); }},
-          {"scroll step right at 200 %", [&] { step(canvas->HScroll1(), QAbstractSlider::SliderSingleStepAdd); }},
-          {"scroll step down again", [&] { step(canvas->VScroll1(), QAbstractSlider::SliderSingleStepAdd); }},
-          {"scroll step right again", [&] { step(canvas->HScroll1(), QAbstractSlider::SliderSingleStepAdd); }}}},
+         {{"scroll step down at 200 %", [&] { step(canvas->VScrollBar(), QAbstractSlider::SliderSingleStepAdd); }},
+          {"scroll step right at 200 %", [&] { step(canvas->HScrollBar(), QAbstractSlider::SliderSingleStepAdd); }},
+          {"scroll step down again", [&] { step(canvas->VScrollBar(), QAbstractSlider::SliderSingleStepAdd); }},
+          {"scroll step right again", [&] { step(canvas->HScrollBar(), QAbstractSlider::SliderSingleStepAdd); }}}},
         // At 3.146 the view window is 800 x 500 units, two pixels a unit:
         // the only kind of view where a step moves the page by whole pixels
         // (at 200 % the window is 1258 units wide on 1600 pixels, and a step
         // of 126 units moves the page by 160.25 pixels).
         {"scroll at two pixels a unit", [&] { zoomTo(2517.0f / 800); },
-         {{"scroll step down at 2 px a unit", [&] { step(canvas->VScroll1(), QAbstractSlider::SliderSingleStepAdd); }},
-          {"scroll step right at 2 px a unit", [&] { step(canvas->HScroll1(), QAbstractSlider::SliderSingleStepAdd); }},
-          {"scroll step down again, 2 px a unit", [&] { step(canvas->VScroll1(), QAbstractSlider::SliderSingleStepAdd); }},
+         {{"scroll step down at 2 px a unit", [&] { step(canvas->VScrollBar(), QAbstractSlider::SliderSingleStepAdd); }},
+          {"scroll step right at 2 px a unit", [&] { step(canvas->HScrollBar(), QAbstractSlider::SliderSingleStepAdd); }},
+          {"scroll step down again, 2 px a unit", [&] { step(canvas->VScrollBar(), QAbstractSlider::SliderSingleStepAdd); }},
           {"scroll step right again, 2 px a unit",
-           [&] { step(canvas->HScroll1(), QAbstractSlider::SliderSingleStepAdd); }}}},
+           [&] { step(canvas->HScrollBar(), QAbstractSlider::SliderSingleStepAdd); }}}},
         {"wheel", [] {},
          {{"wheel notch in, fit to 1.5", [&] { wheel(surface, +1, midX, midY); }},
           {"wheel notch in, 1.5 to 2", [&] { wheel(surface, +1, midX, midY); }},

@@ -105,38 +105,38 @@ QIcon LineSample(int width, Qt::PenStyle style)
 
 CanvasToolWindows::CanvasToolWindows(QWidget* canvas)
 {
-    MeForm1 = NewWindow(canvas, "MeForm1", "Pen", 2235, 2850);
-    MeForm2 = NewWindow(canvas, "MeForm2", "Fill", 2250, 3210);
-    MeForm3 = NewWindow(canvas, "MeForm3", "Transform", 2235, 2475);
-    MeForm4 = NewWindow(canvas, "MeForm4", "Object Point", 2355, 3855);
+    PenWindow = NewWindow(canvas, "PenWindow", "Pen", 2235, 2850);
+    FillWindow = NewWindow(canvas, "FillWindow", "Fill", 2250, 3210);
+    TransformWindow = NewWindow(canvas, "TransformWindow", "Transform", 2235, 2475);
+    PointWindow = NewWindow(canvas, "PointWindow", "Object Point", 2355, 3855);
     BuildPenWindow();
 
-    CtlFill1 = new FillPanel(MeForm2);
-    CtlFill1->setObjectName(QStringLiteral("CtlFill1"));
-    CtlFill1->InitProperties();
-    CtlFill1->setGeometry(box(15, 315, 2160, 2790));
-    CtlFill1->SetBackColor(kWindowColour);
-    CtlFill1->SetColor2(0xFFFFFF);
-    ComDropperFill = new QToolButton(MeForm2);
+    PanelFill = new FillPanel(FillWindow);
+    PanelFill->setObjectName(QStringLiteral("PanelFill"));
+    PanelFill->InitProperties();
+    PanelFill->setGeometry(box(15, 315, 2160, 2790));
+    PanelFill->SetBackColor(kWindowColour);
+    PanelFill->SetColor2(0xFFFFFF);
+    ComDropperFill = new QToolButton(FillWindow);
     ComDropperFill->setObjectName(QStringLiteral("ComDropperFill"));
     ComDropperFill->setGeometry(box(270, 2295, 345, 315));
     ComDropperFill->setIcon(DropperIcon());
     ComDropperFill->setToolTip(QStringLiteral("Take the fill of a shape"));
     ComDropperFill->raise();
 
-    CtrTranform1 = new TransformPanel(MeForm3);
-    CtrTranform1->setObjectName(QStringLiteral("CtrTranform1"));
-    CtrTranform1->InitProperties();
-    CtrTranform1->setGeometry(box(105, 285, 1995, 2130));
-    CtrTranform1->SetBackColor(kWindowColour);
+    PanelTransform = new TransformPanel(TransformWindow);
+    PanelTransform->setObjectName(QStringLiteral("PanelTransform"));
+    PanelTransform->InitProperties();
+    PanelTransform->setGeometry(box(105, 285, 1995, 2130));
+    PanelTransform->SetBackColor(kWindowColour);
 
     BuildObjectPointWindow();
 }
 
 void CanvasToolWindows::BuildPenWindow()
 {
-    QWidget* w = MeForm1;
-    NewLabel(w, "Label1", "Pen Color ", box(195, 270, 1800, 180));
+    QWidget* w = PenWindow;
+    NewLabel(w, "LabelPenColor", "Pen Color ", box(195, 270, 1800, 180));
     PicPenColor = new platform::Surface(w);
     PicPenColor->setObjectName(QStringLiteral("PicPenColor"));
     PicPenColor->SetAutoRedraw(true);
@@ -170,30 +170,30 @@ void CanvasToolWindows::BuildPenWindow()
 
 void CanvasToolWindows::BuildObjectPointWindow()
 {
-    QWidget* w = MeForm4;
-    List1 = new QListWidget(w);
-    List1->setObjectName(QStringLiteral("List1"));
-    List1->setGeometry(box(75, 300, 2205, 2370));
+    QWidget* w = PointWindow;
+    PointList = new QListWidget(w);
+    PointList->setObjectName(QStringLiteral("PointList"));
+    PointList->setGeometry(box(75, 300, 2205, 2370));
     QFont mono(QStringLiteral("Courier New"));
     mono.setPointSizeF(8.25);
-    List1->setFont(mono);
-    NewLabel(w, "Label2", "Id:", box(90, 2805, 300, 240), true);
+    PointList->setFont(mono);
+    NewLabel(w, "LabelIdCaption", "Id:", box(90, 2805, 300, 240), true);
     LabelId = NewLabel(w, "LabelId", "", box(420, 2805, 570, 270));
-    QLabel* x = NewLabel(w, "Label3", "X:", QRect(), true);
+    QLabel* x = NewLabel(w, "LabelX", "X:", QRect(), true);
     x->move(px(1230), px(2820));
-    Text1 = new QLineEdit(w);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setAlignment(Qt::AlignRight);
-    Text1->setGeometry(box(1440, 2790, 780, 285));
-    QLabel* y = NewLabel(w, "Label4", "Y:", QRect(), true);
+    TextX = new QLineEdit(w);
+    TextX->setObjectName(QStringLiteral("TextX"));
+    TextX->setAlignment(Qt::AlignRight);
+    TextX->setGeometry(box(1440, 2790, 780, 285));
+    QLabel* y = NewLabel(w, "LabelY", "Y:", QRect(), true);
     y->move(px(1215), px(3135));
-    Text2 = new QLineEdit(w);
-    Text2->setObjectName(QStringLiteral("Text2"));
-    Text2->setAlignment(Qt::AlignRight);
-    Text2->setGeometry(box(1440, 3105, 780, 285));
-    Command1 = new QPushButton(QStringLiteral("Save"), w);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(box(1245, 3450, 960, 315));
+    TextY = new QLineEdit(w);
+    TextY->setObjectName(QStringLiteral("TextY"));
+    TextY->setAlignment(Qt::AlignRight);
+    TextY->setGeometry(box(1440, 3105, 780, 285));
+    CommandSave = new QPushButton(QStringLiteral("Save"), w);
+    CommandSave->setObjectName(QStringLiteral("CommandSave"));
+    CommandSave->setGeometry(box(1245, 3450, 960, 315));
 }
 
 void CanvasToolWindows::FillPenLists()

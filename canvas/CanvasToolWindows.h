@@ -30,10 +30,10 @@ public:
     // Builds the windows, hidden, inside `canvas`.
     explicit CanvasToolWindows(QWidget* canvas);
 
-    panels::ToolWindow* MeForm1 = nullptr; // Pen
-    panels::ToolWindow* MeForm2 = nullptr; // Fill
-    panels::ToolWindow* MeForm3 = nullptr; // Transform
-    panels::ToolWindow* MeForm4 = nullptr; // Object Point
+    panels::ToolWindow* PenWindow = nullptr; // Pen
+    panels::ToolWindow* FillWindow = nullptr; // Fill
+    panels::ToolWindow* TransformWindow = nullptr; // Transform
+    panels::ToolWindow* PointWindow = nullptr; // Object Point
 
     // Pen.
     platform::Surface* PicPenColor = nullptr;
@@ -43,16 +43,16 @@ public:
     QToolButton* ComDropperPen = nullptr;
     QPushButton* CommandPen = nullptr;
     // Fill.
-    FillPanel* CtlFill1 = nullptr;
+    FillPanel* PanelFill = nullptr;
     QToolButton* ComDropperFill = nullptr;
     // Transform.
-    TransformPanel* CtrTranform1 = nullptr;
+    TransformPanel* PanelTransform = nullptr;
     // Object Point.
-    QListWidget* List1 = nullptr;
+    QListWidget* PointList = nullptr;
     QLabel* LabelId = nullptr;
-    QLineEdit* Text1 = nullptr;
-    QLineEdit* Text2 = nullptr;
-    QPushButton* Command1 = nullptr;
+    QLineEdit* TextX = nullptr;
+    QLineEdit* TextY = nullptr;
+    QPushButton* CommandSave = nullptr;
 
     // Fills the width and dash lists: "Solid" ... "Transparent" and
     // " 1 point" ... " 10 point", each with its sample picture.

@@ -55,11 +55,11 @@ DrawControl::DrawControl(QWidget* parent) : QWidget(parent)
     m_LineY->setObjectName(QStringLiteral("LineY"));
 
     // Dragging the thumb moves the view only when the thumb is released.
-    m_VScroll1 = new QScrollBar(Qt::Vertical, this);
-    m_VScroll1->setObjectName(QStringLiteral("VScroll1"));
-    m_HScroll1 = new QScrollBar(Qt::Horizontal, this);
-    m_HScroll1->setObjectName(QStringLiteral("HScroll1"));
-    for (QScrollBar* bar : {m_VScroll1, m_HScroll1}) {
+    m_VScrollBar = new QScrollBar(Qt::Vertical, this);
+    m_VScrollBar->setObjectName(QStringLiteral("VScrollBar"));
+    m_HScrollBar = new QScrollBar(Qt::Horizontal, this);
+    m_HScrollBar->setObjectName(QStringLiteral("HScrollBar"));
+    for (QScrollBar* bar : {m_VScrollBar, m_HScrollBar}) {
         bar->setTracking(false);
         bar->setRange(0, 0);
         bar->setPageStep(50);
@@ -77,8 +77,8 @@ DrawControl::DrawControl(QWidget* parent) : QWidget(parent)
     connect(m_PicCanvas, &Surface::MouseMove, this, &DrawControl::PicCanvas_MouseMove);
     connect(m_PicCanvas, &Surface::MouseUp, this, &DrawControl::PicCanvas_MouseUp);
     connect(m_PicCanvas, &Surface::KeyUp, this, &DrawControl::PicCanvas_KeyUp);
-    connect(m_VScroll1, &QScrollBar::valueChanged, this, &DrawControl::VScroll1_Change);
-    connect(m_HScroll1, &QScrollBar::valueChanged, this, &DrawControl::HScroll1_Change);
+    connect(m_VScrollBar, &QScrollBar::valueChanged, this, &DrawControl::VScrollBar_Change);
+    connect(m_HScrollBar, &QScrollBar::valueChanged, this, &DrawControl::HScrollBar_Change);
     connect(m_ComCorner, &QPushButton::clicked, this, &DrawControl::ComCorner_Click);
 
     connect(m_PicCanvas, &Surface::DblClick, this, &DrawControl::EditText);
@@ -362,7 +362,7 @@ void DrawControl::InitProperties()
     m_FillColor = 0;
     m_Filename.clear();
     m_FileTitle.clear();
-    m_ShowPenProperty = m_ShowFillProperty = m_ShowTranformProperty = false;
+    m_ShowPenProperty = m_ShowFillProperty = m_ShowTransformProperty = false;
     m_FillColor2 = 0;
     m_Pattern.clear();
     m_Gradient = 0;
@@ -400,7 +400,7 @@ void DrawControl::ReadProperties(const platform::PropertyBag& bag)
     m_FileTitle = bag.readString(QStringLiteral("FileTitle"), QString());
     m_ShowPenProperty = bag.readBool(QStringLiteral("ShowPenProperty"), false);
     m_ShowFillProperty = bag.readBool(QStringLiteral("ShowFillProperty"), false);
-    m_ShowTranformProperty = bag.readBool(QStringLiteral("ShowTranformProperty"), false);
+    m_ShowTransformProperty = bag.readBool(QStringLiteral("ShowTranformProperty"), false);
     m_FillColor2 = bag.readInt(QStringLiteral("FillColor2"), 0);
     m_Pattern = bag.readString(QStringLiteral("Pattern"), QString());
     m_Gradient = short(bag.readInt(QStringLiteral("Gradient"), 0));
@@ -435,7 +435,7 @@ void DrawControl::WriteProperties(platform::PropertyBag& bag) const
     bag.WriteProperty(QStringLiteral("FileTitle"), m_FileTitle, QString());
     bag.WriteProperty(QStringLiteral("ShowPenProperty"), m_ShowPenProperty, false);
     bag.WriteProperty(QStringLiteral("ShowFillProperty"), m_ShowFillProperty, false);
-    bag.WriteProperty(QStringLiteral("ShowTranformProperty"), m_ShowTranformProperty, false);
+    bag.WriteProperty(QStringLiteral("ShowTranformProperty"), m_ShowTransformProperty, false);
     bag.WriteProperty(QStringLiteral("FillColor2"), m_FillColor2, 0);
     bag.WriteProperty(QStringLiteral("Pattern"), m_Pattern, QString());
     bag.WriteProperty(QStringLiteral("Gradient"), int(m_Gradient), 0);
@@ -481,24 +481,24 @@ void DrawControl::LayOut()
     m_ViewAspect = float(client.height()) / float(client.width());
     m_View.WindowAspect = m_ViewAspect;
 
-    const int vw = m_VScroll1->sizeHint().width();
-    const int hh = m_HScroll1->sizeHint().height();
-    m_VScroll1->setGeometry(client.right() + 1 - vw, client.top(), vw, std::max(0, client.height() - hh));
-    m_HScroll1->setGeometry(client.left(), client.bottom() + 1 - hh, std::max(0, client.width() - vw), hh);
+    const int vw = m_VScrollBar->sizeHint().width();
+    const int hh = m_HScrollBar->sizeHint().height();
+    m_VScrollBar->setGeometry(client.right() + 1 - vw, client.top(), vw, std::max(0, client.height() - hh));
+    m_HScrollBar->setGeometry(client.left(), client.bottom() + 1 - hh, std::max(0, client.width() - vw), hh);
     m_ComCorner->setGeometry(client.right() + 1 - vw, client.bottom() + 1 - hh, vw, hh);
 
     SetScaleFull(true);
     // The windows asked for are shown; they keep their places.
-    m_Windows->MeForm1->setVisible(m_ShowPenProperty);
-    m_Windows->MeForm2->setVisible(m_ShowFillProperty);
-    m_Windows->MeForm3->setVisible(m_ShowTranformProperty);
+    m_Windows->PenWindow->setVisible(m_ShowPenProperty);
+    m_Windows->FillWindow->setVisible(m_ShowFillProperty);
+    m_Windows->TransformWindow->setVisible(m_ShowTransformProperty);
     m_PicCanvas->show();
-    m_Windows->MeForm4->setVisible(m_ShowObjectPoint);
-    for (QWidget* w : {static_cast<QWidget*>(m_Windows->MeForm1), static_cast<QWidget*>(m_Windows->MeForm2),
-                       static_cast<QWidget*>(m_Windows->MeForm3), static_cast<QWidget*>(m_Windows->MeForm4)})
+    m_Windows->PointWindow->setVisible(m_ShowObjectPoint);
+    for (QWidget* w : {static_cast<QWidget*>(m_Windows->PenWindow), static_cast<QWidget*>(m_Windows->FillWindow),
+                       static_cast<QWidget*>(m_Windows->TransformWindow), static_cast<QWidget*>(m_Windows->PointWindow)})
         w->raise();
-    m_VScroll1->raise();
-    m_HScroll1->raise();
+    m_VScrollBar->raise();
+    m_HScrollBar->raise();
     m_ComCorner->raise();
     emit ZoomChange();
 }

@@ -151,8 +151,8 @@ public:
     void SetShowPenProperty(bool New_ShowPenProperty);
     bool ShowFillProperty() const { return m_ShowFillProperty; }
     void SetShowFillProperty(bool New_ShowFillProperty);
-    bool ShowTranformProperty() const { return m_ShowTranformProperty; }
-    void SetShowTranformProperty(bool New_ShowTranformProperty);
+    bool ShowTransformProperty() const { return m_ShowTransformProperty; }
+    void SetShowTransformProperty(bool New_ShowTransformProperty);
     // Deletes the selected shapes.
     void DelObject();
     // Tells the host that the drawing changed: SetDirty, then EnableMenusForSelection.
@@ -304,8 +304,8 @@ public:
     // ---- For the host's and tests' eyes -----------------------------------------
 
     platform::Surface* PicCanvas() override { return m_PicCanvas; }
-    QScrollBar* HScroll1() const { return m_HScroll1; }
-    QScrollBar* VScroll1() const { return m_VScroll1; }
+    QScrollBar* HScrollBar() const { return m_HScrollBar; }
+    QScrollBar* VScrollBar() const { return m_VScrollBar; }
     QPushButton* ComCorner() const { return m_ComCorner; }
     QWidget* LineX() const;
     QWidget* LineY() const;
@@ -390,7 +390,7 @@ private:
     // The matrix onto every selected unlocked shape (`before` runs first on
     // each); SetDirty and a repaint when one changed.
     bool ApplyToSelection(const Geometry::TransformMatrix& M, const std::function<void(Shape&)>& before = {});
-    void CtrTranform1_TransformRotate(float angle);
+    void PanelTransform_TransformRotate(float angle);
     void PutOnClipboard(const QString& record);
 
     // ---- Tool windows (DrawControlToolWindows.cpp) ----
@@ -398,9 +398,9 @@ private:
     void ConnectToolWindows();
     void DockWindow(QWidget* window, bool& docked, int top);
     void CommandPen_Click();
-    void CtlFill1_Apply(short& nTypeFill, short& nFillStyle, int& nColor1, int& nColor2, QString& nPattern,
+    void PanelFill_Apply(short& nTypeFill, short& nFillStyle, int& nColor1, int& nColor2, QString& nPattern,
                         short& nTypeGradient, short& mBlend);
-    void CtlFill1_ApplyImage(short& nTypeFill, short& nFillStyle, QString& nPattern, platform::gdi::Picture& nPicture,
+    void PanelFill_ApplyImage(short& nTypeFill, short& nFillStyle, QString& nPattern, platform::gdi::Picture& nPicture,
                              short& mBlend);
     void ArmDropper(short mode);
     void ComDropperFill_Click();
@@ -408,8 +408,8 @@ private:
     // The Object Point window's node list follows the overlay: emptied, and
     // refilled one line a node while ShowObjectPoint is set.
     void RefreshObjectPointList();
-    void List1_Click();
-    void Command1_Click();
+    void PointList_Click();
+    void CommandSave_Click();
     void EditPolygonPoints();
 
     // ---- Tools (DrawControlTools.cpp) ----
@@ -461,8 +461,8 @@ private:
     void FitViewWindow();
     void ScrollHorizontal();
     void ScrollVertical();
-    void HScroll1_Change();
-    void VScroll1_Change();
+    void HScrollBar_Change();
+    void VScrollBar_Change();
     void ComCorner_Click();
     void UpdateSelectionBox();
     void ApplyScrollBar(QScrollBar* bar, const canvas::ScrollBarSettings& s);
@@ -511,8 +511,8 @@ private:
     // Children.
     platform::Surface* m_PicCanvas = nullptr;
     platform::Surface* m_PicHidden = nullptr;
-    QScrollBar* m_VScroll1 = nullptr;
-    QScrollBar* m_HScroll1 = nullptr;
+    QScrollBar* m_VScrollBar = nullptr;
+    QScrollBar* m_HScrollBar = nullptr;
     QPushButton* m_ComCorner = nullptr;
     canvas::CrossHairLine* m_LineX = nullptr;
     canvas::CrossHairLine* m_LineY = nullptr;
@@ -582,7 +582,7 @@ private:
     QString m_FileTitle;
     bool m_ShowPenProperty = false;
     bool m_ShowFillProperty = false;
-    bool m_ShowTranformProperty = false;
+    bool m_ShowTransformProperty = false;
     int m_FillColor2 = 0;
     QString m_Pattern;
     short m_Gradient = 0;

@@ -5,7 +5,7 @@
 
 #include "canvas/CanvasToolWindows.h"
 #include "canvas/DrawingFile.h"
-#include "canvas/FrmCanvas.h"
+#include "canvas/PageSizeDialog.h"
 #include "model/Geometry.h"
 #include "model/ShapeGroup.h"
 #include "platform/dlg/Prompter.h"
@@ -140,7 +140,7 @@ void DrawControl::NewDraw(bool SelectPage)
     QString image;
     int colour = m_BackColor;
     // The page is chosen first, so that Cancel keeps the drawing there is.
-    if (SelectPage && FrmCanvas::ShowForm(w, h, image, colour)) return;
+    if (SelectPage && PageSizeDialog::ShowForm(w, h, image, colour)) return;
 
     RedrawBatch batch(*this);
     ForgetInteraction();

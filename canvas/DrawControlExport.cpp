@@ -8,7 +8,7 @@
 // that was not.
 #include "canvas/DrawControl.h"
 
-#include "canvas/frmPrint.h"
+#include "canvas/PrintPreview.h"
 #include "model/Document.h"
 #include "model/ShapeGroup.h"
 #include "platform/dlg/Prompter.h"
@@ -200,7 +200,7 @@ bool DrawControl::PrintDraw()
             failure = QStringLiteral("The page is too large to print.");
         } else {
             m_PicHidden->SetPicture(m_PicHidden->Image());
-            frmPrint preview(this);
+            PrintPreview preview(this);
             preview.ShowForm(m_PicHidden->Picture());
             shown = true;
         }

@@ -203,23 +203,23 @@ void DrawControl::EndPan()
         // The bars' change handlers move the view; one repaint at the end.
         RedrawBatch batch(*this);
         const int m = m_View.ScrollScale;
-        if (!m_VScroll1->isHidden()) {
-            const double v = double(m_VScroll1->value()) - double(m_DragY) * m;
-            if (v < m_VScroll1->minimum())
-                m_VScroll1->setValue(m_VScroll1->minimum());
-            else if (v > m_VScroll1->maximum())
-                m_VScroll1->setValue(m_VScroll1->maximum());
+        if (!m_VScrollBar->isHidden()) {
+            const double v = double(m_VScrollBar->value()) - double(m_DragY) * m;
+            if (v < m_VScrollBar->minimum())
+                m_VScrollBar->setValue(m_VScrollBar->minimum());
+            else if (v > m_VScrollBar->maximum())
+                m_VScrollBar->setValue(m_VScrollBar->maximum());
             else
-                m_VScroll1->setValue(canvas::Nearest(v));
+                m_VScrollBar->setValue(canvas::Nearest(v));
         }
-        if (!m_HScroll1->isHidden()) {
-            const double v = double(m_HScroll1->value()) - double(m_DragX) * m;
-            if (v < m_HScroll1->minimum())
-                m_HScroll1->setValue(m_HScroll1->minimum());
-            else if (v > m_HScroll1->maximum())
-                m_HScroll1->setValue(m_HScroll1->maximum());
+        if (!m_HScrollBar->isHidden()) {
+            const double v = double(m_HScrollBar->value()) - double(m_DragX) * m;
+            if (v < m_HScrollBar->minimum())
+                m_HScrollBar->setValue(m_HScrollBar->minimum());
+            else if (v > m_HScrollBar->maximum())
+                m_HScrollBar->setValue(m_HScrollBar->maximum());
             else
-                m_HScroll1->setValue(canvas::Nearest(v));
+                m_HScrollBar->setValue(canvas::Nearest(v));
         }
         FitViewWindow();
         Redraw();

@@ -29,14 +29,14 @@
 void DrawControl::SetUpToolWindows()
 {
     canvas::CanvasToolWindows& w = *m_Windows;
-    const int x = contentsRect().width() - w.MeForm1->width() + 1 - m_VScroll1->sizeHint().width();
-    w.MeForm1->move(x, 0);
-    w.MeForm1->resize(w.MeForm1->width(), 190);
-    w.MeForm2->move(x, w.MeForm1->height());
-    w.MeForm2->resize(w.MeForm2->width(), 210);
-    w.MeForm3->move(x, w.MeForm2->height() + w.MeForm1->height());
-    w.MeForm3->resize(w.MeForm3->width(), 165);
-    w.MeForm4->move(x, 0);
+    const int x = contentsRect().width() - w.PenWindow->width() + 1 - m_VScrollBar->sizeHint().width();
+    w.PenWindow->move(x, 0);
+    w.PenWindow->resize(w.PenWindow->width(), 190);
+    w.FillWindow->move(x, w.PenWindow->height());
+    w.FillWindow->resize(w.FillWindow->width(), 210);
+    w.TransformWindow->move(x, w.FillWindow->height() + w.PenWindow->height());
+    w.TransformWindow->resize(w.TransformWindow->width(), 165);
+    w.PointWindow->move(x, 0);
     w.FillPenLists();
 }
 
@@ -53,26 +53,26 @@ void DrawControl::ConnectToolWindows()
         });
     }
     connect(w.CommandPen, &QPushButton::clicked, this, &DrawControl::CommandPen_Click);
-    connect(w.CtlFill1, &FillPanel::Apply, this, &DrawControl::CtlFill1_Apply);
-    connect(w.CtlFill1, &FillPanel::ApplyImage, this, &DrawControl::CtlFill1_ApplyImage);
-    ConnectTransformPanel(w.CtrTranform1);
-    connect(w.List1, &QListWidget::itemClicked, this, &DrawControl::List1_Click);
-    connect(w.Command1, &QPushButton::clicked, this, &DrawControl::Command1_Click);
+    connect(w.PanelFill, &FillPanel::Apply, this, &DrawControl::PanelFill_Apply);
+    connect(w.PanelFill, &FillPanel::ApplyImage, this, &DrawControl::PanelFill_ApplyImage);
+    ConnectTransformPanel(w.PanelTransform);
+    connect(w.PointList, &QListWidget::itemClicked, this, &DrawControl::PointList_Click);
+    connect(w.CommandSave, &QPushButton::clicked, this, &DrawControl::CommandSave_Click);
     // A window's close button hides it; its flag is cleared without its let.
-    connect(w.MeForm1, &panels::ToolWindow::Hide, this, [this] {
-        m_Windows->MeForm1->hide();
+    connect(w.PenWindow, &panels::ToolWindow::Hide, this, [this] {
+        m_Windows->PenWindow->hide();
         m_ShowPenProperty = false;
     });
-    connect(w.MeForm2, &panels::ToolWindow::Hide, this, [this] {
-        m_Windows->MeForm2->hide();
+    connect(w.FillWindow, &panels::ToolWindow::Hide, this, [this] {
+        m_Windows->FillWindow->hide();
         m_ShowFillProperty = false;
     });
-    connect(w.MeForm3, &panels::ToolWindow::Hide, this, [this] {
-        m_Windows->MeForm3->hide();
-        m_ShowTranformProperty = false;
+    connect(w.TransformWindow, &panels::ToolWindow::Hide, this, [this] {
+        m_Windows->TransformWindow->hide();
+        m_ShowTransformProperty = false;
     });
-    connect(w.MeForm4, &panels::ToolWindow::Hide, this, [this] {
-        m_Windows->MeForm4->hide();
+    connect(w.PointWindow, &panels::ToolWindow::Hide, this, [this] {
+        m_Windows->PointWindow->hide();
         m_ShowObjectPoint = false;
     });
 }
@@ -80,7 +80,7 @@ void DrawControl::ConnectToolWindows()
 void DrawControl::DockWindow(QWidget* window, bool& docked, int top)
 {
     if (docked) return;
-    window->move(contentsRect().width() - m_Windows->MeForm1->width() + 1 - m_VScroll1->sizeHint().width(), top);
+    window->move(contentsRect().width() - m_Windows->PenWindow->width() + 1 - m_VScrollBar->sizeHint().width(), top);
     docked = true;
 }
 
@@ -88,45 +88,45 @@ void DrawControl::SetShowPenProperty(bool New_ShowPenProperty)
 {
     m_ShowPenProperty = New_ShowPenProperty;
     Announce(QStringLiteral("ShowPenProperty"));
-    DockWindow(m_Windows->MeForm1, m_PenDocked, 0);
-    m_Windows->MeForm1->setVisible(New_ShowPenProperty);
-    if (New_ShowPenProperty) m_Windows->MeForm1->raise();
+    DockWindow(m_Windows->PenWindow, m_PenDocked, 0);
+    m_Windows->PenWindow->setVisible(New_ShowPenProperty);
+    if (New_ShowPenProperty) m_Windows->PenWindow->raise();
 }
 
 void DrawControl::SetShowFillProperty(bool New_ShowFillProperty)
 {
     m_ShowFillProperty = New_ShowFillProperty;
     Announce(QStringLiteral("ShowFillProperty"));
-    DockWindow(m_Windows->MeForm2, m_FillDocked, m_Windows->MeForm1->height());
-    m_Windows->MeForm2->setVisible(New_ShowFillProperty);
-    if (New_ShowFillProperty) m_Windows->MeForm2->raise();
+    DockWindow(m_Windows->FillWindow, m_FillDocked, m_Windows->PenWindow->height());
+    m_Windows->FillWindow->setVisible(New_ShowFillProperty);
+    if (New_ShowFillProperty) m_Windows->FillWindow->raise();
 }
 
-void DrawControl::SetShowTranformProperty(bool New_ShowTranformProperty)
+void DrawControl::SetShowTransformProperty(bool New_ShowTransformProperty)
 {
-    m_ShowTranformProperty = New_ShowTranformProperty;
+    m_ShowTransformProperty = New_ShowTransformProperty;
     Announce(QStringLiteral("ShowTranformProperty"));
-    DockWindow(m_Windows->MeForm3, m_TransformDocked, m_Windows->MeForm2->height() + m_Windows->MeForm1->height());
-    m_Windows->MeForm3->setVisible(New_ShowTranformProperty);
-    if (New_ShowTranformProperty) m_Windows->MeForm3->raise();
+    DockWindow(m_Windows->TransformWindow, m_TransformDocked, m_Windows->FillWindow->height() + m_Windows->PenWindow->height());
+    m_Windows->TransformWindow->setVisible(New_ShowTransformProperty);
+    if (New_ShowTransformProperty) m_Windows->TransformWindow->raise();
 }
 
 void DrawControl::SetShowObjectPoint(bool New_ShowObjectPoint)
 {
     m_ShowObjectPoint = New_ShowObjectPoint;
     Announce(QStringLiteral("ShowObjectPoint"));
-    DockWindow(m_Windows->MeForm4, m_ObjectPointDocked, 0);
-    m_Windows->MeForm4->setVisible(New_ShowObjectPoint);
-    if (New_ShowObjectPoint) m_Windows->MeForm4->raise();
+    DockWindow(m_Windows->PointWindow, m_ObjectPointDocked, 0);
+    m_Windows->PointWindow->setVisible(New_ShowObjectPoint);
+    if (New_ShowObjectPoint) m_Windows->PointWindow->raise();
 }
 
 void DrawControl::ViewTransform(short TypeTrans)
 {
-    if (m_Windows->MeForm3->isHidden()) {
-        m_Windows->MeForm3->show();
-        SetShowTranformProperty(true);
+    if (m_Windows->TransformWindow->isHidden()) {
+        m_Windows->TransformWindow->show();
+        SetShowTransformProperty(true);
     }
-    m_Windows->CtrTranform1->SetTypeTransform(TypeTrans);
+    m_Windows->PanelTransform->SetTypeTransform(TypeTrans);
 }
 
 const canvas::CanvasToolWindows& DrawControl::ToolWindows() const
@@ -144,7 +144,7 @@ void DrawControl::CommandPen_Click()
     Redraw();
 }
 
-void DrawControl::CtlFill1_Apply(short& nTypeFill, short& nFillStyle, int& nColor1, int& nColor2, QString& nPattern,
+void DrawControl::PanelFill_Apply(short& nTypeFill, short& nFillStyle, int& nColor1, int& nColor2, QString& nPattern,
                                  short& nTypeGradient, short& mBlend)
 {
     switch (nTypeFill) {
@@ -174,7 +174,7 @@ void DrawControl::CtlFill1_Apply(short& nTypeFill, short& nFillStyle, int& nColo
     Redraw();
 }
 
-void DrawControl::CtlFill1_ApplyImage(short&, short& nFillStyle, QString& nPattern, platform::gdi::Picture& nPicture,
+void DrawControl::PanelFill_ApplyImage(short&, short& nFillStyle, QString& nPattern, platform::gdi::Picture& nPicture,
                                       short& mBlend)
 {
     if (!Obj) return;
@@ -212,12 +212,12 @@ void DrawControl::DropperPick(float X, float Y)
     if (const Document::ShapePtr s = Document::FindObjectAt(X, Y)) {
         canvas::CanvasToolWindows& w = *m_Windows;
         if (DrawingMode == 20) {
-            w.CtlFill1->SetColor1(s->FillColor());
-            w.CtlFill1->SetColor2(s->FillColor2());
-            w.CtlFill1->SetFillStyle(s->FillStyle());
-            w.CtlFill1->SetNamePattern(s->Pattern());
-            w.CtlFill1->SetTypeGradient(s->Gradient());
-            w.CtlFill1->SetBlend(s->Blend());
+            w.PanelFill->SetColor1(s->FillColor());
+            w.PanelFill->SetColor2(s->FillColor2());
+            w.PanelFill->SetFillStyle(s->FillStyle());
+            w.PanelFill->SetNamePattern(s->Pattern());
+            w.PanelFill->SetTypeGradient(s->Gradient());
+            w.PanelFill->SetBlend(s->Blend());
         } else {
             w.PicPenColor->SetBackColor(s->ForeColor() < 0 ? 0 : s->ForeColor());
             // A width or dash style the lists do not hold selects nothing.
@@ -232,24 +232,24 @@ void DrawControl::DropperPick(float X, float Y)
 
 void DrawControl::RefreshObjectPointList()
 {
-    QListWidget* list = m_Windows->List1;
+    QListWidget* list = m_Windows->PointList;
     list->clear();
     if (!m_ShowObjectPoint) return;
     for (int i = 1; i <= m_NodeCount && i <= m_NodeList.Count(); ++i)
         list->addItem(canvas::NodeList::ObjectPointLine(i, m_NodeList(i)));
 }
 
-void DrawControl::List1_Click()
+void DrawControl::PointList_Click()
 {
-    QListWidget* list = m_Windows->List1;
+    QListWidget* list = m_Windows->PointList;
     const int i = list->currentRow() + 1;
     if (i < 1 || i > m_NodeList.Count()) return;
-    m_Windows->Text1->setText(QString::number(m_NodeList(i).x()));
-    m_Windows->Text2->setText(QString::number(m_NodeList(i).y()));
+    m_Windows->TextX->setText(QString::number(m_NodeList(i).x()));
+    m_Windows->TextY->setText(QString::number(m_NodeList(i).y()));
     m_Windows->LabelId->setText(QString::number(i));
 }
 
-void DrawControl::Command1_Click()
+void DrawControl::CommandSave_Click()
 {
     // No node chosen, a node that is not in the list, or boxes without a
     // number: nothing is written.
@@ -257,8 +257,8 @@ void DrawControl::Command1_Click()
     const int n = m_Windows->LabelId->text().toInt(&ok);
     if (!ok || n < 1 || n > m_NodeList.Count()) return;
     bool okX = false, okY = false;
-    const double x = m_Windows->Text1->text().trimmed().toDouble(&okX);
-    const double y = m_Windows->Text2->text().trimmed().toDouble(&okY);
+    const double x = m_Windows->TextX->text().trimmed().toDouble(&okX);
+    const double y = m_Windows->TextY->text().trimmed().toDouble(&okY);
     if (!okX || !okY || !std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e9 || std::fabs(y) > 1e9) return;
     m_NodeList(n) = QPoint(canvas::Nearest(x), canvas::Nearest(y));
 }

@@ -135,7 +135,7 @@ void DrawControl::ConnectTransformPanel(TransformPanel* panel)
     connect(panel, &TransformPanel::TransformMove, this, [this](float& x, float& y) { MoveSelection(x, y); });
     connect(panel, &TransformPanel::TransformMirror, this, [this](short& fx, short& fy) { MirrorSelection(fx, fy); });
     connect(panel, &TransformPanel::TransformRotate, this,
-            [this](float& angle, float&, float&, float&, float&) { CtrTranform1_TransformRotate(angle); });
+            [this](float& angle, float&, float&, float&, float&) { PanelTransform_TransformRotate(angle); });
     connect(panel, &TransformPanel::TransformScale, this, [this](float& x, float& y) {
         m_ActiveHandle = 9;
         ScaleSelection(x, y);
@@ -148,7 +148,7 @@ void DrawControl::ConnectTransformPanel(TransformPanel* panel)
     });
 }
 
-void DrawControl::CtrTranform1_TransformRotate(float angle)
+void DrawControl::PanelTransform_TransformRotate(float angle)
 {
     if (!Obj) return;
     Obj->Bound(XminBox, YminBox, XmaxBox, YmaxBox);

@@ -47,10 +47,10 @@ void DrawControl::FitViewWindow()
     m_FittingView = true;
     canvas::ScrollBarSettings h, vert;
     m_View.ScrollBars(v, h, vert);
-    m_HScroll1->setVisible(h.Visible);
-    m_VScroll1->setVisible(vert.Visible);
-    if (vert.Visible) ApplyScrollBar(m_VScroll1, vert);
-    if (h.Visible) ApplyScrollBar(m_HScroll1, h);
+    m_HScrollBar->setVisible(h.Visible);
+    m_VScrollBar->setVisible(vert.Visible);
+    if (vert.Visible) ApplyScrollBar(m_VScrollBar, vert);
+    if (h.Visible) ApplyScrollBar(m_HScrollBar, h);
     m_ComCorner->setVisible(h.Visible || vert.Visible);
     emit SizeCanvas(float(m_CanvasWidth), float(m_CanvasHeight));
     m_FittingView = wasFitting;
@@ -93,7 +93,7 @@ void DrawControl::SetScaleObject()
 
 void DrawControl::ScrollHorizontal()
 {
-    SetView(m_View.ScrolledHorizontally(CurrentView(), m_HScroll1->value()));
+    SetView(m_View.ScrolledHorizontally(CurrentView(), m_HScrollBar->value()));
     m_FittingView = true;
     FitViewWindow();
     m_FittingView = false;
@@ -102,19 +102,19 @@ void DrawControl::ScrollHorizontal()
 
 void DrawControl::ScrollVertical()
 {
-    SetView(m_View.ScrolledVertically(CurrentView(), m_VScroll1->value()));
+    SetView(m_View.ScrolledVertically(CurrentView(), m_VScrollBar->value()));
     m_FittingView = true;
     FitViewWindow();
     m_FittingView = false;
     Redraw();
 }
 
-void DrawControl::HScroll1_Change()
+void DrawControl::HScrollBar_Change()
 {
     if (!m_FittingView) ScrollHorizontal();
 }
 
-void DrawControl::VScroll1_Change()
+void DrawControl::VScrollBar_Change()
 {
     if (!m_FittingView) ScrollVertical();
 }
@@ -124,12 +124,12 @@ void DrawControl::ComCorner_Click()
     // Both halves, whether or not their bar shows; differences are formed
     // in 64 bits and halved toward zero.
     {
-        const long long t = (static_cast<long long>(m_HScroll1->minimum()) - m_HScroll1->maximum()) / 2;
-        if (m_HScroll1->minimum() <= t && t <= m_HScroll1->maximum()) m_HScroll1->setValue(int(t));
+        const long long t = (static_cast<long long>(m_HScrollBar->minimum()) - m_HScrollBar->maximum()) / 2;
+        if (m_HScrollBar->minimum() <= t && t <= m_HScrollBar->maximum()) m_HScrollBar->setValue(int(t));
     }
     {
-        const long long t = (static_cast<long long>(m_VScroll1->maximum()) - m_VScroll1->minimum()) / 2;
-        if (m_VScroll1->minimum() <= t && t < m_VScroll1->maximum()) m_VScroll1->setValue(int(t));
+        const long long t = (static_cast<long long>(m_VScrollBar->maximum()) - m_VScrollBar->minimum()) / 2;
+        if (m_VScrollBar->minimum() <= t && t < m_VScrollBar->maximum()) m_VScrollBar->setValue(int(t));
     }
 }
 

@@ -424,21 +424,21 @@ TEST_F(CommandEntryPoints, ToolWindowCommandsFromEveryEntryPoint)
             select(s);
             canvas()->SetShowPenProperty(false);
             canvas()->SetShowFillProperty(false);
-            canvas()->SetShowTranformProperty(false);
-            tools.MeForm3->hide();
+            canvas()->SetShowTransformProperty(false);
+            tools.TransformWindow->hide();
             // Another page than the one asked for.
-            tools.CtrTranform1->SetTypeTransform(row.page == 2 ? 3 : 2);
+            tools.PanelTransform->SetTypeTransform(row.page == 2 ? 3 : 2);
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (qobject_cast<SymbolsWindow*>(top)) top->close();
             QApplication::processEvents();
 
             way.run();
             QApplication::processEvents();
-            EXPECT_EQ(tools.MeForm1->isVisible(), row.window == Pen);
-            EXPECT_EQ(tools.MeForm2->isVisible(), row.window == Fill);
-            EXPECT_EQ(tools.MeForm3->isVisible(), row.window == Transform);
+            EXPECT_EQ(tools.PenWindow->isVisible(), row.window == Pen);
+            EXPECT_EQ(tools.FillWindow->isVisible(), row.window == Fill);
+            EXPECT_EQ(tools.TransformWindow->isVisible(), row.window == Transform);
             if (row.window == Transform) {
-                EXPECT_EQ(tools.CtrTranform1->TypeTransform(), row.page);
+                EXPECT_EQ(tools.PanelTransform->TypeTransform(), row.page);
             }
             bool symbols = false;
             for (QWidget* top : QApplication::topLevelWidgets())
@@ -554,7 +554,7 @@ TEST_F(CommandEntryPoints, AShapeStillHeldIsCommittedFirstFromEveryEntryPoint)
                 prompter.reset();
                 prompter = std::make_unique<platform::testing::ScriptedPrompter>();
                 freshDrawing();
-                canvas()->ToolWindows().MeForm1->hide();
+                canvas()->ToolWindows().PenWindow->hide();
                 // doc.qrvl, opened clean: one rectangle; for Undo and Redo one
                 // more is drawn, and for Redo that one is undone again.
                 writeDrawing(doc, {QRect(QPoint(10, 10), QPoint(60, 40))});
@@ -583,7 +583,7 @@ TEST_F(CommandEntryPoints, AShapeStillHeldIsCommittedFirstFromEveryEntryPoint)
                 closer.setInterval(5);
                 QObject::connect(&closer, &QTimer::timeout, [&] {
                     for (QWidget* top : QApplication::topLevelWidgets())
-                        if (auto* f = qobject_cast<FrmCanvas*>(top); f && f->isVisible()) {
+                        if (auto* f = qobject_cast<PageSizeDialog*>(top); f && f->isVisible()) {
                             pageDialog = true;
                             f->reject();
                         }
@@ -638,13 +638,13 @@ TEST_F(CommandEntryPoints, AShapeStillHeldIsCommittedFirstFromEveryEntryPoint)
                 case PenWindow:
                     ASSERT_EQ(shapeCount(), 2);
                     EXPECT_TRUE(heldOnTop());
-                    EXPECT_TRUE(canvas()->ToolWindows().MeForm1->isVisible());
+                    EXPECT_TRUE(canvas()->ToolWindows().PenWindow->isVisible());
                     break;
                 }
             }
         }
     }
-    canvas()->ToolWindows().MeForm1->hide();
+    canvas()->ToolWindows().PenWindow->hide();
 }
 
 // ---------------------------------------------------------------- Select All, then Cut, Copy or Delete

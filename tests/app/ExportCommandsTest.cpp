@@ -4,7 +4,7 @@
 // file where there is no printer.
 #include "CommandWindowFixture.h"
 
-#include "canvas/frmPrint.h"
+#include "canvas/PrintPreview.h"
 #include "model/CncExport.h"
 #include "panels/ImageToolbar.h"
 #include "platform/sys/AppPaths.h"
@@ -248,7 +248,7 @@ TEST_F(ExportCommandsTest, PrintWithoutPrinterGoesToANamedPdfFile)
     dialogs->answerFiles({pdf});
     dialogs->answerPrinter(true);
     QTimer::singleShot(0, window.get(), [] {
-        auto* preview = qobject_cast<frmPrint*>(QApplication::activeModalWidget());
+        auto* preview = qobject_cast<PrintPreview*>(QApplication::activeModalWidget());
         ASSERT_NE(preview, nullptr);
         preview->findChild<QPushButton*>(QStringLiteral("cmdPrint"))->click();
     });

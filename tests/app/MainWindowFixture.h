@@ -11,7 +11,7 @@
 #include "app/frmZorvan.h"
 #include "canvas/DrawControl.h"
 #include "canvas/DrawingFile.h"
-#include "canvas/FrmCanvas.h"
+#include "canvas/PageSizeDialog.h"
 #include "model/Document.h"
 #include "model/ShapeGroup.h"
 #include "panels/ColorPalette.h"
@@ -123,7 +123,7 @@ inline std::shared_ptr<bool> drivePageDialog(bool ok)
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [driven, ok, timer, tries] {
         for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* f = qobject_cast<FrmCanvas*>(top); f && f->isVisible()) {
+            if (auto* f = qobject_cast<PageSizeDialog*>(top); f && f->isVisible()) {
                 *driven = true;
                 timer->stop();
                 timer->deleteLater();

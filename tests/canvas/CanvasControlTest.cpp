@@ -295,8 +295,8 @@ TEST_F(CanvasControl, PanMovesTheViewWithThePointerWithinTheScrollRange)
 TEST_F(CanvasControl, ScrollBarsMoveTheViewByTheirSteps)
 {
     canvas->SetScaleFactor(2); // 350 x 200 of 700 x 400
-    QScrollBar* v = canvas->VScroll1();
-    QScrollBar* h = canvas->HScroll1();
+    QScrollBar* v = canvas->VScrollBar();
+    QScrollBar* h = canvas->HScrollBar();
     ASSERT_FALSE(v->isHidden());
     ASSERT_FALSE(h->isHidden());
     EXPECT_FALSE(canvas->ComCorner()->isHidden());

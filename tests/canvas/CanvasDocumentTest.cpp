@@ -3,7 +3,7 @@
 // file that is refused leaves the open drawing exactly as it was.
 #include "CanvasFixture.h"
 
-#include "canvas/FrmCanvas.h"
+#include "canvas/PageSizeDialog.h"
 #include "shapes/RectangleShape.h"
 #include "shapes/TextDialogDriver.h"
 
@@ -30,12 +30,12 @@ void writeBytes(const QString& file, const QByteArray& bytes)
 }
 
 // Works the page-size dialog that the next call opens: `drive` ends it.
-std::shared_ptr<bool> drivePageDialog(std::function<void(FrmCanvas*)> drive)
+std::shared_ptr<bool> drivePageDialog(std::function<void(PageSizeDialog*)> drive)
 {
     auto driven = std::make_shared<bool>(false);
     QTimer::singleShot(0, [driven, drive = std::move(drive)] {
         for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* f = qobject_cast<FrmCanvas*>(top); f && f->isVisible()) {
+            if (auto* f = qobject_cast<PageSizeDialog*>(top); f && f->isVisible()) {
                 *driven = true;
                 drive(f);
                 if (f->isVisible()) f->reject();
@@ -47,7 +47,7 @@ std::shared_ptr<bool> drivePageDialog(std::function<void(FrmCanvas*)> drive)
     return driven;
 }
 
-void pressButton(FrmCanvas* form, const char* name)
+void pressButton(PageSizeDialog* form, const char* name)
 {
     if (auto* b = form->findChild<QPushButton*>(QString::fromLatin1(name)))
         QTest::mouseClick(b, Qt::LeftButton);
@@ -292,12 +292,12 @@ TEST_F(CanvasDocument, NewWithThePageDialogTakesTheChosenPageAndCancelKeepsTheDr
     drawWithEveryTool();
     canvas->SetFilename(path("kept.qrvl"));
     const State before = state();
-    const auto cancelled = drivePageDialog([](FrmCanvas* f) { pressButton(f, "CmdCancel"); });
+    const auto cancelled = drivePageDialog([](PageSizeDialog* f) { pressButton(f, "CmdCancel"); });
     canvas->NewDraw(true);
     EXPECT_TRUE(*cancelled);
     EXPECT_EQ(state(), before);
 
-    const auto chosen = drivePageDialog([](FrmCanvas* f) {
+    const auto chosen = drivePageDialog([](PageSizeDialog* f) {
         pressButton(f, "optOrien1"); // A4 lying
         pressButton(f, "ComOk");
     });

@@ -5,7 +5,7 @@
 #include "CanvasFixture.h"
 #include "support/ExternalTools.h"
 
-#include "canvas/frmPrint.h"
+#include "canvas/PrintPreview.h"
 #include "platform/print/Printer.h"
 #include "platform/testing/ScriptedDialogs.h"
 
@@ -333,7 +333,7 @@ TEST_F(ExportTest, PrintGoesThroughThePreviewIntoAPdfFile)
     bool printingWhileOpen = false, paintedWhileOpen = true;
     int pageViewWhileOpen[4] = {};
     QTimer::singleShot(0, canvas, [&] {
-        auto* preview = qobject_cast<frmPrint*>(QApplication::activeModalWidget());
+        auto* preview = qobject_cast<PrintPreview*>(QApplication::activeModalWidget());
         ASSERT_NE(preview, nullptr);
         printingWhileOpen = canvas->PrintingPage();
         const int count = canvas->RedrawCount();

@@ -95,12 +95,12 @@ TEST_F(PageAfterChanges, EachChangeShowsAsTheDrawingDrawnAfresh)
         {"zoomed in again", [&] { wheel(+1, 150, 60); }},
         {"scrolled across",
          [&] {
-             QScrollBar* bar = canvas->HScroll1();
+             QScrollBar* bar = canvas->HScrollBar();
              bar->setValue(bar->value() + (bar->maximum() - bar->minimum()) / 3);
          }},
         {"scrolled down",
          [&] {
-             QScrollBar* bar = canvas->VScroll1();
+             QScrollBar* bar = canvas->VScrollBar();
              bar->setValue(bar->value() + (bar->maximum() - bar->minimum()) / 4);
          }},
         {"page colour",

@@ -1,7 +1,7 @@
 // The "Page Size" dialog through its real widgets: the presets, units and
 // orientations and the sizes they hand back, the stored page unit and
 // orientation, the colour swatch, and ShowForm run modally from a timer.
-#include "canvas/FrmCanvas.h"
+#include "canvas/PageSizeDialog.h"
 
 #include "model/Document.h"
 #include "model/DocumentHooks.h"
@@ -88,7 +88,7 @@ protected:
     }
     static void choosePreset(QWidget* form, int row)
     {
-        QListWidget* list = child<QListWidget>(form, "List1");
+        QListWidget* list = child<QListWidget>(form, "PaperList");
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
     }
     static int checkedUnit(QWidget* form)
@@ -107,13 +107,13 @@ protected:
 
 // Runs ShowForm with `drive` working the dialog once it is shown; `drive`
 // ends with "Ok" or "Cancel".
-bool runDialog(float& w, float& h, int& colour, const std::function<void(FrmCanvas*)>& drive)
+bool runDialog(float& w, float& h, int& colour, const std::function<void(PageSizeDialog*)>& drive)
 {
     auto driven = std::make_shared<bool>(false);
     QTimer::singleShot(0, [driven, drive] {
-        FrmCanvas* form = nullptr;
+        PageSizeDialog* form = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<FrmCanvas*>(top); f && f->isVisible())
+            if (auto* f = qobject_cast<PageSizeDialog*>(top); f && f->isVisible())
                 form = f;
         if (!form) {
             ADD_FAILURE() << "the dialog is not shown";
@@ -127,7 +127,7 @@ bool runDialog(float& w, float& h, int& colour, const std::function<void(FrmCanv
         }
     });
     QString image = QStringLiteral("ignored");
-    const bool cancelled = FrmCanvas::ShowForm(w, h, image, colour);
+    const bool cancelled = PageSizeDialog::ShowForm(w, h, image, colour);
     EXPECT_TRUE(*driven);
     EXPECT_TRUE(image.isEmpty());
     return cancelled;
@@ -137,10 +137,10 @@ bool runDialog(float& w, float& h, int& colour, const std::function<void(FrmCanv
 
 TEST_F(PageSizeTest, OpensOnA4InMillimetresWithTheNamedControls)
 {
-    FrmCanvas form;
+    PageSizeDialog form;
     form.show();
     EXPECT_EQ(form.windowTitle(), "Page Size");
-    QListWidget* list = child<QListWidget>(&form, "List1");
+    QListWidget* list = child<QListWidget>(&form, "PaperList");
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(), "Page A4");
     EXPECT_EQ(list->item(1)->text(), "Page 8.5''x11''");
@@ -182,7 +182,7 @@ TEST_F(PageSizeTest, LetterShowsInchesInTheUsersDecimalSeparator)
         loc.decimal = c.decimal;
         loc.thousands = c.thousands;
         platform::Locale::setForTests(loc);
-        FrmCanvas form;
+        PageSizeDialog form;
         form.show();
         choosePreset(&form, 1);
         EXPECT_EQ(boxes(&form), QStringList({c.width, "11"}));
@@ -195,7 +195,7 @@ TEST_F(PageSizeTest, LetterShowsInchesInTheUsersDecimalSeparator)
 
 TEST_F(PageSizeTest, OrientationTurnsThePortraitSizeAndUnitsRewriteTheBoxes)
 {
-    FrmCanvas form;
+    PageSizeDialog form;
     form.show();
     click(&form, "optOrien1");
     EXPECT_EQ(boxes(&form), QStringList({"297", "210"}));
@@ -232,7 +232,7 @@ TEST_F(PageSizeTest, OrientationTurnsThePortraitSizeAndUnitsRewriteTheBoxes)
 
 TEST_F(PageSizeTest, ColourButtonOffersTheSwatchAndKeepsItOnCancel)
 {
-    FrmCanvas form;
+    PageSizeDialog form;
     form.show();
     auto* swatch = child<platform::Surface>(&form, "PicColor");
     colours.answers = {0x123456};
@@ -250,7 +250,7 @@ TEST_F(PageSizeTest, OkReturnsTheCallersPageThroughMillimetres)
     Document::UnitScaleMode = 6;
     float w = 794, h = 1124;
     int colour = 0x00FF00;
-    const bool cancelled = runDialog(w, h, colour, [](FrmCanvas* form) {
+    const bool cancelled = runDialog(w, h, colour, [](PageSizeDialog* form) {
         EXPECT_EQ(boxes(form), QStringList({"210", "297"}));
         EXPECT_EQ(child<platform::Surface>(form, "PicColor")->BackColor(), 0x00FF00);
         click(form, "ComOk");
@@ -280,7 +280,7 @@ TEST_F(PageSizeTest, OpeningTakesTheCallersSizeAndTheStoredOrientation)
         Document::UnitScaleMode = 6;
         float w = w100, h = h200;
         int colour = 0;
-        const bool cancelled = runDialog(w, h, colour, [&c](FrmCanvas* form) {
+        const bool cancelled = runDialog(w, h, colour, [&c](PageSizeDialog* form) {
             EXPECT_EQ(boxes(form), c.shown);
             EXPECT_EQ(checkedUnit(form), 2);
             EXPECT_EQ(form->PageShown(), c.page);
@@ -301,7 +301,7 @@ TEST_F(PageSizeTest, OpeningShowsTheStoredUnitAndKeepsIt)
     // Pixels stored: the caller's page shows in whole pixels and stays pixels.
     float w = 794, h = 1124;
     int colour = 0;
-    EXPECT_FALSE(runDialog(w, h, colour, [](FrmCanvas* form) {
+    EXPECT_FALSE(runDialog(w, h, colour, [](PageSizeDialog* form) {
         EXPECT_EQ(checkedUnit(form), 0);
         EXPECT_EQ(boxes(form), QStringList({"794", "1123"}));
         click(form, "ComOk");
@@ -317,7 +317,7 @@ TEST_F(PageSizeTest, OnlyOkStoresAnotherUnit)
     float w = 500, h = 600;
     int colour = 0xFFFFFF;
     colours.answers = {0x0000FF};
-    const bool cancelled = runDialog(w, h, colour, [](FrmCanvas* form) {
+    const bool cancelled = runDialog(w, h, colour, [](PageSizeDialog* form) {
         click(form, "cmdColor");
         click(form, "OptionType1");
         click(form, "CmdCancel");
@@ -328,7 +328,7 @@ TEST_F(PageSizeTest, OnlyOkStoresAnotherUnit)
     // The values still come back; the caller ignores them after a cancel.
     EXPECT_EQ(colour, 0x0000FF);
 
-    EXPECT_FALSE(runDialog(w, h, colour, [](FrmCanvas* form) {
+    EXPECT_FALSE(runDialog(w, h, colour, [](PageSizeDialog* form) {
         click(form, "OptionType1");
         click(form, "ComOk");
     }));
@@ -337,7 +337,7 @@ TEST_F(PageSizeTest, OnlyOkStoresAnotherUnit)
 
     // Escape counts as a cancel too.
     w = 500;
-    const bool escaped = runDialog(w, h, colour, [](FrmCanvas* form) { QTest::keyClick(form, Qt::Key_Escape); });
+    const bool escaped = runDialog(w, h, colour, [](PageSizeDialog* form) { QTest::keyClick(form, Qt::Key_Escape); });
     EXPECT_TRUE(escaped);
 }
 
@@ -347,7 +347,7 @@ TEST_F(PageSizeTest, UnusableCallerSizesStillGiveFiniteSizes)
     for (float bad : {std::numeric_limits<float>::quiet_NaN(), inf, -inf, -5.f, 3.4e38f, 0.f}) {
         float w = bad, h = bad;
         int colour = 0;
-        runDialog(w, h, colour, [](FrmCanvas* form) { click(form, "ComOk"); });
+        runDialog(w, h, colour, [](PageSizeDialog* form) { click(form, "ComOk"); });
         EXPECT_TRUE(std::isfinite(w)) << bad;
         EXPECT_TRUE(std::isfinite(h)) << bad;
     }

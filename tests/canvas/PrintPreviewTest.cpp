@@ -1,6 +1,6 @@
 // The print preview driven as the user drives it: real widgets, real mouse
 // events, printing to a PDF file through the printer's fallback.
-#include "canvas/frmPrint.h"
+#include "canvas/PrintPreview.h"
 #include "model/Document.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/print/Printer.h"
@@ -78,7 +78,7 @@ protected:
     QString pdf;
     ScriptedDialogs dialogs;
     ScriptedPrompter prompter; // strict: an unexpected message fails the run
-    frmPrint form;
+    PrintPreview form;
 };
 
 } // namespace
@@ -148,7 +148,7 @@ TEST_F(PrintPreviewTest, AClickOnAnOptionSelectsItInANarrowOrAWideFont)
         font.setPixelSize(pixels);
         QApplication::setFont(font);
         {
-            frmPrint preview;
+            PrintPreview preview;
             preview.prepare(twoTone(794, 1123));
             preview.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));

@@ -245,7 +245,7 @@ TEST_F(SymmetricHandles, EachScrollBarStepMovesTheViewItsWay)
         canvas->SetScaleFactor(2);
         ASSERT_EQ(Document::ViewXmin, 75);
         ASSERT_EQ(Document::ViewYmin, 0);
-        QScrollBar* bar = c.vertical ? canvas->VScroll1() : canvas->HScroll1();
+        QScrollBar* bar = c.vertical ? canvas->VScrollBar() : canvas->HScrollBar();
         ASSERT_FALSE(bar->isHidden());
         bar->triggerAction(c.action);
         EXPECT_EQ(Document::ViewXmin, c.xmin);

@@ -56,32 +56,32 @@ protected:
 
 TEST_F(ToolWindows, ShowingDocksEachWindowOnceAtTheRightEdge)
 {
-    EXPECT_TRUE(w().MeForm1->isHidden());
-    EXPECT_EQ(w().MeForm1->Caption(), "Pen");
-    EXPECT_EQ(w().MeForm4->Caption(), "Object Point");
+    EXPECT_TRUE(w().PenWindow->isHidden());
+    EXPECT_EQ(w().PenWindow->Caption(), "Pen");
+    EXPECT_EQ(w().PointWindow->Caption(), "Object Point");
     canvas->SelectTool(12);
-    EXPECT_TRUE(w().MeForm1->isVisible());
-    const int x = kClientW - w().MeForm1->width() + 1 - canvas->VScroll1()->sizeHint().width();
-    EXPECT_EQ(w().MeForm1->pos(), QPoint(x, 0));
+    EXPECT_TRUE(w().PenWindow->isVisible());
+    const int x = kClientW - w().PenWindow->width() + 1 - canvas->VScrollBar()->sizeHint().width();
+    EXPECT_EQ(w().PenWindow->pos(), QPoint(x, 0));
     canvas->SelectTool(13);
-    EXPECT_EQ(w().MeForm2->pos(), QPoint(x, w().MeForm1->height()));
+    EXPECT_EQ(w().FillWindow->pos(), QPoint(x, w().PenWindow->height()));
 
     // Moved by the user, it stays where it was left when shown again.
-    w().MeForm2->move(10, 10);
+    w().FillWindow->move(10, 10);
     canvas->SetShowFillProperty(false);
     canvas->SetShowFillProperty(true);
-    EXPECT_EQ(w().MeForm2->pos(), QPoint(10, 10));
+    EXPECT_EQ(w().FillWindow->pos(), QPoint(10, 10));
 
     // The close button hides it and clears the flag.
-    emit w().MeForm2->Hide();
-    EXPECT_TRUE(w().MeForm2->isHidden());
+    emit w().FillWindow->Hide();
+    EXPECT_TRUE(w().FillWindow->isHidden());
     EXPECT_FALSE(canvas->ShowFillProperty());
 
     // The Transform window opens on the page asked for.
     canvas->ViewTransform(3);
-    EXPECT_TRUE(w().MeForm3->isVisible());
-    EXPECT_TRUE(canvas->ShowTranformProperty());
-    EXPECT_EQ(w().CtrTranform1->TypeTransform(), 3);
+    EXPECT_TRUE(w().TransformWindow->isVisible());
+    EXPECT_TRUE(canvas->ShowTransformProperty());
+    EXPECT_EQ(w().PanelTransform->TypeTransform(), 3);
 }
 
 TEST_F(ToolWindows, PenApplyGivesTheSelectionStyleWidthAndColour)
@@ -119,7 +119,7 @@ TEST_F(ToolWindows, FillRequestsSetOnlyWhatTheirKindCarries)
     short kind = 1, style = 0, gradient = 5, blend = 40;
     int c1 = 0x00FF00, c2 = 0x0000FF;
     QString pattern = QStringLiteral("other.bmp");
-    emit w().CtlFill1->Apply(kind, style, c1, c2, pattern, gradient, blend);
+    emit w().PanelFill->Apply(kind, style, c1, c2, pattern, gradient, blend);
     EXPECT_EQ(a->FillColor(), 0x00FF00);
     EXPECT_EQ(a->FillColor2(), 0x111111);
     EXPECT_EQ(a->Pattern(), "keep.bmp");
@@ -127,7 +127,7 @@ TEST_F(ToolWindows, FillRequestsSetOnlyWhatTheirKindCarries)
     kind = 5;
     blend = 60;
     c1 = 0x123456;
-    emit w().CtlFill1->Apply(kind, style, c1, c2, pattern, gradient, blend);
+    emit w().PanelFill->Apply(kind, style, c1, c2, pattern, gradient, blend);
     EXPECT_EQ(a->FillColor(), 0x00FF00);
     EXPECT_EQ(a->Blend(), 60);
 
@@ -135,10 +135,10 @@ TEST_F(ToolWindows, FillRequestsSetOnlyWhatTheirKindCarries)
     short image = 4, pictureStyle = 10;
     platform::gdi::Picture picture;
     const short before = canvas->FillStyle();
-    emit w().CtlFill1->ApplyImage(image, pictureStyle, pattern, picture, blend);
+    emit w().PanelFill->ApplyImage(image, pictureStyle, pattern, picture, blend);
     EXPECT_EQ(canvas->FillStyle(), before);
     canvas->Obj = a;
-    emit w().CtlFill1->ApplyImage(image, pictureStyle, pattern, picture, blend);
+    emit w().PanelFill->ApplyImage(image, pictureStyle, pattern, picture, blend);
     EXPECT_EQ(a->FillStyle(), 10);
     EXPECT_EQ(a->Pattern(), "other.bmp");
 }
@@ -149,7 +149,7 @@ TEST_F(ToolWindows, ObjectPointShowsAndWritesOneNode)
     canvas->Obj = a;
     canvas->SetShowObjectPoint(true);
     canvas->SelectTool(2);
-    QListWidget* list = w().List1;
+    QListWidget* list = w().PointList;
     ASSERT_EQ(list->count(), 5);
     EXPECT_EQ(list->item(2)->text(), "3. 60- 40");
     auto pick = [list](int row) {
@@ -158,28 +158,28 @@ TEST_F(ToolWindows, ObjectPointShowsAndWritesOneNode)
     };
     pick(2);
     EXPECT_EQ(w().LabelId->text(), "3");
-    EXPECT_EQ(w().Text1->text(), "60");
-    EXPECT_EQ(w().Text2->text(), "40");
-    w().Text1->setText("10");
-    w().Text2->setText("20");
-    w().Command1->click();
+    EXPECT_EQ(w().TextX->text(), "60");
+    EXPECT_EQ(w().TextY->text(), "40");
+    w().TextX->setText("10");
+    w().TextY->setText("20");
+    w().CommandSave->click();
     pick(0);
     pick(2);
-    EXPECT_EQ(w().Text1->text(), "10");
-    EXPECT_EQ(w().Text2->text(), "20");
+    EXPECT_EQ(w().TextX->text(), "10");
+    EXPECT_EQ(w().TextY->text(), "20");
 
     // Boxes without numbers and a node that is not there change nothing.
     for (const char* bad : {"", "abc"}) {
-        w().Text1->setText(QString::fromLatin1(bad));
-        w().Command1->click();
+        w().TextX->setText(QString::fromLatin1(bad));
+        w().CommandSave->click();
         pick(2);
-        EXPECT_EQ(w().Text1->text(), "10");
+        EXPECT_EQ(w().TextX->text(), "10");
     }
     const_cast<QLabel*>(w().LabelId)->setText("9");
-    w().Text1->setText("1");
-    w().Command1->click();
+    w().TextX->setText("1");
+    w().CommandSave->click();
     pick(2);
-    EXPECT_EQ(w().Text1->text(), "10");
+    EXPECT_EQ(w().TextX->text(), "10");
 }
 
 TEST_F(ToolWindows, DroppersCopyAShapesPenOrFillAndGoBack)
@@ -210,10 +210,10 @@ TEST_F(ToolWindows, DroppersCopyAShapesPenOrFillAndGoBack)
     w().ComDropperFill->click();
     EXPECT_EQ(canvas->DrawingMode, 20);
     click(100, 130);
-    EXPECT_EQ(w().CtlFill1->FillStyle(), 9);
-    EXPECT_EQ(w().CtlFill1->Color1(), 0x0000FF);
-    EXPECT_EQ(w().CtlFill1->Color2(), 0xFF0000);
-    EXPECT_EQ(w().CtlFill1->TypeGradient(), 4);
+    EXPECT_EQ(w().PanelFill->FillStyle(), 9);
+    EXPECT_EQ(w().PanelFill->Color1(), 0x0000FF);
+    EXPECT_EQ(w().PanelFill->Color2(), 0xFF0000);
+    EXPECT_EQ(w().PanelFill->TypeGradient(), 4);
     EXPECT_EQ(canvas->DrawingMode, 1);
 
     // Widths and styles the lists do not hold select nothing; empty paper copies nothing.

@@ -258,8 +258,8 @@ protected:
 
 TEST_F(ViewSteps, EveryStepShowsWhatAWholeRepaintOfItsViewShows)
 {
-    QScrollBar* v = canvas->VScroll1();
-    QScrollBar* h = canvas->HScroll1();
+    QScrollBar* v = canvas->VScrollBar();
+    QScrollBar* h = canvas->HScrollBar();
     using A = QAbstractSlider;
     struct Case {
         const char* name;
@@ -317,8 +317,8 @@ TEST_F(ViewSteps, EveryStepShowsWhatAWholeRepaintOfItsViewShows)
 
 TEST_F(ViewSteps, ShapesChangedWithoutARepaintAreShownChangedAfterTheNextStep)
 {
-    QScrollBar* v = canvas->VScroll1();
-    QScrollBar* h = canvas->HScroll1();
+    QScrollBar* v = canvas->VScrollBar();
+    QScrollBar* h = canvas->HScrollBar();
     using A = QAbstractSlider;
     struct Case {
         const char* name;
@@ -387,8 +387,8 @@ TEST_F(ViewSteps, ShapesOutOfViewStillHitTestWhereTheyAre)
     const Document::ShapePtr far = child(kFarShape);
     canvas->SetScaleFull(false);
     canvas->SetScaleFactor(4);
-    barStep(canvas->HScroll1(), QAbstractSlider::SliderToMinimum);
-    barStep(canvas->VScroll1(), QAbstractSlider::SliderToMinimum);
+    barStep(canvas->HScrollBar(), QAbstractSlider::SliderToMinimum);
+    barStep(canvas->VScrollBar(), QAbstractSlider::SliderToMinimum);
     ASSERT_LT(Document::ViewXmax, 300);
     Geometry::TransformMatrix m;
     Geometry::SetIdentity(m);

@@ -22,7 +22,7 @@ namespace platform {
 class Surface;
 }
 
-class FrmCanvas : public QDialog {
+class PageSizeDialog : public QDialog {
     Q_OBJECT
 public:
     // Shows the dialog for the page cWidth x cHeight (pixels) in the colour
@@ -33,7 +33,7 @@ public:
 
     // Builds the dialog and runs its Load without showing it, so that tests
     // and ShowForm can work its controls.
-    explicit FrmCanvas(QWidget* parent = nullptr);
+    explicit PageSizeDialog(QWidget* parent = nullptr);
 
     // The size held and returned, in pixels.
     float PageWidth = 0;
@@ -52,7 +52,7 @@ public:
 
 private:
     void Form_Load();
-    void List1_Click(int row);
+    void PaperList_Click(int row);
     void OptionType_Click(int index);
     void optOrien_Click(int index);
     void TxtWidth_Change();
@@ -77,20 +77,20 @@ private:
     void ShowPage(int index);
 
     QLabel* LabelSize = nullptr;
-    QListWidget* List1 = nullptr;
-    QGroupBox* Frame1 = nullptr;
+    QListWidget* PaperList = nullptr;
+    QGroupBox* FrameCustom = nullptr;
     QLineEdit* TxtWidth = nullptr;
     QLineEdit* TxtHeight = nullptr;
     QRadioButton* OptionType[3] = {};
     QRadioButton* OptionColor = nullptr;
-    QRadioButton* Option1 = nullptr;
+    QRadioButton* OptionNoUnit = nullptr;
     QButtonGroup* m_UnitGroup = nullptr;
-    QGroupBox* frmOrientation = nullptr;
+    QGroupBox* FrameOrientation = nullptr;
     QRadioButton* optOrien[2] = {};
     QButtonGroup* m_OrienGroup = nullptr;
     QLabel* imgPrinterOrien = nullptr;
     QPixmap imgPage[2];
-    QGroupBox* Frame2 = nullptr;
+    QGroupBox* FrameBackColor = nullptr;
     QToolButton* cmdColor = nullptr;
     platform::Surface* PicColor = nullptr;
     QPushButton* ComOk = nullptr;

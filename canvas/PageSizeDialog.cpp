@@ -1,4 +1,4 @@
-#include "canvas/FrmCanvas.h"
+#include "canvas/PageSizeDialog.h"
 
 #include "model/Document.h"
 
@@ -100,10 +100,10 @@ QIcon ColorButtonPicture()
 
 }
 
-FrmCanvas::FrmCanvas(QWidget* parent)
+PageSizeDialog::PageSizeDialog(QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("FrmCanvas"));
+    setObjectName(QStringLiteral("PageSizeDialog"));
     setWindowTitle(QStringLiteral("Page Size"));
     // A fixed single border: no minimise, maximise or system-menu buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -113,18 +113,18 @@ FrmCanvas::FrmCanvas(QWidget* parent)
     LabelSize->setObjectName(QStringLiteral("LabelSize"));
     LabelSize->setGeometry(8, 8, 170, 16);
 
-    List1 = new QListWidget(this);
-    List1->setObjectName(QStringLiteral("List1"));
-    List1->setGeometry(8, 26, 176, 54);
+    PaperList = new QListWidget(this);
+    PaperList->setObjectName(QStringLiteral("PaperList"));
+    PaperList->setGeometry(8, 26, 176, 54);
 
-    Frame1 = new QGroupBox(QStringLiteral("Custom"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(8, 86, 176, 156);
+    FrameCustom = new QGroupBox(QStringLiteral("Custom"), this);
+    FrameCustom->setObjectName(QStringLiteral("FrameCustom"));
+    FrameCustom->setGeometry(8, 86, 176, 156);
 
     auto addBox = [this](const QString& caption, const QString& name, int y) {
-        auto* label = new QLabel(caption, Frame1);
+        auto* label = new QLabel(caption, FrameCustom);
         label->setGeometry(8, y + 2, 50, 18);
-        auto* box = new QLineEdit(Frame1);
+        auto* box = new QLineEdit(FrameCustom);
         box->setObjectName(name);
         box->setGeometry(60, y, 104, 22);
         box->setAlignment(Qt::AlignRight);
@@ -138,7 +138,7 @@ FrmCanvas::FrmCanvas(QWidget* parent)
     m_UnitGroup = new QButtonGroup(this);
     const char* units[3] = {"Pixels", "Inches", "Millimeters"};
     for (int i = 0; i < 3; ++i) {
-        OptionType[i] = new QRadioButton(QString::fromLatin1(units[i]), Frame1);
+        OptionType[i] = new QRadioButton(QString::fromLatin1(units[i]), FrameCustom);
         OptionType[i]->setObjectName(QStringLiteral("OptionType%1").arg(i));
         OptionType[i]->setGeometry(8, 80 + i * 22, 160, 20);
         m_UnitGroup->addButton(OptionType[i], i);
@@ -148,30 +148,30 @@ FrmCanvas::FrmCanvas(QWidget* parent)
         });
     }
     // Hidden members of the unit group: while one of them is selected, no unit is.
-    OptionColor = new QRadioButton(QStringLiteral("Color"), Frame1);
+    OptionColor = new QRadioButton(QStringLiteral("Color"), FrameCustom);
     OptionColor->setObjectName(QStringLiteral("OptionColor"));
     OptionColor->hide();
-    Option1 = new QRadioButton(QStringLiteral("Option1"), Frame1);
-    Option1->setObjectName(QStringLiteral("Option1"));
-    Option1->hide();
+    OptionNoUnit = new QRadioButton(QStringLiteral("OptionNoUnit"), FrameCustom);
+    OptionNoUnit->setObjectName(QStringLiteral("OptionNoUnit"));
+    OptionNoUnit->hide();
     m_UnitGroup->addButton(OptionColor, 3);
-    m_UnitGroup->addButton(Option1, 4);
+    m_UnitGroup->addButton(OptionNoUnit, 4);
     OptionColor->setChecked(true);
 
-    frmOrientation = new QGroupBox(QStringLiteral("Orientation"), this);
-    frmOrientation->setObjectName(QStringLiteral("frmOrientation"));
-    frmOrientation->setGeometry(192, 8, 200, 96);
+    FrameOrientation = new QGroupBox(QStringLiteral("Orientation"), this);
+    FrameOrientation->setObjectName(QStringLiteral("FrameOrientation"));
+    FrameOrientation->setGeometry(192, 8, 200, 96);
     m_OrienGroup = new QButtonGroup(this);
     const char* orientations[2] = {"Portrait", "Landscape"};
     for (int i = 0; i < 2; ++i) {
-        optOrien[i] = new QRadioButton(QString::fromLatin1(orientations[i]), frmOrientation);
+        optOrien[i] = new QRadioButton(QString::fromLatin1(orientations[i]), FrameOrientation);
         optOrien[i]->setObjectName(QStringLiteral("optOrien%1").arg(i));
         optOrien[i]->setGeometry(8, 24 + i * 26, 110, 20);
         m_OrienGroup->addButton(optOrien[i], i);
     }
     imgPage[0] = PagePicture(false);
     imgPage[1] = PagePicture(true);
-    imgPrinterOrien = new QLabel(frmOrientation);
+    imgPrinterOrien = new QLabel(FrameOrientation);
     imgPrinterOrien->setObjectName(QStringLiteral("imgPrinterOrien"));
     imgPrinterOrien->setGeometry(140, 28, 44, 44);
     optOrien[0]->setChecked(true);
@@ -182,15 +182,15 @@ FrmCanvas::FrmCanvas(QWidget* parent)
                 optOrien_Click(i);
         });
 
-    Frame2 = new QGroupBox(QStringLiteral("Backcolor Page"), this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    Frame2->setGeometry(192, 110, 200, 60);
-    cmdColor = new QToolButton(Frame2);
+    FrameBackColor = new QGroupBox(QStringLiteral("Backcolor Page"), this);
+    FrameBackColor->setObjectName(QStringLiteral("FrameBackColor"));
+    FrameBackColor->setGeometry(192, 110, 200, 60);
+    cmdColor = new QToolButton(FrameBackColor);
     cmdColor->setObjectName(QStringLiteral("cmdColor"));
     cmdColor->setIcon(ColorButtonPicture());
     cmdColor->setToolTip(QStringLiteral("Select page color"));
     cmdColor->setGeometry(10, 24, 28, 26);
-    PicColor = new platform::Surface(Frame2);
+    PicColor = new platform::Surface(FrameBackColor);
     PicColor->setObjectName(QStringLiteral("PicColor"));
     PicColor->setGeometry(48, 24, 140, 26);
     PicColor->SetBorderStyle(1);
@@ -204,20 +204,20 @@ FrmCanvas::FrmCanvas(QWidget* parent)
     CmdCancel->setObjectName(QStringLiteral("CmdCancel"));
     CmdCancel->setGeometry(304, 208, 84, 28);
 
-    connect(List1, &QListWidget::currentRowChanged, this, &FrmCanvas::List1_Click);
-    connect(cmdColor, &QToolButton::clicked, this, &FrmCanvas::cmdColor_Click);
-    connect(ComOk, &QPushButton::clicked, this, &FrmCanvas::ComOk_Click);
-    connect(CmdCancel, &QPushButton::clicked, this, &FrmCanvas::CmdCancel_Click);
+    connect(PaperList, &QListWidget::currentRowChanged, this, &PageSizeDialog::PaperList_Click);
+    connect(cmdColor, &QToolButton::clicked, this, &PageSizeDialog::cmdColor_Click);
+    connect(ComOk, &QPushButton::clicked, this, &PageSizeDialog::ComOk_Click);
+    connect(CmdCancel, &QPushButton::clicked, this, &PageSizeDialog::CmdCancel_Click);
 
     Form_Load();
 }
 
-bool FrmCanvas::ShowForm(float& cWidth, float& cHeight, QString& cImage, int& cColor)
+bool PageSizeDialog::ShowForm(float& cWidth, float& cHeight, QString& cImage, int& cColor)
 {
     // Loading the dialog picks A4 in millimetres; the stored unit must not
     // follow unless the user asks for another one.
     const short storedUnit = Document::UnitScaleMode;
-    FrmCanvas form;
+    PageSizeDialog form;
     form.PicColor->SetBackColor(cColor);
 
     // The caller's size goes through the boxes, so it comes back in the unit's rounding.
@@ -252,18 +252,18 @@ bool FrmCanvas::ShowForm(float& cWidth, float& cHeight, QString& cImage, int& cC
     return form.Cancelled;
 }
 
-void FrmCanvas::Form_Load()
+void PageSizeDialog::Form_Load()
 {
     {
-        const QSignalBlocker block(List1);
+        const QSignalBlocker block(PaperList);
         for (const Preset& p : kPresets)
-            List1->addItem(QString::fromLatin1(p.name));
-        List1->setCurrentRow(0);
+            PaperList->addItem(QString::fromLatin1(p.name));
+        PaperList->setCurrentRow(0);
     }
-    List1_Click(0);
+    PaperList_Click(0);
 }
 
-void FrmCanvas::List1_Click(int row)
+void PageSizeDialog::PaperList_Click(int row)
 {
     if (row < 0 || row >= int(std::size(kPresets)))
         return;
@@ -277,7 +277,7 @@ void FrmCanvas::List1_Click(int row)
     RewriteBoxes();
 }
 
-void FrmCanvas::OptionType_Click(int index)
+void PageSizeDialog::OptionType_Click(int index)
 {
     // Written through the boxes, the held size takes the unit's rounding.
     WriteBox(TxtWidth, BoxText(PageWidth, index, true));
@@ -286,7 +286,7 @@ void FrmCanvas::OptionType_Click(int index)
     ChosenUnit = modes[index];
 }
 
-void FrmCanvas::optOrien_Click(int index)
+void PageSizeDialog::optOrien_Click(int index)
 {
     ShowPage(index);
     if (index == 0) {
@@ -301,34 +301,34 @@ void FrmCanvas::optOrien_Click(int index)
     RewriteBoxes();
 }
 
-void FrmCanvas::TxtWidth_Change()
+void PageSizeDialog::TxtWidth_Change()
 {
     PageWidth = ReadBox(TxtWidth, PageWidth);
 }
 
-void FrmCanvas::TxtHeight_Change()
+void PageSizeDialog::TxtHeight_Change()
 {
     PageHeight = ReadBox(TxtHeight, PageHeight);
 }
 
-void FrmCanvas::cmdColor_Click()
+void PageSizeDialog::cmdColor_Click()
 {
     Document::PickBackColor(PicColor);
 }
 
-void FrmCanvas::ComOk_Click()
+void PageSizeDialog::ComOk_Click()
 {
     Cancelled = false;
     hide();
 }
 
-void FrmCanvas::CmdCancel_Click()
+void PageSizeDialog::CmdCancel_Click()
 {
     Cancelled = true;
     hide();
 }
 
-float FrmCanvas::ReadBox(const QLineEdit* box, float held) const
+float PageSizeDialog::ReadBox(const QLineEdit* box, float held) const
 {
     double value = 0;
     try {
@@ -347,7 +347,7 @@ float FrmCanvas::ReadBox(const QLineEdit* box, float held) const
     return float(value);
 }
 
-void FrmCanvas::WriteBox(QLineEdit* box, const QString& text)
+void PageSizeDialog::WriteBox(QLineEdit* box, const QString& text)
 {
     if (box->text() == text)
         return;
@@ -358,7 +358,7 @@ void FrmCanvas::WriteBox(QLineEdit* box, const QString& text)
         TxtHeight_Change();
 }
 
-void FrmCanvas::RewriteBoxes()
+void PageSizeDialog::RewriteBoxes()
 {
     const int unit = SelectedUnit();
     if (unit < 0)
@@ -367,19 +367,19 @@ void FrmCanvas::RewriteBoxes()
     WriteBox(TxtHeight, BoxText(PageHeight, unit, false));
 }
 
-void FrmCanvas::SelectUnit(int index)
+void PageSizeDialog::SelectUnit(int index)
 {
     if (!OptionType[index]->isChecked())
         OptionType[index]->setChecked(true);
 }
 
-void FrmCanvas::SelectOrientation(int index)
+void PageSizeDialog::SelectOrientation(int index)
 {
     if (!optOrien[index]->isChecked())
         optOrien[index]->setChecked(true);
 }
 
-int FrmCanvas::SelectedUnit() const
+int PageSizeDialog::SelectedUnit() const
 {
     for (int i = 0; i < 3; ++i)
         if (OptionType[i]->isChecked())
@@ -387,7 +387,7 @@ int FrmCanvas::SelectedUnit() const
     return -1;
 }
 
-void FrmCanvas::ShowPage(int index)
+void PageSizeDialog::ShowPage(int index)
 {
     m_PageShown = index;
     imgPrinterOrien->setPixmap(imgPage[index]);

@@ -35,11 +35,11 @@ struct PrintPixelHeader {
     int biClrImportant = 0;
 };
 
-class frmPrint : public QDialog {
+class PrintPreview : public QDialog {
     Q_OBJECT
 public:
-    explicit frmPrint(QWidget* parent = nullptr);
-    ~frmPrint() override;
+    explicit PrintPreview(QWidget* parent = nullptr);
+    ~PrintPreview() override;
 
     // Shows the preview of cPic modally and prints on "Print" when the print
     // dialog is confirmed. True when the preview was left with "Exit".
@@ -109,22 +109,22 @@ private:
     platform::gdi::Picture picture_;
     std::vector<QLine> ticks_;
 
-    QFrame* Shape1 = nullptr;
-    QFrame* Shape2 = nullptr;
+    QFrame* PaperShadow = nullptr;
+    QFrame* PaperEdge = nullptr;
     platform::Surface* picPaper = nullptr;
     platform::Surface* pic = nullptr;
     platform::Surface* picIN = nullptr;
-    QLabel* Label1 = nullptr;
-    QGroupBox* FrmSize = nullptr;
+    QLabel* LabelMoveHint = nullptr;
+    QGroupBox* FrameSize = nullptr;
     QLabel* LabWH = nullptr;
-    QLabel* Label2 = nullptr;
+    QLabel* LabelScale = nullptr;
     QLabel* LabPercent = nullptr;
     QScrollBar* scrPercent = nullptr;
-    QGroupBox* frmOrientation = nullptr;
+    QGroupBox* FrameOrientation = nullptr;
     std::array<QRadioButton*, 2> optOrient{};
     QLabel* imgPrinterOrien = nullptr;
     std::array<QPixmap, 2> imgPage;
-    QGroupBox* FrmPaper = nullptr;
+    QGroupBox* FramePaper = nullptr;
     std::array<QRadioButton*, 2> optPaperSize{};
     QPushButton* cmdPrint = nullptr;
     QPushButton* cmdExit = nullptr;

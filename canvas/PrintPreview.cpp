@@ -1,4 +1,4 @@
-#include "canvas/frmPrint.h"
+#include "canvas/PrintPreview.h"
 
 #include "model/Document.h"
 #include "platform/Runtime.h"
@@ -73,18 +73,18 @@ QPixmap pageIcon(int w, int h)
 
 } // namespace
 
-frmPrint::frmPrint(QWidget* parent)
+PrintPreview::PrintPreview(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(QStringLiteral("frmPrint"));
+    setObjectName(QStringLiteral("PrintPreview"));
     setWindowTitle(QStringLiteral(" Print"));
     setModal(true);
     setFixedSize(560, 390);
 
-    Shape2 = borderFrame(this, "Shape2", Qt::white);
-    Shape2->setGeometry(18, 18, 334, 334);
-    Shape1 = borderFrame(this, "Shape1", QColor(128, 128, 128));
-    Shape1->setGeometry(20, 20, 330, 330);
+    PaperEdge = borderFrame(this, "PaperEdge", Qt::white);
+    PaperEdge->setGeometry(18, 18, 334, 334);
+    PaperShadow = borderFrame(this, "PaperShadow", QColor(128, 128, 128));
+    PaperShadow->setGeometry(20, 20, 330, 330);
 
     picPaper = new Surface(this);
     picPaper->setObjectName(QStringLiteral("picPaper"));
@@ -98,9 +98,9 @@ frmPrint::frmPrint(QWidget* parent)
     pic->SetScaleMode(kPixels);
     pic->SetAutoRedraw(true);
     pic->SetMousePointer(15);
-    connect(pic, &Surface::MouseDown, this, &frmPrint::pic_MouseDown);
-    connect(pic, &Surface::MouseMove, this, &frmPrint::pic_MouseMove);
-    connect(pic, &Surface::MouseUp, this, &frmPrint::pic_MouseUp);
+    connect(pic, &Surface::MouseDown, this, &PrintPreview::pic_MouseDown);
+    connect(pic, &Surface::MouseMove, this, &PrintPreview::pic_MouseMove);
+    connect(pic, &Surface::MouseUp, this, &PrintPreview::pic_MouseUp);
 
     picIN = new Surface(this);
     picIN->setObjectName(QStringLiteral("picIN"));
@@ -108,23 +108,23 @@ frmPrint::frmPrint(QWidget* parent)
     picIN->SetAutoRedraw(true);
     picIN->hide();
 
-    Label1 = new QLabel(QStringLiteral("The image can be moved with the mouse"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(20, 358, 330, 20);
+    LabelMoveHint = new QLabel(QStringLiteral("The image can be moved with the mouse"), this);
+    LabelMoveHint->setObjectName(QStringLiteral("LabelMoveHint"));
+    LabelMoveHint->setGeometry(20, 358, 330, 20);
 
-    FrmSize = new QGroupBox(QStringLiteral("Size"), this);
-    FrmSize->setObjectName(QStringLiteral("FrmSize"));
-    FrmSize->setGeometry(366, 14, 180, 110);
-    LabWH = new QLabel(QStringLiteral("W x H"), FrmSize);
+    FrameSize = new QGroupBox(QStringLiteral("Size"), this);
+    FrameSize->setObjectName(QStringLiteral("FrameSize"));
+    FrameSize->setGeometry(366, 14, 180, 110);
+    LabWH = new QLabel(QStringLiteral("W x H"), FrameSize);
     LabWH->setObjectName(QStringLiteral("LabWH"));
     LabWH->setGeometry(10, 22, 160, 18);
-    Label2 = new QLabel(QStringLiteral("Scale"), FrmSize);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(10, 48, 60, 18);
-    LabPercent = new QLabel(QStringLiteral("%"), FrmSize);
+    LabelScale = new QLabel(QStringLiteral("Scale"), FrameSize);
+    LabelScale->setObjectName(QStringLiteral("LabelScale"));
+    LabelScale->setGeometry(10, 48, 60, 18);
+    LabPercent = new QLabel(QStringLiteral("%"), FrameSize);
     LabPercent->setObjectName(QStringLiteral("LabPercent"));
     LabPercent->setGeometry(80, 48, 90, 18);
-    scrPercent = new QScrollBar(Qt::Horizontal, FrmSize);
+    scrPercent = new QScrollBar(Qt::Horizontal, FrameSize);
     scrPercent->setObjectName(QStringLiteral("scrPercent"));
     scrPercent->setGeometry(10, 74, 160, 18);
     scrPercent->setRange(10, 400);
@@ -133,12 +133,12 @@ frmPrint::frmPrint(QWidget* parent)
     // Runs while the thumb is dragged too.
     connect(scrPercent, &QScrollBar::valueChanged, this, [this] { scrPercent_Change(); });
 
-    frmOrientation = new QGroupBox(QStringLiteral("Orientation"), this);
-    frmOrientation->setObjectName(QStringLiteral("frmOrientation"));
-    frmOrientation->setGeometry(366, 132, 180, 90);
+    FrameOrientation = new QGroupBox(QStringLiteral("Orientation"), this);
+    FrameOrientation->setObjectName(QStringLiteral("FrameOrientation"));
+    FrameOrientation->setGeometry(366, 132, 180, 90);
     const char* orientCaptions[] = {"Portrait", "Landscape"};
     for (int i = 0; i < 2; ++i) {
-        optOrient[i] = new QRadioButton(QString::fromLatin1(orientCaptions[i]), frmOrientation);
+        optOrient[i] = new QRadioButton(QString::fromLatin1(orientCaptions[i]), FrameOrientation);
         optOrient[i]->setObjectName(QStringLiteral("optOrient%1").arg(i));
         optOrient[i]->setGeometry(10, 24 + 28 * i, 100, 22);
         fitToText(optOrient[i], 110); // clear of the page picture beside it
@@ -147,17 +147,17 @@ frmPrint::frmPrint(QWidget* parent)
         });
     }
     imgPage = {pageIcon(24, 32), pageIcon(32, 24)};
-    imgPrinterOrien = new QLabel(frmOrientation);
+    imgPrinterOrien = new QLabel(FrameOrientation);
     imgPrinterOrien->setObjectName(QStringLiteral("imgPrinterOrien"));
     imgPrinterOrien->setGeometry(126, 28, 40, 40);
     imgPrinterOrien->setAlignment(Qt::AlignCenter);
 
-    FrmPaper = new QGroupBox(QStringLiteral("Paper size"), this);
-    FrmPaper->setObjectName(QStringLiteral("FrmPaper"));
-    FrmPaper->setGeometry(366, 230, 180, 80);
+    FramePaper = new QGroupBox(QStringLiteral("Paper size"), this);
+    FramePaper->setObjectName(QStringLiteral("FramePaper"));
+    FramePaper->setGeometry(366, 230, 180, 80);
     const char* paperCaptions[] = {"A4", "8.5 x 11\""};
     for (int i = 0; i < 2; ++i) {
-        optPaperSize[i] = new QRadioButton(QString::fromLatin1(paperCaptions[i]), FrmPaper);
+        optPaperSize[i] = new QRadioButton(QString::fromLatin1(paperCaptions[i]), FramePaper);
         optPaperSize[i]->setObjectName(QStringLiteral("optPaperSize%1").arg(i));
         optPaperSize[i]->setGeometry(10, 22 + 26 * i, 150, 22);
         fitToText(optPaperSize[i], 160);
@@ -170,18 +170,18 @@ frmPrint::frmPrint(QWidget* parent)
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     cmdPrint->setGeometry(366, 324, 86, 28);
     cmdPrint->setDefault(true);
-    connect(cmdPrint, &QPushButton::clicked, this, &frmPrint::cmdPrint_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &PrintPreview::cmdPrint_Click);
     cmdExit = new QPushButton(QStringLiteral("Exit"), this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
     cmdExit->setGeometry(460, 324, 86, 28);
-    connect(cmdExit, &QPushButton::clicked, this, &frmPrint::cmdExit_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &PrintPreview::cmdExit_Click);
 
     platform::centreWhenShown(this, nullptr, platform::Placement::OnScreen);
 }
 
-frmPrint::~frmPrint() = default;
+PrintPreview::~PrintPreview() = default;
 
-bool frmPrint::ShowForm(const platform::gdi::Picture& cPic)
+bool PrintPreview::ShowForm(const platform::gdi::Picture& cPic)
 {
     if (cPic.pixelSize().isEmpty()) {
         // Nothing to place on the sheet: leave as if "Exit" was chosen.
@@ -196,7 +196,7 @@ bool frmPrint::ShowForm(const platform::gdi::Picture& cPic)
     return Cancelled_;
 }
 
-void frmPrint::prepare(const platform::gdi::Picture& cPic)
+void PrintPreview::prepare(const platform::gdi::Picture& cPic)
 {
     picture_ = cPic;
     picIN->SetPicture(cPic);
@@ -226,7 +226,7 @@ void frmPrint::prepare(const platform::gdi::Picture& cPic)
     LabPercent->setText(rt::str(ScalePercent_) + QStringLiteral(" %"));
 }
 
-void frmPrint::printAfterPreview()
+void PrintPreview::printAfterPreview()
 {
     picIN->resize(PictureWidth_, PictureHeight_);
     picIN->Refresh();
@@ -253,7 +253,7 @@ void frmPrint::printAfterPreview()
     }
 }
 
-void frmPrint::release()
+void PrintPreview::release()
 {
     picIN->SetPicture(platform::gdi::Picture());
     picture_ = platform::gdi::Picture();
@@ -262,7 +262,7 @@ void frmPrint::release()
     hide();
 }
 
-void frmPrint::GrabBits()
+void PrintPreview::GrabBits()
 {
     const int w = PictureWidth_;
     const int h = PictureHeight_;
@@ -284,7 +284,7 @@ void frmPrint::GrabBits()
         std::memcpy(PixelData_.data() + std::size_t(row) * stride, source.constScanLine(h - 1 - row), stride);
 }
 
-void frmPrint::StretchToBox(Surface& box)
+void PrintPreview::StretchToBox(Surface& box)
 {
     if (PixelData_.empty()) return;
     const QImage stored(PixelData_.data(), PictureWidth_, PictureHeight_, PictureWidth_ * 4, QImage::Format_RGB32);
@@ -296,7 +296,7 @@ void frmPrint::StretchToBox(Surface& box)
                                  true, kSrcCopy);
 }
 
-void frmPrint::DrawPaperRulers()
+void PrintPreview::DrawPaperRulers()
 {
     ticks_.clear();
     const bool letter = PaperIndex_ == 1;
@@ -323,28 +323,28 @@ void frmPrint::DrawPaperRulers()
     update();
 }
 
-void frmPrint::paintEvent(QPaintEvent* event)
+void PrintPreview::paintEvent(QPaintEvent* event)
 {
     QDialog::paintEvent(event);
     QPainter p(this);
-    p.fillRect(Shape1->geometry(), QColor(128, 128, 128));
+    p.fillRect(PaperShadow->geometry(), QColor(128, 128, 128));
     p.setPen(QColor(255, 0, 0));
     for (const QLine& tick : ticks_) p.drawLine(tick);
 }
 
-void frmPrint::layoutCurrentOrientation()
+void PrintPreview::layoutCurrentOrientation()
 {
     optOrient_Click(Document::PrinterOrientation == 1 ? 0 : 1);
 }
 
-void frmPrint::optOrient_Click(int index)
+void PrintPreview::optOrient_Click(int index)
 {
     if (!Ready_ || index < 0 || index > 1) return;
     const int sheetW = index == 0 ? PaperWidthMM_ : PaperHeightMM_;
     const int sheetH = index == 0 ? PaperHeightMM_ : PaperWidthMM_;
     imgPrinterOrien->setPixmap(imgPage[index]);
     Document::PrinterOrientation = short(index + 1);
-    const QRect desk = Shape1->geometry();
+    const QRect desk = PaperShadow->geometry();
     picPaper->setGeometry(desk.left() + whole((desk.width() - sheetW) / 2.0),
                           desk.top() + whole((desk.height() - sheetH) / 2.0), sheetW, sheetH);
 
@@ -388,7 +388,7 @@ void frmPrint::optOrient_Click(int index)
                    oneDecimal(h / double(PixelsPerUnitY_)) + (letter ? QStringLiteral(" \"") : QStringLiteral(" cm")));
 }
 
-void frmPrint::scrPercent_Change()
+void PrintPreview::scrPercent_Change()
 {
     ScalePercent_ = scrPercent->value();
     LabPercent->setText(rt::str(ScalePercent_) + QStringLiteral(" %"));
@@ -396,7 +396,7 @@ void frmPrint::scrPercent_Change()
     layoutCurrentOrientation();
 }
 
-void frmPrint::optPaperSize_Click(int index)
+void PrintPreview::optPaperSize_Click(int index)
 {
     if (!Ready_ || index < 0 || index > 1) return;
     PaperIndex_ = short(index);
@@ -405,14 +405,14 @@ void frmPrint::optPaperSize_Click(int index)
     layoutCurrentOrientation();
 }
 
-void frmPrint::pic_MouseDown(short, short, float x, float y)
+void PrintPreview::pic_MouseDown(short, short, float x, float y)
 {
     Dragging_ = true;
     DragX_ = whole(x);
     DragY_ = whole(y);
 }
 
-void frmPrint::pic_MouseMove(short, short, float x, float y)
+void PrintPreview::pic_MouseMove(short, short, float x, float y)
 {
     if (!Dragging_) return;
     const int left = std::max(whole(pic->x() + (x - DragX_)), kMargin);
@@ -422,30 +422,30 @@ void frmPrint::pic_MouseMove(short, short, float x, float y)
         pic->move(left, top);
 }
 
-void frmPrint::pic_MouseUp(short, short, float, float)
+void PrintPreview::pic_MouseUp(short, short, float, float)
 {
     Dragging_ = false;
 }
 
-void frmPrint::cmdPrint_Click()
+void PrintPreview::cmdPrint_Click()
 {
     Cancelled_ = false;
     hide();
 }
 
-void frmPrint::cmdExit_Click()
+void PrintPreview::cmdExit_Click()
 {
     Cancelled_ = true;
     hide();
 }
 
-void frmPrint::reject()
+void PrintPreview::reject()
 {
     // Escape and closing the window act as "Exit".
     cmdExit_Click();
 }
 
-void frmPrint::PrintPlaced()
+void PrintPreview::PrintPlaced()
 {
     platform::Printer& printer = platform::Printer::current();
     const double W = printer.ScaleWidth();
