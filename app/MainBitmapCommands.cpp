@@ -4,8 +4,8 @@
 #include "app/frmZorvan.h"
 
 #include "canvas/DrawControl.h"
-#include "effects/FrmFilter.h"
-#include "effects/mFilterG.h"
+#include "effects/FilterDialog.h"
+#include "effects/FilterEngine.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/gdi/Picture.h"
 #include "platform/rt/Conversions.h"
@@ -193,7 +193,7 @@ void frmZorvan::BitmapEffect_Click(const QString& name)
 
 void frmZorvan::ApplyBitmapFilter(int id, int parameter)
 {
-    if (m_EffectRunning || mFilterG::FilterBusy) return;
+    if (m_EffectRunning || FilterEngine::FilterBusy) return;
     const platform::gdi::Picture pic = TheCanvas->ObjPicture();
     if (pic.Type() != platform::gdi::Picture::BitmapType) return;
     const Document::ShapePtr shape = TheCanvas->Obj;
@@ -205,12 +205,12 @@ void frmZorvan::ApplyBitmapFilter(int id, int parameter)
     {
         m_EffectRunning = true;
         InputBlock block;
-        mFilterG::ApplyFilter(id, pixels, parameter, progress);
+        FilterEngine::ApplyFilter(id, pixels, parameter, progress);
         m_EffectRunning = false;
     }
     // A failed effect ("Filter Error" was shown) leaves the drawing as it was:
     // no change mark, no undo step.
-    if (mFilterG::LastRunFailed || pixels.isNull()) return;
+    if (FilterEngine::LastRunFailed || pixels.isNull()) return;
     if (TheCanvas->Obj != shape) return;
     TheCanvas->SetObjPicture(platform::gdi::Picture::fromImage(pixels));
 }
@@ -220,7 +220,7 @@ void frmZorvan::ShowFilterDialog()
     platform::gdi::Picture pic = TheCanvas->ObjPicture();
     if (pic.Type() != platform::gdi::Picture::BitmapType) return;
     const platform::gdi::Picture before = pic;
-    if (FrmFilter::ShowForm(pic)) return;
+    if (FilterDialog::ShowForm(pic)) return;
     // OK with nothing changed is no change of the drawing.
     if (pic.Type() != platform::gdi::Picture::BitmapType || pic.sameAs(before) || pic.image() == before.image())
         return;

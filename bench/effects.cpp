@@ -5,7 +5,7 @@
 //   bench_effects [--size N] [--repeat N] [--rounds N] [--ids 1,3,25] [--no-compare] [--picture FILE.ppm]
 //
 // Run it pinned to one core (bench/effects.sh does, with taskset). Each effect
-// runs through mFilterG::ApplyFilter, as a user running it would, on a fresh
+// runs through FilterEngine::ApplyFilter, as a user running it would, on a fresh
 // copy of the picture made just before and outside the timing, with a no-op
 // yield hook. Times are processor time: of the running thread for us, user +
 // system of the process for the other programs, which take their operation's
@@ -23,7 +23,7 @@
 // pixels; "changed" says whether the effect altered the picture at all.
 #include "bench/BenchStats.h"
 #include "bench/BenchCores.h"
-#include "effects/mFilterG.h"
+#include "effects/FilterEngine.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/rt/Random.h"
 
@@ -289,16 +289,16 @@ Run RunOnce(const QImage& base, int id, int param, CountingPrompter& prompter, b
     Run res;
     QImage pic = base.copy(); // unshared and just written, outside the timing
     platform::Random random;  // the same random numbers on every run
-    mFilterG::SetRandomSource(&random);
+    FilterEngine::SetRandomSource(&random);
     const int boxesBefore = prompter.boxes;
     int progress = 0;
     QElapsedTimer t;
     t.start();
     const double cpu0 = ThreadCpuMs();
-    mFilterG::ApplyFilter(id, pic, param, progress);
+    FilterEngine::ApplyFilter(id, pic, param, progress);
     res.cpuMs = ThreadCpuMs() - cpu0;
     res.wallMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
-    mFilterG::SetRandomSource(nullptr);
+    FilterEngine::SetRandomSource(nullptr);
     res.failed = prompter.boxes != boxesBefore;
     if (look) {
         res.hash = Hash(pic);
@@ -426,7 +426,7 @@ int main(int argc, char** argv)
 
     CountingPrompter prompter;
     platform::Prompter::install(&prompter);
-    mFilterG::SetYieldHook([] {});
+    FilterEngine::SetYieldHook([] {});
 
     int firstCore = -1;
     const int cores = benchcores::allowedCores(firstCore);

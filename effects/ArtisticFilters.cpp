@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace mFilterG::detail {
+namespace FilterEngine::detail {
 
 using namespace steps;
 

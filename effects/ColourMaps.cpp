@@ -6,7 +6,7 @@
 #include <immintrin.h>
 #endif
 
-namespace mFilterG::detail::steps {
+namespace FilterEngine::detail::steps {
 
 void MapColoursPlain(unsigned char* px, int n, const ChannelMaps& map)
 {

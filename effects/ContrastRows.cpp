@@ -17,7 +17,7 @@
 #include <immintrin.h>
 #endif
 
-namespace mFilterG::detail::steps {
+namespace FilterEngine::detail::steps {
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace mFilterG::detail {
+namespace FilterEngine::detail {
 
 using namespace steps;
 

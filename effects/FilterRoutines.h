@@ -3,7 +3,7 @@
 // Routines whose effect takes no parameter ignore p.
 #include "effects/FilterRun.h"
 
-namespace mFilterG::detail {
+namespace FilterEngine::detail {
 
 // Neighbourhood filters
 void Sharpen(Run& r, int p);          // 1

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-namespace mFilterG::detail {
+namespace FilterEngine::detail {
 
 // Thrown by a routine that has no error handling of its own; the engine then
 // takes its failure path ("Filter Error", nothing written back).

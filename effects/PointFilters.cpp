@@ -15,7 +15,7 @@
 #include <limits>
 #include <vector>
 
-namespace mFilterG::detail {
+namespace FilterEngine::detail {
 
 namespace {
 

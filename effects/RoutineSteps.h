@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace mFilterG::detail::steps {
+namespace FilterEngine::detail::steps {
 
 // A run-time error inside a routine without its own error handling.
 [[noreturn]] inline void Fail()

@@ -15,7 +15,7 @@
 #include <iterator>
 #include <vector>
 
-namespace mFilterG::detail {
+namespace FilterEngine::detail {
 
 using namespace steps;
 

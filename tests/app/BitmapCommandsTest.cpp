@@ -4,7 +4,7 @@
 // nothing; while an effect runs no other command gets through.
 #include "CommandWindowFixture.h"
 
-#include "effects/FrmFilter.h"
+#include "effects/FilterDialog.h"
 #include "panels/ImageToolbar.h"
 #include "platform/rt/Random.h"
 
@@ -24,20 +24,20 @@ protected:
     static QImage direct(const QImage& from, int id, int parameter)
     {
         platform::Random random;
-        mFilterG::SetRandomSource(&random);
+        FilterEngine::SetRandomSource(&random);
         QImage copy = from.copy();
         int progress = 0;
-        mFilterG::ApplyFilter(id, copy, parameter, progress);
-        mFilterG::SetRandomSource(nullptr);
+        FilterEngine::ApplyFilter(id, copy, parameter, progress);
+        FilterEngine::SetRandomSource(nullptr);
         return copy;
     }
     // Triggers a Bitmap item with fresh random numbers; the shape's picture after it.
     QImage run(const char* item)
     {
         platform::Random random;
-        mFilterG::SetRandomSource(&random);
+        FilterEngine::SetRandomSource(&random);
         trigger(item);
-        mFilterG::SetRandomSource(nullptr);
+        FilterEngine::SetRandomSource(nullptr);
         const Document::ShapePtr s = pictureShape();
         return s ? s->Picture().image() : QImage();
     }
@@ -188,7 +188,7 @@ TEST_F(BitmapCommandsTest, NoOtherCommandGetsThroughWhileAnEffectRuns)
     const Document::ShapePtr shape = addPictureShape(base);
     Document::SelectObject(shape);
     bool tried = false, runningSeen = false;
-    mFilterG::SetYieldHook([&] {
+    FilterEngine::SetYieldHook([&] {
         if (tried) return;
         tried = true;
         runningSeen = window->EffectRunning();
@@ -201,7 +201,7 @@ TEST_F(BitmapCommandsTest, NoOtherCommandGetsThroughWhileAnEffectRuns)
         trigger("mnu_Colors3");
     });
     const QImage after = run("mnu_Other2");
-    mFilterG::SetYieldHook({});
+    FilterEngine::SetYieldHook({});
     EXPECT_TRUE(tried);
     EXPECT_TRUE(runningSeen);
     EXPECT_FALSE(window->EffectRunning());
@@ -235,7 +235,7 @@ TEST_F(BitmapCommandsTest, FilterDialogHandsItsResultBackAsOneUndoStep)
     // Cancel, and OK with nothing tried: no change, no undo step.
     for (const char* leave : {"ComCancel", "ComOK"}) {
         QTimer::singleShot(0, window.get(), [&] {
-            auto* dlg = qobject_cast<FrmFilter*>(QApplication::activeModalWidget());
+            auto* dlg = qobject_cast<FilterDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dlg, nullptr);
             press(dlg, leave);
         });
@@ -249,16 +249,16 @@ TEST_F(BitmapCommandsTest, FilterDialogHandsItsResultBackAsOneUndoStep)
     // An effect tried, copied into the original and taken with OK.
     QImage tried;
     QTimer::singleShot(0, window.get(), [&] {
-        auto* dlg = qobject_cast<FrmFilter*>(QApplication::activeModalWidget());
+        auto* dlg = qobject_cast<FilterDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dlg, nullptr);
-        auto* groups = dlg->findChild<QComboBox*>(QStringLiteral("Combo1"));
-        auto* effects = dlg->findChild<QComboBox*>(QStringLiteral("Combo2"));
+        auto* groups = dlg->findChild<QComboBox*>(QStringLiteral("GroupList"));
+        auto* effects = dlg->findChild<QComboBox*>(QStringLiteral("FilterList"));
         groups->setCurrentIndex(0);
         emit groups->activated(0);
         effects->setCurrentIndex(0);
         emit effects->activated(0);
         press(dlg, "CommandEffect");
-        press(dlg, "Command4");
+        press(dlg, "CommandCopyToOriginal");
         tried = dlg->OriginalPicture().image();
         press(dlg, "ComOK");
     });

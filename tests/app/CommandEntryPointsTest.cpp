@@ -7,8 +7,8 @@
 #include "MainWindowFixture.h"
 
 #include "canvas/CanvasToolWindows.h"
-#include "effects/FrmFilter.h"
-#include "effects/mFilterG.h"
+#include "effects/FilterDialog.h"
+#include "effects/FilterEngine.h"
 #include "panels/SymbolsWindow.h"
 #include "panels/ToolWindow.h"
 #include "panels/TransformPanel.h"
@@ -474,7 +474,7 @@ TEST_F(CommandEntryPoints, BitmapItemsFromTheMenuAndTheirKeys)
     for (const Row& row : rows) {
         QImage expected = base.copy();
         int progress = 0;
-        mFilterG::ApplyFilter(row.id, expected, row.parameter, progress);
+        FilterEngine::ApplyFilter(row.id, expected, row.parameter, progress);
         const Way ways[] = {menu(row.item),
                             keys(row.key, Qt::ControlModifier | Qt::ShiftModifier,
                                  (std::string("Ctrl+Shift+") + row.item).c_str())};
@@ -502,7 +502,7 @@ TEST_F(CommandEntryPoints, BitmapItemsFromTheMenuAndTheirKeys)
         timer.setInterval(5);
         QObject::connect(&timer, &QTimer::timeout, [&] {
             for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (auto* dlg = qobject_cast<FrmFilter*>(top); dlg && dlg->isVisible()) {
+                if (auto* dlg = qobject_cast<FilterDialog*>(top); dlg && dlg->isVisible()) {
                     shown = true;
                     timer.stop();
                     dlg->findChild<QPushButton*>(QStringLiteral("ComCancel"))->click();
@@ -737,13 +737,13 @@ TEST_F(CommandEntryPoints, NoToolbarButtonActsWhileAnEffectRuns)
             bool tried = false;
             // The button's click as the toolbar reports it, while the effect
             // lets the event loop run.
-            mFilterG::SetYieldHook([&] {
+            FilterEngine::SetYieldHook([&] {
                 if (tried) return;
                 tried = true;
                 emit bar.bar->ButtonClick(k, 1, 0, 0);
             });
             trigger("mnu_Other2");
-            mFilterG::SetYieldHook({});
+            FilterEngine::SetYieldHook({});
             EXPECT_TRUE(tried);
             EXPECT_EQ(order(), before);
             EXPECT_EQ(Document::Selection.Count(), 3);

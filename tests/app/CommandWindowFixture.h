@@ -4,7 +4,7 @@
 // the canvas at page points.
 #include "app/frmZorvan.h"
 #include "canvas/DrawControl.h"
-#include "effects/mFilterG.h"
+#include "effects/FilterEngine.h"
 #include "model/Document.h"
 #include "model/ShapeGroup.h"
 #include "platform/gdi/Picture.h"
@@ -49,8 +49,8 @@ protected:
     void TearDown() override
     {
         window.reset();
-        mFilterG::SetYieldHook({});
-        mFilterG::SetRandomSource(nullptr);
+        FilterEngine::SetYieldHook({});
+        FilterEngine::SetRandomSource(nullptr);
         platform::Printer::setPdfOutput(QString());
         platform::Printer::setPrinterNamesForTests(std::nullopt);
         modeltest::clearDocumentState();

@@ -5,7 +5,7 @@
 #include <climits>
 
 using namespace routinetest;
-using namespace mFilterG::detail;
+using namespace FilterEngine::detail;
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <random>
 
 using namespace routinetest;
-using namespace mFilterG::detail;
+using namespace FilterEngine::detail;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Small pictures, pixel read-back and a fixture that records the progress seen
 // at every yield, shared by the effect engine and routine tests.
-#include "effects/mFilterG.h"
+#include "effects/FilterEngine.h"
 #include "platform/rt/Random.h"
 #include "platform/testing/ScriptedPrompter.h"
 
@@ -102,19 +102,19 @@ class FilterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mFilterG::SetYieldHook([this] {
+        FilterEngine::SetYieldHook([this] {
             yields.push_back(progress);
             if (onYield) onYield();
         });
     }
     void TearDown() override
     {
-        mFilterG::SetYieldHook({});
-        mFilterG::SetRandomSource(nullptr);
-        EXPECT_FALSE(mFilterG::FilterBusy);
+        FilterEngine::SetYieldHook({});
+        FilterEngine::SetRandomSource(nullptr);
+        EXPECT_FALSE(FilterEngine::FilterBusy);
     }
 
-    bool Apply(int id, QImage& picture, int p) { return mFilterG::ApplyFilter(id, picture, p, progress); }
+    bool Apply(int id, QImage& picture, int p) { return FilterEngine::ApplyFilter(id, picture, p, progress); }
 
     int progress = -1;
     std::vector<int> yields;

@@ -26,9 +26,9 @@ std::vector<Px> Negated(const std::vector<Px>& px)
 
 }
 
-using FilterEngine = FilterTest;
+using FilterEngineTest = FilterTest;
 
-TEST_F(FilterEngine, RunsTheEffectAndKeepsTheFourthByte)
+TEST_F(FilterEngineTest, RunsTheEffectAndKeepsTheFourthByte)
 {
     QImage pic = Picture(2, 3, kSix);
     const QImage shared = pic; // a copy sharing the pixels must not change
@@ -39,7 +39,7 @@ TEST_F(FilterEngine, RunsTheEffectAndKeepsTheFourthByte)
     EXPECT_EQ(progress, 100);
 }
 
-TEST_F(FilterEngine, UnknownIdsRunNothing)
+TEST_F(FilterEngineTest, UnknownIdsRunNothing)
 {
     for (int id : {0, 48, -1, INT_MIN, INT_MAX}) {
         QImage pic = Picture(2, 3, kSix);
@@ -53,7 +53,7 @@ TEST_F(FilterEngine, UnknownIdsRunNothing)
     }
 }
 
-TEST_F(FilterEngine, ProgressAtEachYield)
+TEST_F(FilterEngineTest, ProgressAtEachYield)
 {
     struct Case {
         int id;
@@ -78,12 +78,12 @@ TEST_F(FilterEngine, ProgressAtEachYield)
     }
 }
 
-TEST_F(FilterEngine, CancelStopsAfterTheNextPixelAndWritesBack)
+TEST_F(FilterEngineTest, CancelStopsAfterTheNextPixelAndWritesBack)
 {
     // The flag can only change during a yield, and the first yield follows row 1:
     // the first pixel of row 2 is then processed before the poll sees it.
     QImage pic = Picture(2, 3, kSix);
-    onYield = [] { mFilterG::FilterCancel = true; };
+    onYield = [] { FilterEngine::FilterCancel = true; };
     EXPECT_TRUE(Apply(12, pic, 0));
     EXPECT_EQ(yields, (std::vector<int>{33, 100}));
     EXPECT_EQ(progress, 100);
@@ -92,23 +92,23 @@ TEST_F(FilterEngine, CancelStopsAfterTheNextPixelAndWritesBack)
     EXPECT_TRUE(FourthBytesKept(pic));
 
     // The flag stays set until the next run clears it at its start.
-    EXPECT_TRUE(mFilterG::FilterCancel);
+    EXPECT_TRUE(FilterEngine::FilterCancel);
     onYield = nullptr;
     QImage next = Picture(2, 3, kSix);
     EXPECT_FALSE(Apply(2, next, 0));
-    EXPECT_FALSE(mFilterG::FilterCancel);
+    EXPECT_FALSE(FilterEngine::FilterCancel);
     EXPECT_EQ(Pixels(next), Negated(kSix));
 }
 
-TEST_F(FilterEngine, NegativeRunsToItsEndButReportsTheCancel)
+TEST_F(FilterEngineTest, NegativeRunsToItsEndButReportsTheCancel)
 {
     QImage pic = Picture(2, 3, kSix);
-    onYield = [] { mFilterG::FilterCancel = true; };
+    onYield = [] { FilterEngine::FilterCancel = true; };
     EXPECT_TRUE(Apply(2, pic, 0));
     EXPECT_EQ(Pixels(pic), Negated(kSix));
 }
 
-TEST_F(FilterEngine, NestedCallIsRefused)
+TEST_F(FilterEngineTest, NestedCallIsRefused)
 {
     QImage pic = Picture(2, 3, kSix);
     QImage other = Picture(2, 3, kSix);
@@ -117,9 +117,9 @@ TEST_F(FilterEngine, NestedCallIsRefused)
     bool busyInside = false;
     onYield = [&] {
         if (!busyInside) {
-            busyInside = mFilterG::FilterBusy;
-            mFilterG::FilterCancel = true;
-            innerResult = mFilterG::ApplyFilter(2, other, 0, innerProgress);
+            busyInside = FilterEngine::FilterBusy;
+            FilterEngine::FilterCancel = true;
+            innerResult = FilterEngine::ApplyFilter(2, other, 0, innerProgress);
         }
     };
     // Negative does not poll the flag, so the outer run finishes and reports it.
@@ -128,11 +128,11 @@ TEST_F(FilterEngine, NestedCallIsRefused)
     EXPECT_FALSE(innerResult);
     EXPECT_EQ(innerProgress, -5);
     EXPECT_EQ(Pixels(other), kSix);
-    EXPECT_TRUE(mFilterG::FilterCancel); // the refused call did not clear it
+    EXPECT_TRUE(FilterEngine::FilterCancel); // the refused call did not clear it
     EXPECT_EQ(Pixels(pic), Negated(kSix));
 }
 
-TEST_F(FilterEngine, FailureShowsFilterErrorAndKeepsThePicture)
+TEST_F(FilterEngineTest, FailureShowsFilterErrorAndKeepsThePicture)
 {
     QImage pic = Picture(2, 3, kSix);
     prompter.answer(platform::mb::OK);
@@ -146,7 +146,7 @@ TEST_F(FilterEngine, FailureShowsFilterErrorAndKeepsThePicture)
     EXPECT_EQ(Pixels(pic), kSix);
     EXPECT_TRUE(FourthBytesKept(pic));
     EXPECT_EQ(progress, -3);
-    EXPECT_FALSE(mFilterG::FilterBusy);
+    EXPECT_FALSE(FilterEngine::FilterBusy);
 
     // The next run starts normally.
     EXPECT_FALSE(Apply(2, pic, 0));
@@ -154,7 +154,7 @@ TEST_F(FilterEngine, FailureShowsFilterErrorAndKeepsThePicture)
     EXPECT_EQ(prompter.requests.size(), 1);
 }
 
-TEST_F(FilterEngine, NullPictureFails)
+TEST_F(FilterEngineTest, NullPictureFails)
 {
     QImage pic;
     prompter.answer(platform::mb::OK);
@@ -163,7 +163,7 @@ TEST_F(FilterEngine, NullPictureFails)
     EXPECT_TRUE(pic.isNull());
 }
 
-TEST_F(FilterEngine, PicturesKeepTheirFormatAndAlpha)
+TEST_F(FilterEngineTest, PicturesKeepTheirFormatAndAlpha)
 {
     // Negative on two pixels of each format: colours negated, format and alpha as they were.
     const QImage::Format formats[] = {QImage::Format_RGB888,  QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied,
@@ -226,7 +226,7 @@ TEST_F(FilterEngine, PicturesKeepTheirFormatAndAlpha)
     EXPECT_EQ(indexed, before);
 }
 
-TEST_F(FilterEngine, PictureReplacedDuringARunReceivesTheResult)
+TEST_F(FilterEngineTest, PictureReplacedDuringARunReceivesTheResult)
 {
     QImage pic = Picture(2, 3, kSix);
     onYield = [&] { pic = QImage(1, 1, QImage::Format_ARGB32); };
@@ -236,16 +236,16 @@ TEST_F(FilterEngine, PictureReplacedDuringARunReceivesTheResult)
     EXPECT_EQ(Pixels(pic), Negated(kSix));
 }
 
-TEST_F(FilterEngine, DefaultYieldRunsPendingEvents)
+TEST_F(FilterEngineTest, DefaultYieldRunsPendingEvents)
 {
-    mFilterG::SetYieldHook({});
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { mFilterG::FilterCancel = true; }, Qt::QueuedConnection);
+    FilterEngine::SetYieldHook({});
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { FilterEngine::FilterCancel = true; }, Qt::QueuedConnection);
     QImage pic = Picture(2, 3, kSix);
     EXPECT_TRUE(Apply(12, pic, 0));
     EXPECT_EQ(Pixels(pic)[3], kSix[3]); // stopped after the first pixel of row 2
 }
 
-TEST_F(FilterEngine, LargeLightPicturesDoNotOverflowTheirSums)
+TEST_F(FilterEngineTest, LargeLightPicturesDoNotOverflowTheirSums)
 {
     // More than 8.4 million white pixels: their grey levels add up past 2^31.
     prompter.strict = false; // a "Filter Error" here fails the test instead of stopping the run
@@ -259,7 +259,7 @@ TEST_F(FilterEngine, LargeLightPicturesDoNotOverflowTheirSums)
     EXPECT_EQ(pic.pixel(1451, 1450), 0xFFFFFFFFu);
 }
 
-TEST_F(FilterEngine, ExtremeParametersFailCleanly)
+TEST_F(FilterEngineTest, ExtremeParametersFailCleanly)
 {
     // Only the routines whose factor, curve or block cannot be formed fail.
     prompter.strict = false;
@@ -282,7 +282,7 @@ TEST_F(FilterEngine, ExtremeParametersFailCleanly)
     }
 }
 
-TEST_F(FilterEngine, FailureAfterTheFirstRowsPutsThePictureBack)
+TEST_F(FilterEngineTest, FailureAfterTheFirstRowsPutsThePictureBack)
 {
     // The routine works on the picture's own pixels: rows it finished before
     // failing must not stay changed.
@@ -313,7 +313,7 @@ TEST_F(FilterEngine, FailureAfterTheFirstRowsPutsThePictureBack)
     }
 }
 
-TEST_F(FilterEngine, EveryEffectEitherFinishesOrLeavesThePictureAlone)
+TEST_F(FilterEngineTest, EveryEffectEitherFinishesOrLeavesThePictureAlone)
 {
     prompter.strict = false;
     std::vector<Px> in;
@@ -327,7 +327,7 @@ TEST_F(FilterEngine, EveryEffectEitherFinishesOrLeavesThePictureAlone)
             if (!prompter.requests.isEmpty()) {
                 EXPECT_EQ(Pixels(pic), in) << id << " " << p;
             }
-            EXPECT_FALSE(mFilterG::FilterBusy);
+            EXPECT_FALSE(FilterEngine::FilterBusy);
         }
 }
 
@@ -349,7 +349,7 @@ TEST(FilterSplitRGB, ChannelsOfAColour)
     };
     for (const Case& c : cases) {
         int red = 99, green = 99, blue = 99;
-        mFilterG::detail::SplitRGB(c.colour, red, green, blue);
+        FilterEngine::detail::SplitRGB(c.colour, red, green, blue);
         EXPECT_EQ(red, c.red) << c.colour;
         EXPECT_EQ(green, c.green) << c.colour;
         EXPECT_EQ(blue, c.blue) << c.colour;

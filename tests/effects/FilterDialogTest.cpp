@@ -1,9 +1,9 @@
 // The "Filter effect" dialog, worked from inside its own modal loop through
 // its real widgets, with the real filter engine.
+#include "effects/FilterDialog.h"
 #include "effects/FilterDialogHooks.h"
-#include "effects/FrmFilter.h"
+#include "effects/FilterEngine.h"
 #include "effects/ScrolledPicture.h"
-#include "effects/mFilterG.h"
 
 #include "platform/testing/ScriptedPrompter.h"
 #include "platform/ui/Surface.h"
@@ -42,12 +42,12 @@ QImage filtered(const QImage& source, int effect, int param)
 {
     QImage copy = source.copy();
     int progress = 0;
-    mFilterG::ApplyFilter(effect, copy, param, progress);
+    FilterEngine::ApplyFilter(effect, copy, param, progress);
     return copy;
 }
 
 struct Controls {
-    FrmFilter* form;
+    FilterDialog* form;
     template <class T>
     T* get(const char* name) const
     {
@@ -55,12 +55,12 @@ struct Controls {
         if (!w) ADD_FAILURE() << "no control " << name;
         return w;
     }
-    QComboBox* groups() const { return get<QComboBox>("Combo1"); }
-    QComboBox* effects() const { return get<QComboBox>("Combo2"); }
-    QScrollBar* bar() const { return get<QScrollBar>("HScroll1"); }
-    QLabel* value() const { return get<QLabel>("Label3"); }
-    ScrolledPicture* left() const { return get<ScrolledPicture>("ScrolledWindow1"); }
-    ScrolledPicture* right() const { return get<ScrolledPicture>("ScrolledWindow2"); }
+    QComboBox* groups() const { return get<QComboBox>("GroupList"); }
+    QComboBox* effects() const { return get<QComboBox>("FilterList"); }
+    QScrollBar* bar() const { return get<QScrollBar>("ValueBar"); }
+    QLabel* value() const { return get<QLabel>("LabelValue"); }
+    ScrolledPicture* left() const { return get<ScrolledPicture>("ViewOriginal"); }
+    ScrolledPicture* right() const { return get<ScrolledPicture>("ViewResult"); }
     QPushButton* button(const char* name) const { return get<QPushButton>(name); }
 
     // Picks an entry as the user does from the list.
@@ -81,10 +81,10 @@ struct Controls {
     QImage leftImage() const { return left()->Picture().image(); }
 };
 
-FrmFilter* shownDialog()
+FilterDialog* shownDialog()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<FrmFilter*>(w); f && f->isVisible()) return f;
+        if (auto* f = qobject_cast<FilterDialog*>(w); f && f->isVisible()) return f;
     return nullptr;
 }
 
@@ -93,7 +93,7 @@ bool runDialog(Picture& pic, std::function<void(const Controls&)> drive)
 {
     bool driven = false;
     QTimer::singleShot(0, [&] {
-        FrmFilter* f = shownDialog();
+        FilterDialog* f = shownDialog();
         driven = true;
         if (!f) {
             ADD_FAILURE() << "the dialog is not shown";
@@ -105,19 +105,19 @@ bool runDialog(Picture& pic, std::function<void(const Controls&)> drive)
             Controls{f}.click("ComCancel");
         }
     });
-    const bool cancelled = FrmFilter::ShowForm(pic);
+    const bool cancelled = FilterDialog::ShowForm(pic);
     EXPECT_TRUE(driven);
     return cancelled;
 }
 
 // Lets a test act from inside the engine's yields, and puts the default back.
-struct FilterDialog : ::testing::Test {
-    void TearDown() override { mFilterG::SetYieldHook({}); }
+struct FilterDialogTest : ::testing::Test {
+    void TearDown() override { FilterEngine::SetYieldHook({}); }
 };
 
 // ---- Opening -----------------------------------------------------------------------------
 
-TEST_F(FilterDialog, OpensWithThePictureAndTheFirstGroup)
+TEST_F(FilterDialogTest, OpensWithThePictureAndTheFirstGroup)
 {
     Picture pic = testPicture();
     runDialog(pic, [&](const Controls& c) {
@@ -136,7 +136,7 @@ TEST_F(FilterDialog, OpensWithThePictureAndTheFirstGroup)
         EXPECT_EQ(c.effects()->currentIndex(), -1);
         EXPECT_EQ(c.effects()->itemData(3).toInt(), 101); // "Sharpen More" carries its own code
 
-        for (const char* hidden : {"HScroll1", "CommandEffect", "ComCancelFilter", "Picture1", "Command5", "Label4(0)"})
+        for (const char* hidden : {"ValueBar", "CommandEffect", "ComCancelFilter", "PictureColor", "CommandColor", "LabelColor"})
             EXPECT_TRUE(c.form->findChild<QWidget*>(QString::fromLatin1(hidden))->isHidden()) << hidden;
         EXPECT_EQ(c.value()->text(), QString());
         EXPECT_EQ(c.form->SwatchColor(), 0xC0C0C0);
@@ -145,10 +145,10 @@ TEST_F(FilterDialog, OpensWithThePictureAndTheFirstGroup)
     });
 }
 
-TEST_F(FilterDialog, NoPictureShowsNothingAndCountsAsCancelled)
+TEST_F(FilterDialogTest, NoPictureShowsNothingAndCountsAsCancelled)
 {
     Picture none;
-    EXPECT_TRUE(FrmFilter::ShowForm(none));
+    EXPECT_TRUE(FilterDialog::ShowForm(none));
     EXPECT_TRUE(none.isNull());
 }
 
@@ -162,7 +162,7 @@ struct RunCase {
     int param;
 };
 
-TEST_F(FilterDialog, EachEntryRunsItsEffectWithItsParameterOnTheOriginal)
+TEST_F(FilterDialogTest, EachEntryRunsItsEffectWithItsParameterOnTheOriginal)
 {
     const RunCase cases[] = {
         {"Definition", "Smooth", false, 5, 0},
@@ -208,7 +208,7 @@ TEST_F(FilterDialog, EachEntryRunsItsEffectWithItsParameterOnTheOriginal)
     });
 }
 
-TEST_F(FilterDialog, BarEntriesSetTheirRangeAndTheLabelFollowsTheBar)
+TEST_F(FilterDialogTest, BarEntriesSetTheirRangeAndTheLabelFollowsTheBar)
 {
     Picture pic = testPicture();
     runDialog(pic, [&](const Controls& c) {
@@ -272,26 +272,26 @@ struct FakeMainWindow : FilterDialogHooks {
     ~FakeMainWindow() override { FilterDialogHooks::install(nullptr); }
 };
 
-TEST_F(FilterDialog, ColourEntriesUseTheSwatchWhichOnlyTheColourButtonChanges)
+TEST_F(FilterDialogTest, ColourEntriesUseTheSwatchWhichOnlyTheColourButtonChanges)
 {
     FakeMainWindow main;
     Picture pic = testPicture();
     runDialog(pic, [&](const Controls& c) {
         c.choose("Edges", "Contour");
-        for (const char* shown : {"Picture1", "Command5", "Label4(0)", "CommandEffect"})
+        for (const char* shown : {"PictureColor", "CommandColor", "LabelColor", "CommandEffect"})
             EXPECT_FALSE(c.form->findChild<QWidget*>(QString::fromLatin1(shown))->isHidden()) << shown;
         EXPECT_TRUE(c.bar()->isHidden());
 
-        c.click("Command5"); // cancelled: the swatch keeps its colour
+        c.click("CommandColor"); // cancelled: the swatch keeps its colour
         EXPECT_EQ(main.lastShown, 0xC0C0C0);
         EXPECT_EQ(c.form->SwatchColor(), 0xC0C0C0);
 
         main.answer = 0x204080;
-        c.click("Command5");
+        c.click("CommandColor");
         EXPECT_TRUE(main.hourglass);
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         EXPECT_EQ(c.form->SwatchColor(), 0x204080);
-        EXPECT_EQ(c.form->findChild<platform::Surface*>(QStringLiteral("Picture1"))->image().pixel(5, 5),
+        EXPECT_EQ(c.form->findChild<platform::Surface*>(QStringLiteral("PictureColor"))->image().pixel(5, 5),
                   qRgb(0x80, 0x40, 0x20));
 
         // Kept across other choices.
@@ -307,15 +307,15 @@ TEST_F(FilterDialog, ColourEntriesUseTheSwatchWhichOnlyTheColourButtonChanges)
 
 // ---- A run: progress, cancel, errors ----------------------------------------------------------
 
-TEST_F(FilterDialog, ProgressShowsInTheCaptionWhileTheControlsAreLocked)
+TEST_F(FilterDialogTest, ProgressShowsInTheCaptionWhileTheControlsAreLocked)
 {
     Picture pic = testPicture(16, 8);
     QStringList captions;
     int locked = 0;
     runDialog(pic, [&](const Controls& c) {
-        QTimer* timer = c.form->findChild<QTimer*>(QStringLiteral("Timer1"));
+        QTimer* timer = c.form->findChild<QTimer*>(QStringLiteral("ProgressTimer"));
         ASSERT_TRUE(timer);
-        mFilterG::SetYieldHook([&] {
+        FilterEngine::SetYieldHook([&] {
             // Each yield stands for the 500 ms tick coming due.
             if (timer->isActive()) {
                 QTimerEvent tick(timer->timerId());
@@ -323,20 +323,20 @@ TEST_F(FilterDialog, ProgressShowsInTheCaptionWhileTheControlsAreLocked)
             }
             captions << c.form->windowTitle();
             if (!c.button("ComOK")->isEnabled() && !c.button("ComCancel")->isEnabled() &&
-                !c.get<QFrame>("Frame1")->isEnabled() && !c.button("ComCancelFilter")->isHidden() &&
+                !c.get<QFrame>("FrameFilter")->isEnabled() && !c.button("ComCancelFilter")->isHidden() &&
                 c.button("ComCancelFilter")->isEnabled() && QGuiApplication::overrideCursor() &&
                 QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor)
                 ++locked;
         });
         c.choose("Colors", "Negative");
-        mFilterG::SetYieldHook({});
+        FilterEngine::SetYieldHook({});
 
         EXPECT_EQ(locked, captions.size());
         EXPECT_EQ(timer->interval(), 500);
         EXPECT_FALSE(timer->isActive());
         EXPECT_EQ(c.form->windowTitle(), QStringLiteral("Filter effect"));
         EXPECT_TRUE(c.button("ComOK")->isEnabled());
-        EXPECT_TRUE(c.get<QFrame>("Frame1")->isEnabled());
+        EXPECT_TRUE(c.get<QFrame>("FrameFilter")->isEnabled());
         EXPECT_TRUE(c.button("ComCancelFilter")->isHidden());
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         c.click("ComOK");
@@ -348,19 +348,19 @@ TEST_F(FilterDialog, ProgressShowsInTheCaptionWhileTheControlsAreLocked)
     EXPECT_EQ(captions.last(), QStringLiteral("Filter effect"));
 }
 
-TEST_F(FilterDialog, CancellingARunKeepsTheOriginalOnTheRightAndThePartialResultForCopy)
+TEST_F(FilterDialogTest, CancellingARunKeepsTheOriginalOnTheRightAndThePartialResultForCopy)
 {
     const Picture pic = testPicture(12, 10);
     Picture inout = pic;
     const bool cancelled = runDialog(inout, [&](const Controls& c) {
         int yields = 0;
-        mFilterG::SetYieldHook([&] {
+        FilterEngine::SetYieldHook([&] {
             // Esc does nothing while Cancel is locked; the run-cancel button stops the run.
             if (++yields == 2) QTest::keyClick(c.form, Qt::Key_Escape);
             if (yields == 3) c.click("ComCancelFilter");
         });
         c.choose("Colors", "Grey Scale");
-        mFilterG::SetYieldHook({});
+        FilterEngine::SetYieldHook({});
 
         EXPECT_TRUE(c.form->isVisible());
         EXPECT_EQ(c.rightImage(), pic.image());
@@ -372,18 +372,18 @@ TEST_F(FilterDialog, CancellingARunKeepsTheOriginalOnTheRightAndThePartialResult
         EXPECT_EQ(c.form->windowTitle(), QStringLiteral("Filter effect"));
         EXPECT_TRUE(c.button("ComOK")->isEnabled());
 
-        c.click("Command4");
+        c.click("CommandCopyToOriginal");
         EXPECT_EQ(c.leftImage(), partial);
         EXPECT_EQ(c.form->OriginalPicture().image(), partial);
         c.click("ComOK");
     });
     EXPECT_FALSE(cancelled);
-    EXPECT_FALSE(mFilterG::FilterBusy);
+    EXPECT_FALSE(FilterEngine::FilterBusy);
     ASSERT_FALSE(inout.isNull());
     EXPECT_NE(inout.image(), pic.image());
 }
 
-TEST_F(FilterDialog, AFilterErrorEndsTheRunLikeAFinishedOne)
+TEST_F(FilterDialogTest, AFilterErrorEndsTheRunLikeAFinishedOne)
 {
     platform::testing::ScriptedPrompter prompter;
     prompter.answer(platform::mb::OK);
@@ -395,7 +395,7 @@ TEST_F(FilterDialog, AFilterErrorEndsTheRunLikeAFinishedOne)
         ASSERT_EQ(prompter.requests.size(), 1);
         EXPECT_EQ(prompter.requests[0].text, QStringLiteral("Filter Error"));
         EXPECT_EQ(c.rightImage(), flat);
-        EXPECT_FALSE(c.form->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+        EXPECT_FALSE(c.form->findChild<QTimer*>(QStringLiteral("ProgressTimer"))->isActive());
         EXPECT_EQ(c.form->windowTitle(), QStringLiteral("Filter effect"));
         EXPECT_TRUE(c.button("ComCancel")->isEnabled());
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -405,7 +405,7 @@ TEST_F(FilterDialog, AFilterErrorEndsTheRunLikeAFinishedOne)
 
 // ---- Committing and leaving ---------------------------------------------------------------------
 
-TEST_F(FilterDialog, OkWithoutCopyHandsBackThePictureGiven)
+TEST_F(FilterDialogTest, OkWithoutCopyHandsBackThePictureGiven)
 {
     const Picture pic = testPicture();
     Picture inout = pic;
@@ -416,14 +416,14 @@ TEST_F(FilterDialog, OkWithoutCopyHandsBackThePictureGiven)
     EXPECT_TRUE(inout.sameAs(pic));
 }
 
-TEST_F(FilterDialog, CancelAndEscEmptyTheCallersPicture)
+TEST_F(FilterDialogTest, CancelAndEscEmptyTheCallersPicture)
 {
     for (bool esc : {false, true}) {
         SCOPED_TRACE(esc ? "Esc" : "Cancel");
         Picture inout = testPicture();
         EXPECT_TRUE(runDialog(inout, [esc](const Controls& c) {
             c.choose("Colors", "Negative");
-            c.click("Command4");
+            c.click("CommandCopyToOriginal");
             if (esc)
                 QTest::keyClick(c.form, Qt::Key_Escape);
             else
@@ -433,14 +433,14 @@ TEST_F(FilterDialog, CancelAndEscEmptyTheCallersPicture)
     }
 }
 
-TEST_F(FilterDialog, CopyInOriginalStacksEffects)
+TEST_F(FilterDialogTest, CopyInOriginalStacksEffects)
 {
     const Picture pic = testPicture();
     Picture inout = pic;
     runDialog(inout, [&](const Controls& c) {
         c.choose("Effect", "MirrorDT");
         const QImage once = c.rightImage();
-        c.click("Command4");
+        c.click("CommandCopyToOriginal");
         EXPECT_EQ(c.leftImage(), once);
         EXPECT_EQ(c.rightImage(), once);
 
@@ -453,7 +453,7 @@ TEST_F(FilterDialog, CopyInOriginalStacksEffects)
         // commits the last run's result.
         c.choose("Intensity", "Brighter");
         EXPECT_EQ(c.rightImage(), once);
-        c.click("Command4");
+        c.click("CommandCopyToOriginal");
         EXPECT_EQ(c.leftImage(), filtered(once, 2, 0));
         c.click("ComOK");
     });
@@ -463,7 +463,7 @@ TEST_F(FilterDialog, CopyInOriginalStacksEffects)
 
 // ---- The two views move together ---------------------------------------------------------------
 
-TEST_F(FilterDialog, ScrollingEitherViewMovesTheOther)
+TEST_F(FilterDialogTest, ScrollingEitherViewMovesTheOther)
 {
     Picture pic = testPicture(400, 300);
     runDialog(pic, [&](const Controls& c) {

@@ -178,11 +178,11 @@ TEST_F(NeighbourhoodFilters, DiffuseWithScriptedRandomNumbers)
     };
     for (const Case& c : cases) {
         ScriptedRandom random(c.random);
-        mFilterG::SetRandomSource(&random);
+        FilterEngine::SetRandomSource(&random);
         QImage pic = Grey(c.w, c.h, c.in);
         EXPECT_FALSE(Apply(4, pic, c.p)) << c.name;
         EXPECT_EQ(Pixels(pic), GreyPx(c.out)) << c.name;
         EXPECT_TRUE(FourthBytesKept(pic)) << c.name;
-        mFilterG::SetRandomSource(nullptr);
+        FilterEngine::SetRandomSource(nullptr);
     }
 }

@@ -166,7 +166,7 @@ TEST_F(PointFilters, NearestColorCancelsAtTheEndOfARow)
 {
     const std::vector<Px> in = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}};
     QImage pic = Picture(2, 3, in);
-    onYield = [] { mFilterG::FilterCancel = true; };
+    onYield = [] { FilterEngine::FilterCancel = true; };
     EXPECT_TRUE(Apply(18, pic, 0x808080));
     EXPECT_EQ(yields, (std::vector<int>{33, 100}));
     const std::vector<Px> out = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {4, 4, 4}, {5, 5, 5}};

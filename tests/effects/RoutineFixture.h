@@ -15,8 +15,8 @@
 
 namespace routinetest {
 
-using mFilterG::detail::FilterFailure;
-using mFilterG::detail::Run;
+using FilterEngine::detail::FilterFailure;
+using FilterEngine::detail::Run;
 using Routine = void (*)(Run&, int);
 
 // One pixel's blue, green and red; a single number is a grey.

@@ -1,4 +1,4 @@
-#include "effects/mFilterG.h"
+#include "effects/FilterEngine.h"
 
 #include "effects/FilterRoutines.h"
 #include "platform/Runtime.h"
@@ -17,7 +17,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace mFilterG {
+namespace FilterEngine {
 
 bool FilterBusy = false;
 bool LastRunFailed = false;

@@ -20,7 +20,7 @@ namespace platform {
 class Surface;
 }
 
-class FrmFilter : public QDialog {
+class FilterDialog : public QDialog {
     Q_OBJECT
 public:
     // Shows the dialog for the picture. Returns true when the user cancelled
@@ -29,7 +29,7 @@ public:
     // nothing and returns true. The dialog is gone when this returns.
     static bool ShowForm(platform::gdi::Picture& pic);
 
-    ~FrmFilter() override;
+    ~FilterDialog() override;
 
     // The picture the next run starts from and OK hands back.
     const platform::gdi::Picture& OriginalPicture() const { return m_PictureOrig; }
@@ -47,23 +47,23 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    explicit FrmFilter(QWidget* owner);
+    explicit FilterDialog(QWidget* owner);
 
     void Form_Load();
     void Open(const platform::gdi::Picture& pic);
 
-    void Combo1_Click();
-    void Combo2_Click();
+    void GroupList_Click();
+    void FilterList_Click();
     void CommandEffect_Click();
     void ComCancelFilter_Click();
-    void Command4_Click();
-    void Command5_Click();
+    void CommandCopyToOriginal_Click();
+    void CommandColor_Click();
     void ComOK_Click();
     void ComCancel_Click();
-    void HScroll1_Change(int value);
-    void Timer1_Timer();
-    void ScrolledWindow1_Scroll(short& h, short& v);
-    void ScrolledWindow2_Scroll(short& h, short& v);
+    void ValueBar_Change(int value);
+    void ProgressTimer_Timer();
+    void ViewOriginal_Scroll(short& h, short& v);
+    void ViewResult_Scroll(short& h, short& v);
 
     void RunFilter(int effect, int param);
     // Hides every parameter control and empties the value label.
@@ -76,24 +76,24 @@ private:
     platform::gdi::Picture m_PictureOrig;
     platform::gdi::Picture m_TmpPic;
 
-    QLabel* Label1_0 = nullptr;
-    QLabel* Label1_1 = nullptr;
-    ScrolledPicture* ScrolledWindow1 = nullptr;
-    ScrolledPicture* ScrolledWindow2 = nullptr;
-    QPushButton* Command4 = nullptr;
+    QLabel* LabelOriginal = nullptr;
+    QLabel* LabelResult = nullptr;
+    ScrolledPicture* ViewOriginal = nullptr;
+    ScrolledPicture* ViewResult = nullptr;
+    QPushButton* CommandCopyToOriginal = nullptr;
     QPushButton* ComOK = nullptr;
     QPushButton* ComCancel = nullptr;
     QPushButton* CommandEffect = nullptr;
     QPushButton* ComCancelFilter = nullptr;
-    QFrame* Frame1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QComboBox* Combo1 = nullptr;
-    QLabel* Label4_1 = nullptr;
-    QComboBox* Combo2 = nullptr;
-    QLabel* Label4_0 = nullptr;
-    platform::Surface* Picture1 = nullptr;
-    QPushButton* Command5 = nullptr;
-    QLabel* Label3 = nullptr;
-    QScrollBar* HScroll1 = nullptr;
-    QTimer* Timer1 = nullptr;
+    QFrame* FrameFilter = nullptr;
+    QLabel* LabelGroup = nullptr;
+    QComboBox* GroupList = nullptr;
+    QLabel* LabelFilter = nullptr;
+    QComboBox* FilterList = nullptr;
+    QLabel* LabelColor = nullptr;
+    platform::Surface* PictureColor = nullptr;
+    QPushButton* CommandColor = nullptr;
+    QLabel* LabelValue = nullptr;
+    QScrollBar* ValueBar = nullptr;
+    QTimer* ProgressTimer = nullptr;
 };

@@ -11,7 +11,7 @@ namespace platform {
 class Random;
 }
 
-namespace mFilterG {
+namespace FilterEngine {
 
 // True while a run is under way; a run started from inside a yield is refused.
 extern bool FilterBusy;

@@ -1,8 +1,8 @@
-#include "effects/FrmFilter.h"
+#include "effects/FilterDialog.h"
 
 #include "effects/FilterDialogHooks.h"
+#include "effects/FilterEngine.h"
 #include "effects/ScrolledPicture.h"
-#include "effects/mFilterG.h"
 
 #include "platform/Runtime.h"
 #include "platform/sys/Time.h"
@@ -175,36 +175,36 @@ QIcon ColourPicture()
 
 // ---- Building the form -------------------------------------------------------------
 
-FrmFilter::FrmFilter(QWidget* owner) : QDialog(owner)
+FilterDialog::FilterDialog(QWidget* owner) : QDialog(owner)
 {
-    setObjectName(QStringLiteral("FrmFilter"));
+    setObjectName(QStringLiteral("FilterDialog"));
     setWindowTitle(kCaption);
     // Fixed border, caption only: no control menu, no minimise, maximise or close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(px(11205), px(4530));
     setModal(true);
 
-    Label1_0 = new QLabel(QStringLiteral("Original"), this);
-    Label1_0->setObjectName(QStringLiteral("Label1(0)"));
-    place(Label1_0, 120, 45, 3765, 210);
-    Label1_1 = new QLabel(QStringLiteral("Image with effect applied"), this);
-    Label1_1->setObjectName(QStringLiteral("Label1(1)"));
-    place(Label1_1, 4650, 60, 3765, 210);
+    LabelOriginal = new QLabel(QStringLiteral("Original"), this);
+    LabelOriginal->setObjectName(QStringLiteral("LabelOriginal"));
+    place(LabelOriginal, 120, 45, 3765, 210);
+    LabelResult = new QLabel(QStringLiteral("Image with effect applied"), this);
+    LabelResult->setObjectName(QStringLiteral("LabelResult"));
+    place(LabelResult, 4650, 60, 3765, 210);
 
-    ScrolledWindow1 = new ScrolledPicture(this);
-    ScrolledWindow1->setObjectName(QStringLiteral("ScrolledWindow1"));
-    place(ScrolledWindow1, 120, 330, 3900, 3400);
-    ScrolledWindow2 = new ScrolledPicture(this);
-    ScrolledWindow2->setObjectName(QStringLiteral("ScrolledWindow2"));
-    place(ScrolledWindow2, 4700, 330, 3900, 3400);
+    ViewOriginal = new ScrolledPicture(this);
+    ViewOriginal->setObjectName(QStringLiteral("ViewOriginal"));
+    place(ViewOriginal, 120, 330, 3900, 3400);
+    ViewResult = new ScrolledPicture(this);
+    ViewResult->setObjectName(QStringLiteral("ViewResult"));
+    place(ViewResult, 4700, 330, 3900, 3400);
 
-    Command4 = new QPushButton(this);
-    Command4->setObjectName(QStringLiteral("Command4"));
-    Command4->setIcon(CopyPicture());
-    Command4->setIconSize(QSize(24, 24));
-    Command4->setToolTip(QStringLiteral("Copy in Original"));
-    Command4->setAutoDefault(false);
-    place(Command4, 4050, 1830, 600, 585);
+    CommandCopyToOriginal = new QPushButton(this);
+    CommandCopyToOriginal->setObjectName(QStringLiteral("CommandCopyToOriginal"));
+    CommandCopyToOriginal->setIcon(CopyPicture());
+    CommandCopyToOriginal->setIconSize(QSize(24, 24));
+    CommandCopyToOriginal->setToolTip(QStringLiteral("Copy in Original"));
+    CommandCopyToOriginal->setAutoDefault(false);
+    place(CommandCopyToOriginal, 4050, 1830, 600, 585);
 
     ComOK = new QPushButton(QStringLiteral("OK"), this);
     ComOK->setObjectName(QStringLiteral("ComOK"));
@@ -227,91 +227,91 @@ FrmFilter::FrmFilter(QWidget* owner) : QDialog(owner)
     ComCancelFilter->setAutoDefault(false);
     ComCancelFilter->hide();
 
-    Frame1 = new QFrame(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setFrameShape(QFrame::StyledPanel);
-    place(Frame1, 8685, 240, 2415, 3420);
+    FrameFilter = new QFrame(this);
+    FrameFilter->setObjectName(QStringLiteral("FrameFilter"));
+    FrameFilter->setFrameShape(QFrame::StyledPanel);
+    place(FrameFilter, 8685, 240, 2415, 3420);
     // "Apply Effect" and its run-cancel cover lie over the side panel.
     CommandEffect->raise();
 
-    Label2 = new QLabel(QStringLiteral("Group Filter"), Frame1);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    place(Label2, 105, 135, 2190, 195);
-    Combo1 = new QComboBox(Frame1);
-    Combo1->setObjectName(QStringLiteral("Combo1"));
-    Combo1->setToolTip(QStringLiteral("Group filters"));
-    place(Combo1, 105, 345, 2190, 315);
-    Label4_1 = new QLabel(QStringLiteral("Filter"), Frame1);
-    Label4_1->setObjectName(QStringLiteral("Label4(1)"));
-    place(Label4_1, 105, 705, 2190, 195);
-    Combo2 = new QComboBox(Frame1);
-    Combo2->setObjectName(QStringLiteral("Combo2"));
-    Combo2->setToolTip(QStringLiteral("Filters"));
-    place(Combo2, 120, 900, 2175, 315);
-    Label4_0 = new QLabel(QStringLiteral("Color"), Frame1);
-    Label4_0->setObjectName(QStringLiteral("Label4(0)"));
-    place(Label4_0, 120, 1410, 1560, 195);
-    Label4_0->hide();
-    Picture1 = new platform::Surface(Frame1);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    place(Picture1, 135, 1590, 1560, 510);
-    Picture1->SetBackColor(kSwatchStart);
-    Picture1->hide();
-    Command5 = new QPushButton(Frame1);
-    Command5->setObjectName(QStringLiteral("Command5"));
-    Command5->setIcon(ColourPicture());
-    Command5->setToolTip(QStringLiteral("Select color"));
-    Command5->setAutoDefault(false);
-    place(Command5, 1725, 1560, 540, 510);
-    Command5->hide();
-    Label3 = new QLabel(Frame1);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    place(Label3, 180, 2160, 1935, 195);
-    HScroll1 = new QScrollBar(Qt::Horizontal, Frame1);
-    HScroll1->setObjectName(QStringLiteral("HScroll1"));
-    place(HScroll1, 180, 2370, 1920, 225);
+    LabelGroup = new QLabel(QStringLiteral("Group Filter"), FrameFilter);
+    LabelGroup->setObjectName(QStringLiteral("LabelGroup"));
+    place(LabelGroup, 105, 135, 2190, 195);
+    GroupList = new QComboBox(FrameFilter);
+    GroupList->setObjectName(QStringLiteral("GroupList"));
+    GroupList->setToolTip(QStringLiteral("Group filters"));
+    place(GroupList, 105, 345, 2190, 315);
+    LabelFilter = new QLabel(QStringLiteral("Filter"), FrameFilter);
+    LabelFilter->setObjectName(QStringLiteral("LabelFilter"));
+    place(LabelFilter, 105, 705, 2190, 195);
+    FilterList = new QComboBox(FrameFilter);
+    FilterList->setObjectName(QStringLiteral("FilterList"));
+    FilterList->setToolTip(QStringLiteral("Filters"));
+    place(FilterList, 120, 900, 2175, 315);
+    LabelColor = new QLabel(QStringLiteral("Color"), FrameFilter);
+    LabelColor->setObjectName(QStringLiteral("LabelColor"));
+    place(LabelColor, 120, 1410, 1560, 195);
+    LabelColor->hide();
+    PictureColor = new platform::Surface(FrameFilter);
+    PictureColor->setObjectName(QStringLiteral("PictureColor"));
+    place(PictureColor, 135, 1590, 1560, 510);
+    PictureColor->SetBackColor(kSwatchStart);
+    PictureColor->hide();
+    CommandColor = new QPushButton(FrameFilter);
+    CommandColor->setObjectName(QStringLiteral("CommandColor"));
+    CommandColor->setIcon(ColourPicture());
+    CommandColor->setToolTip(QStringLiteral("Select color"));
+    CommandColor->setAutoDefault(false);
+    place(CommandColor, 1725, 1560, 540, 510);
+    CommandColor->hide();
+    LabelValue = new QLabel(FrameFilter);
+    LabelValue->setObjectName(QStringLiteral("LabelValue"));
+    LabelValue->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    place(LabelValue, 180, 2160, 1935, 195);
+    ValueBar = new QScrollBar(Qt::Horizontal, FrameFilter);
+    ValueBar->setObjectName(QStringLiteral("ValueBar"));
+    place(ValueBar, 180, 2370, 1920, 225);
     // The value changes when the thumb is let go, not while it is dragged.
-    HScroll1->setTracking(false);
-    HScroll1->hide();
+    ValueBar->setTracking(false);
+    ValueBar->hide();
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(500);
+    ProgressTimer = new QTimer(this);
+    ProgressTimer->setObjectName(QStringLiteral("ProgressTimer"));
+    ProgressTimer->setInterval(500);
 
-    connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
-    connect(Combo2, &QComboBox::activated, this, [this] { Combo2_Click(); });
-    connect(CommandEffect, &QPushButton::clicked, this, &FrmFilter::CommandEffect_Click);
-    connect(ComCancelFilter, &QPushButton::clicked, this, &FrmFilter::ComCancelFilter_Click);
-    connect(Command4, &QPushButton::clicked, this, &FrmFilter::Command4_Click);
-    connect(Command5, &QPushButton::clicked, this, &FrmFilter::Command5_Click);
-    connect(ComOK, &QPushButton::clicked, this, &FrmFilter::ComOK_Click);
-    connect(ComCancel, &QPushButton::clicked, this, &FrmFilter::ComCancel_Click);
-    connect(HScroll1, &QScrollBar::valueChanged, this, &FrmFilter::HScroll1_Change);
-    connect(Timer1, &QTimer::timeout, this, &FrmFilter::Timer1_Timer);
-    connect(ScrolledWindow1, &ScrolledPicture::Scroll, this, &FrmFilter::ScrolledWindow1_Scroll);
-    connect(ScrolledWindow2, &ScrolledPicture::Scroll, this, &FrmFilter::ScrolledWindow2_Scroll);
+    connect(GroupList, &QComboBox::activated, this, [this] { GroupList_Click(); });
+    connect(FilterList, &QComboBox::activated, this, [this] { FilterList_Click(); });
+    connect(CommandEffect, &QPushButton::clicked, this, &FilterDialog::CommandEffect_Click);
+    connect(ComCancelFilter, &QPushButton::clicked, this, &FilterDialog::ComCancelFilter_Click);
+    connect(CommandCopyToOriginal, &QPushButton::clicked, this, &FilterDialog::CommandCopyToOriginal_Click);
+    connect(CommandColor, &QPushButton::clicked, this, &FilterDialog::CommandColor_Click);
+    connect(ComOK, &QPushButton::clicked, this, &FilterDialog::ComOK_Click);
+    connect(ComCancel, &QPushButton::clicked, this, &FilterDialog::ComCancel_Click);
+    connect(ValueBar, &QScrollBar::valueChanged, this, &FilterDialog::ValueBar_Change);
+    connect(ProgressTimer, &QTimer::timeout, this, &FilterDialog::ProgressTimer_Timer);
+    connect(ViewOriginal, &ScrolledPicture::Scroll, this, &FilterDialog::ViewOriginal_Scroll);
+    connect(ViewResult, &ScrolledPicture::Scroll, this, &FilterDialog::ViewResult_Scroll);
 
     Form_Load();
 }
 
-FrmFilter::~FrmFilter() = default;
+FilterDialog::~FilterDialog() = default;
 
-void FrmFilter::Form_Load()
+void FilterDialog::Form_Load()
 {
     {
-        const QSignalBlocker block(Combo1);
-        Combo1->clear();
-        for (int g = 0; g < 5; ++g) Combo1->addItem(QString::fromLatin1(kGroups[g]), g + 1);
-        Combo1->setCurrentIndex(0);
+        const QSignalBlocker block(GroupList);
+        GroupList->clear();
+        for (int g = 0; g < 5; ++g) GroupList->addItem(QString::fromLatin1(kGroups[g]), g + 1);
+        GroupList->setCurrentIndex(0);
     }
     // Selecting the first group acts as choosing it.
-    Combo1_Click();
+    GroupList_Click();
 }
 
 // ---- Opening and closing -----------------------------------------------------------
 
-bool FrmFilter::ShowForm(Picture& pic)
+bool FilterDialog::ShowForm(Picture& pic)
 {
     // Without a bitmap there is nothing to try effects on: as if cancelled.
     if (pic.Type() != Picture::BitmapType) {
@@ -319,7 +319,7 @@ bool FrmFilter::ShowForm(Picture& pic)
         return true;
     }
     // Owned by the active window, so it stays off the taskbar.
-    std::unique_ptr<FrmFilter> form(new FrmFilter(QApplication::activeWindow()));
+    std::unique_ptr<FilterDialog> form(new FilterDialog(QApplication::activeWindow()));
     form->m_Cancelled = true;
     form->Open(pic);
     form->exec();
@@ -331,19 +331,19 @@ bool FrmFilter::ShowForm(Picture& pic)
     return form->m_Cancelled;
 }
 
-void FrmFilter::Open(const Picture& pic)
+void FilterDialog::Open(const Picture& pic)
 {
     // Each box gets its own copy: the engine filters the work bitmap in place,
     // which must change neither the original nor what the views show.
     m_TmpPic = Picture::fromImage(pic.image());
     m_PictureOrig = pic;
-    ScrolledWindow1->SetPicture(Picture::fromImage(pic.image()));
-    ScrolledWindow2->SetPicture(Picture::fromImage(pic.image()));
+    ViewOriginal->SetPicture(Picture::fromImage(pic.image()));
+    ViewResult->SetPicture(Picture::fromImage(pic.image()));
 
-    place(ScrolledWindow1, 120, 330, 3900, 3400);
-    place(ScrolledWindow2, 4700, 330, 3900, 3400);
-    ScrolledWindow1->Refresh();
-    ScrolledWindow2->Refresh();
+    place(ViewOriginal, 120, 330, 3900, 3400);
+    place(ViewResult, 4700, 330, 3900, 3400);
+    ViewOriginal->Refresh();
+    ViewResult->Refresh();
 
     ComCancelFilter->setGeometry(CommandEffect->geometry());
 
@@ -354,24 +354,24 @@ void FrmFilter::Open(const Picture& pic)
     }
 }
 
-void FrmFilter::ComOK_Click()
+void FilterDialog::ComOK_Click()
 {
     m_Cancelled = false;
     done(QDialog::Accepted);
 }
 
-void FrmFilter::ComCancel_Click()
+void FilterDialog::ComCancel_Click()
 {
     m_Cancelled = true;
     done(QDialog::Rejected);
 }
 
-void FrmFilter::reject()
+void FilterDialog::reject()
 {
     if (ComCancel->isEnabled()) ComCancel_Click();
 }
 
-void FrmFilter::closeEvent(QCloseEvent* event)
+void FilterDialog::closeEvent(QCloseEvent* event)
 {
     // There is no close box: the dialog is left through OK or Cancel only.
     if (isVisible() && ComCancel->isEnabled())
@@ -380,91 +380,91 @@ void FrmFilter::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
-int FrmFilter::SwatchColor() const
+int FilterDialog::SwatchColor() const
 {
-    return Picture1->BackColor();
+    return PictureColor->BackColor();
 }
 
 // ---- Choosing a group and an effect ---------------------------------------------------
 
-void FrmFilter::ShowOriginalOnRight()
+void FilterDialog::ShowOriginalOnRight()
 {
-    if (m_PictureOrig.Type() == Picture::BitmapType) ScrolledWindow2->SetPicture(Picture::fromImage(m_PictureOrig.image()));
+    if (m_PictureOrig.Type() == Picture::BitmapType) ViewResult->SetPicture(Picture::fromImage(m_PictureOrig.image()));
 }
 
-void FrmFilter::ResetSidePanel()
+void FilterDialog::ResetSidePanel()
 {
-    Command5->hide();
-    Picture1->hide();
-    Label4_0->hide();
-    HScroll1->hide();
+    CommandColor->hide();
+    PictureColor->hide();
+    LabelColor->hide();
+    ValueBar->hide();
     CommandEffect->hide();
     ComCancelFilter->hide();
-    HScroll1->setSingleStep(1);
-    HScroll1->setPageStep(10);
-    Label3->setText(QString());
+    ValueBar->setSingleStep(1);
+    ValueBar->setPageStep(10);
+    LabelValue->setText(QString());
 }
 
-void FrmFilter::Combo1_Click()
+void FilterDialog::GroupList_Click()
 {
-    if (Combo1->currentIndex() < 0) return;
+    if (GroupList->currentIndex() < 0) return;
     ShowOriginalOnRight();
     {
-        const QSignalBlocker block(Combo2);
-        Combo2->clear();
+        const QSignalBlocker block(FilterList);
+        FilterList->clear();
     }
     ResetSidePanel();
-    const int group = Combo1->currentData().toInt();
-    const QSignalBlocker block(Combo2);
+    const int group = GroupList->currentData().toInt();
+    const QSignalBlocker block(FilterList);
     for (const Entry& e : kEntries)
-        if (e.group == group) Combo2->addItem(QString::fromLatin1(e.text), e.code);
+        if (e.group == group) FilterList->addItem(QString::fromLatin1(e.text), e.code);
     // A drop-down list picks its first entry by itself; here none is picked.
-    Combo2->setCurrentIndex(-1);
+    FilterList->setCurrentIndex(-1);
 }
 
-void FrmFilter::Combo2_Click()
+void FilterDialog::FilterList_Click()
 {
-    if (Combo1->currentIndex() < 0 || Combo2->currentIndex() < 0) return;
+    if (GroupList->currentIndex() < 0 || FilterList->currentIndex() < 0) return;
     ShowOriginalOnRight();
     ResetSidePanel();
-    const Entry* e = findEntry(Combo1->currentData().toInt(), Combo2->currentData().toInt());
+    const Entry* e = findEntry(GroupList->currentData().toInt(), FilterList->currentData().toInt());
     if (!e) return;
     switch (e->action) {
     case Action::AtOnce:
         RunFilter(e->effect, e->param);
         break;
     case Action::Bar:
-        HScroll1->show();
+        ValueBar->show();
         CommandEffect->show();
-        HScroll1->setSingleStep(e->smallChange);
-        HScroll1->setPageStep(e->largeChange);
-        HScroll1->setMaximum(e->max);
-        HScroll1->setMinimum(e->min);
-        HScroll1->setValue(e->def);
-        Label3->setText(QString::number(HScroll1->value()));
+        ValueBar->setSingleStep(e->smallChange);
+        ValueBar->setPageStep(e->largeChange);
+        ValueBar->setMaximum(e->max);
+        ValueBar->setMinimum(e->min);
+        ValueBar->setValue(e->def);
+        LabelValue->setText(QString::number(ValueBar->value()));
         break;
     case Action::Colour:
         CommandEffect->show();
-        Label4_0->show();
-        Picture1->show();
-        Command5->show();
+        LabelColor->show();
+        PictureColor->show();
+        CommandColor->show();
         break;
     }
 }
 
-void FrmFilter::CommandEffect_Click()
+void FilterDialog::CommandEffect_Click()
 {
-    if (Combo1->currentIndex() < 0 || Combo2->currentIndex() < 0) return;
-    const Entry* e = findEntry(Combo1->currentData().toInt(), Combo2->currentData().toInt());
+    if (GroupList->currentIndex() < 0 || FilterList->currentIndex() < 0) return;
+    const Entry* e = findEntry(GroupList->currentData().toInt(), FilterList->currentData().toInt());
     if (!e) return;
     switch (e->action) {
     case Action::Bar: {
-        const short value = short(HScroll1->value());
+        const short value = short(ValueBar->value());
         RunFilter(e->effect, e->negate ? -value : value);
         break;
     }
     case Action::Colour:
-        RunFilter(e->effect, Picture1->BackColor());
+        RunFilter(e->effect, PictureColor->BackColor());
         break;
     case Action::AtOnce:
         CommandEffect->hide();
@@ -472,24 +472,24 @@ void FrmFilter::CommandEffect_Click()
     }
 }
 
-void FrmFilter::HScroll1_Change(int value)
+void FilterDialog::ValueBar_Change(int value)
 {
-    Label3->setText(QString::number(value));
+    LabelValue->setText(QString::number(value));
 }
 
-void FrmFilter::Command5_Click()
+void FilterDialog::CommandColor_Click()
 {
     platform::HourglassGuard busy;
-    int colour = Picture1->BackColor();
+    int colour = PictureColor->BackColor();
     if (FilterDialogHooks* hooks = FilterDialogHooks::instance(); hooks && hooks->ShowColor(colour))
-        Picture1->SetBackColor(colour);
+        PictureColor->SetBackColor(colour);
 }
 
 // ---- Running an effect ------------------------------------------------------------------
 
-void FrmFilter::RunFilter(int effect, int param)
+void FilterDialog::RunFilter(int effect, int param)
 {
-    Timer1->start();
+    ProgressTimer->start();
     std::optional<platform::HourglassGuard> busy;
     busy.emplace();
 
@@ -499,44 +499,44 @@ void FrmFilter::RunFilter(int effect, int param)
     ComCancelFilter->show();
     ComOK->setEnabled(false);
     ComCancel->setEnabled(false);
-    Frame1->setEnabled(false);
+    FrameFilter->setEnabled(false);
     ComCancelFilter->raise();
 
     // The bitmap handle keeps the pixels alive for the whole run, even if the
     // work picture is replaced from a handler that runs during a yield.
     platform::gdi::Bitmap work = m_TmpPic.bitmap();
-    const bool cancelled = mFilterG::ApplyFilter(effect, work.image(), param, m_Progress);
-    if (!cancelled) ScrolledWindow2->SetPicture(Picture::fromImage(m_TmpPic.image()));
+    const bool cancelled = FilterEngine::ApplyFilter(effect, work.image(), param, m_Progress);
+    if (!cancelled) ViewResult->SetPicture(Picture::fromImage(m_TmpPic.image()));
 
     ComCancelFilter->hide();
     ComOK->setEnabled(true);
     ComCancel->setEnabled(true);
-    Frame1->setEnabled(true);
+    FrameFilter->setEnabled(true);
     busy.reset();
 
     setWindowTitle(kCaption);
-    Timer1->stop();
+    ProgressTimer->stop();
 }
 
-void FrmFilter::ComCancelFilter_Click()
+void FilterDialog::ComCancelFilter_Click()
 {
-    mFilterG::FilterCancel = true;
+    FilterEngine::FilterCancel = true;
 }
 
-void FrmFilter::Command4_Click()
+void FilterDialog::CommandCopyToOriginal_Click()
 {
     if (m_TmpPic.Type() != Picture::BitmapType) return;
     m_PictureOrig = Picture::fromImage(m_TmpPic.image());
-    ScrolledWindow1->SetPicture(Picture::fromImage(m_TmpPic.image()));
-    ScrolledWindow1->Refresh();
-    ScrolledWindow2->Refresh();
+    ViewOriginal->SetPicture(Picture::fromImage(m_TmpPic.image()));
+    ViewOriginal->Refresh();
+    ViewResult->Refresh();
 }
 
-void FrmFilter::Timer1_Timer()
+void FilterDialog::ProgressTimer_Timer()
 {
     if (m_Progress == 100) {
         setWindowTitle(kCaption);
-        Timer1->stop();
+        ProgressTimer->stop();
         return;
     }
     setWindowTitle(kCaption + QLatin1Char(' ') + platform::rt::str(double(m_Progress)) + QLatin1Char('%'));
@@ -544,18 +544,18 @@ void FrmFilter::Timer1_Timer()
 
 // ---- Keeping the views in step --------------------------------------------------------------
 
-void FrmFilter::ScrolledWindow1_Scroll(short& h, short& v)
+void FilterDialog::ViewOriginal_Scroll(short& h, short& v)
 {
     const short hv = h;
     const short vv = v;
-    ScrolledWindow2->SetHscroll(hv);
-    ScrolledWindow2->SetVscroll(vv);
+    ViewResult->SetHscroll(hv);
+    ViewResult->SetVscroll(vv);
 }
 
-void FrmFilter::ScrolledWindow2_Scroll(short& h, short& v)
+void FilterDialog::ViewResult_Scroll(short& h, short& v)
 {
     const short hv = h;
     const short vv = v;
-    ScrolledWindow1->SetHscroll(hv);
-    ScrolledWindow1->SetVscroll(vv);
+    ViewOriginal->SetHscroll(hv);
+    ViewOriginal->SetVscroll(vv);
 }
