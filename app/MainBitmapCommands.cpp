@@ -1,7 +1,7 @@
 // The Bitmap menu: every effect of the engine on the current picture shape's
 // picture, at once with the item's fixed parameter or through the filter
 // dialog, and the colour question that some items and the dialog ask.
-#include "app/frmZorvan.h"
+#include "app/MainWindow.h"
 
 #include "canvas/DrawControl.h"
 #include "effects/FilterDialog.h"
@@ -146,7 +146,7 @@ int BlockSize(const QString& answer)
 
 } // namespace
 
-void frmZorvan::BuildBitmapCommands()
+void MainWindow::BuildBitmapCommands()
 {
     for (const BitmapItem& item : kBitmapItems) {
         const QString name = QString::fromLatin1(item.name);
@@ -171,7 +171,7 @@ void frmZorvan::BuildBitmapCommands()
     });
 }
 
-void frmZorvan::BitmapEffect_Click(const QString& name)
+void MainWindow::BitmapEffect_Click(const QString& name)
 {
     const BitmapItem* item = FindItem(name);
     if (!item) return;
@@ -191,7 +191,7 @@ void frmZorvan::BitmapEffect_Click(const QString& name)
     TheCanvas->Redraw();
 }
 
-void frmZorvan::ApplyBitmapFilter(int id, int parameter)
+void MainWindow::ApplyBitmapFilter(int id, int parameter)
 {
     if (m_EffectRunning || FilterEngine::FilterBusy) return;
     const platform::gdi::Picture pic = TheCanvas->ObjPicture();
@@ -215,7 +215,7 @@ void frmZorvan::ApplyBitmapFilter(int id, int parameter)
     TheCanvas->SetObjPicture(platform::gdi::Picture::fromImage(pixels));
 }
 
-void frmZorvan::ShowFilterDialog()
+void MainWindow::ShowFilterDialog()
 {
     platform::gdi::Picture pic = TheCanvas->ObjPicture();
     if (pic.Type() != platform::gdi::Picture::BitmapType) return;
@@ -228,7 +228,7 @@ void frmZorvan::ShowFilterDialog()
     TheCanvas->Redraw();
 }
 
-bool frmZorvan::ShowColor(int& color)
+bool MainWindow::ShowColor(int& color)
 {
     CommonDialog::ColorDialogRecord.rgbResult = color;
     const CommonDialog::ColorDialogResult r = CommonDialog::ShowColorDialog(this, false);

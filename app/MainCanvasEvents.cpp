@@ -1,9 +1,9 @@
 // What the main window does with the canvas's events, the colour strip and
 // the zoom box: the status bar's panels, the colour swatch, the canvas's
 // current pen and fill, and which menus and buttons are on.
-#include "app/frmZorvan.h"
+#include "app/MainWindow.h"
 
-#include "app/CtrColor.h"
+#include "app/ColorSwatch.h"
 #include "canvas/DrawControl.h"
 #include "model/Document.h"
 #include "panels/ImageToolbar.h"
@@ -45,7 +45,7 @@ float RequestedZoom(const QString& text)
 
 } // namespace
 
-QString frmZorvan::ScalePage(short mode)
+QString MainWindow::ScalePage(short mode)
 {
     switch (mode) {
     case 3: return QStringLiteral("(Pix)");
@@ -55,7 +55,7 @@ QString frmZorvan::ScalePage(short mode)
     }
 }
 
-double frmZorvan::ToPageUnit(double pixels)
+double MainWindow::ToPageUnit(double pixels)
 {
     switch (Document::UnitScaleMode) {
     case 5: return pixels / platform::sys::kDpi;
@@ -66,7 +66,7 @@ double frmZorvan::ToPageUnit(double pixels)
 
 // ---------------------------------------------------------------- colour strip
 
-void frmZorvan::ColorPalette1_ColorSelected(short& Button, int& cm_Color)
+void MainWindow::ColorStrip_ColorSelected(short& Button, int& cm_Color)
 {
     if (cm_Color == -1) {
         // The no-colour cell: no fill, or no outline.
@@ -77,146 +77,146 @@ void frmZorvan::ColorPalette1_ColorSelected(short& Button, int& cm_Color)
     } else {
         // A fill click changes fills only, a border click pens only.
         if (Button == 1) {
-            CtrColor1->SetColorFill(cm_Color);
+            Swatch->SetColorFill(cm_Color);
             TheCanvas->SetFillStyle(0);
-            TheCanvas->SetFillColor(CtrColor1->ColorFill());
+            TheCanvas->SetFillColor(Swatch->ColorFill());
         } else if (Button == 2) {
-            CtrColor1->SetColorBorder(cm_Color);
+            Swatch->SetColorBorder(cm_Color);
             TheCanvas->SetDrawStyle(0);
-            TheCanvas->SetForeColor(CtrColor1->ColorBorder());
+            TheCanvas->SetForeColor(Swatch->ColorBorder());
         } else {
-            TheCanvas->SetForeColor(CtrColor1->ColorBorder());
-            TheCanvas->SetFillColor(CtrColor1->ColorFill());
+            TheCanvas->SetForeColor(Swatch->ColorBorder());
+            TheCanvas->SetFillColor(Swatch->ColorFill());
         }
-        CtrColor1->Redraw();
-        StatusBar1->SetPanelPicture(4, CtrColor1->Image().image());
+        Swatch->Redraw();
+        StatusLine->SetPanelPicture(4, Swatch->Image().image());
     }
     TheCanvas->Redraw();
 }
 
-void frmZorvan::ColorPalette1_ColorOver(int& cm_Color)
+void MainWindow::ColorStrip_ColorOver(int& cm_Color)
 {
     const int c = cm_Color & 0xFFFFFF;
-    StatusBar1->SetPanelText(3, QStringLiteral("R:") + plain(c & 0xFF) + QStringLiteral(" - G:") + plain((c >> 8) & 0xFF) +
+    StatusLine->SetPanelText(3, QStringLiteral("R:") + plain(c & 0xFF) + QStringLiteral(" - G:") + plain((c >> 8) & 0xFF) +
                                     QStringLiteral(" - B:") + plain((c >> 16) & 0xFF));
 }
 
 // ---------------------------------------------------------------- zoom box
 
-void frmZorvan::ComboZoom_Click(int index)
+void MainWindow::ComboZoom_Click(int index)
 {
     if (index < 0) return;
     const float z = RequestedZoom(ComboZoom->itemText(index));
     TheCanvas->SetScaleFull();
     TheCanvas->SetScaleFactor(z);
-    StatusBar1->SetPanelText(1, QStringLiteral("Zoom (") + bare(platform::rt::roundHalfEven(double(z) * 100)) +
+    StatusLine->SetPanelText(1, QStringLiteral("Zoom (") + bare(platform::rt::roundHalfEven(double(z) * 100)) +
                                     QStringLiteral("%)"));
     TheCanvas->PicCanvas()->setFocus();
 }
 
-void frmZorvan::ComboZoom_KeyUp(short KeyCode)
+void MainWindow::ComboZoom_KeyUp(short KeyCode)
 {
     if (KeyCode != 13) return;
     const float z = RequestedZoom(ComboZoom->currentText());
     const QString n = bare(platform::rt::roundHalfEven(double(z) * 100));
     ComboZoom->setEditText(n + QStringLiteral(" %"));
-    StatusBar1->SetPanelText(1, QStringLiteral("Zoom (") + n + QStringLiteral("%)"));
+    StatusLine->SetPanelText(1, QStringLiteral("Zoom (") + n + QStringLiteral("%)"));
     TheCanvas->SetScaleFull(false);
     TheCanvas->SetScaleFactor(z);
     TheCanvas->PicCanvas()->setFocus();
 }
 
-void frmZorvan::ShowZoom()
+void MainWindow::ShowZoom()
 {
     const QString n = bare(platform::rt::roundHalfEven(double(Document::ZoomFactor) * 100));
     ComboZoom->setEditText(n + QStringLiteral(" %"));
-    StatusBar1->SetPanelText(1, QStringLiteral("Zoom (") + n + QStringLiteral("%)"));
+    StatusLine->SetPanelText(1, QStringLiteral("Zoom (") + n + QStringLiteral("%)"));
 }
 
 // ---------------------------------------------------------------- canvas events
 
-void frmZorvan::TheCanvas_MouseMove(short, short, float X, float Y)
+void MainWindow::TheCanvas_MouseMove(short, short, float X, float Y)
 {
     const QString u = QStringLiteral(" ") + ScalePage(Document::UnitScaleMode);
     const platform::Locale& loc = platform::Locale::user();
     const QString two = QStringLiteral("0.00");
-    StatusBar1->SetPanelText(2, QStringLiteral("X:") + platform::rt::format(roundTo(ToPageUnit(X), 2), two, loc) +
+    StatusLine->SetPanelText(2, QStringLiteral("X:") + platform::rt::format(roundTo(ToPageUnit(X), 2), two, loc) +
                                     QStringLiteral(" - Y:") + platform::rt::format(roundTo(ToPageUnit(Y), 2), two, loc) + u);
     const DrawControl& c = *TheCanvas;
     const double w = double(c.XmaxBox) - c.XminBox, h = double(c.YmaxBox) - c.YminBox;
     if (w == 0 && h == 0) {
-        StatusBar1->SetPanelText(3, QString());
+        StatusLine->SetPanelText(3, QString());
         return;
     }
-    StatusBar1->SetPanelText(3, QStringLiteral("X:") + plain(roundTo(ToPageUnit(c.XminBox), 2)) + QStringLiteral(" - Y:") +
+    StatusLine->SetPanelText(3, QStringLiteral("X:") + plain(roundTo(ToPageUnit(c.XminBox), 2)) + QStringLiteral(" - Y:") +
                                     plain(roundTo(ToPageUnit(c.YminBox), 2)) + QStringLiteral(" - W:") +
                                     plain(roundTo(ToPageUnit(w), 2)) + QStringLiteral(" - H:") +
                                     plain(roundTo(ToPageUnit(h), 2)) + u);
 }
 
-void frmZorvan::TheCanvas_SetDirty()
+void MainWindow::TheCanvas_SetDirty()
 {
     MarkModified();
     Document::IsDirty = true;
 }
 
-void frmZorvan::TheCanvas_ColorSelected(short tColor, int cColor)
+void MainWindow::TheCanvas_ColorSelected(short tColor, int cColor)
 {
     if (tColor == 1)
-        CtrColor1->SetColorFill(cColor);
+        Swatch->SetColorFill(cColor);
     else if (tColor == 2)
-        CtrColor1->SetColorBorder(cColor);
-    CtrColor1->Redraw();
-    StatusBar1->SetPanelPicture(4, CtrColor1->Image().image());
+        Swatch->SetColorBorder(cColor);
+    Swatch->Redraw();
+    StatusLine->SetPanelPicture(4, Swatch->Image().image());
 }
 
-void frmZorvan::TheCanvas_MsgControl(const QString& txt)
+void MainWindow::TheCanvas_MsgControl(const QString& txt)
 {
-    StatusBar1->SetPanelText(1, txt);
+    StatusLine->SetPanelText(1, txt);
 }
 
-void frmZorvan::TheCanvas_EnableMenuText(bool MenuOn)
+void MainWindow::TheCanvas_EnableMenuText(bool MenuOn)
 {
     m_Items.value(QStringLiteral("mnuText"))->setEnabled(MenuOn);
 }
 
-void frmZorvan::TheCanvas_EnableMenuBitMap(bool MenuOn)
+void MainWindow::TheCanvas_EnableMenuBitMap(bool MenuOn)
 {
     m_Items.value(QStringLiteral("mnuBitMap"))->setEnabled(MenuOn);
 }
 
-void frmZorvan::TheCanvas_ZoomChange()
+void MainWindow::TheCanvas_ZoomChange()
 {
     ShowZoom();
 }
 
-void frmZorvan::TheCanvas_SizeCanvas(float Width, float Height)
+void MainWindow::TheCanvas_SizeCanvas(float Width, float Height)
 {
     if (Document::UnitScaleMode == 0) Document::UnitScaleMode = 3;
     const double w = platform::rt::roundHalfEven(ToPageUnit(Width));
     const double h = platform::rt::roundHalfEven(ToPageUnit(Height));
-    StatusBar1->SetPanelText(5, bare(w) + QStringLiteral(" x ") + bare(h) + QStringLiteral(" ") +
+    StatusLine->SetPanelText(5, bare(w) + QStringLiteral(" x ") + bare(h) + QStringLiteral(" ") +
                                     ScalePage(Document::UnitScaleMode));
-    StatusBar1->SetPanelToolTip(5, QStringLiteral("Page"));
+    StatusLine->SetPanelToolTip(5, QStringLiteral("Page"));
 }
 
 // ---------------------------------------------------------------- enabling
 
-void frmZorvan::TheCanvas_EnableMenusForSelection()
+void MainWindow::TheCanvas_EnableMenusForSelection()
 {
     const bool any = !Document::Selection.IsEmpty();
     for (const char* name : {"mnuArrangeSendToFront", "mnuArrangeSendToBack", "mnuArrangeSendToForward",
                              "mnuArrangeSendToBackward", "mnuTransformClear", "mnuTransformRotate",
                              "mnuTransformScale", "mnuskew", "mnuReflect", "mnuMove"})
         EnableItem(QString::fromLatin1(name), any);
-    for (short i : {3, 4, 5, 6}) drawToolbar2->EnableButton(i, any);
-    drawToolbar2->CheckButton(7, TheCanvas->LockObject());
+    for (short i : {3, 4, 5, 6}) arrangeToolbar->EnableButton(i, any);
+    arrangeToolbar->CheckButton(7, TheCanvas->LockObject());
 
     EnableUndoRedo();
     mnuedit_Click();
 }
 
-void frmZorvan::mnuedit_Click()
+void MainWindow::mnuedit_Click()
 {
     // Select All leaves no current shape, yet Cut, Copy and Delete act on
     // what it selected.
@@ -227,8 +227,8 @@ void frmZorvan::mnuedit_Click()
     EnableItem(QStringLiteral("mnuDelete"), s);
     EnableItem(QStringLiteral("mnupaste"), c);
     EnableItem(QStringLiteral("mnuclear"), c);
-    drawToolbar1->EnableButton(6, m_Items.value(QStringLiteral("mnuCut"))->isEnabled());
-    drawToolbar1->EnableButton(7, m_Items.value(QStringLiteral("MnuCopy"))->isEnabled());
-    drawToolbar1->EnableButton(8, m_Items.value(QStringLiteral("mnupaste"))->isEnabled());
-    drawToolbar1->EnableButton(11, m_Items.value(QStringLiteral("mnuDelete"))->isEnabled());
+    editToolbar->EnableButton(6, m_Items.value(QStringLiteral("mnuCut"))->isEnabled());
+    editToolbar->EnableButton(7, m_Items.value(QStringLiteral("MnuCopy"))->isEnabled());
+    editToolbar->EnableButton(8, m_Items.value(QStringLiteral("mnupaste"))->isEnabled());
+    editToolbar->EnableButton(11, m_Items.value(QStringLiteral("mnuDelete"))->isEnabled());
 }

@@ -1,7 +1,7 @@
 // The document as the user sees it: new, open, save and save as, the save
 // question, the window caption and its change mark, the recent files, and
 // undo and redo over the drawing's snapshots.
-#include "app/frmZorvan.h"
+#include "app/MainWindow.h"
 
 #include "canvas/DrawControl.h"
 #include "model/Document.h"
@@ -31,7 +31,7 @@ constexpr int kOverwritePrompt = 0x2;
 
 // ---------------------------------------------------------------- save question, caption
 
-bool frmZorvan::QuerySaveChanges()
+bool MainWindow::QuerySaveChanges()
 {
     if (!Document::IsDirty) return true;
     switch (platform::Prompter::instance().msgBox(
@@ -45,13 +45,13 @@ bool frmZorvan::QuerySaveChanges()
     }
 }
 
-void frmZorvan::SetCaption(bool changed)
+void MainWindow::SetCaption(bool changed)
 {
     setWindowTitle(QStringLiteral("Quorvel") + (changed ? QStringLiteral("*[") : QStringLiteral(" [")) +
                    TheCanvas->FileTitle() + QStringLiteral("]"));
 }
 
-void frmZorvan::SetDocumentName(const QString& name, const QString& title)
+void MainWindow::SetDocumentName(const QString& name, const QString& title)
 {
     TheCanvas->SetFilename(name);
     TheCanvas->SetFileTitle(title);
@@ -60,14 +60,14 @@ void frmZorvan::SetDocumentName(const QString& name, const QString& title)
     if (!TheCanvas->Filename().isEmpty()) AddRecentFile(TheCanvas->Filename());
 }
 
-void frmZorvan::MarkModified()
+void MainWindow::MarkModified()
 {
     if (!Document::IsDirty) SetCaption(true);
     Document::SaveUndoState();
     Document::IsDirty = true;
 }
 
-void frmZorvan::ShowModified()
+void MainWindow::ShowModified()
 {
     // A committed shape has taken its own snapshot already. The model and
     // the canvas set IsDirty before they call this, so the caption cannot
@@ -80,7 +80,7 @@ void frmZorvan::ShowModified()
 
 // ---------------------------------------------------------------- file commands
 
-void frmZorvan::PrepareDrawingDialog()
+void MainWindow::PrepareDrawingDialog()
 {
     CommonDialog::OPENFILENAME& r = CommonDialog::FileDialogRecord;
     r.lpstrFilter = QStringLiteral("Quorvel Files (*.qrvl)") + QChar(0) + QStringLiteral("*.qrvl") + QChar(0);
@@ -91,7 +91,7 @@ void frmZorvan::PrepareDrawingDialog()
     r.lpstrFileTitle.clear();
 }
 
-void frmZorvan::mnuFileNew_Click()
+void MainWindow::mnuFileNew_Click()
 {
     if (!QuerySaveChanges()) return;
     const auto sceneBefore = Document::TheScene;
@@ -105,7 +105,7 @@ void frmZorvan::mnuFileNew_Click()
     TheCanvas_EnableMenusForSelection();
 }
 
-void frmZorvan::mnuFileOpen_Click()
+void MainWindow::mnuFileOpen_Click()
 {
     // The drawing there is goes only after the user has been asked.
     if (!QuerySaveChanges()) return;
@@ -119,7 +119,7 @@ void frmZorvan::mnuFileOpen_Click()
     OpenDraw(folder + r.FileName, r.FileName);
 }
 
-void frmZorvan::OpenDraw(const QString& name, const QString& title)
+void MainWindow::OpenDraw(const QString& name, const QString& title)
 {
     platform::HourglassGuard busy;
     if (TheCanvas->OpenDraw(name, title)) {
@@ -128,7 +128,7 @@ void frmZorvan::OpenDraw(const QString& name, const QString& title)
     }
 }
 
-void frmZorvan::mnuFileSave_Click()
+void MainWindow::mnuFileSave_Click()
 {
     if (TheCanvas->Filename().isEmpty()) {
         mnuFileSaveAs_Click();
@@ -139,7 +139,7 @@ void frmZorvan::mnuFileSave_Click()
         SetDocumentName(TheCanvas->Filename(), TheCanvas->FileTitle());
 }
 
-void frmZorvan::mnuFileSaveAs_Click()
+void MainWindow::mnuFileSaveAs_Click()
 {
     PrepareDrawingDialog();
     CommonDialog::FileDialogRecord.lpstrDefExt = QStringLiteral("qrvl");
@@ -152,7 +152,7 @@ void frmZorvan::mnuFileSaveAs_Click()
     if (TheCanvas->SaveDraw(path, path)) SetDocumentName(TheCanvas->Filename(), TheCanvas->FileTitle());
 }
 
-void frmZorvan::mnuFileMRU_Click(int index)
+void MainWindow::mnuFileMRU_Click(int index)
 {
     if (index < 1 || index > RecentFiles.size()) return;
     // The entry the user chose: saving an untitled drawing first puts its
@@ -169,7 +169,7 @@ void frmZorvan::mnuFileMRU_Click(int index)
 
 // ---------------------------------------------------------------- recent files
 
-void frmZorvan::AddRecentFile(const QString& path)
+void MainWindow::AddRecentFile(const QString& path)
 {
     for (int i = RecentFiles.size() - 1; i >= 0; --i)
         if (RecentFiles.at(i) == path) RecentFiles.removeAt(i);
@@ -181,7 +181,7 @@ void frmZorvan::AddRecentFile(const QString& path)
     ShowRecentFiles();
 }
 
-void frmZorvan::ShowRecentFiles()
+void MainWindow::ShowRecentFiles()
 {
     m_Items.value(QStringLiteral("mnuFileMRU0"))->setVisible(!RecentFiles.isEmpty());
     QMenu* file = m_Menus.value(QStringLiteral("mnuFile"));
@@ -200,7 +200,7 @@ void frmZorvan::ShowRecentFiles()
     }
 }
 
-void frmZorvan::LoadRecentFiles()
+void MainWindow::LoadRecentFiles()
 {
     RecentFiles.clear();
     for (int i = 1; i <= kMaxRecentFiles; ++i) {
@@ -232,17 +232,17 @@ void RestoreSnapshot(DrawControl* canvas, int index)
 
 } // namespace
 
-void frmZorvan::EnableUndoRedo()
+void MainWindow::EnableUndoRedo()
 {
     const bool undo = Document::CanUndo();
     const bool redo = Document::CanRedo();
     EnableItem(QStringLiteral("mnuEditUndo"), undo);
     EnableItem(QStringLiteral("mnuEditRedo"), redo);
-    drawToolbar1->EnableButton(9, undo);
-    drawToolbar1->EnableButton(10, redo);
+    editToolbar->EnableButton(9, undo);
+    editToolbar->EnableButton(10, redo);
 }
 
-void frmZorvan::UndoStep()
+void MainWindow::UndoStep()
 {
     if (!Document::CanUndo()) return;
     // A change that took no snapshot of its own is recorded first, so that
@@ -259,7 +259,7 @@ void frmZorvan::UndoStep()
     TheCanvas->Redraw();
 }
 
-void frmZorvan::RedoStep()
+void MainWindow::RedoStep()
 {
     if (!Document::CanRedo()) return;
     ++Document::UndoIndex;
@@ -269,7 +269,7 @@ void frmZorvan::RedoStep()
     TheCanvas->Redraw();
 }
 
-void frmZorvan::CancelObject()
+void MainWindow::CancelObject()
 {
     Document::ToolObject = nullptr;
     SelectArrowTool();

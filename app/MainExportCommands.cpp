@@ -1,7 +1,7 @@
 // The File menu's way out of and into the program: Export in seven formats
 // (five image formats, a Windows metafile, CNC coordinate text), Import of a
 // picture through the picture tool, Printer setup and Print.
-#include "app/frmZorvan.h"
+#include "app/MainWindow.h"
 
 #include "canvas/DrawControl.h"
 #include "model/CncExport.h"
@@ -83,7 +83,7 @@ bool AgreesToReplace(const QString& target)
 
 } // namespace
 
-void frmZorvan::BuildExportCommands()
+void MainWindow::BuildExportCommands()
 {
     const auto on = [this](const char* name, std::function<void()> handler) {
         const QString key = QString::fromLatin1(name);
@@ -100,7 +100,7 @@ void frmZorvan::BuildExportCommands()
     // "Export Metafile" stays hidden: Export writes metafiles.
 }
 
-void frmZorvan::mnuFileSaveBitmap_Click()
+void MainWindow::mnuFileSaveBitmap_Click()
 {
     CommonDialog::OPENFILENAME& r = CommonDialog::FileDialogRecord;
     r.lpstrFile.clear();
@@ -146,7 +146,7 @@ void frmZorvan::mnuFileSaveBitmap_Click()
     }
 }
 
-void frmZorvan::mnuImport_Click()
+void MainWindow::mnuImport_Click()
 {
     CommonDialog::OPENFILENAME& r = CommonDialog::FileDialogRecord;
     r.lpstrFile.clear();
@@ -166,7 +166,7 @@ void frmZorvan::mnuImport_Click()
     TheCanvas->ImportPicture(folder + chosen.FileName);
 }
 
-void frmZorvan::mnuprint_Click()
+void MainWindow::mnuprint_Click()
 {
     // Without a printer the page goes to a PDF file the user names.
     const QString previous = platform::Printer::pdfOutput();
@@ -188,7 +188,7 @@ void frmZorvan::mnuprint_Click()
     if (askForFile) platform::Printer::setPdfOutput(previous);
 }
 
-void frmZorvan::mnuprintersetup_Click()
+void MainWindow::mnuprintersetup_Click()
 {
     if (platform::Printer::printers().isEmpty()) return;
     try {

@@ -1,10 +1,10 @@
 // The main window's command surface: the menu tree with its captions,
 // shortcuts and start states, the commands behind the items, and the
 // buttons of the four toolbars.
-#include "app/frmZorvan.h"
+#include "app/MainWindow.h"
 
+#include "app/AboutBox.h"
 #include "app/WebAddresses.h"
-#include "app/frmAbout.h"
 #include "canvas/DrawControl.h"
 #include "model/Document.h"
 #include "panels/ImageToolbar.h"
@@ -206,23 +206,23 @@ const char* const kToolbar1Items[] = {"mnuFileNew",  "mnuFileOpen", "mnuFileSave
 
 } // namespace
 
-QAction* frmZorvan::MenuItem(const QString& name) const
+QAction* MainWindow::MenuItem(const QString& name) const
 {
     return m_Items.value(name);
 }
 
-void frmZorvan::EnableItem(const QString& name, bool on)
+void MainWindow::EnableItem(const QString& name, bool on)
 {
     if (QAction* item = m_Items.value(name)) item->setEnabled(on);
 }
 
-void frmZorvan::Busy(const std::function<void()>& command)
+void MainWindow::Busy(const std::function<void()>& command)
 {
     platform::HourglassGuard busy;
     command();
 }
 
-void frmZorvan::BuildMenus()
+void MainWindow::BuildMenus()
 {
     QMenuBar* bar = menuBar();
     std::vector<QMenu*> parents; // the open menu at each depth
@@ -301,7 +301,7 @@ void frmZorvan::BuildMenus()
     on("mnupaste", [this] { Busy([this] { TheCanvas->PasteObject(); }); });
     on("mnuclear", [this] { Busy([this] { TheCanvas->ClearObject(); }); });
     on("mnuDelete", [this] { Busy([this] { TheCanvas->DelObject(); }); });
-    connect(m_Menus.value(QStringLiteral("mnuedit")), &QMenu::aboutToShow, this, &frmZorvan::mnuedit_Click);
+    connect(m_Menus.value(QStringLiteral("mnuedit")), &QMenu::aboutToShow, this, &MainWindow::mnuedit_Click);
 
     on("Mnunormal", [this] { SetWireframe(false); });
     on("mnuSimpleWireframe", [this] { SetWireframe(true); });
@@ -347,7 +347,7 @@ void frmZorvan::BuildMenus()
 
 // ---------------------------------------------------------------- view commands
 
-void frmZorvan::SetWireframe(bool on)
+void MainWindow::SetWireframe(bool on)
 {
     Document::Wireframe = on;
     m_Items.value(QStringLiteral("Mnunormal"))->setChecked(!on);
@@ -355,7 +355,7 @@ void frmZorvan::SetWireframe(bool on)
     TheCanvas->Redraw();
 }
 
-void frmZorvan::SelectAllShapes(bool select)
+void MainWindow::SelectAllShapes(bool select)
 {
     if (select)
         TheCanvas->SelectAllObject();
@@ -366,7 +366,7 @@ void frmZorvan::SelectAllShapes(bool select)
     TheCanvas_EnableMenusForSelection();
 }
 
-void frmZorvan::mnuSymbol_Click()
+void MainWindow::mnuSymbol_Click()
 {
     Document::SymbolsShown = true;
     if (!m_Symbols) {
@@ -378,18 +378,18 @@ void frmZorvan::mnuSymbol_Click()
     m_Symbols->activateWindow();
 }
 
-void frmZorvan::mnuabout_Click()
+void MainWindow::mnuabout_Click()
 {
-    frmAbout about(this);
+    AboutBox about(this);
     about.ShowForm(true);
 }
 
-void frmZorvan::Open_Form(short index)
+void MainWindow::Open_Form(short index)
 {
     TheCanvas->SelectTool(index);
 }
 
-void frmZorvan::SelectArrowTool()
+void MainWindow::SelectArrowTool()
 {
     drawToolbar->CheckButton(1, true);
     TheCanvas->SelectTool(1);
@@ -397,7 +397,7 @@ void frmZorvan::SelectArrowTool()
 
 // ---------------------------------------------------------------- toolbars
 
-void frmZorvan::CommitHeldShape(short pressedTool)
+void MainWindow::CommitHeldShape(short pressedTool)
 {
     // The commit returns to the arrow; a tool button the click has pressed
     // stays pressed.
@@ -406,7 +406,7 @@ void frmZorvan::CommitHeldShape(short pressedTool)
     if (pressed) drawToolbar->CheckButton(pressedTool, true);
 }
 
-void frmZorvan::drawToolbar_ButtonClick(int Index)
+void MainWindow::drawToolbar_ButtonClick(int Index)
 {
     // While an effect runs, nothing else may touch the drawing or the view.
     if (m_EffectRunning) return;
@@ -416,7 +416,7 @@ void frmZorvan::drawToolbar_ButtonClick(int Index)
     if (tip == QLatin1String("Pen") || tip == QLatin1String("Fill")) SelectArrowTool();
 }
 
-void frmZorvan::drawToolbar1_ButtonClick(int Index)
+void MainWindow::editToolbar_ButtonClick(int Index)
 {
     if (Index < 1 || Index > int(std::size(kToolbar1Items))) return;
     const QString name = QString::fromLatin1(kToolbar1Items[Index - 1]);
@@ -427,7 +427,7 @@ void frmZorvan::drawToolbar1_ButtonClick(int Index)
     if (const auto command = m_Commands.value(name)) command();
 }
 
-void frmZorvan::drawToolbar2_ButtonClick(int Index)
+void MainWindow::arrangeToolbar_ButtonClick(int Index)
 {
     if (m_EffectRunning) return;
     CommitHeldShape();
@@ -443,7 +443,7 @@ void frmZorvan::drawToolbar2_ButtonClick(int Index)
     }
 }
 
-void frmZorvan::drawToolbar3_ButtonClick(int Index)
+void MainWindow::zoomToolbar_ButtonClick(int Index)
 {
     if (m_EffectRunning) return;
     CommitHeldShape();

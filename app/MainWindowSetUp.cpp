@@ -1,10 +1,10 @@
 // The main window's controls, its one-time set-up, the start counter, the
 // layout on resize, the zoom keys and closing.
-#include "app/frmZorvan.h"
+#include "app/MainWindow.h"
 
-#include "app/CtrColor.h"
+#include "app/ColorSwatch.h"
 #include "app/ToolbarImages.h"
-#include "app/frmAbout1.h"
+#include "app/SplashWindow.h"
 #include "app/WebAddresses.h"
 #include "canvas/DrawControl.h"
 #include "model/Document.h"
@@ -62,9 +62,9 @@ bool storedFlag(const QString& section, const QString& key)
 
 } // namespace
 
-frmZorvan::frmZorvan(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
-    setObjectName(QStringLiteral("frmZorvan"));
+    setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Quorvel "));
     setWindowIcon(ToolbarImages::ProgramIcon());
     resize(px(10875), px(8520));
@@ -73,37 +73,37 @@ frmZorvan::frmZorvan(QWidget* parent) : QMainWindow(parent)
     Document::SetMainWindowHooks(this);
     // The window sees every key before the control that has the focus.
     m_KeyPreview = std::make_unique<platform::KeyPreview>(this);
-    connect(m_KeyPreview.get(), &platform::KeyPreview::KeyUp, this, &frmZorvan::Form_KeyUp);
+    connect(m_KeyPreview.get(), &platform::KeyPreview::KeyUp, this, &MainWindow::Form_KeyUp);
 }
 
-frmZorvan::~frmZorvan()
+MainWindow::~MainWindow()
 {
     // The zoom box reports a choice when it loses the focus as the window
     // goes, after this window is no longer whole.
     if (ComboZoom) ComboZoom->disconnect(this);
-    if (Document::frmZorvan() == this) Document::SetMainWindowHooks(nullptr);
+    if (Document::MainWindow() == this) Document::SetMainWindowHooks(nullptr);
     if (m_Symbols) delete m_Symbols.data();
 }
 
-void frmZorvan::BuildControls()
+void MainWindow::BuildControls()
 {
     m_Central = new QWidget(this);
-    m_Central->setObjectName(QStringLiteral("frmZorvanClient"));
+    m_Central->setObjectName(QStringLiteral("MainWindowClient"));
     setCentralWidget(m_Central);
     m_Central->installEventFilter(this);
 
-    CoolBar1 = new QWidget(m_Central);
-    CoolBar1->setObjectName(QStringLiteral("CoolBar1"));
-    drawToolbar1 = new ImageToolbar(CoolBar1);
-    drawToolbar1->setObjectName(QStringLiteral("drawToolbar1"));
-    drawToolbar3 = new ImageToolbar(CoolBar1);
-    drawToolbar3->setObjectName(QStringLiteral("drawToolbar3"));
-    drawToolbar2 = new ImageToolbar(CoolBar1);
-    drawToolbar2->setObjectName(QStringLiteral("drawToolbar2"));
+    CoolBar = new QWidget(m_Central);
+    CoolBar->setObjectName(QStringLiteral("CoolBar"));
+    editToolbar = new ImageToolbar(CoolBar);
+    editToolbar->setObjectName(QStringLiteral("editToolbar"));
+    zoomToolbar = new ImageToolbar(CoolBar);
+    zoomToolbar->setObjectName(QStringLiteral("zoomToolbar"));
+    arrangeToolbar = new ImageToolbar(CoolBar);
+    arrangeToolbar->setObjectName(QStringLiteral("arrangeToolbar"));
     drawToolbar = new ImageToolbar(m_Central);
     drawToolbar->setObjectName(QStringLiteral("drawToolbar"));
 
-    ComboZoom = new QComboBox(drawToolbar3);
+    ComboZoom = new QComboBox(zoomToolbar);
     ComboZoom->setObjectName(QStringLiteral("ComboZoom"));
     ComboZoom->setEditable(true);
     ComboZoom->setInsertPolicy(QComboBox::NoInsert);
@@ -119,49 +119,49 @@ void frmZorvan::BuildControls()
     stored.WriteProperty(QStringLiteral("ShowCanvasSize"), true, false);
     TheCanvas->ReadProperties(stored);
 
-    ColorPalette1 = new ColorPalette(m_Central);
-    ColorPalette1->setObjectName(QStringLiteral("ColorPalette1"));
+    ColorStrip = new ColorPalette(m_Central);
+    ColorStrip->setObjectName(QStringLiteral("ColorStrip"));
 
-    StatusBar1 = new platform::StatusBar(m_Central);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->AddPanel(5700);
-    StatusBar1->AddPanel(2000);
-    StatusBar1->SetPanelToolTip(2, QStringLiteral("Mouse Position"));
-    StatusBar1->AddPanel(2000);
-    StatusBar1->SetPanelToolTip(3, QStringLiteral("Object measurement"));
-    StatusBar1->AddPanel(2000);
-    StatusBar1->AddPanel(1440);
-    StatusBar1->AddPanel(1000, platform::StatusBar::Style::Time);
+    StatusLine = new platform::StatusBar(m_Central);
+    StatusLine->setObjectName(QStringLiteral("StatusLine"));
+    StatusLine->AddPanel(5700);
+    StatusLine->AddPanel(2000);
+    StatusLine->SetPanelToolTip(2, QStringLiteral("Mouse Position"));
+    StatusLine->AddPanel(2000);
+    StatusLine->SetPanelToolTip(3, QStringLiteral("Object measurement"));
+    StatusLine->AddPanel(2000);
+    StatusLine->AddPanel(1440);
+    StatusLine->AddPanel(1000, platform::StatusBar::Style::Time);
 
-    CtrColor1 = new CtrColor(m_Central);
-    CtrColor1->setObjectName(QStringLiteral("CtrColor1"));
-    CtrColor1->InitProperties();
-    CtrColor1->SetColorFill(0xFFFFFF);
-    CtrColor1->SetColorBorder(0);
-    CtrColor1->hide();
+    Swatch = new ColorSwatch(m_Central);
+    Swatch->setObjectName(QStringLiteral("Swatch"));
+    Swatch->InitProperties();
+    Swatch->SetColorFill(0xFFFFFF);
+    Swatch->SetColorBorder(0);
+    Swatch->hide();
 
     // The canvas's events.
-    connect(TheCanvas, &DrawControl::MouseMove, this, &frmZorvan::TheCanvas_MouseMove);
-    connect(TheCanvas, &DrawControl::SetDirty, this, &frmZorvan::TheCanvas_SetDirty);
-    connect(TheCanvas, &DrawControl::EnableMenusForSelection, this, &frmZorvan::TheCanvas_EnableMenusForSelection);
-    connect(TheCanvas, &DrawControl::ColorSelected, this, &frmZorvan::TheCanvas_ColorSelected);
-    connect(TheCanvas, &DrawControl::MsgControl, this, &frmZorvan::TheCanvas_MsgControl);
-    connect(TheCanvas, &DrawControl::EnableMenuText, this, &frmZorvan::TheCanvas_EnableMenuText);
-    connect(TheCanvas, &DrawControl::EnableMenuBitMap, this, &frmZorvan::TheCanvas_EnableMenuBitMap);
-    connect(TheCanvas, &DrawControl::ZoomChange, this, &frmZorvan::TheCanvas_ZoomChange);
-    connect(TheCanvas, &DrawControl::SizeCanvas, this, &frmZorvan::TheCanvas_SizeCanvas);
-    connect(ColorPalette1, &ColorPalette::ColorSelected, this, &frmZorvan::ColorPalette1_ColorSelected);
-    connect(ColorPalette1, &ColorPalette::ColorOver, this, &frmZorvan::ColorPalette1_ColorOver);
-    connect(ComboZoom, qOverload<int>(&QComboBox::activated), this, &frmZorvan::ComboZoom_Click);
+    connect(TheCanvas, &DrawControl::MouseMove, this, &MainWindow::TheCanvas_MouseMove);
+    connect(TheCanvas, &DrawControl::SetDirty, this, &MainWindow::TheCanvas_SetDirty);
+    connect(TheCanvas, &DrawControl::EnableMenusForSelection, this, &MainWindow::TheCanvas_EnableMenusForSelection);
+    connect(TheCanvas, &DrawControl::ColorSelected, this, &MainWindow::TheCanvas_ColorSelected);
+    connect(TheCanvas, &DrawControl::MsgControl, this, &MainWindow::TheCanvas_MsgControl);
+    connect(TheCanvas, &DrawControl::EnableMenuText, this, &MainWindow::TheCanvas_EnableMenuText);
+    connect(TheCanvas, &DrawControl::EnableMenuBitMap, this, &MainWindow::TheCanvas_EnableMenuBitMap);
+    connect(TheCanvas, &DrawControl::ZoomChange, this, &MainWindow::TheCanvas_ZoomChange);
+    connect(TheCanvas, &DrawControl::SizeCanvas, this, &MainWindow::TheCanvas_SizeCanvas);
+    connect(ColorStrip, &ColorPalette::ColorSelected, this, &MainWindow::ColorStrip_ColorSelected);
+    connect(ColorStrip, &ColorPalette::ColorOver, this, &MainWindow::ColorStrip_ColorOver);
+    connect(ComboZoom, qOverload<int>(&QComboBox::activated), this, &MainWindow::ComboZoom_Click);
     connect(drawToolbar, &ImageToolbar::ButtonClick, this, [this](int i, short, int, int) { drawToolbar_ButtonClick(i); });
-    connect(drawToolbar1, &ImageToolbar::ButtonClick, this, [this](int i, short, int, int) { drawToolbar1_ButtonClick(i); });
-    connect(drawToolbar2, &ImageToolbar::ButtonClick, this, [this](int i, short, int, int) { drawToolbar2_ButtonClick(i); });
-    connect(drawToolbar3, &ImageToolbar::ButtonClick, this, [this](int i, short, int, int) { drawToolbar3_ButtonClick(i); });
+    connect(editToolbar, &ImageToolbar::ButtonClick, this, [this](int i, short, int, int) { editToolbar_ButtonClick(i); });
+    connect(arrangeToolbar, &ImageToolbar::ButtonClick, this, [this](int i, short, int, int) { arrangeToolbar_ButtonClick(i); });
+    connect(zoomToolbar, &ImageToolbar::ButtonClick, this, [this](int i, short, int, int) { zoomToolbar_ButtonClick(i); });
 }
 
 // ---------------------------------------------------------------- load
 
-void frmZorvan::Form_Load(const QString& commandLine)
+void MainWindow::Form_Load(const QString& commandLine)
 {
     SetupMainWindow();
     // The whole command line names the drawing; a path in quotation marks
@@ -179,7 +179,7 @@ void frmZorvan::Form_Load(const QString& commandLine)
     LaunchCounter();
 }
 
-void frmZorvan::SetupMainWindow()
+void MainWindow::SetupMainWindow()
 {
     // A stored unit the program does not offer counts as pixels.
     bool ok = false;
@@ -194,10 +194,10 @@ void frmZorvan::SetupMainWindow()
 
     short button = 1;
     int colour = 0xFFFFFF;
-    ColorPalette1_ColorSelected(button, colour);
+    ColorStrip_ColorSelected(button, colour);
     button = 2;
     colour = 0;
-    ColorPalette1_ColorSelected(button, colour);
+    ColorStrip_ColorSelected(button, colour);
 
     // The strips' background is the toolbars' transparent colour.
     const int mask = ToolbarImages::Background;
@@ -208,24 +208,24 @@ void frmZorvan::SetupMainWindow()
         "Arrow|Point|Polyline|FreePolygon|Free Line|Calligraphy|Curve|RectAngle|Polygon|Ellipse|Text Art|Pen|Fill"));
     drawToolbar->CheckButton(1, true);
 
-    drawToolbar2->SetBarOrientation(0);
-    drawToolbar2->BuildToolbar(Picture::fromImage(ToolbarImages::PicTollBar2()), mask, 16, QStringLiteral("NN|NNNN|C|NN"));
-    drawToolbar2->SetTooltips(QStringLiteral(
+    arrangeToolbar->SetBarOrientation(0);
+    arrangeToolbar->BuildToolbar(Picture::fromImage(ToolbarImages::PicArrangeToolbar()), mask, 16, QStringLiteral("NN|NNNN|C|NN"));
+    arrangeToolbar->SetTooltips(QStringLiteral(
         "Select all|UnselectAll|Bring to front|Send to back|Bring Forward|Send Backward|Lock|Group|Ungroup"));
-    for (short i : {3, 4, 5, 6, 8}) drawToolbar2->EnableButton(i, false);
+    for (short i : {3, 4, 5, 6, 8}) arrangeToolbar->EnableButton(i, false);
 
-    drawToolbar1->SetBarOrientation(0);
-    drawToolbar1->BuildToolbar(Picture::fromImage(ToolbarImages::PicTollBar1()), mask, 16,
+    editToolbar->SetBarOrientation(0);
+    editToolbar->BuildToolbar(Picture::fromImage(ToolbarImages::PicEditToolbar()), mask, 16,
                                QStringLiteral("NNNNN|NNN|NN|N|NNNN"));
-    drawToolbar1->SetTooltips(QStringLiteral("New draw|Open draw|Save draw|Export draw|Print|Cut|Copy|Paste|Undo|Redo|"
+    editToolbar->SetTooltips(QStringLiteral("New draw|Open draw|Save draw|Export draw|Print|Cut|Copy|Paste|Undo|Redo|"
                                              "Delete|Symbol|Pen|Fill|Transforming"));
-    for (short i = 6; i <= 11; ++i) drawToolbar1->EnableButton(i, false);
+    for (short i = 6; i <= 11; ++i) editToolbar->EnableButton(i, false);
 
-    drawToolbar3->SetBarOrientation(0);
-    drawToolbar3->BuildToolbar(Picture::fromImage(ToolbarImages::PicTollBar3()), mask, 16, QStringLiteral("NNNNNNNNN"));
-    drawToolbar3->SetTooltips(QStringLiteral("Zoom Windows|Zoom All|Zoom (-)|Zoom (+)|Zoom object (Ctl+F1)||||Pan"));
-    drawToolbar2->EnableButton(8, false);
-    drawToolbar2->EnableButton(9, false);
+    zoomToolbar->SetBarOrientation(0);
+    zoomToolbar->BuildToolbar(Picture::fromImage(ToolbarImages::PicZoomToolbar()), mask, 16, QStringLiteral("NNNNNNNNN"));
+    zoomToolbar->SetTooltips(QStringLiteral("Zoom Windows|Zoom All|Zoom (-)|Zoom (+)|Zoom object (Ctl+F1)||||Pan"));
+    arrangeToolbar->EnableButton(8, false);
+    arrangeToolbar->EnableButton(9, false);
     // Buttons whose commands the program does not have yet stay off.
     TheCanvas_EnableMenusForSelection();
 
@@ -258,7 +258,7 @@ void frmZorvan::SetupMainWindow()
     LayOut();
 }
 
-void frmZorvan::CheckFileAssociation()
+void MainWindow::CheckFileAssociation()
 {
     FileAssociation reg;
     QString key = QStringLiteral("HKEY_CLASSES_ROOT\\.qrvl");
@@ -269,7 +269,7 @@ void frmZorvan::CheckFileAssociation()
         reg.Register(QStringLiteral(".qrvl"), QStringLiteral("Quorvel"), program, true, program);
 }
 
-void frmZorvan::LaunchCounter()
+void MainWindow::LaunchCounter()
 {
     const QString file = platform::sys::AppPaths::path(platform::sys::AppPaths::programFolder(), QStringLiteral("sat.txt"));
     QFile in(file);
@@ -287,7 +287,7 @@ void frmZorvan::LaunchCounter()
     if (line == " 9 ") {
         // The splash window must not stand over the question.
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* splash = qobject_cast<frmAbout1*>(top)) splash->close();
+            if (auto* splash = qobject_cast<SplashWindow*>(top)) splash->close();
         const int answer = platform::Prompter::instance().msgBox(
             QStringLiteral("Check for Update?"), platform::mb::YesNo + platform::mb::Question, QStringLiteral("Update"));
         if (answer == platform::mb::Yes) WebPages::OpenURL(WebAddresses::ProductPage());
@@ -303,10 +303,10 @@ void frmZorvan::LaunchCounter()
 
 // ---------------------------------------------------------------- layout, keys, closing
 
-bool frmZorvan::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // Children send events while they are being made, before the window is complete.
-    if (!StatusBar1) return QMainWindow::eventFilter(watched, event);
+    if (!StatusLine) return QMainWindow::eventFilter(watched, event);
     if (watched == m_Central && event->type() == QEvent::Resize) {
         LayOut();
     } else if (watched == ComboZoom && event->type() == QEvent::KeyRelease) {
@@ -316,41 +316,41 @@ bool frmZorvan::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void frmZorvan::LayOut()
+void MainWindow::LayOut()
 {
     const int W = m_Central->width(), H = m_Central->height();
     const int cool = px(kCoolBarHeight), palette = px(kPaletteWidth);
     const int strip = px(kColourStripHeight), status = px(kStatusBarHeight);
 
-    CoolBar1->setGeometry(0, 0, W, cool);
+    CoolBar->setGeometry(0, 0, W, cool);
     // Band 1 on the first row, bands 2 and 3 side by side on the second.
     const int row = cool / 2;
-    drawToolbar1->move(8, (row - drawToolbar1->height()) / 2);
-    drawToolbar3->move(8, row + (row - drawToolbar3->height()) / 2);
-    drawToolbar2->move(8 + std::max(px(3195), drawToolbar3->width()) + 12, row + (row - drawToolbar2->height()) / 2);
+    editToolbar->move(8, (row - editToolbar->height()) / 2);
+    zoomToolbar->move(8, row + (row - zoomToolbar->height()) / 2);
+    arrangeToolbar->move(8 + std::max(px(3195), zoomToolbar->width()) + 12, row + (row - arrangeToolbar->height()) / 2);
     ComboZoom->setGeometry(px(1755), px(15), px(960), px(315));
     ComboZoom->raise();
 
     drawToolbar->move(1, cool + 2);
-    StatusBar1->setGeometry(0, H - status, W, status);
+    StatusLine->setGeometry(0, H - status, W, status);
 
     const int w = std::max(W - palette, px(kSmallestCanvas));
     const int h = std::max(H - status - cool, px(kSmallestCanvas));
-    ColorPalette1->setGeometry(palette, cool + h - strip, w, strip);
+    ColorStrip->setGeometry(palette, cool + h - strip, w, strip);
     TheCanvas->setGeometry(palette, cool, w, h - strip);
 }
 
-void frmZorvan::Form_KeyUp(short& KeyCode, short Shift)
+void MainWindow::Form_KeyUp(short& KeyCode, short Shift)
 {
     if (KeyCode == 107)
-        drawToolbar3_ButtonClick(4);
+        zoomToolbar_ButtonClick(4);
     else if (KeyCode == 109)
-        drawToolbar3_ButtonClick(3);
+        zoomToolbar_ButtonClick(3);
     else if (KeyCode == 112 && (Shift & 2))
-        drawToolbar3_ButtonClick(5);
+        zoomToolbar_ButtonClick(5);
 }
 
-void frmZorvan::changeEvent(QEvent* event)
+void MainWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange || !Document::SymbolsShown || !m_Symbols) return;
@@ -361,7 +361,7 @@ void frmZorvan::changeEvent(QEvent* event)
         m_Symbols->show();
 }
 
-void frmZorvan::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     const bool go = QuerySaveChanges();
     if (Document::SymbolsShown && m_Symbols) m_Symbols->close();

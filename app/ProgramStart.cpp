@@ -1,7 +1,7 @@
 #include "app/ProgramStart.h"
 
-#include "app/frmAbout1.h"
-#include "app/frmZorvan.h"
+#include "app/MainWindow.h"
+#include "app/SplashWindow.h"
 #include "model/CommonDialogColorHooks.h"
 #include "model/Document.h"
 #include "panels/FillPanelDialog.h"
@@ -49,10 +49,10 @@ int Main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     InstallServices();
-    QPointer<frmAbout1> splash = new frmAbout1;
+    QPointer<SplashWindow> splash = new SplashWindow;
     splash->setAttribute(Qt::WA_DeleteOnClose);
     QApplication::processEvents();
-    ::frmZorvan window;
+    ::MainWindow window;
     window.Form_Load(CommandLine(argc, argv));
     // The launch counter may have closed it already, before its question.
     if (splash) splash->close();

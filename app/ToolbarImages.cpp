@@ -639,21 +639,21 @@ QImage PicTools()
     return img;
 }
 
-QImage PicTollBar1()
+QImage PicEditToolbar()
 {
     static const QImage img = strip({fileNew, fileOpen, fileSave, fileExport, filePrint, editCut, editCopy, editPaste, editUndo,
                                      editRedo, editDelete, editSymbol, toolPen, toolFill, editTransform});
     return img;
 }
 
-QImage PicTollBar2()
+QImage PicArrangeToolbar()
 {
     static const QImage img = strip({arrangeSelectAll, arrangeUnselectAll, arrangeBringToFront, arrangeSendToBack,
                                      arrangeBringForward, arrangeSendBackward, arrangeLock, arrangeGroup, arrangeUngroup});
     return img;
 }
 
-QImage PicTollBar3()
+QImage PicZoomToolbar()
 {
     static const QImage img = strip({zoomWindow, zoomAll, zoomOut, zoomIn, zoomObject, blank, blank, blank, pan});
     return img;

@@ -6,11 +6,11 @@
 //   PicTools     arrow, node edit, polyline, free polygon, free-hand line,
 //                calligraphy, curve, rectangle, regular polygon, ellipse,
 //                text, pen, fill
-//   PicTollBar1  new, open, save, export, print, cut, copy, paste, undo, redo,
+//   PicEditToolbar  new, open, save, export, print, cut, copy, paste, undo, redo,
 //                delete, symbol, pen, fill, transform
-//   PicTollBar2  select all, unselect all, bring to front, send to back,
+//   PicArrangeToolbar  select all, unselect all, bring to front, send to back,
 //                bring forward, send backward, lock, group, ungroup
-//   PicTollBar3  zoom window, zoom all, zoom out, zoom in, zoom object,
+//   PicZoomToolbar  zoom window, zoom all, zoom out, zoom in, zoom object,
 //                three blanks (under the zoom box), pan
 #include <QIcon>
 #include <QImage>
@@ -26,9 +26,9 @@ inline constexpr int ImageSize = 16;
 // One 16 x 16 image per button, side by side in button order, on Background,
 // RGB32. Drawn once, then shared.
 QImage PicTools();    // 13 images: the tool palette
-QImage PicTollBar1(); // 15: file and edit
-QImage PicTollBar2(); // 9: arrange
-QImage PicTollBar3(); // 9: zoom
+QImage PicEditToolbar(); // 15: file and edit
+QImage PicArrangeToolbar(); // 9: arrange
+QImage PicZoomToolbar(); // 9: zoom
 
 // The program's icon (window icon), 32 x 32 and 16 x 16 in one QIcon, on a
 // transparent background. Needs a running QGuiApplication, like any QIcon.

@@ -35,7 +35,7 @@
 //
 // The source also builds against the history that kept the whole text of
 // every snapshot, so that bench/undo.sh can pair both builds round by round.
-#include "app/frmZorvan.h"
+#include "app/MainWindow.h"
 #include "bench/BenchStats.h"
 #include "bench/BenchDrawing.h"
 #include "canvas/DrawControl.h"
@@ -461,12 +461,12 @@ private:
 
 // The main window as the program shows it, its drawing surface w x h.
 struct Window {
-    std::unique_ptr<frmZorvan> w;
+    std::unique_ptr<MainWindow> w;
     platform::Surface* surface = nullptr;
 
     bool open(int width, int height)
     {
-        w = std::make_unique<frmZorvan>();
+        w = std::make_unique<MainWindow>();
         w->SetupMainWindow();
         w->resize(width + 200, height + 200);
         w->show();

@@ -317,7 +317,7 @@ void DrawControl::MarkModified()
     Document::IsDirty = true;
     // Undo records this change before it steps back over it.
     Document::NoteChangeWithoutSnapshot();
-    if (MainWindowHooks* host = Document::frmZorvan()) host->ShowModified();
+    if (MainWindowHooks* host = Document::MainWindow()) host->ShowModified();
 }
 
 // ---------------------------------------------------------------- cross-hairs and rulers

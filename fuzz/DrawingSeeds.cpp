@@ -60,7 +60,7 @@ public:
           m_undo(Document::UndoList), m_undoIndex(Document::UndoIndex), m_zoom(Document::ZoomFactor),
           m_view{Document::ViewXmin, Document::ViewXmax, Document::ViewYmin, Document::ViewYmax},
           m_unit(Document::UnitScaleMode), m_symbols(Document::SymbolsShown), m_dirty(Document::IsDirty),
-          m_canvas(Document::TheCanvas()), m_mainWindow(Document::frmZorvan()), m_insert(RecordInsert::Hooks()),
+          m_canvas(Document::TheCanvas()), m_mainWindow(Document::MainWindow()), m_insert(RecordInsert::Hooks()),
           m_folder(QDir::currentPath())
     {
     }

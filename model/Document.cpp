@@ -46,7 +46,7 @@ CanvasHooks* TheCanvas()
     return g_canvas;
 }
 
-MainWindowHooks* frmZorvan()
+MainWindowHooks* MainWindow()
 {
     return g_mainWindow;
 }

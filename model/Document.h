@@ -62,7 +62,7 @@ void SetMainWindowHooks(MainWindowHooks* mainWindow);
 void SetColorDialogHooks(ColorDialogHooks* dialog);
 // The main window's drawing canvas, or nullptr before it registered.
 CanvasHooks* TheCanvas();
-MainWindowHooks* frmZorvan();
+MainWindowHooks* MainWindow();
 
 // ---- Selection ----
 

@@ -30,7 +30,7 @@ struct CanvasHooks {
     virtual void PrepareToEdit() = 0;
 };
 
-// The main window (frmZorvan).
+// The main window (MainWindow).
 struct MainWindowHooks {
     virtual ~MainWindowHooks() = default;
     // Enables the arrange and transform commands for the current Selection and

@@ -1,6 +1,6 @@
 // The about box: its texts, the ways it closes, the link and the credits,
 // driven step by step with a pinned clock.
-#include "app/frmAbout.h"
+#include "app/AboutBox.h"
 
 #include "platform/sys/Shell.h"
 #include "platform/sys/Time.h"
@@ -32,14 +32,14 @@ struct PinnedClock {
 };
 
 // One tick of the credits after the given milliseconds.
-void tick(frmAbout& f, PinnedClock& clock, int ms = 26)
+void tick(AboutBox& f, PinnedClock& clock, int ms = 26)
 {
     clock.now += ms;
     f.ScrollTimer_Timer();
 }
 
 // Runs body while the box is modal inside ShowForm; returns ShowForm's result.
-bool showModal(frmAbout& f, bool sView, const std::function<void()>& body)
+bool showModal(AboutBox& f, bool sView, const std::function<void()>& body)
 {
     QTimer::singleShot(0, &f, body);
     return f.ShowForm(sView);
@@ -63,28 +63,28 @@ YellowSpan yellowIn(const QImage& img, int fromRow, int toRow)
     return s;
 }
 
-int lineHeight(frmAbout& f)
+int lineHeight(AboutBox& f)
 {
-    return int(std::lround(f.Picture1->TextHeight(QStringLiteral("Ag"))));
+    return int(std::lround(f.PictureCredits->TextHeight(QStringLiteral("Ag"))));
 }
 
 }
 
 TEST(AboutBox, LoadSetsCaptionTextsAndControls)
 {
-    frmAbout f;
+    AboutBox f;
     EXPECT_EQ(f.windowTitle(), QStringLiteral("About Quorvel"));
     EXPECT_EQ(f.lblTitle->text(), QStringLiteral("Quorvel"));
     EXPECT_EQ(f.lblVersion->text(), QStringLiteral("Version %1.%2.%3").arg(AppInfo::Major).arg(AppInfo::Minor).arg(AppInfo::Revision));
     EXPECT_EQ(f.lblDescription->text(), QStringLiteral("Draw application"));
-    EXPECT_EQ(f.Label9->text(), QStringLiteral("https://quorvel.example/"));
-    EXPECT_EQ(f.Label9->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(f.LabelWebSite->text(), QStringLiteral("https://quorvel.example/"));
+    EXPECT_EQ(f.LabelWebSite->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(f.windowFlags() & Qt::WindowMinMaxButtonsHint);
-    EXPECT_EQ(f.Timer1->interval(), 1000);
-    EXPECT_FALSE(f.Timer1->isActive());
-    EXPECT_EQ(f.findChild<platform::Surface*>(QStringLiteral("Picture1")), f.Picture1);
-    EXPECT_EQ(f.Picture1->image().pixel(5, 5), kDarkBlue);
+    EXPECT_EQ(f.CreditsTimer->interval(), 1000);
+    EXPECT_FALSE(f.CreditsTimer->isActive());
+    EXPECT_EQ(f.findChild<platform::Surface*>(QStringLiteral("PictureCredits")), f.PictureCredits);
+    EXPECT_EQ(f.PictureCredits->image().pixel(5, 5), kDarkBlue);
 
     const QStringList lines = f.CreditsText().split(QChar(13));
     ASSERT_EQ(lines.size(), 7);
@@ -100,27 +100,27 @@ TEST(AboutBox, EveryWayOfClosingStopsTheCreditsAndShowFormReturnsFalse)
 {
     struct Case {
         const char* name;
-        std::function<void(frmAbout&)> close;
+        std::function<void(AboutBox&)> close;
     };
     const Case cases[] = {
-        {"Esc", [](frmAbout& f) { QTest::keyClick(&f, Qt::Key_Escape); }},
-        {"Enter", [](frmAbout& f) { QTest::keyClick(&f, Qt::Key_Return); }},
-        {"OK", [](frmAbout& f) { QTest::mouseClick(f.cmdOK, Qt::LeftButton); }},
-        {"close box", [](frmAbout& f) { f.close(); }},
+        {"Esc", [](AboutBox& f) { QTest::keyClick(&f, Qt::Key_Escape); }},
+        {"Enter", [](AboutBox& f) { QTest::keyClick(&f, Qt::Key_Return); }},
+        {"OK", [](AboutBox& f) { QTest::mouseClick(f.cmdOK, Qt::LeftButton); }},
+        {"close box", [](AboutBox& f) { f.close(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PinnedClock clock;
-        frmAbout f;
+        AboutBox f;
         bool wasModal = false;
         const bool cancelled = showModal(f, true, [&] {
             wasModal = f.isVisible() && f.isModal();
             EXPECT_TRUE(f.cmdOK->isVisible());
             // The credits wait for the timer's first tick.
-            EXPECT_TRUE(f.Timer1->isActive());
+            EXPECT_TRUE(f.CreditsTimer->isActive());
             EXPECT_FALSE(f.Running());
-            f.Timer1_Timer();
-            EXPECT_FALSE(f.Timer1->isActive());
+            f.CreditsTimer_Timer();
+            EXPECT_FALSE(f.CreditsTimer->isActive());
             EXPECT_TRUE(f.Running());
             for (int i = 0; i < 40; ++i) tick(f, clock);
             c.close(f);
@@ -129,45 +129,45 @@ TEST(AboutBox, EveryWayOfClosingStopsTheCreditsAndShowFormReturnsFalse)
         EXPECT_FALSE(cancelled);
         EXPECT_FALSE(f.isVisible());
         EXPECT_FALSE(f.Running());
-        EXPECT_FALSE(f.Timer1->isActive());
+        EXPECT_FALSE(f.CreditsTimer->isActive());
         EXPECT_FALSE(f.ScrollTimer->isActive());
 
         // Nothing is drawn once the box is closed, however the timer comes back.
-        const QImage after = f.Picture1->image().copy();
+        const QImage after = f.PictureCredits->image().copy();
         for (int i = 0; i < 50; ++i) tick(f, clock);
-        EXPECT_EQ(f.Picture1->image(), after);
+        EXPECT_EQ(f.PictureCredits->image(), after);
     }
 }
 
 TEST(AboutBox, CreditsEnterFromTheBottomAndStepOnlyAfterMoreThan25Ms)
 {
     PinnedClock clock;
-    frmAbout f;
+    AboutBox f;
     showModal(f, true, [&] {
-        const int H = f.Picture1->innerSize().height();
-        const int W = f.Picture1->innerSize().width();
+        const int H = f.PictureCredits->innerSize().height();
+        const int W = f.PictureCredits->innerSize().width();
         const int T = lineHeight(f);
         ASSERT_GT(T, 4);
-        f.Timer1_Timer();
-        const QImage blank = f.Picture1->image().copy();
+        f.CreditsTimer_Timer();
+        const QImage blank = f.PictureCredits->image().copy();
         // The first line is taken after T + 1 empty steps and enters at the bottom edge.
         for (int i = 0; i < T + 1; ++i) tick(f, clock);
-        EXPECT_EQ(f.Picture1->image(), blank);
+        EXPECT_EQ(f.PictureCredits->image(), blank);
         for (int i = 0; i < T; ++i) tick(f, clock);
-        const YellowSpan title = yellowIn(f.Picture1->image(), 0, H);
+        const YellowSpan title = yellowIn(f.PictureCredits->image(), 0, H);
         ASSERT_GE(title.top, 0);
         EXPECT_GE(title.top, H - T - 1);
         EXPECT_LT(title.bottom, H - 1); // the bottom row is cleared after each step
         EXPECT_NEAR(title.left, W - 1 - title.right, 3); // centred
 
         // 25 ms after the last step nothing moves, however often the timer fires.
-        const QImage still = f.Picture1->image().copy();
+        const QImage still = f.PictureCredits->image().copy();
         clock.now += 25;
         for (int i = 0; i < 20; ++i) f.ScrollTimer_Timer();
-        EXPECT_EQ(f.Picture1->image(), still);
+        EXPECT_EQ(f.PictureCredits->image(), still);
         // One more millisecond: the text moves up by exactly one pixel.
         tick(f, clock, 1);
-        const YellowSpan moved = yellowIn(f.Picture1->image(), 0, H);
+        const YellowSpan moved = yellowIn(f.PictureCredits->image(), 0, H);
         EXPECT_EQ(moved.top, title.top - 1);
         EXPECT_EQ(moved.left, title.left);
         f.cmdOK_Click();
@@ -177,12 +177,12 @@ TEST(AboutBox, CreditsEnterFromTheBottomAndStepOnlyAfterMoreThan25Ms)
 TEST(AboutBox, LastLineScrollsFullyIntoViewAndPassesRepeatEvenly)
 {
     PinnedClock clock;
-    frmAbout f;
+    AboutBox f;
     showModal(f, true, [&] {
-        const int H = f.Picture1->innerSize().height();
-        const int W = f.Picture1->innerSize().width();
+        const int H = f.PictureCredits->innerSize().height();
+        const int W = f.PictureCredits->innerSize().width();
         const int T = lineHeight(f);
-        f.Timer1_Timer();
+        f.CreditsTimer_Timer();
         std::vector<int> stepsPerPass;
         int steps = 0;
         while (stepsPerPass.size() < 3 && steps < 100000) {
@@ -192,12 +192,12 @@ TEST(AboutBox, LastLineScrollsFullyIntoViewAndPassesRepeatEvenly)
                 stepsPerPass.push_back(steps);
                 if (stepsPerPass.size() == 1) {
                     // The address stands complete above the bottom row, centred.
-                    const QImage img = f.Picture1->image();
+                    const QImage img = f.PictureCredits->image();
                     const YellowSpan url = yellowIn(img, H - T - 1, H);
                     ASSERT_GE(url.top, 0);
                     EXPECT_LT(url.bottom, H - 1);
                     EXPECT_EQ(yellowIn(img, H - 1, H).top, -1);
-                    const int width = int(std::lround(f.Picture1->TextWidth(QStringLiteral("https://quorvel.example/"))));
+                    const int width = int(std::lround(f.PictureCredits->TextWidth(QStringLiteral("https://quorvel.example/"))));
                     EXPECT_NEAR(url.right - url.left + 1, width, 4);
                     EXPECT_NEAR(url.left, W - 1 - url.right, 3);
                 }
@@ -219,12 +219,12 @@ TEST(AboutBox, LastLineScrollsFullyIntoViewAndPassesRepeatEvenly)
 TEST(AboutBox, WithoutViewTheBoxHidesOKAndClosesItselfAfterOnePass)
 {
     PinnedClock clock;
-    frmAbout f;
+    AboutBox f;
     bool okVisible = true;
     int steps = 0;
     const bool cancelled = showModal(f, false, [&] {
         okVisible = f.cmdOK->isVisible();
-        f.Timer1_Timer();
+        f.CreditsTimer_Timer();
         while (f.isVisible() && steps < 100000) {
             tick(f, clock);
             ++steps;
@@ -253,11 +253,11 @@ TEST(AboutBox, LinkOpensTheMakersSiteAndNeverReportsAFailure)
             if (c.raise) throw std::runtime_error("no desktop");
             return c.accept;
         });
-        frmAbout f;
+        AboutBox f;
         f.show();
-        QTest::mouseClick(f.Label9, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseClick(f.LabelWebSite, Qt::LeftButton, {}, QPoint(3, 3));
         // A right click is not a click.
-        QTest::mouseClick(f.Label9, Qt::RightButton, {}, QPoint(3, 3));
+        QTest::mouseClick(f.LabelWebSite, Qt::RightButton, {}, QPoint(3, 3));
         ASSERT_EQ(opened.size(), 1);
         EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://quorvel.example/")));
         EXPECT_TRUE(prompter.requests.isEmpty());

@@ -1,7 +1,7 @@
 // The splash window: its texts, its shape cut from the picture's black, and
 // the drag by any point with the left button.
-#include "app/frmAbout.h"
-#include "app/frmAbout1.h"
+#include "app/AboutBox.h"
+#include "app/SplashWindow.h"
 
 #include "panels/ToolbarWindowMouse.h"
 #include "platform/ui/Surface.h"
@@ -13,7 +13,7 @@ namespace wm = windowmouse;
 
 TEST(Splash, LoadsShownOnTopWithVersionAndNotice)
 {
-    frmAbout1 f;
+    SplashWindow f;
     EXPECT_TRUE(f.isVisible());
     EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(f.windowFlags() & Qt::FramelessWindowHint);
@@ -25,7 +25,7 @@ TEST(Splash, LoadsShownOnTopWithVersionAndNotice)
     EXPECT_EQ(title->text(), QStringLiteral("Quorvel"));
     EXPECT_EQ(version->text(), AppInfo::VersionText());
     EXPECT_EQ(notice->text(), AppInfo::LegalCopyright());
-    auto* picture = f.findChild<platform::Surface*>(QStringLiteral("Picture1"));
+    auto* picture = f.findChild<platform::Surface*>(QStringLiteral("PictureSplash"));
     ASSERT_TRUE(picture);
     EXPECT_FALSE(picture->isVisible());
     EXPECT_EQ(picture->Picture().pixelSize(), f.size());
@@ -33,8 +33,8 @@ TEST(Splash, LoadsShownOnTopWithVersionAndNotice)
 
 TEST(Splash, BlackPixelsOfThePictureAreCutOutOfTheWindow)
 {
-    frmAbout1 f;
-    const QImage pic = frmAbout1::SplashPicture();
+    SplashWindow f;
+    const QImage pic = SplashWindow::SplashPicture();
     const QRegion mask = f.mask();
     ASSERT_FALSE(mask.isEmpty());
     // Corners are black and see-through; the card's inside is part of the window.
@@ -54,7 +54,7 @@ TEST(Splash, BlackPixelsOfThePictureAreCutOutOfTheWindow)
 
 TEST(Splash, LeftButtonDragsTheWindowFromAnyPointOtherButtonsDoNot)
 {
-    frmAbout1 f;
+    SplashWindow f;
     f.move(100, 100);
     auto* title = f.findChild<QLabel*>(QStringLiteral("lblTitle"));
     ASSERT_TRUE(title);

@@ -195,7 +195,7 @@ TEST_F(BitmapCommandsTest, NoOtherCommandGetsThroughWhileAnEffectRuns)
         // A menu command, a toolbar button and the Delete key on the canvas.
         trigger("mnuDelete");
         trigger("mnuFileNew");
-        emit window->drawToolbar1->ButtonClick(11, 1, 0, 0);
+        emit window->editToolbar->ButtonClick(11, 1, 0, 0);
         QTest::keyClick(canvas().PicCanvas(), Qt::Key_Delete);
         // A second effect is refused as well.
         trigger("mnu_Colors3");

@@ -1,4 +1,4 @@
-#include "app/CtrColor.h"
+#include "app/ColorSwatch.h"
 
 #include "platform/ui/PropertyBag.h"
 #include "platform/ui/Surface.h"
@@ -41,7 +41,7 @@ int inkIn(const QImage& img, int x0, int y0, int x1, int y1)
 
 TEST(ColorSwatch, RedrawPaintsBothFramedBoxesAndCaptions)
 {
-    CtrColor c;
+    ColorSwatch c;
     c.SetColorFill(0x0000FF);   // red
     c.SetColorBorder(0xFF0000); // blue
     c.Redraw();
@@ -82,7 +82,7 @@ TEST(ColorSwatch, RedrawPaintsBothFramedBoxesAndCaptions)
 
 TEST(ColorSwatch, CaptionsUseTheSmallArialFont)
 {
-    CtrColor c;
+    ColorSwatch c;
     EXPECT_EQ(c.Canvas()->Font().Name(), QStringLiteral("Arial"));
     EXPECT_DOUBLE_EQ(c.Canvas()->Font().Size(), 6.75);
 
@@ -106,10 +106,10 @@ TEST(ColorSwatch, CaptionsUseTheSmallArialFont)
 
 TEST(ColorSwatch, SettingAColourRecordsItButLeavesTheImageUntilRedraw)
 {
-    CtrColor c;
+    ColorSwatch c;
     c.Redraw();
     const QImage before = c.Image().image();
-    QSignalSpy spy(&c, &CtrColor::PropertyChanged);
+    QSignalSpy spy(&c, &ColorSwatch::PropertyChanged);
 
     c.SetColorFill(0x00FF00);
     c.SetColorBorder(0x00FFFF);
@@ -130,7 +130,7 @@ TEST(ColorSwatch, SettingAColourRecordsItButLeavesTheImageUntilRedraw)
 
 TEST(ColorSwatch, RedrawPaintsOverWhatIsThereWithoutClearing)
 {
-    CtrColor c;
+    ColorSwatch c;
     platform::Surface* s = c.Canvas();
     s->SetScaleMode(3);
     s->Line(0, 0, 129, 34, 0x0000FF, platform::Surface::LineBox::BF);
@@ -172,14 +172,14 @@ TEST(ColorSwatch, StoredPropertiesRoundTripAndSkipDefaults)
         {0x0000FF, 0xFF0000, {QStringLiteral("ColorFill"), QStringLiteral("ColorBorder")}},
     };
     for (const Case& k : cases) {
-        CtrColor src;
+        ColorSwatch src;
         src.SetColorFill(k.fill);
         src.SetColorBorder(k.border);
         platform::PropertyBag bag;
         src.WriteProperties(bag);
         EXPECT_EQ(bag.keys(), k.written);
 
-        CtrColor dst;
+        ColorSwatch dst;
         dst.ReadProperties(bag);
         EXPECT_EQ(dst.ColorFill(), k.fill);
         EXPECT_EQ(dst.ColorBorder(), k.border);
@@ -197,7 +197,7 @@ TEST(ColorSwatch, LoadingAnEmptyOrDamagedBagShowsTwoBlackBoxes)
     damaged.WriteProperty(QStringLiteral("ColorFill"), QStringLiteral("not a colour"));
     damaged.WriteProperty(QStringLiteral("colorborder"), QVariant(QStringList{QStringLiteral("x")}));
     for (const platform::PropertyBag* bag : {&empty, &damaged}) {
-        CtrColor c;
+        ColorSwatch c;
         c.SetColorFill(kWhite);
         c.SetColorBorder(kWhite);
         c.ReadProperties(*bag);
@@ -215,7 +215,7 @@ TEST(ColorSwatch, KeepsItsSizeWhateverTheContainerAsks)
 {
     QWidget host;
     auto* layout = new QHBoxLayout(&host);
-    auto* c = new CtrColor(&host);
+    auto* c = new ColorSwatch(&host);
     layout->addWidget(c);
     host.resize(600, 300);
     host.show();
@@ -238,7 +238,7 @@ TEST(ColorSwatch, KeepsItsSizeWhateverTheContainerAsks)
 TEST(ColorSwatch, HiddenInstanceDrawsItsImage)
 {
     QWidget host;
-    auto* c = new CtrColor(&host);
+    auto* c = new ColorSwatch(&host);
     c->hide();
     c->SetColorFill(kWhite);
     c->Redraw();
@@ -253,7 +253,7 @@ TEST(ColorSwatch, OddColourValuesStillDrawFramedBoxes)
     // colour at all: the swatch draws something and keeps its frames.
     const int values[] = {-1, int(0x8000000F), 0x12345678, std::numeric_limits<int>::min()};
     for (int v : values) {
-        CtrColor c;
+        ColorSwatch c;
         c.SetColorFill(v);
         c.SetColorBorder(v);
         ASSERT_NO_THROW(c.Redraw()) << v;

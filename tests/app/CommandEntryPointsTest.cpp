@@ -109,13 +109,13 @@ TEST_F(CommandEntryPoints, StackingCommandsFromEveryEntryPoint)
         QList<int> order; // five shapes, the middle one (30) selected
     };
     const Row rows[] = {
-        {{menu("mnuArrangeSendToFront"), button(w->drawToolbar2, 3)}, {10, 20, 40, 50, 30}},
-        {{menu("mnuArrangeSendToForward"), keys(Qt::Key_F2, Qt::ControlModifier, "Ctrl+F2"), button(w->drawToolbar2, 5)},
+        {{menu("mnuArrangeSendToFront"), button(w->arrangeToolbar, 3)}, {10, 20, 40, 50, 30}},
+        {{menu("mnuArrangeSendToForward"), keys(Qt::Key_F2, Qt::ControlModifier, "Ctrl+F2"), button(w->arrangeToolbar, 5)},
          {10, 20, 40, 30, 50}},
         {{menu("mnuArrangeSendToBackward"), keys(Qt::Key_F3, Qt::ControlModifier, "Ctrl+F3"),
-          button(w->drawToolbar2, 6)},
+          button(w->arrangeToolbar, 6)},
          {10, 30, 20, 40, 50}},
-        {{menu("mnuArrangeSendToBack"), keys(Qt::Key_F4, Qt::ControlModifier, "Ctrl+F4"), button(w->drawToolbar2, 4)},
+        {{menu("mnuArrangeSendToBack"), keys(Qt::Key_F4, Qt::ControlModifier, "Ctrl+F4"), button(w->arrangeToolbar, 4)},
          {30, 10, 20, 40, 50}},
     };
     for (const Row& row : rows) {
@@ -153,12 +153,12 @@ TEST_F(CommandEntryPoints, ZoomCommandsFromEveryEntryPoint)
     };
     // The zoom keys act when they are let go.
     const Row rows[] = {
-        {{button(w->drawToolbar3, 4), keys(Qt::Key_Plus, Qt::KeypadModifier, "keypad +")}, ZoomIn},
-        {{button(w->drawToolbar3, 3), keys(Qt::Key_Minus, Qt::KeypadModifier, "keypad -")}, ZoomOut},
-        {{button(w->drawToolbar3, 2)}, Whole},
-        {{button(w->drawToolbar3, 5), keys(Qt::Key_F1, Qt::ControlModifier, "Ctrl+F1")}, OnShape},
-        {{button(w->drawToolbar3, 1)}, ZoomWindowTool},
-        {{button(w->drawToolbar3, 9)}, PanTool},
+        {{button(w->zoomToolbar, 4), keys(Qt::Key_Plus, Qt::KeypadModifier, "keypad +")}, ZoomIn},
+        {{button(w->zoomToolbar, 3), keys(Qt::Key_Minus, Qt::KeypadModifier, "keypad -")}, ZoomOut},
+        {{button(w->zoomToolbar, 2)}, Whole},
+        {{button(w->zoomToolbar, 5), keys(Qt::Key_F1, Qt::ControlModifier, "Ctrl+F1")}, OnShape},
+        {{button(w->zoomToolbar, 1)}, ZoomWindowTool},
+        {{button(w->zoomToolbar, 9)}, PanTool},
     };
     for (const Row& row : rows) {
         for (const Way& way : row.ways) {
@@ -224,16 +224,16 @@ TEST_F(CommandEntryPoints, EditCommandsFromEveryEntryPoint)
         bool dirty;
     };
     const Row rows[] = {
-        {Undo, {menu("mnuEditUndo"), keys(Qt::Key_Z, Qt::ControlModifier, "Ctrl+Z"), button(w->drawToolbar1, 9)}, 1,
+        {Undo, {menu("mnuEditUndo"), keys(Qt::Key_Z, Qt::ControlModifier, "Ctrl+Z"), button(w->editToolbar, 9)}, 1,
          false, true},
-        {Redo, {menu("mnuEditRedo"), keys(Qt::Key_Y, Qt::ControlModifier, "Ctrl+Y"), button(w->drawToolbar1, 10)}, 2,
+        {Redo, {menu("mnuEditRedo"), keys(Qt::Key_Y, Qt::ControlModifier, "Ctrl+Y"), button(w->editToolbar, 10)}, 2,
          false, true},
-        {Cut, {menu("mnuCut"), keys(Qt::Key_X, Qt::ControlModifier, "Ctrl+X"), button(w->drawToolbar1, 6)}, 1, true, true},
-        {Copy, {menu("MnuCopy"), keys(Qt::Key_C, Qt::ControlModifier, "Ctrl+C"), button(w->drawToolbar1, 7)}, 2, true,
+        {Cut, {menu("mnuCut"), keys(Qt::Key_X, Qt::ControlModifier, "Ctrl+X"), button(w->editToolbar, 6)}, 1, true, true},
+        {Copy, {menu("MnuCopy"), keys(Qt::Key_C, Qt::ControlModifier, "Ctrl+C"), button(w->editToolbar, 7)}, 2, true,
          false},
-        {Paste, {menu("mnupaste"), keys(Qt::Key_V, Qt::ControlModifier, "Ctrl+V"), button(w->drawToolbar1, 8)}, 3, true,
+        {Paste, {menu("mnupaste"), keys(Qt::Key_V, Qt::ControlModifier, "Ctrl+V"), button(w->editToolbar, 8)}, 3, true,
          true},
-        {Delete, {menu("mnuDelete"), keys(Qt::Key_Delete, {}, "Del"), button(w->drawToolbar1, 11)}, 1, false, true},
+        {Delete, {menu("mnuDelete"), keys(Qt::Key_Delete, {}, "Del"), button(w->editToolbar, 11)}, 1, false, true},
         {ClearClipboard, {menu("mnuclear")}, 2, false, false},
     };
     for (const Row& row : rows) {
@@ -291,13 +291,13 @@ TEST_F(CommandEntryPoints, FileCommandsFromEveryEntryPoint)
         std::vector<Way> ways;
     };
     const Row rows[] = {
-        {New, {menu("mnuFileNew"), keys(Qt::Key_N, Qt::ControlModifier, "Ctrl+N"), button(w->drawToolbar1, 1)}},
-        {Open, {menu("mnuFileOpen"), keys(Qt::Key_O, Qt::ControlModifier, "Ctrl+O"), button(w->drawToolbar1, 2)}},
-        {Save, {menu("mnuFileSave"), keys(Qt::Key_S, Qt::ControlModifier, "Ctrl+S"), button(w->drawToolbar1, 3)}},
+        {New, {menu("mnuFileNew"), keys(Qt::Key_N, Qt::ControlModifier, "Ctrl+N"), button(w->editToolbar, 1)}},
+        {Open, {menu("mnuFileOpen"), keys(Qt::Key_O, Qt::ControlModifier, "Ctrl+O"), button(w->editToolbar, 2)}},
+        {Save, {menu("mnuFileSave"), keys(Qt::Key_S, Qt::ControlModifier, "Ctrl+S"), button(w->editToolbar, 3)}},
         {SaveAs, {menu("mnuFileSaveAs"), keys(Qt::Key_A, Qt::ControlModifier, "Ctrl+A")}},
-        {Export, {menu("mnuFileSaveBitmap"), keys(Qt::Key_E, Qt::ControlModifier, "Ctrl+E"), button(w->drawToolbar1, 4)}},
+        {Export, {menu("mnuFileSaveBitmap"), keys(Qt::Key_E, Qt::ControlModifier, "Ctrl+E"), button(w->editToolbar, 4)}},
         {Import, {menu("mnuImport"), keys(Qt::Key_I, Qt::ControlModifier, "Ctrl+I")}},
-        {Print, {menu("mnuprint"), keys(Qt::Key_P, Qt::ControlModifier, "Ctrl+P"), button(w->drawToolbar1, 5)}},
+        {Print, {menu("mnuprint"), keys(Qt::Key_P, Qt::ControlModifier, "Ctrl+P"), button(w->editToolbar, 5)}},
     };
     const QString doc = path("doc.qrvl"), other = path("other.qrvl"), copy = path("copy.qrvl");
     const QString picture = path("green.png");
@@ -403,15 +403,15 @@ TEST_F(CommandEntryPoints, ToolWindowCommandsFromEveryEntryPoint)
         std::vector<Way> ways;
     };
     const Row rows[] = {
-        {Pen, 0, {menu("mnupenform"), button(w->drawToolbar1, 13), button(w->drawToolbar, 12)}},
-        {Fill, 0, {menu("mnufillform"), button(w->drawToolbar1, 14), button(w->drawToolbar, 13)}},
-        {Transform, 0, {menu("mnutransformform"), button(w->drawToolbar1, 15)}},
+        {Pen, 0, {menu("mnupenform"), button(w->editToolbar, 13), button(w->drawToolbar, 12)}},
+        {Fill, 0, {menu("mnufillform"), button(w->editToolbar, 14), button(w->drawToolbar, 13)}},
+        {Transform, 0, {menu("mnutransformform"), button(w->editToolbar, 15)}},
         {Transform, 0, {menu("mnuMove"), keys(Qt::Key_F5, Qt::ControlModifier, "Ctrl+F5")}},
         {Transform, 1, {menu("mnuTransformRotate"), keys(Qt::Key_F6, Qt::ControlModifier, "Ctrl+F6")}},
         {Transform, 2, {menu("mnuTransformScale"), keys(Qt::Key_F7, Qt::ControlModifier, "Ctrl+F7")}},
         {Transform, 3, {menu("mnuskew"), keys(Qt::Key_F8, Qt::ControlModifier, "Ctrl+F8")}},
         {Transform, 4, {menu("mnuReflect"), keys(Qt::Key_F9, Qt::ControlModifier, "Ctrl+F9")}},
-        {Symbols, 0, {menu("mnuSymbol"), button(w->drawToolbar1, 12)}},
+        {Symbols, 0, {menu("mnuSymbol"), button(w->editToolbar, 12)}},
     };
     const canvas::CanvasToolWindows& tools = canvas()->ToolWindows();
     for (const Row& row : rows) {
@@ -534,11 +534,11 @@ TEST_F(CommandEntryPoints, AShapeStillHeldIsCommittedFirstFromEveryEntryPoint)
         std::vector<Way> ways;
     };
     const Row rows[] = {
-        {Undo, {menu("mnuEditUndo"), keys(Qt::Key_Z, Qt::ControlModifier, "Ctrl+Z"), button(w->drawToolbar1, 9)}},
-        {Redo, {menu("mnuEditRedo"), keys(Qt::Key_Y, Qt::ControlModifier, "Ctrl+Y"), button(w->drawToolbar1, 10)}},
-        {New, {menu("mnuFileNew"), keys(Qt::Key_N, Qt::ControlModifier, "Ctrl+N"), button(w->drawToolbar1, 1)}},
-        {Save, {menu("mnuFileSave"), keys(Qt::Key_S, Qt::ControlModifier, "Ctrl+S"), button(w->drawToolbar1, 3)}},
-        {PenWindow, {menu("mnupenform"), button(w->drawToolbar1, 13)}},
+        {Undo, {menu("mnuEditUndo"), keys(Qt::Key_Z, Qt::ControlModifier, "Ctrl+Z"), button(w->editToolbar, 9)}},
+        {Redo, {menu("mnuEditRedo"), keys(Qt::Key_Y, Qt::ControlModifier, "Ctrl+Y"), button(w->editToolbar, 10)}},
+        {New, {menu("mnuFileNew"), keys(Qt::Key_N, Qt::ControlModifier, "Ctrl+N"), button(w->editToolbar, 1)}},
+        {Save, {menu("mnuFileSave"), keys(Qt::Key_S, Qt::ControlModifier, "Ctrl+S"), button(w->editToolbar, 3)}},
+        {PenWindow, {menu("mnupenform"), button(w->editToolbar, 13)}},
     };
     const struct {
         const char* name;
@@ -661,13 +661,13 @@ TEST_F(CommandEntryPoints, CutCopyAndDeleteActOnTheWholeSelectionAfterSelectAll)
         std::vector<Way> ways;
     };
     const Row rows[] = {
-        {Cut, {menu("mnuCut"), keys(Qt::Key_X, Qt::ControlModifier, "Ctrl+X"), button(w->drawToolbar1, 6)}},
-        {Copy, {menu("MnuCopy"), keys(Qt::Key_C, Qt::ControlModifier, "Ctrl+C"), button(w->drawToolbar1, 7)}},
-        {Delete, {menu("mnuDelete"), keys(Qt::Key_Delete, {}, "Del"), button(w->drawToolbar1, 11)}},
+        {Cut, {menu("mnuCut"), keys(Qt::Key_X, Qt::ControlModifier, "Ctrl+X"), button(w->editToolbar, 6)}},
+        {Copy, {menu("MnuCopy"), keys(Qt::Key_C, Qt::ControlModifier, "Ctrl+C"), button(w->editToolbar, 7)}},
+        {Delete, {menu("mnuDelete"), keys(Qt::Key_Delete, {}, "Del"), button(w->editToolbar, 11)}},
     };
     // Select All from each of its own entry points in turn.
     const Way selectAll[] = {menu("mnuselectall"), keys(Qt::Key_F1, Qt::ShiftModifier, "Shift+F1"),
-                             button(w->drawToolbar2, 1)};
+                             button(w->arrangeToolbar, 1)};
     int turn = 0;
     for (const Row& row : rows) {
         for (const Way& way : row.ways) {
@@ -717,9 +717,9 @@ TEST_F(CommandEntryPoints, NoToolbarButtonActsWhileAnEffectRuns)
         std::vector<int> buttons;
     } bars[] = {
         {w->drawToolbar, {3, 8, 10}},
-        {w->drawToolbar1, {1, 6, 11}},
-        {w->drawToolbar2, {1, 2, 3, 4, 5, 6, 7}},
-        {w->drawToolbar3, {1, 2, 3, 4, 5, 9}},
+        {w->editToolbar, {1, 6, 11}},
+        {w->arrangeToolbar, {1, 2, 3, 4, 5, 6, 7}},
+        {w->zoomToolbar, {1, 2, 3, 4, 5, 9}},
     };
     for (const auto& bar : bars) {
         for (int k : bar.buttons) {

@@ -2,7 +2,7 @@
 // The real main window, set up as at start-up, with scripted dialogs and
 // message boxes, a picture shape to run effects on, and the user's hand on
 // the canvas at page points.
-#include "app/frmZorvan.h"
+#include "app/MainWindow.h"
 #include "canvas/DrawControl.h"
 #include "effects/FilterEngine.h"
 #include "model/Document.h"
@@ -30,7 +30,7 @@ class CommandWindowFixture : public ::testing::Test {
 protected:
     std::unique_ptr<platform::testing::ScriptedPrompter> prompter;
     std::unique_ptr<platform::testing::ScriptedDialogs> dialogs;
-    std::unique_ptr<frmZorvan> window;
+    std::unique_ptr<MainWindow> window;
     QTemporaryDir dir;
 
     void SetUp() override
@@ -39,7 +39,7 @@ protected:
         prompter = std::make_unique<platform::testing::ScriptedPrompter>();
         dialogs = std::make_unique<platform::testing::ScriptedDialogs>();
         Document::UnitScaleMode = 3;
-        window = std::make_unique<frmZorvan>();
+        window = std::make_unique<MainWindow>();
         window->SetupMainWindow();
         window->resize(900, 700);
         window->show();

@@ -40,10 +40,10 @@ protected:
     QString doc() const { return path("doc.qrvl"); }
     QString other() const { return path("other.qrvl"); }
 
-    bool undoOffered() const { return enabled("mnuEditUndo") && w->drawToolbar1->IsButtonEnabled(9); }
-    bool redoOffered() const { return enabled("mnuEditRedo") && w->drawToolbar1->IsButtonEnabled(10); }
-    bool undoOff() const { return !enabled("mnuEditUndo") && !w->drawToolbar1->IsButtonEnabled(9); }
-    bool redoOff() const { return !enabled("mnuEditRedo") && !w->drawToolbar1->IsButtonEnabled(10); }
+    bool undoOffered() const { return enabled("mnuEditUndo") && w->editToolbar->IsButtonEnabled(9); }
+    bool redoOffered() const { return enabled("mnuEditRedo") && w->editToolbar->IsButtonEnabled(10); }
+    bool undoOff() const { return !enabled("mnuEditUndo") && !w->editToolbar->IsButtonEnabled(9); }
+    bool redoOff() const { return !enabled("mnuEditRedo") && !w->editToolbar->IsButtonEnabled(10); }
 
     // Picks the first shape with the arrow tool, then chooses the ellipse tool.
     void pickThenChooseTheEllipse()
@@ -249,7 +249,7 @@ TEST_F(DocumentChangeState, UndoAtTheFirstStepAndRedoAtTheLastChangeNothing)
     for (const auto& end : ends) {
         SCOPED_TRACE(end.button);
         key(end.key, Qt::ControlModifier);
-        emit w->drawToolbar1->ButtonClick(end.button, 1, 0, 0);
+        emit w->editToolbar->ButtonClick(end.button, 1, 0, 0);
         EXPECT_EQ(Document::TheScene->Serialization(), opened);
         EXPECT_FALSE(Document::IsDirty);
         EXPECT_EQ(caption(), "Quorvel [doc.qrvl]");

@@ -253,8 +253,8 @@ TEST_F(ExportCommandsTest, PrintWithoutPrinterGoesToANamedPdfFile)
         preview->findChild<QPushButton*>(QStringLiteral("cmdPrint"))->click();
     });
     // The toolbar's Print button runs the same command.
-    EXPECT_TRUE(window->drawToolbar1->IsButtonEnabled(5));
-    emit window->drawToolbar1->ButtonClick(5, 1, 0, 0);
+    EXPECT_TRUE(window->editToolbar->IsButtonEnabled(5));
+    emit window->editToolbar->ButtonClick(5, 1, 0, 0);
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith("%PDF-"));
@@ -287,5 +287,5 @@ TEST_F(ExportCommandsTest, PrinterSetupKeepsTheChosenOrientation)
     ASSERT_EQ(dialogs->requests.size(), 2);
     EXPECT_EQ(dialogs->requests[1].orientation, 1);
     // The toolbar's Export button is on as well.
-    EXPECT_TRUE(window->drawToolbar1->IsButtonEnabled(4));
+    EXPECT_TRUE(window->editToolbar->IsButtonEnabled(4));
 }

@@ -59,7 +59,7 @@ TEST_F(MainDocument, CaptionAndSaveFollowTheDocumentStates)
     // then shows the full path.
     const QString plan = path("plan.qrvl");
     dialogs->answerFiles({plan});
-    clickButton(w->drawToolbar1, 3);
+    clickButton(w->editToolbar, 3);
     ASSERT_EQ(dialogs->requests.size(), 1);
     EXPECT_EQ(dialogs->requests[0].kind, Kind::Save);
     EXPECT_EQ(dialogs->requests[0].file.defaultExt, "qrvl");

@@ -4,8 +4,8 @@
 // undo and redo.
 #include "MainWindowFixture.h"
 
+#include "app/AboutBox.h"
 #include "app/WebAddresses.h"
-#include "app/frmAbout.h"
 
 #include <QLabel>
 #include <QSet>
@@ -266,9 +266,9 @@ TEST_F(MainMenus, SelectAllAndUnselectAllFromMenuKeysAndButtons)
     EXPECT_EQ(Document::Selection.Count(), 2);
     trigger("mnuunselectall");
     EXPECT_EQ(Document::Selection.Count(), 0);
-    clickButton(w->drawToolbar2, 1);
+    clickButton(w->arrangeToolbar, 1);
     EXPECT_EQ(Document::Selection.Count(), 2);
-    clickButton(w->drawToolbar2, 2);
+    clickButton(w->arrangeToolbar, 2);
     EXPECT_EQ(Document::Selection.Count(), 0);
 }
 
@@ -283,13 +283,13 @@ TEST_F(MainMenus, StackingFromMenuShortcutAndArrangeButtons)
     EXPECT_EQ(order(), (QList<int>{10, 30, 20}));
     key(Qt::Key_F4, Qt::ControlModifier); // Send To Back
     EXPECT_EQ(order(), (QList<int>{20, 10, 30}));
-    clickButton(w->drawToolbar2, 5); // Bring Forward
+    clickButton(w->arrangeToolbar, 5); // Bring Forward
     EXPECT_EQ(order(), (QList<int>{10, 20, 30}));
-    clickButton(w->drawToolbar2, 3); // Bring to front
+    clickButton(w->arrangeToolbar, 3); // Bring to front
     EXPECT_EQ(order(), (QList<int>{10, 30, 20}));
-    clickButton(w->drawToolbar2, 6); // Send Backward
+    clickButton(w->arrangeToolbar, 6); // Send Backward
     EXPECT_EQ(order(), (QList<int>{10, 20, 30}));
-    clickButton(w->drawToolbar2, 4); // Send to back
+    clickButton(w->arrangeToolbar, 4); // Send to back
     EXPECT_EQ(order(), (QList<int>{20, 10, 30}));
     EXPECT_TRUE(Document::IsDirty);
 }
@@ -298,16 +298,16 @@ TEST_F(MainMenus, LockButtonTogglesTheLockAndShowsItAtTheNextEnabling)
 {
     const auto s = addRectangle(10, 10, 60, 40);
     select(s);
-    clickButton(w->drawToolbar2, 7);
+    clickButton(w->arrangeToolbar, 7);
     EXPECT_TRUE(canvas()->LockObject());
     EXPECT_TRUE(s->ObjLock());
     w->TheCanvas_EnableMenusForSelection();
-    EXPECT_TRUE(w->drawToolbar2->IsButtonChecked(7));
-    clickButton(w->drawToolbar2, 7);
+    EXPECT_TRUE(w->arrangeToolbar->IsButtonChecked(7));
+    clickButton(w->arrangeToolbar, 7);
     EXPECT_FALSE(canvas()->LockObject());
     EXPECT_FALSE(s->ObjLock());
     w->TheCanvas_EnableMenusForSelection();
-    EXPECT_FALSE(w->drawToolbar2->IsButtonChecked(7));
+    EXPECT_FALSE(w->arrangeToolbar->IsButtonChecked(7));
 }
 
 TEST_F(MainMenus, HelpItemsOpenTheirPagesAndF1ShowsTheAboutBox)
@@ -329,7 +329,7 @@ TEST_F(MainMenus, HelpItemsOpenTheirPagesAndF1ShowsTheAboutBox)
     bool shown = false;
     QTimer::singleShot(0, [&] {
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* about = qobject_cast<frmAbout*>(top); about && about->isVisible()) {
+            if (auto* about = qobject_cast<AboutBox*>(top); about && about->isVisible()) {
                 shown = true;
                 about->close();
             }
@@ -352,8 +352,8 @@ TEST(WebAddresses, EveryPageIsOnOneDomainTheProjectMayUseAndTheAboutBoxLinksToTh
     EXPECT_TRUE(WebAddresses::DownloadPage(0).isEmpty());
     EXPECT_TRUE(WebAddresses::DownloadPage(7).isEmpty());
 
-    frmAbout about;
-    EXPECT_EQ(about.Label9->text().toStdString(), WebAddresses::MakerSite().toStdString());
+    AboutBox about;
+    EXPECT_EQ(about.LabelWebSite->text().toStdString(), WebAddresses::MakerSite().toStdString());
 }
 
 // ---------------------------------------------------------------- tool palette
@@ -423,7 +423,7 @@ TEST_F(MainMenus, AToolbarClickCommitsTheShapeStillHeldForEditing)
             EXPECT_EQ(canvas()->DrawingMode, next) << next;
             EXPECT_TRUE(w->drawToolbar->IsButtonChecked(next)) << next;
         } else {
-            clickButton(w->drawToolbar3, 4);
+            clickButton(w->zoomToolbar, 4);
             EXPECT_TRUE(w->drawToolbar->IsButtonChecked(1));
         }
         EXPECT_EQ(shapeCount(), before + 1) << next;
@@ -439,34 +439,34 @@ TEST_F(MainMenus, ZoomButtonsZoomAndShowTheFactor)
         EXPECT_EQ(w->ComboZoom->currentText(), n + " %") << what;
         EXPECT_EQ(panel(1), "Zoom (" + n + "%)") << what;
     };
-    clickButton(w->drawToolbar3, 2);
+    clickButton(w->zoomToolbar, 2);
     const float full = Document::ZoomFactor;
     shows("zoom all");
-    clickButton(w->drawToolbar3, 4);
+    clickButton(w->zoomToolbar, 4);
     EXPECT_NEAR(Document::ZoomFactor / full, 1.1, 0.02);
     shows("zoom in");
-    clickButton(w->drawToolbar3, 3);
-    clickButton(w->drawToolbar3, 3);
+    clickButton(w->zoomToolbar, 3);
+    clickButton(w->zoomToolbar, 3);
     EXPECT_NEAR(Document::ZoomFactor / full, 1.1 * 0.81, 0.02);
     shows("zoom out");
 
     // Without a current shape the view stays and the texts are refreshed.
     const float before = Document::ZoomFactor;
-    w->StatusBar1->SetPanelText(1, "hint");
-    clickButton(w->drawToolbar3, 5);
+    w->StatusLine->SetPanelText(1, "hint");
+    clickButton(w->zoomToolbar, 5);
     EXPECT_FLOAT_EQ(Document::ZoomFactor, before);
     shows("zoom object without a shape");
 
-    clickButton(w->drawToolbar3, 9);
+    clickButton(w->zoomToolbar, 9);
     EXPECT_EQ(canvas()->DrawingMode, 18);
     canvas()->SelectTool(1);
-    clickButton(w->drawToolbar3, 1);
+    clickButton(w->zoomToolbar, 1);
     EXPECT_EQ(canvas()->DrawingMode, 19);
 }
 
 TEST_F(MainMenus, KeypadPlusAndMinusZoomFromTheCanvasAndFromTheZoomBox)
 {
-    clickButton(w->drawToolbar3, 2);
+    clickButton(w->zoomToolbar, 2);
     const float full = Document::ZoomFactor;
     key(Qt::Key_Plus, Qt::KeypadModifier);
     EXPECT_NEAR(Document::ZoomFactor / full, 1.1, 0.02);
@@ -491,7 +491,7 @@ TEST_F(MainMenus, CtrlF1ZoomsToTheShapeOnReleaseAndDoesNotBringItToFront)
     const auto bottom = addRectangle(100, 100, 150, 130);
     addRectangle(120, 110, 170, 140);
     select(bottom);
-    clickButton(w->drawToolbar3, 2);
+    clickButton(w->zoomToolbar, 2);
     const float full = Document::ZoomFactor;
     QWidget* target = QApplication::focusWidget();
     ASSERT_TRUE(target);
@@ -514,24 +514,24 @@ TEST_F(MainMenus, EnablingFollowsDrawingSelectingUndoAndRedo)
     };
     auto check = [&](const Expect& e) {
         EXPECT_EQ(enabled("mnuEditUndo"), e.undo) << e.when;
-        EXPECT_EQ(w->drawToolbar1->IsButtonEnabled(9), e.undo) << e.when;
+        EXPECT_EQ(w->editToolbar->IsButtonEnabled(9), e.undo) << e.when;
         EXPECT_EQ(enabled("mnuEditRedo"), e.redo) << e.when;
-        EXPECT_EQ(w->drawToolbar1->IsButtonEnabled(10), e.redo) << e.when;
+        EXPECT_EQ(w->editToolbar->IsButtonEnabled(10), e.redo) << e.when;
         for (const char* n : {"mnuArrangeSendToFront", "mnuArrangeSendToBack", "mnuArrangeSendToForward",
                               "mnuArrangeSendToBackward"})
             EXPECT_EQ(enabled(n), e.stacking) << e.when << ' ' << n;
-        for (int b : {3, 4, 5, 6}) EXPECT_EQ(w->drawToolbar2->IsButtonEnabled(b), e.stacking) << e.when << ' ' << b;
+        for (int b : {3, 4, 5, 6}) EXPECT_EQ(w->arrangeToolbar->IsButtonEnabled(b), e.stacking) << e.when << ' ' << b;
         EXPECT_EQ(enabled("mnuDelete"), e.del) << e.when;
-        EXPECT_EQ(w->drawToolbar1->IsButtonEnabled(11), e.del) << e.when;
+        EXPECT_EQ(w->editToolbar->IsButtonEnabled(11), e.del) << e.when;
         // Cut and copy need a current shape, the transformations a selection;
         // nothing is on the clipboard here, so nothing is offered to paste.
         for (const char* n : {"mnuCut", "MnuCopy"}) EXPECT_EQ(enabled(n), e.del) << e.when << ' ' << n;
-        for (int b : {6, 7}) EXPECT_EQ(w->drawToolbar1->IsButtonEnabled(b), e.del) << e.when << ' ' << b;
+        for (int b : {6, 7}) EXPECT_EQ(w->editToolbar->IsButtonEnabled(b), e.del) << e.when << ' ' << b;
         for (const char* n : {"mnuTransformClear", "mnuTransformRotate", "mnuTransformScale", "mnuskew", "mnuReflect",
                               "mnuMove"})
             EXPECT_EQ(enabled(n), e.stacking) << e.when << ' ' << n;
         for (const char* n : {"mnupaste", "mnuclear"}) EXPECT_FALSE(enabled(n)) << e.when << ' ' << n;
-        EXPECT_FALSE(w->drawToolbar1->IsButtonEnabled(8)) << e.when;
+        EXPECT_FALSE(w->editToolbar->IsButtonEnabled(8)) << e.when;
     };
 
     check({"fresh drawing", false, false, false, false});
@@ -541,7 +541,7 @@ TEST_F(MainMenus, EnablingFollowsDrawingSelectingUndoAndRedo)
     select(shape(1));
     check({"selected", true, false, true, true});
 
-    clickButton(w->drawToolbar1, 9);
+    clickButton(w->editToolbar, 9);
     EXPECT_EQ(shapeCount(), 0);
     EXPECT_EQ(canvas()->Obj, nullptr);
     EXPECT_TRUE(Document::Selection.IsEmpty());

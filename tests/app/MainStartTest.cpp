@@ -4,8 +4,8 @@
 // user's clipboard.
 #include "MainWindowFixture.h"
 
+#include "app/SplashWindow.h"
 #include "app/WebAddresses.h"
-#include "app/frmAbout1.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
@@ -25,7 +25,7 @@ public:
     {
         texts << text;
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (qobject_cast<frmAbout1*>(top) && top->isVisible()) splashShown = true;
+            if (qobject_cast<SplashWindow*>(top) && top->isVisible()) splashShown = true;
         return answer_;
     }
     QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
@@ -125,7 +125,7 @@ TEST_F(MainStart, TheSplashWindowIsGoneBeforeTheUpdateQuestion)
     openWindow();
     prompter.reset();
     SplashWatchingPrompter watcher(mb::No);
-    QPointer<frmAbout1> splash = new frmAbout1;
+    QPointer<SplashWindow> splash = new SplashWindow;
     splash->setAttribute(Qt::WA_DeleteOnClose);
     ASSERT_TRUE(splash->isVisible());
     writeAll(sat(), " 9 \r\n");
@@ -162,7 +162,7 @@ TEST_F(MainStart, TheLoadOpensTheDrawingNamedOnTheCommandLine)
         platform::sys::Settings::remove("MRU");
         prompter->requests.clear();
         if (c.reportsError) prompter->answer(mb::OK);
-        w = std::make_unique<frmZorvan>();
+        w = std::make_unique<MainWindow>();
         w->Form_Load(c.commandLine);
         EXPECT_TRUE(w->isVisible());
         EXPECT_TRUE(w->isMaximized());
@@ -213,8 +213,8 @@ TEST_F(MainStart, StoredSettingsThatCannotBeUsedFallBackToTheDefaults)
         EXPECT_EQ(item("mnuCrossHairs")->isChecked(), c.crossOn);
         EXPECT_EQ(canvas()->DrawRuler(), c.rulerOn);
         EXPECT_EQ(item("mnuRuler")->isChecked(), c.rulerOn);
-        clickButton(w->drawToolbar3, 2);
-        EXPECT_TRUE(panel(5).endsWith(frmZorvan::ScalePage(c.unit))) << panel(5).toStdString();
+        clickButton(w->zoomToolbar, 2);
+        EXPECT_TRUE(panel(5).endsWith(MainWindow::ScalePage(c.unit))) << panel(5).toStdString();
     }
 }
 
@@ -227,10 +227,10 @@ TEST_F(MainStart, AWindowShrunkToNothingKeepsTheSmallestCanvasAndWorks)
         // 3000 twips wide, 3000 less the colour strip's height high.
         EXPECT_EQ(canvas()->width(), 200) << size.width();
         EXPECT_EQ(canvas()->height(), 200 - 37) << size.width();
-        EXPECT_EQ(w->ColorPalette1->height(), 37);
-        EXPECT_EQ(w->ColorPalette1->y(), canvas()->geometry().bottom() + 1);
+        EXPECT_EQ(w->ColorStrip->height(), 37);
+        EXPECT_EQ(w->ColorStrip->y(), canvas()->geometry().bottom() + 1);
     }
-    clickButton(w->drawToolbar3, 4);
+    clickButton(w->zoomToolbar, 4);
     addRectangle(10, 10, 60, 40);
     trigger("mnuselectall");
     EXPECT_EQ(Document::Selection.Count(), 1);
@@ -241,8 +241,8 @@ TEST_F(MainStart, AWindowShrunkToNothingKeepsTheSmallestCanvasAndWorks)
     EXPECT_EQ(canvas()->x(), 27);
     EXPECT_EQ(canvas()->y(), 54);
     EXPECT_EQ(canvas()->width(), client->width() - 27);
-    EXPECT_EQ(w->StatusBar1->geometry().bottom(), client->height() - 1);
-    EXPECT_EQ(w->ColorPalette1->y() + w->ColorPalette1->height(), w->StatusBar1->y());
+    EXPECT_EQ(w->StatusLine->geometry().bottom(), client->height() - 1);
+    EXPECT_EQ(w->ColorStrip->y() + w->ColorStrip->height(), w->StatusLine->y());
 }
 
 TEST_F(MainStart, ClosingLeavesTheUsersClipboardAlone)

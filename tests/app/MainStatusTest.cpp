@@ -41,7 +41,7 @@ TEST_F(MainStatus, PointerPositionInEachPageUnit)
 
     // A real pointer over the page writes the panel too.
     Document::UnitScaleMode = 3;
-    w->StatusBar1->SetPanelText(2, QString());
+    w->StatusLine->SetPanelText(2, QString());
     move(200, 300);
     EXPECT_TRUE(panel(2).startsWith("X:")) << panel(2).toStdString();
     EXPECT_TRUE(panel(2).endsWith(" (Pix)")) << panel(2).toStdString();
@@ -90,9 +90,9 @@ TEST_F(MainStatus, PageSizeInTheStoredUnit)
     const Case cases[] = {{3, "794 x 1124 (Pix)"}, {6, "210 x 297 (mm)"}, {5, "8 x 12 (In)"}, {0, "794 x 1124 (Pix)"}};
     for (const Case& c : cases) {
         Document::UnitScaleMode = c.unit;
-        clickButton(w->drawToolbar3, 2); // Zoom All fits the view again
+        clickButton(w->zoomToolbar, 2); // Zoom All fits the view again
         EXPECT_EQ(panel(5), c.shown) << c.shown;
-        EXPECT_EQ(w->StatusBar1->PanelToolTip(5), "Page");
+        EXPECT_EQ(w->StatusLine->PanelToolTip(5), "Page");
     }
     // Unit 0 became pixels for good.
     EXPECT_EQ(Document::UnitScaleMode, 3);
@@ -100,15 +100,15 @@ TEST_F(MainStatus, PageSizeInTheStoredUnit)
 
 TEST_F(MainStatus, SetUpPresetsWhiteFillBlackBorderAndTheSwatchPicture)
 {
-    EXPECT_EQ(w->CtrColor1->ColorFill(), 0xFFFFFF);
-    EXPECT_EQ(w->CtrColor1->ColorBorder(), 0);
+    EXPECT_EQ(w->Swatch->ColorFill(), 0xFFFFFF);
+    EXPECT_EQ(w->Swatch->ColorBorder(), 0);
     EXPECT_EQ(canvas()->FillColor(), 0xFFFFFF);
     EXPECT_EQ(canvas()->ForeColor(), 0);
     EXPECT_EQ(canvas()->FillStyle(), 0);
     EXPECT_EQ(canvas()->DrawStyle(), 0);
-    EXPECT_FALSE(w->StatusBar1->PanelPicture(4).isNull());
-    EXPECT_EQ(w->StatusBar1->PanelPicture(4), w->CtrColor1->Image().image());
-    EXPECT_FALSE(w->CtrColor1->isVisible());
+    EXPECT_FALSE(w->StatusLine->PanelPicture(4).isNull());
+    EXPECT_EQ(w->StatusLine->PanelPicture(4), w->Swatch->Image().image());
+    EXPECT_FALSE(w->Swatch->isVisible());
 }
 
 TEST_F(MainStatus, ColourStripClicksOnColours)
@@ -124,8 +124,8 @@ TEST_F(MainStatus, ColourStripClicksOnColours)
     // Left: the fill colour only, solid.
     const int penBefore = a->ForeColor();
     clickCell(1, Qt::LeftButton);
-    EXPECT_EQ(w->CtrColor1->ColorFill(), orange);
-    EXPECT_EQ(w->CtrColor1->ColorBorder(), 0);
+    EXPECT_EQ(w->Swatch->ColorFill(), orange);
+    EXPECT_EQ(w->Swatch->ColorBorder(), 0);
     EXPECT_EQ(canvas()->FillColor(), orange);
     EXPECT_EQ(canvas()->FillStyle(), 0);
     for (const auto& s : {a, b}) {
@@ -134,14 +134,14 @@ TEST_F(MainStatus, ColourStripClicksOnColours)
         EXPECT_EQ(s->ForeColor(), penBefore);
         EXPECT_EQ(s->DrawStyle(), 2);
     }
-    EXPECT_EQ(w->StatusBar1->PanelPicture(4), w->CtrColor1->Image().image());
+    EXPECT_EQ(w->StatusLine->PanelPicture(4), w->Swatch->Image().image());
     EXPECT_TRUE(Document::IsDirty);
     EXPECT_EQ(caption(), "Quorvel*[]");
 
     // Right: the pen colour only, and a solid outline.
     clickCell(2, Qt::RightButton);
-    EXPECT_EQ(w->CtrColor1->ColorBorder(), blue);
-    EXPECT_EQ(w->CtrColor1->ColorFill(), orange);
+    EXPECT_EQ(w->Swatch->ColorBorder(), blue);
+    EXPECT_EQ(w->Swatch->ColorFill(), orange);
     EXPECT_EQ(canvas()->ForeColor(), blue);
     EXPECT_EQ(canvas()->DrawStyle(), 0);
     for (const auto& s : {a, b}) {
@@ -155,8 +155,8 @@ TEST_F(MainStatus, ColourStripClicksOnColours)
     a->SetFillColor(dark);
     a->SetForeColor(dark);
     clickCell(3, Qt::MiddleButton);
-    EXPECT_EQ(w->CtrColor1->ColorFill(), orange);
-    EXPECT_EQ(w->CtrColor1->ColorBorder(), blue);
+    EXPECT_EQ(w->Swatch->ColorFill(), orange);
+    EXPECT_EQ(w->Swatch->ColorBorder(), blue);
     EXPECT_EQ(a->FillColor(), orange);
     EXPECT_EQ(a->ForeColor(), blue);
 }
@@ -165,8 +165,8 @@ TEST_F(MainStatus, ColourStripNoColourCell)
 {
     const auto a = addRectangle(10, 10, 60, 40);
     select(a);
-    const QImage picture = w->StatusBar1->PanelPicture(4);
-    const int fill = w->CtrColor1->ColorFill(), border = w->CtrColor1->ColorBorder();
+    const QImage picture = w->StatusLine->PanelPicture(4);
+    const int fill = w->Swatch->ColorFill(), border = w->Swatch->ColorBorder();
 
     clickCell(0, Qt::LeftButton);
     EXPECT_EQ(canvas()->FillStyle(), 1);
@@ -175,9 +175,9 @@ TEST_F(MainStatus, ColourStripNoColourCell)
     clickCell(0, Qt::RightButton);
     EXPECT_EQ(canvas()->DrawStyle(), 5);
     EXPECT_EQ(a->DrawStyle(), 5);
-    EXPECT_EQ(w->CtrColor1->ColorFill(), fill);
-    EXPECT_EQ(w->CtrColor1->ColorBorder(), border);
-    EXPECT_EQ(w->StatusBar1->PanelPicture(4), picture);
+    EXPECT_EQ(w->Swatch->ColorFill(), fill);
+    EXPECT_EQ(w->Swatch->ColorBorder(), border);
+    EXPECT_EQ(w->StatusLine->PanelPicture(4), picture);
 }
 
 // ---------------------------------------------------------------- zoom box
@@ -188,7 +188,7 @@ TEST_F(MainStatus, ZoomBoxListChoiceZoomsAtOnce)
     for (int i = 0; i < w->ComboZoom->count(); ++i) items << w->ComboZoom->itemText(i);
     EXPECT_EQ(items, (QStringList{"10 %", "25 %", "50 %", "100 %", "150 %", "200 %", "400 %"}));
 
-    clickButton(w->drawToolbar3, 2);
+    clickButton(w->zoomToolbar, 2);
     const float full = Document::ZoomFactor;
     w->ComboZoom->showPopup();
     QAbstractItemView* list = w->ComboZoom->view();
@@ -214,7 +214,7 @@ TEST_F(MainStatus, ZoomBoxTypedValuesWithEnter)
         {"12.5", 0, "12 %"},  {"75", 0.75f, "75 %"}, {" 50 %", 0.5f, "50 %"},
     };
     for (const Case& c : cases) {
-        clickButton(w->drawToolbar3, 2);
+        clickButton(w->zoomToolbar, 2);
         const float full = Document::ZoomFactor;
         w->ComboZoom->setFocus(Qt::OtherFocusReason);
         w->ComboZoom->lineEdit()->selectAll();

@@ -7,8 +7,8 @@
 //
 // Each test starts from empty settings (no recent files, default units and
 // view switches), no "sat.txt" and an empty clipboard.
-#include "app/CtrColor.h"
-#include "app/frmZorvan.h"
+#include "app/ColorSwatch.h"
+#include "app/MainWindow.h"
 #include "canvas/DrawControl.h"
 #include "canvas/DrawingFile.h"
 #include "canvas/PageSizeDialog.h"
@@ -147,7 +147,7 @@ class MainWindowFixture : public ::testing::Test {
 protected:
     std::unique_ptr<platform::testing::ScriptedPrompter> prompter;
     std::unique_ptr<platform::testing::ScriptedDialogs> dialogs;
-    std::unique_ptr<frmZorvan> w;
+    std::unique_ptr<MainWindow> w;
     QTemporaryDir dir;
     // Web addresses and files handed to the desktop.
     QList<QUrl> opened;
@@ -194,7 +194,7 @@ protected:
     // set-up, then shown and active, the keyboard focus on the drawing.
     void openWindow()
     {
-        w = std::make_unique<frmZorvan>();
+        w = std::make_unique<MainWindow>();
         w->SetupMainWindow();
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
@@ -220,7 +220,7 @@ protected:
         if (QAction* a = item(name)) a->trigger();
     }
     QString caption() const { return w->windowTitle(); }
-    QString panel(int i) const { return w->StatusBar1->PanelText(i); }
+    QString panel(int i) const { return w->StatusLine->PanelText(i); }
     int shapeCount() const { return Document::TheScene ? Document::TheScene->SceneObjects.Count() : 0; }
     Document::ShapePtr shape(int i) const { return Document::TheScene->SceneObjects.Item(i); }
     int undoCount() const { return Document::UndoList ? Document::UndoList->Count() : 0; }
@@ -269,14 +269,14 @@ protected:
     // Colour strip cell `cell` (0 the no-colour cell).
     QPoint cellPoint(int cell) const
     {
-        const int size = w->ColorPalette1->CellSize();
+        const int size = w->ColorStrip->CellSize();
         return QPoint(cell * size + size / 2, size / 2);
     }
     void clickCell(int cell, Qt::MouseButton b)
     {
-        QTest::mouseClick(w->ColorPalette1->PicturePalette(), b, {}, cellPoint(cell));
+        QTest::mouseClick(w->ColorStrip->PicturePalette(), b, {}, cellPoint(cell));
     }
-    void pointAtCell(int cell) { QTest::mouseMove(w->ColorPalette1->PicturePalette(), cellPoint(cell)); }
+    void pointAtCell(int cell) { QTest::mouseMove(w->ColorStrip->PicturePalette(), cellPoint(cell)); }
 
     QPoint pixel(float x, float y) const { return surface()->toPixel(x, y); }
     void press(float x, float y, Qt::MouseButton b = Qt::LeftButton)

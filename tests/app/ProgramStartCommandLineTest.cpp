@@ -81,7 +81,7 @@ TEST_F(ProgramStartCommandLine, TheArgumentsAfterTheProgramsNameAreTheDrawingThe
         w.reset();
         resetModel();
         platform::sys::Settings::remove("MRU");
-        w = std::make_unique<frmZorvan>();
+        w = std::make_unique<MainWindow>();
         w->Form_Load(commandLine);
         QDir::setCurrent(startedIn);
         EXPECT_TRUE(prompter->requests.isEmpty());

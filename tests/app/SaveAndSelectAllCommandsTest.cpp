@@ -40,7 +40,7 @@ TEST_F(SaveAndSelectAll, SaveOnAnUntitledDrawingRunsSaveAsFromTheKeyAndTheButton
     };
     const EntryPoint entries[] = {
         {"Ctrl+S", [this] { key(Qt::Key_S, Qt::ControlModifier); }},
-        {"the Save button", [this] { clickButton(w->drawToolbar1, 3); }},
+        {"the Save button", [this] { clickButton(w->editToolbar, 3); }},
     };
     for (const EntryPoint& e : entries) {
         SCOPED_TRACE(e.what);
@@ -118,8 +118,8 @@ TEST_F(SaveAndSelectAll, SelectAllAndUnselectAllSwitchTheArrangeCommandsFromEver
         {"the menu items", [this] { trigger("mnuselectall"); }, [this] { trigger("mnuunselectall"); }},
         {"Shift+F1 and Shift+F2", [this] { key(Qt::Key_F1, Qt::ShiftModifier); },
          [this] { key(Qt::Key_F2, Qt::ShiftModifier); }},
-        {"the arrange buttons", [this] { clickButton(w->drawToolbar2, 1); },
-         [this] { clickButton(w->drawToolbar2, 2); }},
+        {"the arrange buttons", [this] { clickButton(w->arrangeToolbar, 1); },
+         [this] { clickButton(w->arrangeToolbar, 2); }},
     };
     addRectangle(10, 10, 60, 40);
     addRectangle(100, 10, 160, 40);
@@ -128,7 +128,7 @@ TEST_F(SaveAndSelectAll, SelectAllAndUnselectAllSwitchTheArrangeCommandsFromEver
                               "mnuArrangeSendToBackward", "mnuTransformClear", "mnuMove", "mnuTransformRotate",
                               "mnuTransformScale", "mnuskew", "mnuReflect"})
             EXPECT_EQ(enabled(n), on) << when << ' ' << n;
-        for (int b : {3, 4, 5, 6}) EXPECT_EQ(w->drawToolbar2->IsButtonEnabled(b), on) << when << " button " << b;
+        for (int b : {3, 4, 5, 6}) EXPECT_EQ(w->arrangeToolbar->IsButtonEnabled(b), on) << when << " button " << b;
     };
     check("at the start", false);
     for (const EntryPoint& e : entries) {

@@ -27,11 +27,11 @@ const std::vector<Strip>& strips()
     static const std::vector<Strip> all{
         {"PicTools", ToolbarImages::PicTools, "OOOOOOOOOOOOO",
          QString("Arrow|Point|Polyline|FreePolygon|Free Line|Calligraphy|Curve|RectAngle|Polygon|Ellipse|Text Art|Pen|Fill").split('|')},
-        {"PicTollBar1", ToolbarImages::PicTollBar1, "NNNNN|NNN|NN|N|NNNN",
+        {"PicEditToolbar", ToolbarImages::PicEditToolbar, "NNNNN|NNN|NN|N|NNNN",
          QString("New draw|Open draw|Save draw|Export draw|Print|Cut|Copy|Paste|Undo|Redo|Delete|Symbol|Pen|Fill|Transforming").split('|')},
-        {"PicTollBar2", ToolbarImages::PicTollBar2, "NN|NNNN|C|NN",
+        {"PicArrangeToolbar", ToolbarImages::PicArrangeToolbar, "NN|NNNN|C|NN",
          QString("Select all|UnselectAll|Bring to front|Send to back|Bring Forward|Send Backward|Lock|Group|Ungroup").split('|')},
-        {"PicTollBar3", ToolbarImages::PicTollBar3, "NNNNNNNNN",
+        {"PicZoomToolbar", ToolbarImages::PicZoomToolbar, "NNNNNNNNN",
          QString("Zoom Windows|Zoom All|Zoom (-)|Zoom (+)|Zoom object (Ctl+F1)||||Pan").split('|')},
     };
     return all;

@@ -79,7 +79,7 @@ public:
     void blendFromTheFillWindow(const Document::ShapePtr& s)
     {
         // The window first: opening it leaves no shape selected.
-        clickButton(w->drawToolbar1, 14);
+        clickButton(w->editToolbar, 14);
         pick(s);
         FillPanel* fill = nullptr;
         for (QWidget* widget : QApplication::allWidgets())
@@ -95,7 +95,7 @@ public:
     void lockFromTheToolbar(const Document::ShapePtr& s)
     {
         pick(s);
-        clickButton(w->drawToolbar2, 7);
+        clickButton(w->arrangeToolbar, 7);
         EXPECT_TRUE(lastShape()->ObjLock());
     }
     void fillRuleFromTheShapesMenu(const Document::ShapePtr& s)
@@ -165,10 +165,10 @@ protected:
     Document::ShapePtr lastShape() const { return shapeCount() > 0 ? shape(shapeCount()) : nullptr; }
     void undo() { key(Qt::Key_Z, Qt::ControlModifier); }
     void redo() { key(Qt::Key_Y, Qt::ControlModifier); }
-    bool canUndo() const { return enabled("mnuEditUndo") && w->drawToolbar1->IsButtonEnabled(9); }
-    bool canRedo() const { return enabled("mnuEditRedo") && w->drawToolbar1->IsButtonEnabled(10); }
-    bool undoShownOff() const { return !enabled("mnuEditUndo") && !w->drawToolbar1->IsButtonEnabled(9); }
-    bool redoShownOff() const { return !enabled("mnuEditRedo") && !w->drawToolbar1->IsButtonEnabled(10); }
+    bool canUndo() const { return enabled("mnuEditUndo") && w->editToolbar->IsButtonEnabled(9); }
+    bool canRedo() const { return enabled("mnuEditRedo") && w->editToolbar->IsButtonEnabled(10); }
+    bool undoShownOff() const { return !enabled("mnuEditUndo") && !w->editToolbar->IsButtonEnabled(9); }
+    bool redoShownOff() const { return !enabled("mnuEditRedo") && !w->editToolbar->IsButtonEnabled(10); }
 
     // The shape's first point, on its outline wherever the shape was put.
     static QPointF onOutline(const Document::ShapePtr& s)

@@ -24,11 +24,11 @@ QString LegalCopyright();
 QString VersionText();
 }
 
-class frmAbout : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit frmAbout(QWidget* parent = nullptr);
-    ~frmAbout() override;
+    explicit AboutBox(QWidget* parent = nullptr);
+    ~AboutBox() override;
 
     // Shows the box modally until it closes, then unloads it; the result is
     // the cancelled flag, always false.
@@ -39,8 +39,8 @@ public:
 
     // Handlers, public so the menus and tests can reach them.
     void cmdOK_Click();
-    void Label9_Click();
-    void Timer1_Timer();
+    void LabelWebSite_Click();
+    void CreditsTimer_Timer();
     // One tick of the credits: a step when more than 25 ms have passed.
     void ScrollTimer_Timer();
 
@@ -54,11 +54,11 @@ public:
     QLabel* lblTitle = nullptr;
     QLabel* lblVersion = nullptr;
     QLabel* lblDescription = nullptr;
-    QLabel* Label9 = nullptr;
+    QLabel* LabelWebSite = nullptr;
     QLabel* picIcon = nullptr;
     QPushButton* cmdOK = nullptr;
-    platform::Surface* Picture1 = nullptr;
-    QTimer* Timer1 = nullptr;
+    platform::Surface* PictureCredits = nullptr;
+    QTimer* CreditsTimer = nullptr;
     QTimer* ScrollTimer = nullptr;
 
     // The emblem shown at the top left.
@@ -75,7 +75,7 @@ public slots:
 private:
     void Form_Load();
     void QueryUnload();
-    // Starts a pass of the credits on Picture1.
+    // Starts a pass of the credits on PictureCredits.
     void StartCredits(const QString& text, bool centre);
     void ScrollStep();
     void PassFinished();

@@ -1,4 +1,4 @@
-#include "app/frmAbout.h"
+#include "app/AboutBox.h"
 
 #include "app/WebAddresses.h"
 #include "platform/Runtime.h"
@@ -83,7 +83,7 @@ void centreOnScreen(QWidget* w)
 
 }
 
-QImage frmAbout::Emblem()
+QImage AboutBox::Emblem()
 {
     // A page with a curve across it, in the program's blue.
     QImage img(32, 32, QImage::Format_RGB32);
@@ -100,11 +100,11 @@ QImage frmAbout::Emblem()
     return img;
 }
 
-frmAbout::frmAbout(QWidget* parent)
+AboutBox::AboutBox(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint)
 {
-    setObjectName(QStringLiteral("frmAbout"));
+    setObjectName(QStringLiteral("AboutBox"));
     setFixedSize(6000 / kPx, 4590 / kPx);
 
     picIcon = new QLabel(this);
@@ -128,27 +128,27 @@ frmAbout::frmAbout(QWidget* parent)
     lblDescription->setObjectName(QStringLiteral("lblDescription"));
     lblDescription->setGeometry(56, 62, 330, 18);
 
-    Picture1 = new platform::Surface(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setGeometry(12, 86, width() - 24, 140);
-    Picture1->SetAutoRedraw(true);
-    Picture1->SetScaleMode(3);
-    Picture1->SetBackColor(kDarkBlue);
-    Picture1->SetForeColor(kYellow);
-    Picture1->Font().SetName(QStringLiteral("Arial"));
-    Picture1->Font().SetSize(15.75);
-    Picture1->Font().SetBold(true);
-    Picture1->Cls();
+    PictureCredits = new platform::Surface(this);
+    PictureCredits->setObjectName(QStringLiteral("PictureCredits"));
+    PictureCredits->setGeometry(12, 86, width() - 24, 140);
+    PictureCredits->SetAutoRedraw(true);
+    PictureCredits->SetScaleMode(3);
+    PictureCredits->SetBackColor(kDarkBlue);
+    PictureCredits->SetForeColor(kYellow);
+    PictureCredits->Font().SetName(QStringLiteral("Arial"));
+    PictureCredits->Font().SetSize(15.75);
+    PictureCredits->Font().SetBold(true);
+    PictureCredits->Cls();
 
-    Label9 = new QLabel(WebAddresses::MakerSite(), this);
-    Label9->setObjectName(QStringLiteral("Label9"));
-    Label9->setFont(fontOf("Verdana", 9.75, false));
-    paintLabel(Label9, kBlue);
-    Label9->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label9->setCursor(Qt::PointingHandCursor);
-    Label9->adjustSize();
-    Label9->move(width() - 12 - Label9->width(), 236);
-    Label9->installEventFilter(this);
+    LabelWebSite = new QLabel(WebAddresses::MakerSite(), this);
+    LabelWebSite->setObjectName(QStringLiteral("LabelWebSite"));
+    LabelWebSite->setFont(fontOf("Verdana", 9.75, false));
+    paintLabel(LabelWebSite, kBlue);
+    LabelWebSite->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LabelWebSite->setCursor(Qt::PointingHandCursor);
+    LabelWebSite->adjustSize();
+    LabelWebSite->move(width() - 12 - LabelWebSite->width(), 236);
+    LabelWebSite->installEventFilter(this);
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
@@ -156,10 +156,10 @@ frmAbout::frmAbout(QWidget* parent)
     cmdOK->setGeometry(width() - 12 - 90, height() - 12 - 26, 90, 26);
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    CreditsTimer = new QTimer(this);
+    CreditsTimer->setObjectName(QStringLiteral("CreditsTimer"));
+    CreditsTimer->setInterval(1000);
+    connect(CreditsTimer, &QTimer::timeout, this, [this] { CreditsTimer_Timer(); });
 
     // Drives the credits one step at a time from the event loop, so that
     // nothing nests and a restart is just a reset of the scroller's state.
@@ -173,9 +173,9 @@ frmAbout::frmAbout(QWidget* parent)
     centreOnScreen(this);
 }
 
-frmAbout::~frmAbout() = default;
+AboutBox::~AboutBox() = default;
 
-void frmAbout::Form_Load()
+void AboutBox::Form_Load()
 {
     setWindowTitle(QStringLiteral("About ") + AppInfo::Title());
     lblVersion->setText(AppInfo::VersionText());
@@ -183,12 +183,12 @@ void frmAbout::Form_Load()
     Helpers::SetTopMost(*this, true);
 }
 
-bool frmAbout::ShowForm(bool sView)
+bool AboutBox::ShowForm(bool sView)
 {
     sView_ = sView;
     cmdOK->setVisible(sView);
     cancelled_ = false;
-    Timer1->start();
+    CreditsTimer->start();
     setModal(true);
     exec();
     const bool result = cancelled_;
@@ -196,42 +196,42 @@ bool frmAbout::ShowForm(bool sView)
     return result;
 }
 
-void frmAbout::Unload()
+void AboutBox::Unload()
 {
-    Timer1->stop();
+    CreditsTimer->stop();
     ScrollTimer->stop();
     running_ = false;
     if (isVisible()) done(0);
 }
 
-void frmAbout::cmdOK_Click()
+void AboutBox::cmdOK_Click()
 {
-    Timer1->stop();
+    CreditsTimer->stop();
     running_ = false;
     cancelled_ = false;
     Unload();
 }
 
-void frmAbout::QueryUnload()
+void AboutBox::QueryUnload()
 {
     running_ = false;
     cancelled_ = false;
 }
 
-void frmAbout::closeEvent(QCloseEvent* event)
+void AboutBox::closeEvent(QCloseEvent* event)
 {
     QueryUnload();
     Unload();
     event->accept();
 }
 
-void frmAbout::reject()
+void AboutBox::reject()
 {
     // Esc and the system's close both end up here.
     cmdOK_Click();
 }
 
-void frmAbout::keyPressEvent(QKeyEvent* event)
+void AboutBox::keyPressEvent(QKeyEvent* event)
 {
     // OK is both the default and the cancel button, also while it is hidden.
     switch (event->key()) {
@@ -246,16 +246,16 @@ void frmAbout::keyPressEvent(QKeyEvent* event)
     }
 }
 
-bool frmAbout::eventFilter(QObject* watched, QEvent* event)
+bool AboutBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Label9 && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == LabelWebSite && event->type() == QEvent::MouseButtonRelease) {
         const auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() == Qt::LeftButton && Label9->rect().contains(me->position().toPoint())) Label9_Click();
+        if (me->button() == Qt::LeftButton && LabelWebSite->rect().contains(me->position().toPoint())) LabelWebSite_Click();
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void frmAbout::Label9_Click()
+void AboutBox::LabelWebSite_Click()
 {
     // The link is a courtesy: whatever the desktop says, nothing is reported.
     try {
@@ -264,7 +264,7 @@ void frmAbout::Label9_Click()
     }
 }
 
-QString frmAbout::CreditsText() const
+QString AboutBox::CreditsText() const
 {
     const QChar cr(13);
     const QString year = QString::number(QDate::currentDate().year());
@@ -272,28 +272,28 @@ QString frmAbout::CreditsText() const
            AppInfo::LegalCopyright() + cr + cr + WebAddresses::MakerSite();
 }
 
-void frmAbout::Timer1_Timer()
+void AboutBox::CreditsTimer_Timer()
 {
     creditsText_ = CreditsText();
-    Timer1->stop();
+    CreditsTimer->stop();
     running_ = true;
     StartCredits(creditsText_, true);
 }
 
-void frmAbout::StartCredits(const QString& text, bool centre)
+void AboutBox::StartCredits(const QString& text, bool centre)
 {
     if (text.isEmpty()) return;
     centre_ = centre;
     lines_ = text.split(QChar(13));
     nextLine_ = 0;
     currentLine_.clear();
-    lineHeight_ = std::max(1, int(std::lround(Picture1->TextHeight(QStringLiteral("Ag")))));
-    rectTop_ = Picture1->innerSize().height();
+    lineHeight_ = std::max(1, int(std::lround(PictureCredits->TextHeight(QStringLiteral("Ag")))));
+    rectTop_ = PictureCredits->innerSize().height();
     lastTick_ = platform::sys::tickCount();
     if (!ScrollTimer->isActive()) ScrollTimer->start();
 }
 
-void frmAbout::ScrollTimer_Timer()
+void AboutBox::ScrollTimer_Timer()
 {
     if (!running_) {
         ScrollTimer->stop();
@@ -306,10 +306,10 @@ void frmAbout::ScrollTimer_Timer()
     ScrollStep();
 }
 
-void frmAbout::ScrollStep()
+void AboutBox::ScrollStep()
 {
-    const int W = Picture1->innerSize().width();
-    const int H = Picture1->innerSize().height();
+    const int W = PictureCredits->innerSize().width();
+    const int H = PictureCredits->innerSize().height();
     const int T = lineHeight_;
     if (W <= 0 || H <= 1) return; // nothing to scroll in a collapsed panel
 
@@ -323,18 +323,18 @@ void frmAbout::ScrollStep()
         if (centre_) currentLine_ = currentLine_.trimmed();
     }
     if (!currentLine_.isEmpty()) {
-        const int textWidth = int(std::lround(Picture1->TextWidth(currentLine_)));
-        Picture1->SetCurrentX(centre_ ? float((W - textWidth) / 2) : 0.0f);
-        Picture1->SetCurrentY(float(rectTop_));
-        Picture1->Print(currentLine_, false);
+        const int textWidth = int(std::lround(PictureCredits->TextWidth(currentLine_)));
+        PictureCredits->SetCurrentX(centre_ ? float((W - textWidth) / 2) : 0.0f);
+        PictureCredits->SetCurrentY(float(rectTop_));
+        PictureCredits->Print(currentLine_, false);
     }
     rectTop_ -= 1;
-    platform::gdi::bitBlt(Picture1->hDC(), 0, 0, W, H - 1, &Picture1->hDC(), 0, 1, kSrcCopy);
-    Picture1->Line(0, float(H - 1), float(W), float(H - 1), Picture1->BackColor());
-    Picture1->update();
+    platform::gdi::bitBlt(PictureCredits->hDC(), 0, 0, W, H - 1, &PictureCredits->hDC(), 0, 1, kSrcCopy);
+    PictureCredits->Line(0, float(H - 1), float(W), float(H - 1), PictureCredits->BackColor());
+    PictureCredits->update();
 }
 
-void frmAbout::PassFinished()
+void AboutBox::PassFinished()
 {
     ++passes_;
     if (!sView_) {

@@ -13,12 +13,12 @@ namespace platform {
 class Surface;
 }
 
-class frmAbout1 : public QWidget {
+class SplashWindow : public QWidget {
     Q_OBJECT
 public:
     // Loads the window, which shows itself at once.
-    explicit frmAbout1(QWidget* parent = nullptr);
-    ~frmAbout1() override;
+    explicit SplashWindow(QWidget* parent = nullptr);
+    ~SplashWindow() override;
 
     // The splash picture: a rounded card on black, 484 x 363 pixels.
     static QImage SplashPicture();
@@ -31,7 +31,7 @@ protected:
 private:
     void Form_Load();
 
-    platform::Surface* Picture1 = nullptr;
+    platform::Surface* PictureSplash = nullptr;
     QLabel* lblTitle = nullptr;
     QLabel* lblVersion = nullptr;
     QLabel* lblDescription = nullptr;

@@ -1,6 +1,6 @@
-#include "app/frmAbout1.h"
+#include "app/SplashWindow.h"
 
-#include "app/frmAbout.h"
+#include "app/AboutBox.h"
 #include "platform/sys/Time.h"
 #include "platform/text/Fonts.h"
 #include "platform/ui/Surface.h"
@@ -31,7 +31,7 @@ QFont fontOf(double points, bool bold, bool italic)
 
 }
 
-QImage frmAbout1::SplashPicture()
+QImage SplashWindow::SplashPicture()
 {
     QImage img(7260 / kPx, 5445 / kPx, QImage::Format_RGB32);
     img.fill(Qt::black);
@@ -53,18 +53,18 @@ QImage frmAbout1::SplashPicture()
     return img;
 }
 
-frmAbout1::frmAbout1(QWidget* parent)
+SplashWindow::SplashWindow(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
-    setObjectName(QStringLiteral("frmAbout1"));
+    setObjectName(QStringLiteral("SplashWindow"));
     setFixedSize(7260 / kPx, 5445 / kPx);
 
-    Picture1 = new platform::Surface(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->hide();
-    Picture1->SetAutoRedraw(true);
-    Picture1->SetPicture(platform::gdi::Picture::fromImage(SplashPicture()));
-    Picture1->resize(Picture1->Picture().pixelSize());
+    PictureSplash = new platform::Surface(this);
+    PictureSplash->setObjectName(QStringLiteral("PictureSplash"));
+    PictureSplash->hide();
+    PictureSplash->SetAutoRedraw(true);
+    PictureSplash->SetPicture(platform::gdi::Picture::fromImage(SplashPicture()));
+    PictureSplash->resize(PictureSplash->Picture().pixelSize());
 
     lblTitle = new QLabel(QStringLiteral("Quorvel"), this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
@@ -93,9 +93,9 @@ frmAbout1::frmAbout1(QWidget* parent)
     Form_Load();
 }
 
-frmAbout1::~frmAbout1() = default;
+SplashWindow::~SplashWindow() = default;
 
-void frmAbout1::Form_Load()
+void SplashWindow::Form_Load()
 {
     Helpers::SetWindowTopMost(*this, -1);
     lblVersion->setText(AppInfo::VersionText());
@@ -105,28 +105,28 @@ void frmAbout1::Form_Load()
 
     // Every black pixel of the picture is cut out of the window.
     DibImage dib;
-    dib.CreateFromPicture(Picture1->Picture());
+    dib.CreateFromPicture(PictureSplash->Picture());
     region_.Create(dib, 0);
     region_.SetApplied(this, true);
 
-    picture_ = Picture1->Picture();
+    picture_ = PictureSplash->Picture();
     show();
     repaint();
 }
 
-void frmAbout1::paintEvent(QPaintEvent*)
+void SplashWindow::paintEvent(QPaintEvent*)
 {
     if (picture_.isNull()) return;
     QPainter p(this);
     p.drawImage(0, 0, picture_.image());
 }
 
-void frmAbout1::mousePressEvent(QMouseEvent* event)
+void SplashWindow::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
 }
 
-void frmAbout1::mouseMoveEvent(QMouseEvent* event)
+void SplashWindow::mouseMoveEvent(QMouseEvent* event)
 {
     // The left button alone drags the window, from wherever it was pressed.
     if (event->buttons() != Qt::LeftButton) return;

@@ -16,7 +16,7 @@ namespace platform {
 class Surface;
 }
 
-class CtrColor : public QWidget {
+class ColorSwatch : public QWidget {
     Q_OBJECT
 public:
     // The control's one size, in twips and in pixels.
@@ -25,8 +25,8 @@ public:
     static constexpr int kWidthPx = 130;
     static constexpr int kHeightPx = 35;
 
-    explicit CtrColor(QWidget* parent = nullptr);
-    ~CtrColor() override;
+    explicit ColorSwatch(QWidget* parent = nullptr);
+    ~ColorSwatch() override;
 
     // 0x00BBGGRR. Setting one only records it (and tells the host, so that it
     // saves it); the image changes at the next Redraw.

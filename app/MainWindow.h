@@ -23,7 +23,7 @@
 #include <memory>
 
 class ColorPalette;
-class CtrColor;
+class ColorSwatch;
 class DrawControl;
 class SymbolsWindow;
 class QAction;
@@ -40,12 +40,12 @@ class KeyPreview;
 class StatusBar;
 }
 
-class frmZorvan : public QMainWindow, public MainWindowHooks, public FilterDialogHooks {
+class MainWindow : public QMainWindow, public MainWindowHooks, public FilterDialogHooks {
     Q_OBJECT
 public:
     // Builds the window and its controls (the canvas starts its empty drawing).
-    explicit frmZorvan(QWidget* parent = nullptr);
-    ~frmZorvan() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The window's load: the set-up, the drawing named on the command line,
     // showing the window, a second's live wait, then the launch counter.
@@ -58,15 +58,15 @@ public:
 
     // ---- Controls ------------------------------------------------------------
     DrawControl* TheCanvas = nullptr;
-    QWidget* CoolBar1 = nullptr;
+    QWidget* CoolBar = nullptr;
     ImageToolbar* drawToolbar = nullptr;  // tool palette
-    ImageToolbar* drawToolbar1 = nullptr; // file and edit
-    ImageToolbar* drawToolbar2 = nullptr; // arrange
-    ImageToolbar* drawToolbar3 = nullptr; // zoom
+    ImageToolbar* editToolbar = nullptr; // file and edit
+    ImageToolbar* arrangeToolbar = nullptr; // arrange
+    ImageToolbar* zoomToolbar = nullptr; // zoom
     QComboBox* ComboZoom = nullptr;
-    ColorPalette* ColorPalette1 = nullptr;
-    platform::StatusBar* StatusBar1 = nullptr;
-    CtrColor* CtrColor1 = nullptr;
+    ColorPalette* ColorStrip = nullptr;
+    platform::StatusBar* StatusLine = nullptr;
+    ColorSwatch* Swatch = nullptr;
 
     // The menu item or menu of that name ("mnuFileNew", "mnu_Edges3"), or nullptr.
     QAction* MenuItem(const QString& name) const;
@@ -142,8 +142,8 @@ private:
     void SetCaption(bool changed);
 
     // ---- Canvas events, status bar, colour strip, zoom box (MainCanvasEvents.cpp) ----
-    void ColorPalette1_ColorSelected(short& Button, int& cm_Color);
-    void ColorPalette1_ColorOver(int& cm_Color);
+    void ColorStrip_ColorSelected(short& Button, int& cm_Color);
+    void ColorStrip_ColorOver(int& cm_Color);
     void ComboZoom_Click(int index);
     void ComboZoom_KeyUp(short KeyCode);
     void TheCanvas_MouseMove(short Button, short Shift, float X, float Y);
@@ -166,9 +166,9 @@ private:
     // holds for editing, as the drawing's loss of the focus would.
     void CommitHeldShape(short pressedTool = 0);
     void drawToolbar_ButtonClick(int Index);
-    void drawToolbar1_ButtonClick(int Index);
-    void drawToolbar2_ButtonClick(int Index);
-    void drawToolbar3_ButtonClick(int Index);
+    void editToolbar_ButtonClick(int Index);
+    void arrangeToolbar_ButtonClick(int Index);
+    void zoomToolbar_ButtonClick(int Index);
     void mnuSymbol_Click();
     void mnuabout_Click();
     void SetWireframe(bool on);

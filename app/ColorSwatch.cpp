@@ -1,4 +1,4 @@
-#include "app/CtrColor.h"
+#include "app/ColorSwatch.h"
 
 #include "platform/sys/Time.h"
 #include "platform/text/Fonts.h"
@@ -16,9 +16,9 @@ constexpr short kTwips = 1;
 
 }
 
-CtrColor::CtrColor(QWidget* parent) : QWidget(parent)
+ColorSwatch::ColorSwatch(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("CtrColor"));
+    setObjectName(QStringLiteral("ColorSwatch"));
     // Nothing to click or type into: the swatch is only ever looked at.
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -40,26 +40,26 @@ CtrColor::CtrColor(QWidget* parent) : QWidget(parent)
     InitProperties();
 }
 
-CtrColor::~CtrColor() = default;
+ColorSwatch::~ColorSwatch() = default;
 
-void CtrColor::SetColorFill(int value)
+void ColorSwatch::SetColorFill(int value)
 {
     colorFill_ = value;
     emit PropertyChanged(kKeyFill);
 }
 
-void CtrColor::SetColorBorder(int value)
+void ColorSwatch::SetColorBorder(int value)
 {
     colorBorder_ = value;
     emit PropertyChanged(kKeyBorder);
 }
 
-platform::gdi::Picture CtrColor::Image() const
+platform::gdi::Picture ColorSwatch::Image() const
 {
     return surface_->Image();
 }
 
-void CtrColor::Redraw()
+void ColorSwatch::Redraw()
 {
     using platform::Surface;
     surface_->SetScaleMode(kPixels);
@@ -76,17 +76,17 @@ void CtrColor::Redraw()
     surface_->SetScaleMode(kTwips);
 }
 
-int CtrColor::Width() const
+int ColorSwatch::Width() const
 {
     return width() * platform::sys::kTwipsPerPixel;
 }
 
-int CtrColor::Height() const
+int ColorSwatch::Height() const
 {
     return height() * platform::sys::kTwipsPerPixel;
 }
 
-void CtrColor::resizeEvent(QResizeEvent* event)
+void ColorSwatch::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // The swatch has one size whatever its container asks for.
@@ -95,20 +95,20 @@ void CtrColor::resizeEvent(QResizeEvent* event)
     surface_->setGeometry(0, 0, kWidthPx, kHeightPx);
 }
 
-void CtrColor::InitProperties()
+void ColorSwatch::InitProperties()
 {
     colorFill_ = 0;
     colorBorder_ = 0;
 }
 
-void CtrColor::ReadProperties(const platform::PropertyBag& bag)
+void ColorSwatch::ReadProperties(const platform::PropertyBag& bag)
 {
     colorFill_ = bag.readInt(kKeyFill, 0);
     colorBorder_ = bag.readInt(kKeyBorder, 0);
     Redraw();
 }
 
-void CtrColor::WriteProperties(platform::PropertyBag& bag) const
+void ColorSwatch::WriteProperties(platform::PropertyBag& bag) const
 {
     bag.WriteProperty(kKeyFill, colorFill_, 0);
     bag.WriteProperty(kKeyBorder, colorBorder_, 0);
