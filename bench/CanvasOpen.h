@@ -8,6 +8,8 @@
 #include "model/Document.h"
 #include "model/ShapeGroup.h"
 #include "platform/text/Fonts.h"
+#include "platform/ui/PropertyBag.h"
+#include "platform/ui/Surface.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,6 +21,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 
 namespace canvasopen {
@@ -51,6 +54,39 @@ inline void flushPaints()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+// The canvas as the main window holds it, with a page of the given size, in
+// the given window, shown and with the keyboard focus on its surface. Null,
+// with a message naming the benchmark, where the surface did not come out
+// 1600 x 1000 (figures of another size would not compare).
+inline DrawControl* showCanvas(QWidget& window, int pageWidth, int pageHeight, const char* benchmark)
+{
+    Document::UnitScaleMode = 3;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* canvas = new DrawControl;
+    canvas->setObjectName(QStringLiteral("Canvas"));
+    canvas->setFixedSize(kSurfaceW + 4, kSurfaceH + 4);
+    layout->addWidget(canvas);
+    platform::PropertyBag bag;
+    bag.WriteProperty(QStringLiteral("CanvasWidth"), pageWidth, 794);
+    bag.WriteProperty(QStringLiteral("CanvasHeight"), pageHeight, 1124);
+    canvas->ReadProperties(bag);
+    window.show();
+    QElapsedTimer exposing;
+    exposing.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && exposing.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    flushPaints();
+    platform::Surface* surface = canvas->PicCanvas();
+    surface->setFocus(Qt::OtherFocusReason);
+    if (surface->innerSize() != QSize(kSurfaceW, kSurfaceH)) {
+        std::fprintf(stderr, "%s: the drawing surface is %d x %d, not %d x %d\n", benchmark,
+                     surface->innerSize().width(), surface->innerSize().height(), kSurfaceW, kSurfaceH);
+        return nullptr;
+    }
+    return canvas;
 }
 
 // The program's window with its canvas, shown, an empty drawing open.

@@ -22,6 +22,7 @@
 // The exit code is 1 when a step does not repaint exactly once.
 #include "bench/BenchStats.h"
 #include "bench/BenchDrawing.h"
+#include "bench/CanvasOpen.h"
 #include "canvas/DrawControl.h"
 #include "model/Document.h"
 #include "model/ShapeGroup.h"
@@ -58,8 +59,8 @@ using benchstats::spreadOf;
 
 // The drawing surface's size; the control's sunken frame adds two pixels on
 // each side.
-constexpr int kSurfaceW = 1600;
-constexpr int kSurfaceH = 1000;
+using canvasopen::kSurfaceH;
+using canvasopen::kSurfaceW;
 constexpr double kGoalRatio = 1.10;
 
 
@@ -82,11 +83,7 @@ std::string ratioText(const Spread& s)
 
 // Delivers the paints that drawing posted, so that they land outside the
 // next timed call.
-void flushPaints()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
+using canvasopen::flushPaints;
 
 int intOption(int argc, char** argv, const char* name, int fallback, int least)
 {
@@ -173,31 +170,10 @@ int main(int argc, char** argv)
     const int rounds = intOption(argc, argv, "--rounds", 7, 1);
 
     // The canvas as the main window holds it, on a page the drawing's size.
-    Document::UnitScaleMode = 3;
     QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* canvas = new DrawControl;
-    canvas->setObjectName(QStringLiteral("Canvas"));
-    canvas->setFixedSize(kSurfaceW + 4, kSurfaceH + 4);
-    layout->addWidget(canvas);
-    platform::PropertyBag bag;
-    bag.WriteProperty(QStringLiteral("CanvasWidth"), benchdrawing::kPageWidth, 794);
-    bag.WriteProperty(QStringLiteral("CanvasHeight"), benchdrawing::kPageHeight, 1124);
-    canvas->ReadProperties(bag);
-    window.show();
-    QElapsedTimer exposing;
-    exposing.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && exposing.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    flushPaints();
+    DrawControl* canvas = canvasopen::showCanvas(window, benchdrawing::kPageWidth, benchdrawing::kPageHeight, "canvas");
+    if (!canvas) return 2;
     platform::Surface* surface = canvas->PicCanvas();
-    surface->setFocus(Qt::OtherFocusReason);
-    if (surface->innerSize() != QSize(kSurfaceW, kSurfaceH)) {
-        std::fprintf(stderr, "canvas: the drawing surface is %d x %d, not %d x %d\n", surface->innerSize().width(),
-                     surface->innerSize().height(), kSurfaceW, kSurfaceH);
-        return 2;
-    }
     Document::TheScene = benchdrawing::makeDrawing(shapes, pictureFile);
 
     std::printf("canvas: %d shapes on a %d x %d page; drawing surface %d x %d (control %d x %d); %d rounds\n", shapes,

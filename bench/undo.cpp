@@ -121,20 +121,6 @@ void freshUndoList()
 
 // ---------------------------------------------------------------- drawings
 
-// The record a shape class writes around a bare path's record, so that the
-// drawing is read back into the program's own shape classes.
-QString wrapped(const PathShape& p)
-{
-    const QString inner = p.Serialization();
-    switch (p.TypeDraw()) {
-    case TypeDraw::PolyDraw: return inner;
-    case TypeDraw::RectAngle: return QStringLiteral("RectAngle(  IsBox(False) ") + inner + u')';
-    case TypeDraw::Ellipse: return QStringLiteral("Ellipse(  IsBox(False) ") + inner + u')';
-    case TypeDraw::FreePolygon: return QStringLiteral("FreePolygon( IsClosed(True)") + inner + u')';
-    case TypeDraw::Scribble: return QStringLiteral("Scribble(  IsBox(False) ") + inner + u')';
-    default: return QStringLiteral("Picture(  IsBox(False) ") + inner + u')';
-    }
-}
 
 QString sceneText(const QStringList& records)
 {
@@ -148,7 +134,7 @@ QStringList mixedRecords(int shapes, const QString& pictureFile)
 {
     QStringList out;
     out.reserve(shapes);
-    for (int s = 0; s < shapes; ++s) out << wrapped(*benchdrawing::makeShape(s, pictureFile));
+    for (int s = 0; s < shapes; ++s) out << benchdrawing::shapeClassRecord(*benchdrawing::makeShape(s, pictureFile));
     return out;
 }
 
@@ -187,7 +173,7 @@ QString pictureRecord(int side)
     const int e = 20 + side;
     benchdrawing::setPoints(p, {{{20, 20}, 6}, {{e, 20}, 2}, {{e, e}, 2}, {{20, e}, 2}, {{20, 20}, 3}});
     p.SetPicture(platform::gdi::Picture::fromImage(img));
-    return wrapped(p);
+    return benchdrawing::shapeClassRecord(p);
 }
 
 // The inner text of a scene record, as a file's reader hands it on.
@@ -358,7 +344,7 @@ void historyCase(const char* caseName, const QString& inner, int edits, const Op
                  double goalMB)
 {
     // One rectangle, read by its shape class for every "add".
-    const QString rectangle = innerOf(sceneText({wrapped(*benchdrawing::makeShape(0, QString()))}));
+    const QString rectangle = innerOf(sceneText({benchdrawing::shapeClassRecord(*benchdrawing::makeShape(0, QString()))}));
     std::vector<double> editMedian, editMax, heapMB, historyMB, kept, undoMs, afterUndoMs, undoMB;
     for (int r = -1; r < o.rounds; ++r) {
         Document::TheScene.reset();

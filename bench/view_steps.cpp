@@ -17,6 +17,7 @@
 // The exit code is 1 when a step does not repaint exactly once.
 #include "bench/BenchCores.h"
 #include "bench/BenchDrawing.h"
+#include "bench/CanvasOpen.h"
 #include "bench/BenchStats.h"
 #include "canvas/DrawControl.h"
 #include "canvas/DrawingFile.h"
@@ -49,17 +50,13 @@ using benchstats::Clock;
 using benchstats::msSince;
 using benchstats::spreadOf;
 
-constexpr int kSurfaceW = 1600;
-constexpr int kSurfaceH = 1000;
+using canvasopen::flushPaints;
+using canvasopen::kSurfaceH;
+using canvasopen::kSurfaceW;
 // The goals, milliseconds per step.
 constexpr double kGoalAllCores = 100;
 constexpr double kGoalOneCore = 400;
 
-void flushPaints()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
 
 int intOption(int argc, char** argv, const char* name, int fallback, int least)
 {
@@ -109,31 +106,10 @@ int main(int argc, char** argv)
     const int rounds = intOption(argc, argv, "--rounds", 5, 1);
     const bool tsv = flag(argc, argv, "--tsv");
 
-    Document::UnitScaleMode = 3;
     QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* canvas = new DrawControl;
-    canvas->setObjectName(QStringLiteral("Canvas"));
-    canvas->setFixedSize(kSurfaceW + 4, kSurfaceH + 4);
-    layout->addWidget(canvas);
-    platform::PropertyBag bag;
-    bag.WriteProperty(QStringLiteral("CanvasWidth"), benchdrawing::kPageWidth, 794);
-    bag.WriteProperty(QStringLiteral("CanvasHeight"), benchdrawing::kPageHeight, 1124);
-    canvas->ReadProperties(bag);
-    window.show();
-    QElapsedTimer exposing;
-    exposing.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && exposing.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    flushPaints();
+    DrawControl* canvas = canvasopen::showCanvas(window, benchdrawing::kPageWidth, benchdrawing::kPageHeight, "view_steps");
+    if (!canvas) return 2;
     platform::Surface* surface = canvas->PicCanvas();
-    surface->setFocus(Qt::OtherFocusReason);
-    if (surface->innerSize() != QSize(kSurfaceW, kSurfaceH)) {
-        std::fprintf(stderr, "view_steps: the drawing surface is %d x %d, not %d x %d\n", surface->innerSize().width(),
-                     surface->innerSize().height(), kSurfaceW, kSurfaceH);
-        return 2;
-    }
 
     // The drawing file, written once.
     const QString file = home.filePath(QStringLiteral("drawing.qrvl"));

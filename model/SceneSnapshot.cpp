@@ -182,7 +182,7 @@ void ShapeGroup::AddSnapshotTo(UndoHistory& history)
         RecordText fresh;
         fresh.Append(kChildLead);
         children[i]->AppendSerialization(fresh);
-        Q_ASSERT_X(reused == fresh.Joined(), "zrvScene::AddSnapshotTo",
+        Q_ASSERT_X(reused == fresh.Joined(), "ShapeGroup::AddSnapshotTo",
                    "a child's record changed without a new record revision");
     }
 #endif

@@ -77,16 +77,16 @@ TEST_F(CanvasControl, SelectToolArmsEachToolWithItsPresetsHintAndPointer)
         int cursor; // ImageMouse element, -1 unchanged
     };
     const Case cases[] = {
-        {3, 3, "zrvPolygon", 0, "Draw Line or Polyline", 1},
-        {4, 3, "zrvPolygon", 2, "Draw free Polygon", 3},
-        {5, 5, "zrvScribble", 1, "Draw free line", 2},
-        {6, 5, "zrvScribble", 13, "Draw free line close", 2},
-        {7, 7, "zrvPolygon", 12, "Select 2 point to draw curve", 6},
-        {8, 8, "zrvLine", 4, "Press and Hold ''Ctrl'' Button to make a Cube", 5},
-        {9, 9, "ZrPolygon", 3, "Press and Hold ''Ctrl'' Button to make a Polygon", 4},
-        {10, 10, "zrvEllipse", 5, "Press and Hold ''Ctrl'' Button to make a Circle", 6},
-        {11, 11, "ZrText", 6, "Select position for text", 7},
-        {15, 15, "zrvLine", 10, "", 5},
+        {3, 3, "PolylineShape", 0, "Draw Line or Polyline", 1},
+        {4, 3, "PolylineShape", 2, "Draw free Polygon", 3},
+        {5, 5, "FreeHandShape", 1, "Draw free line", 2},
+        {6, 5, "FreeHandShape", 13, "Draw free line close", 2},
+        {7, 7, "PolylineShape", 12, "Select 2 point to draw curve", 6},
+        {8, 8, "RectangleShape", 4, "Press and Hold ''Ctrl'' Button to make a Cube", 5},
+        {9, 9, "RegularPolygonShape", 3, "Press and Hold ''Ctrl'' Button to make a Polygon", 4},
+        {10, 10, "EllipseShape", 5, "Press and Hold ''Ctrl'' Button to make a Circle", 6},
+        {11, 11, "TextShape", 6, "Select position for text", 7},
+        {15, 15, "RectangleShape", 10, "", 5},
         {1, 1, "", 0, "Select object", 0},
         {19, 19, "", 0, "Select windows for zoom", 20},
         {18, 18, "", 0, "Draw mouse on the windows ", 8},
@@ -109,12 +109,12 @@ TEST_F(CanvasControl, SelectToolArmsEachToolWithItsPresetsHintAndPointer)
             continue;
         }
         ASSERT_TRUE(tool);
-        const QString cls = dynamic_cast<PolylineShape*>(tool.get())    ? "zrvPolygon"
-                            : dynamic_cast<FreeHandShape*>(tool.get()) ? "zrvScribble"
-                            : dynamic_cast<RegularPolygonShape*>(tool.get())   ? "ZrPolygon"
-                            : dynamic_cast<EllipseShape*>(tool.get())  ? "zrvEllipse"
-                            : dynamic_cast<TextShape*>(tool.get())      ? "ZrText"
-                            : dynamic_cast<RectangleShape*>(tool.get())     ? "zrvLine"
+        const QString cls = dynamic_cast<PolylineShape*>(tool.get())    ? "PolylineShape"
+                            : dynamic_cast<FreeHandShape*>(tool.get()) ? "FreeHandShape"
+                            : dynamic_cast<RegularPolygonShape*>(tool.get())   ? "RegularPolygonShape"
+                            : dynamic_cast<EllipseShape*>(tool.get())  ? "EllipseShape"
+                            : dynamic_cast<TextShape*>(tool.get())      ? "TextShape"
+                            : dynamic_cast<RectangleShape*>(tool.get())     ? "RectangleShape"
                                                                      : "?";
         EXPECT_EQ(cls, c.kind);
         EXPECT_EQ(tool->m_TypeDraw, c.typeDraw);

@@ -111,9 +111,10 @@ TEST_F(PaintAreaTest, EveryPartAroundAShapeShowsWhatTheWholeDrawingShows)
                 const QImage part = painted(c.shape, &area);
                 for (int y = side.top(); y <= side.bottom(); ++y)
                     for (int x = side.left(); x <= side.right(); ++x)
-                        if (whole.rect().contains(x, y))
+                        if (whole.rect().contains(x, y)) {
                             ASSERT_EQ(colourAt(part, x, y), colourAt(whole, x, y))
                                 << "gap " << gap << ", at (" << x << ", " << y << ")";
+                        }
             }
         }
         // Far from it, nothing of the shape is drawn at all.

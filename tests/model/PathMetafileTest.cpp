@@ -428,7 +428,9 @@ TEST_F(MetafileAsOnThePageTest, WideDashedOutlinesKeepTheirDashes)
             p->Draw(&pic, true);
             const QByteArray bytes = written(*p);
             for (const auto& r : wmfRecords(bytes)) {
-                if (r.function == fn::CreatePenIndirect) EXPECT_EQ(r.word(0) & gdi::ps::StyleMask, gdi::ps::Solid);
+                if (r.function == fn::CreatePenIndirect) {
+                    EXPECT_EQ(r.word(0) & gdi::ps::StyleMask, gdi::ps::Solid);
+                }
             }
             const auto page = inkRuns(image(), 60, 0, kWidth);
             ASSERT_GE(page.size(), 3u) << "dashed on the page";

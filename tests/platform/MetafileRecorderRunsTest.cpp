@@ -280,7 +280,9 @@ TEST(MetafileRecorderRuns, PictureFillsCutIntoBandsLandWhereTheScreenFills)
         });
         const QImage replay = played(bytes);
         EXPECT_EQ(replay, expected) << firstDifference(replay, expected);
-        if (c.pieces) EXPECT_EQ(count(wmfRecords(bytes), fn::StretchDib), c.pieces);
+        if (c.pieces) {
+            EXPECT_EQ(count(wmfRecords(bytes), fn::StretchDib), c.pieces);
+        }
         // Every piece is at least two pixels each way in the file, for the
         // players that draw nothing of a thinner bitmap.
         for (const WmfRecord& r : wmfRecords(bytes))

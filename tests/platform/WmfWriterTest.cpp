@@ -465,7 +465,9 @@ TEST(MetafileWriter, DashedGeometricPensAreWrittenAsTheirDashes)
                 ++pens;
                 EXPECT_EQ(r.word(0) & ps::StyleMask, c.style);
                 EXPECT_EQ(r.word(1), 4);
-                if (c.style != ps::Null) EXPECT_EQ(r.word(0) & ~ps::StyleMask, ps::EndCapFlat | ps::JoinMiter);
+                if (c.style != ps::Null) {
+                    EXPECT_EQ(r.word(0) & ~ps::StyleMask, ps::EndCapFlat | ps::JoinMiter);
+                }
             }
             // Each dash is one segment: a move and a line.
             lines += r.function == fn::LineTo;

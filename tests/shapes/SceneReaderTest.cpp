@@ -19,11 +19,11 @@ protected:
     {
         QStringList names;
         for (const auto& child : scene.SceneObjects) {
-            if (std::dynamic_pointer_cast<RectangleShape>(child)) names << "zrvLine";
-            else if (std::dynamic_pointer_cast<PolylineShape>(child)) names << "zrvPolygon";
-            else if (std::dynamic_pointer_cast<FreeHandShape>(child)) names << "zrvScribble";
-            else if (std::dynamic_pointer_cast<EllipseShape>(child)) names << "zrvEllipse";
-            else if (std::dynamic_pointer_cast<TextShape>(child)) names << "ZrText";
+            if (std::dynamic_pointer_cast<RectangleShape>(child)) names << "RectangleShape";
+            else if (std::dynamic_pointer_cast<PolylineShape>(child)) names << "PolylineShape";
+            else if (std::dynamic_pointer_cast<FreeHandShape>(child)) names << "FreeHandShape";
+            else if (std::dynamic_pointer_cast<EllipseShape>(child)) names << "EllipseShape";
+            else if (std::dynamic_pointer_cast<TextShape>(child)) names << "TextShape";
             else if (auto group = std::dynamic_pointer_cast<ShapeGroup>(child)) names << "Scene[" + kinds(*group) + "]";
             else names << "?";
         }
@@ -48,10 +48,10 @@ TEST(ShapeFactoryNames, ClassByRecordName)
         const char* made;
     };
     const Case cases[] = {
-        {"Polygon", "zrvLine"},        {"RectAngle", "zrvLine"},    {"Picture", "zrvLine"},
-        {"FreePolygon", "zrvPolygon"}, {"Polyline", "zrvPolygon"},  {"PolyDraw", "zrvPolygon"},
-        {"Curve", "zrvPolygon"},       {"Scribble", "zrvScribble"}, {"Ellipse", "zrvEllipse"},
-        {"Scene", "zrvScene"},         {"Text", "ZrText"},          {"TextFrame", "ZrText"},
+        {"Polygon", "RectangleShape"},        {"RectAngle", "RectangleShape"},    {"Picture", "RectangleShape"},
+        {"FreePolygon", "PolylineShape"}, {"Polyline", "PolylineShape"},  {"PolyDraw", "PolylineShape"},
+        {"Curve", "PolylineShape"},       {"Scribble", "FreeHandShape"}, {"Ellipse", "EllipseShape"},
+        {"Scene", "ShapeGroup"},         {"Text", "TextShape"},          {"TextFrame", "TextShape"},
         {"TextPath", ""},              {"FreePolyline", ""},        {"", ""},
         {"rectangle", ""},             {"ELLIPSE", ""},             {"Page", ""},
     };
@@ -59,12 +59,12 @@ TEST(ShapeFactoryNames, ClassByRecordName)
         SCOPED_TRACE(c.name);
         const auto shape = ShapeFactory::CreateShape(QString::fromLatin1(c.name));
         QString made;
-        if (std::dynamic_pointer_cast<RectangleShape>(shape)) made = "zrvLine";
-        else if (std::dynamic_pointer_cast<PolylineShape>(shape)) made = "zrvPolygon";
-        else if (std::dynamic_pointer_cast<FreeHandShape>(shape)) made = "zrvScribble";
-        else if (std::dynamic_pointer_cast<EllipseShape>(shape)) made = "zrvEllipse";
-        else if (std::dynamic_pointer_cast<ShapeGroup>(shape)) made = "zrvScene";
-        else if (std::dynamic_pointer_cast<TextShape>(shape)) made = "ZrText";
+        if (std::dynamic_pointer_cast<RectangleShape>(shape)) made = "RectangleShape";
+        else if (std::dynamic_pointer_cast<PolylineShape>(shape)) made = "PolylineShape";
+        else if (std::dynamic_pointer_cast<FreeHandShape>(shape)) made = "FreeHandShape";
+        else if (std::dynamic_pointer_cast<EllipseShape>(shape)) made = "EllipseShape";
+        else if (std::dynamic_pointer_cast<ShapeGroup>(shape)) made = "ShapeGroup";
+        else if (std::dynamic_pointer_cast<TextShape>(shape)) made = "TextShape";
         EXPECT_EQ(made, QString::fromLatin1(c.made));
     }
 }
@@ -85,7 +85,7 @@ TEST_F(SceneReader, MessyTextReadsAsTheRecordsSay)
         "PolyDraw(PolyDraw( TypeDraw(9) NumPoints(1) X(5) Y(5) P(6)))");
     ShapeGroup scene;
     scene.SetSerialization(text);
-    ASSERT_EQ(kinds(scene), "zrvLine zrvLine ZrText ZrText zrvEllipse Scene[zrvScribble] zrvPolygon");
+    ASSERT_EQ(kinds(scene), "RectangleShape RectangleShape TextShape TextShape EllipseShape Scene[FreeHandShape] PolylineShape");
     const auto& c = scene.SceneObjects;
     EXPECT_EQ(pointsText(*c.Item(1)), "1,1:6");
     EXPECT_EQ(pointsText(*c.Item(2)), "2,2:6");
@@ -134,7 +134,7 @@ TEST_F(SceneReader, DrawingMadeWithTheToolsReadsBackAndSettles)
     const QString first = Document::TheScene->Serialization();
     ShapeGroup second;
     second.SetSerialization(content(first));
-    EXPECT_EQ(kinds(second), "zrvLine zrvLine zrvPolygon zrvScribble zrvScribble zrvEllipse");
+    EXPECT_EQ(kinds(second), "RectangleShape RectangleShape PolylineShape FreeHandShape FreeHandShape EllipseShape");
     EXPECT_TRUE(second.ReadErrors().isEmpty());
     for (int i = 1; i <= 6; ++i) {
         SCOPED_TRACE(i);
@@ -150,7 +150,7 @@ TEST_F(SceneReader, DrawingMadeWithTheToolsReadsBackAndSettles)
 
     // An undo step gives back the drawing of that moment.
     Document::TheScene->SetSerialization(content(Document::UndoList->Item(3)));
-    EXPECT_EQ(kinds(*Document::TheScene), "zrvLine zrvLine");
+    EXPECT_EQ(kinds(*Document::TheScene), "RectangleShape RectangleShape");
 }
 
 TEST_F(SceneReader, OwnContentGivesTheSameKindsAndTheWholeRecordOneGroup)
@@ -160,7 +160,7 @@ TEST_F(SceneReader, OwnContentGivesTheSameKindsAndTheWholeRecordOneGroup)
         " Polyline( IsClosed(False)Polyline( NumPoints(2) X(0) Y(0) P(6) X(1) Y(1) P(2)))");
     ShapeGroup scene;
     scene.SetSerialization(text);
-    EXPECT_EQ(kinds(scene), "zrvEllipse zrvEllipse zrvPolygon");
+    EXPECT_EQ(kinds(scene), "EllipseShape EllipseShape PolylineShape");
     // Two records of one kind: two objects.
     EXPECT_NE(scene.SceneObjects.Item(1), scene.SceneObjects.Item(2));
 
@@ -170,7 +170,7 @@ TEST_F(SceneReader, OwnContentGivesTheSameKindsAndTheWholeRecordOneGroup)
     EXPECT_EQ(kinds(own), kinds(scene));
     ShapeGroup whole;
     whole.SetSerialization(record);
-    EXPECT_EQ(kinds(whole), "Scene[zrvEllipse zrvEllipse zrvPolygon]");
+    EXPECT_EQ(kinds(whole), "Scene[EllipseShape EllipseShape PolylineShape]");
 }
 
 TEST_F(SceneReader, ShapeThatCannotBeReadIsSkippedAndTheRestReads)
@@ -183,7 +183,7 @@ TEST_F(SceneReader, ShapeThatCannotBeReadIsSkippedAndTheRestReads)
         " Scribble( IsBox(False) Scribble( NumPoints(1) X(3) Y(3) P(6)))");
     ShapeGroup scene;
     scene.SetSerialization(text);
-    EXPECT_EQ(kinds(scene), "zrvEllipse zrvScribble");
+    EXPECT_EQ(kinds(scene), "EllipseShape FreeHandShape");
     ASSERT_EQ(scene.ReadErrors().size(), 1);
     EXPECT_EQ(scene.ReadErrors().first().number, platform::err::TypeMismatch);
     EXPECT_EQ(prompter.requests.size(), 1);

@@ -17,11 +17,11 @@ struct Kind {
 };
 
 const Kind kinds[] = {
-    {"zrvLine", [] { return std::make_shared<RectangleShape>(); }},
-    {"ZrPolygon", [] { return std::make_shared<RegularPolygonShape>(); }},
-    {"zrvScribble", [] { return std::make_shared<FreeHandShape>(); }},
-    {"zrvEllipse", [] { return std::make_shared<EllipseShape>(); }},
-    {"zrvPolygon", [] { return std::make_shared<PolylineShape>(); }},
+    {"RectangleShape", [] { return std::make_shared<RectangleShape>(); }},
+    {"RegularPolygonShape", [] { return std::make_shared<RegularPolygonShape>(); }},
+    {"FreeHandShape", [] { return std::make_shared<FreeHandShape>(); }},
+    {"EllipseShape", [] { return std::make_shared<EllipseShape>(); }},
+    {"PolylineShape", [] { return std::make_shared<PolylineShape>(); }},
 };
 
 // A two-point path record under a given item name.
