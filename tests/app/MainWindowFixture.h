@@ -13,6 +13,7 @@
 #include "canvas/DrawingFile.h"
 #include "canvas/PageSizeDialog.h"
 #include "model/Document.h"
+#include "model/OneBasedArray.h"
 #include "model/ShapeGroup.h"
 #include "panels/ColorPalette.h"
 #include "panels/ImageToolbar.h"
@@ -314,6 +315,24 @@ protected:
         clickButton(w->drawToolbar, 8);
         drag(from, to);
         click(float(std::max(from.x(), to.x()) + 150), float(std::max(from.y(), to.y()) + 150));
+    }
+
+    // The shape's first point, on its outline wherever the shape was put.
+    static QPointF onOutline(const Document::ShapePtr& s)
+    {
+        int n = 0;
+        OneBasedArray<float> x, y;
+        OneBasedArray<unsigned char> t;
+        s->ReadTrPoint(n, x, y, t);
+        return n > 0 ? QPointF(x(1), y(1)) : QPointF();
+    }
+    // The shape made the current one with the arrow tool.
+    void pick(const Document::ShapePtr& s)
+    {
+        clickButton(w->drawToolbar, 1);
+        const QPointF p = onOutline(s);
+        click(float(p.x()), float(p.y()));
+        ASSERT_EQ(canvas()->Obj, s);
     }
 
     // A key pressed and released where the keyboard focus is.

@@ -170,23 +170,6 @@ protected:
     bool undoShownOff() const { return !enabled("mnuEditUndo") && !w->editToolbar->IsButtonEnabled(9); }
     bool redoShownOff() const { return !enabled("mnuEditRedo") && !w->editToolbar->IsButtonEnabled(10); }
 
-    // The shape's first point, on its outline wherever the shape was put.
-    static QPointF onOutline(const Document::ShapePtr& s)
-    {
-        int n = 0;
-        OneBasedArray<float> x, y;
-        OneBasedArray<unsigned char> t;
-        s->ReadTrPoint(n, x, y, t);
-        return n > 0 ? QPointF(x(1), y(1)) : QPointF();
-    }
-    // The shape made the current one with the arrow tool.
-    void pick(const Document::ShapePtr& s)
-    {
-        clickButton(w->drawToolbar, 1);
-        const QPointF p = onOutline(s);
-        click(float(p.x()), float(p.y()));
-        ASSERT_EQ(canvas()->Obj, s);
-    }
     void rightClick(float x, float y)
     {
         move(x, y);

@@ -75,22 +75,6 @@ protected:
 
     std::vector<Document::ShapePtr> shapes() const { return Document::TheScene->SceneObjects.vector(); }
 
-    static QPointF onOutline(const Document::ShapePtr& s)
-    {
-        int n = 0;
-        OneBasedArray<float> x, y;
-        OneBasedArray<unsigned char> t;
-        s->ReadTrPoint(n, x, y, t);
-        return n > 0 ? QPointF(x(1), y(1)) : QPointF();
-    }
-    // The shape made the current one with the arrow tool.
-    void pick(const Document::ShapePtr& s)
-    {
-        clickButton(w->drawToolbar, 1);
-        const QPointF p = onOutline(s);
-        click(float(p.x()), float(p.y()));
-        ASSERT_EQ(canvas()->Obj, s);
-    }
     // A drag from a mark of the current shape's box, placed by `at` from
     // the box (left, top, right, bottom); the pointer rests on the mark first.
     void dragMark(const std::function<QPointF(float, float, float, float)>& at, QPointF by)

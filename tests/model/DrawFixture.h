@@ -33,6 +33,30 @@ inline std::shared_ptr<PathShape> path(int kind, std::initializer_list<std::tupl
     return p;
 }
 
+// A self-crossing closed outline of lines and curves with a gradient fill and
+// a wide dashed pen: the fill rule, the curves, the dashes and both colours
+// all show in its pixels.
+inline std::shared_ptr<PathShape> crossingGradientOutline()
+{
+    auto p = path(TypeDraw::PolyDraw, {{40, 40, 6},
+                                       {200, 60, 2},
+                                       {60, 160, 2},
+                                       {120, 20, 2},
+                                       {230, 120, 4},
+                                       {200, 200, 4},
+                                       {150, 190, 4},
+                                       {40, 40, 3}});
+    p->SetDrawWidth(3);
+    p->SetDrawStyle(DrawStyle::Dash);
+    p->SetForeColor(0x0000C0);
+    p->SetFillStyle(FillStyle::GradientFill);
+    p->SetFillColor(0x2080F0);
+    p->SetFillColor2(0x40F020);
+    p->SetGradient(3);
+    p->MakeTransformation();
+    return p;
+}
+
 // A closed box outline through its four corners, as the rectangle tool makes it.
 inline std::shared_ptr<PathShape> box(int l, int t, int r, int b, int kind = TypeDraw::RectAngle)
 {

@@ -24,28 +24,7 @@ namespace {
 
 class KeptDrawingKeysTest : public SurfaceFixture {
 protected:
-    // A closed outline of lines and curves with a gradient fill and a wide
-    // dashed pen, every part of which shows in the pixels.
-    static std::shared_ptr<PathShape> shape()
-    {
-        auto p = path(TypeDraw::PolyDraw, {{40, 40, 6},
-                                           {200, 60, 2},
-                                           {60, 160, 2},
-                                           {120, 20, 2},
-                                           {230, 120, 4},
-                                           {200, 200, 4},
-                                           {150, 190, 4},
-                                           {40, 40, 3}});
-        p->SetDrawWidth(3);
-        p->SetDrawStyle(DrawStyle::Dash);
-        p->SetForeColor(0x0000C0);
-        p->SetFillStyle(FillStyle::GradientFill);
-        p->SetFillColor(0x2080F0);
-        p->SetFillColor2(0x40F020);
-        p->SetGradient(3);
-        p->MakeTransformation();
-        return p;
-    }
+    static std::shared_ptr<PathShape> shape() { return crossingGradientOutline(); }
 
     // An open line of four points through the same place.
     static void makeOpen(PathShape& p)

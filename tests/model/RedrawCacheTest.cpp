@@ -21,27 +21,7 @@ namespace {
 
 class RedrawCacheTest : public SurfaceFixture {
 protected:
-    // A self-crossing outline of lines and curves, so that the fill rule shows.
-    static std::shared_ptr<PathShape> shape()
-    {
-        auto p = path(TypeDraw::PolyDraw, {{40, 40, 6},
-                                           {200, 60, 2},
-                                           {60, 160, 2},
-                                           {120, 20, 2},
-                                           {230, 120, 4},
-                                           {200, 200, 4},
-                                           {150, 190, 4},
-                                           {40, 40, 3}});
-        p->SetDrawWidth(3);
-        p->SetDrawStyle(1);
-        p->SetForeColor(0x0000C0);
-        p->SetFillStyle(9);
-        p->SetFillColor(0x2080F0);
-        p->SetFillColor2(0x40F020);
-        p->SetGradient(3);
-        p->MakeTransformation();
-        return p;
-    }
+    static std::shared_ptr<PathShape> shape() { return crossingGradientOutline(); }
 
     QImage drawn(PathShape& p)
     {

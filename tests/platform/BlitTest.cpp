@@ -3,6 +3,7 @@
 #include "platform/gdi/DibSection.h"
 #include "platform/gdi/MemoryDC.h"
 #include "platform/gdi/RasterDC.h"
+#include "DcTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,7 @@ using namespace platform::gdi;
 
 namespace {
 
-QImage noise(int w, int h, std::uint32_t seed)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    std::mt19937 gen(seed);
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) line[x] = 0xff000000u | (gen() & 0xffffffu);
-    }
-    return img;
-}
+using dctest::noise;
 
 QImage filled(int w, int h, QRgb c)
 {

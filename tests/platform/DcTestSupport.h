@@ -7,6 +7,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace dctest {
@@ -25,6 +26,18 @@ inline QImage whiteImage(int size = kSize)
 {
     QImage img(size, size, QImage::Format_RGB32);
     img.fill(0xFFFFFFFFu);
+    return img;
+}
+
+// A w x h picture of random opaque pixels, the same for the same seed.
+inline QImage noise(int w, int h, std::uint32_t seed)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    std::mt19937 gen(seed);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) line[x] = 0xff000000u | (gen() & 0xffffffu);
+    }
     return img;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/gdi/GradientFill.h"
 #include "platform/gdi/MemoryDC.h"
 #include "platform/gdi/RasterDC.h"
+#include "DcTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,16 +24,7 @@ using namespace platform::gdi;
 
 namespace {
 
-QImage noise(int w, int h, std::uint32_t seed)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    std::mt19937 gen(seed);
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) line[x] = 0xff000000u | (gen() & 0xffffffu);
-    }
-    return img;
-}
+using dctest::noise;
 
 // Odd sizes, so that no halving or rounding lands on an edge by luck.
 constexpr int kW = 23, kH = 17;
