@@ -5,6 +5,7 @@
 #include "model/RecordTokens.h"
 #include "platform/Runtime.h"
 #include "support/FileSizeLimit.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -32,15 +33,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const 
 
 namespace {
 
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const platform::RuntimeError& e) {
-        return e.number;
-    }
-    return 0;
-}
+using testsupport::errorOf;
 
 #ifdef QUORVEL_TEST_ASAN
 // The largest block any thread allocates while one lives.

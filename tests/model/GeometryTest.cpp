@@ -1,5 +1,6 @@
 #include "model/Geometry.h"
 #include "platform/Runtime.h"
+#include "support/TestSupport.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -17,15 +18,7 @@ XY apply(const TransformMatrix& m, double x, double y)
     return {m.M11 * x + m.M12 * y + m.M13, m.M21 * x + m.M22 * y + m.M23};
 }
 
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const platform::RuntimeError& e) {
-        return e.number;
-    }
-    return 0;
-}
+using testsupport::errorOf;
 
 std::vector<QPoint> points(const PointList& l)
 {

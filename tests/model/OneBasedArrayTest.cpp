@@ -1,20 +1,13 @@
 #include "FakeShape.h"
 #include "model/OneBasedArray.h"
 #include "platform/Runtime.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const platform::RuntimeError& e) {
-        return e.number;
-    }
-    return 0;
-}
+using testsupport::errorOf;
 
 TEST(OneBasedArray, IndicesRunFromOneAndAreChecked)
 {

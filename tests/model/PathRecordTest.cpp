@@ -3,6 +3,7 @@
 #include "model/PathShape.h"
 #include "model/PictureBlock.h"
 #include "model/RecordTokens.h"
+#include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -52,15 +53,7 @@ QString innerOfGeneralPath(const QString& record)
     return value;
 }
 
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const RuntimeError& e) {
-        return e.number;
-    }
-    return 0;
-}
+using testsupport::errorOf;
 
 QImage testImage()
 {

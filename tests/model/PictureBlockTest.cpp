@@ -3,6 +3,7 @@
 // one reading share one budget of pixels, a text read twice counting once.
 #include "model/PictureBlock.h"
 #include "platform/rt/RuntimeError.h"
+#include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -49,15 +50,7 @@ QImage shownOnWhite(const QByteArray& bytes)
     return page;
 }
 
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const platform::RuntimeError& e) {
-        return e.number;
-    }
-    return 0;
-}
+using testsupport::errorOf;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "FakeShape.h"
 #include "model/RecordTokens.h"
 #include "platform/Runtime.h"
+#include "support/TestSupport.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -31,15 +32,7 @@ void readBlock(const QString& block, Shape& shape)
     }
 }
 
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const platform::RuntimeError& e) {
-        return e.number;
-    }
-    return 0;
-}
+using testsupport::errorOf;
 
 TEST(StyleBlock, DefaultStyleOfARectangleIsWrittenExactly)
 {

@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "platform/rt/RuntimeError.h"
 #include "platform/text/Fonts.h"
 #include "platform/wmf/Player.h"
 
@@ -14,6 +15,16 @@ void installTestEnvironment()
 QString dataPath(const QString& name)
 {
     return QStringLiteral(QUORVEL_TEST_DATA "/") + name;
+}
+
+int errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const platform::RuntimeError& e) {
+        return e.number;
+    }
+    return 0;
 }
 
 }
