@@ -43,12 +43,6 @@ struct PathShape::RedrawCache {
     // The last drawing found no pattern or picture for its fill where one
     // may yet turn up, so the next drawing may look different.
     bool fillUnsettled = false;
-    // The hit-test region by the transformed points and the fill rule.
-    bool regionValid = false;
-    std::vector<QPoint> regionPoints;
-    int regionFillMode = 0;
-    platform::Region region;
-
     // What depends on the device, for the two contexts that drew the path
     // last: the canvas and the page of an export or a print each keep their
     // own, so that one does not throw away the other's.
@@ -286,10 +280,13 @@ private:
 
 bool PathShape::IsVisible() const
 {
-    const auto box = m_hRegion.box();
-    const int l = box.left, t = box.top, r = box.right, b = box.bottom;
     const int x0 = Document::ViewXmin, x1 = Document::ViewXmax;
     const int y0 = Document::ViewYmin, y1 = Document::ViewYmax;
+    // A window of some width lets every left edge through the third test
+    // below, whatever the region: it is not made for nothing.
+    if (x0 < x1) return true;
+    const auto box = hRegion().box();
+    const int l = box.left, t = box.top, r = box.right, b = box.bottom;
     if (l >= x0 && r < x1 && t >= y0 && b <= y1) return true; // inside the window
     if (l <= x0 && r > x1 && t <= y0 && b >= y1) return true; // covering it
     if (l >= x0 || l < x1) return true;
@@ -467,25 +464,46 @@ void PathShape::MakeRegion()
         m_FillMode = FillMode::Alternate;
         m_Revision.Renew();
     }
-    // Rebuilt only when the outline moved or changed, its rule changed or
-    // someone put another region in its place.
-    RedrawCache& c = cacheOf(m_Redraw);
-    const std::span<const QPoint> points(m_TrPoints->data(), std::size_t(std::min(m_NumPoints, m_TrPoints->Count())));
-    if (c.regionValid && c.regionFillMode == m_FillMode && m_hRegion == c.region &&
-        std::equal(points.begin(), points.end(), c.regionPoints.begin(), c.regionPoints.end()))
-        return;
-    c.regionValid = false;
     if (m_NumPoints > 2) {
-        m_hRegion = gdi::Region::polygon(std::span<const QPoint>(m_TrPoints->data(), std::size_t(m_NumPoints)),
-                                         static_cast<gdi::FillMode>(fillRule(m_FillMode)));
+        // Made anew only when the outline moved or changed, its rule changed
+        // or someone put another region in its place; until a hit test asks,
+        // only what it is made of is noted.
+        if ((m_RegionPending || m_RegionMade) && m_RegionFillMode == m_FillMode && m_RegionCount == m_NumPoints)
+            return;
+        m_RegionPending = true;
+        m_RegionMade = false;
+        m_RegionFillMode = m_FillMode;
+        m_RegionCount = m_NumPoints;
     } else {
         const IntBox b = roundedBound(*this);
-        m_hRegion = gdi::Region::rect(b.x0, b.y0, b.x1, b.y1);
+        PutRegion(gdi::Region::rect(b.x0, b.y0, b.x1, b.y1));
     }
-    c.regionPoints.assign(points.begin(), points.end());
-    c.regionFillMode = m_FillMode;
-    c.region = m_hRegion;
-    c.regionValid = true;
+}
+
+platform::Region PathShape::hRegion() const
+{
+    if (m_RegionPending) {
+        const Geometry::PointList& pts = TrPoints();
+        const int n = std::max(0, std::min(m_RegionCount, pts.Count()));
+        m_hRegion = gdi::Region::polygon(std::span<const QPoint>(pts.data(), std::size_t(n)),
+                                         static_cast<gdi::FillMode>(fillRule(m_RegionFillMode)));
+        m_RegionPending = false;
+        m_RegionMade = true;
+    }
+    return m_hRegion;
+}
+
+void PathShape::PutRegion(const platform::Region& region) const
+{
+    m_hRegion = region;
+    m_RegionPending = false;
+    m_RegionMade = false;
+}
+
+void PathShape::TrPointsChanging()
+{
+    if (m_RegionPending) hRegion();
+    m_RegionMade = false;
 }
 
 bool PathShape::DrawOn(platform::Surface& Pic)

@@ -274,7 +274,7 @@ void PathShape::DrawInMetafile(platform::DeviceContext& mf_dc)
     DrawObjectWMF(mf_dc, withPath);
     mf_dc.endPath();
     // A metafile keeps no regions: there the region is none until the next screen drawing.
-    m_hRegion = mf_dc.pathToRegion();
+    PutRegion(mf_dc.pathToRegion());
 
     withPath = true;
     DrawObjectWMF(mf_dc, withPath);

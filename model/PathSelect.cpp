@@ -103,7 +103,7 @@ void PathShape::DrawSelect(platform::Surface* Pic)
         if (m_TypeDraw == TypeDraw::TextFrame) {
             Bound(xmin, ymin, xmax, ymax);
         } else {
-            const gdi::RegionBox box = m_hRegion.box();
+            const gdi::RegionBox box = hRegion().box();
             xmin = float(box.left);
             ymin = float(box.top);
             xmax = float(box.right);

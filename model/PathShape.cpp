@@ -169,6 +169,9 @@ void PathShape::TransformPoints()
         const double x = m_Points(i).x(), y = m_Points(i).y();
         tr(i) = QPoint(clng(m11 * x + m12 * y + m13), clng(m21 * x + m22 * y + m23));
     }
+    // The same points again leave what was made from them standing.
+    if (m_TrPoints && *m_TrPoints == tr) return;
+    TrPointsChanging();
     m_TrPoints = std::move(tr);
 }
 
@@ -188,7 +191,10 @@ void PathShape::EnsureTrPoints()
 void PathShape::ClearTransformation()
 {
     Geometry::SetIdentity(m_Matrix);
-    m_TrPoints = m_Points;
+    if (!m_TrPoints || *m_TrPoints != m_Points) {
+        TrPointsChanging();
+        m_TrPoints = m_Points;
+    }
     m_Revision.Renew();
 }
 

@@ -52,7 +52,8 @@ public:
     short m_Weight = 0;
     float m_angle = 0;
     bool m_Selected = false;
-    platform::Region m_hRegion;
+    // The hit-test region of the last drawing; see hRegion().
+    mutable platform::Region m_hRegion;
     platform::Picture m_Picture;
 
     // ---- The path's own members ----
@@ -144,8 +145,10 @@ public:
     void SetCurrentX(float) override {}
     float CurrentY() const override { return 0; }
     void SetCurrentY(float) override {}
-    platform::Region hRegion() const override { return m_hRegion; }
-    void SethRegion(const platform::Region& v) override { m_hRegion = v; }
+    // The region of the outline as the last drawing left it; a drawing only
+    // notes what it is made of, and the region is made at the first use.
+    platform::Region hRegion() const override;
+    void SethRegion(const platform::Region& v) override { PutRegion(v); }
     platform::Picture Picture() const override { return m_Picture; }
     void SetPicture(const platform::Picture& v) override
     {
@@ -221,6 +224,11 @@ private:
     const platform::gdi::Pen& OutlinePen();
     // The region of the outline as drawn now, kept for hit testing.
     void MakeRegion();
+    // Puts a region in place of the one a drawing noted.
+    void PutRegion(const platform::Region& region) const;
+    // The transformed points are about to change: a region noted from them
+    // but not made yet is made now, from the points the drawing saw.
+    void TrPointsChanging();
     // One emission of the path on the surface with the pen and brush selected
     // there. WithPath: the blended pass, which also fills the outline.
     void DrawPath(platform::Surface& Pic, bool WithPath);
@@ -261,6 +269,13 @@ private:
     OneBasedArray<unsigned char> m_Types;
     Geometry::PointList m_Points;
     std::optional<Geometry::PointList> m_TrPoints; // none until first computed
+    // The region noted by a drawing: Pending, m_hRegion is still to be made
+    // from the first RegionCount transformed points with RegionFillMode; Made,
+    // m_hRegion was made so from the transformed points as they stand.
+    mutable bool m_RegionPending = false;
+    mutable bool m_RegionMade = false;
+    int m_RegionFillMode = 0;
+    int m_RegionCount = 0;
     Geometry::TransformMatrix m_Matrix;
 
     // ---- Record text in pieces

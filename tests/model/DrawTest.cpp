@@ -396,6 +396,68 @@ TEST_F(DrawTest, EachDrawingKeepsTheRegionOfItsOutline)
     EXPECT_EQ(inkBox(image(), image().rect()), QRect());
 }
 
+TEST_F(DrawTest, HitsFollowTheLastDrawingUntilTheNextOne)
+{
+    // Two squares in one outline, turning the same way: their overlap is a
+    // hole under the alternate rule and filled under the winding one.
+    const auto make = [] {
+        auto p = path(TypeDraw::PolyDraw, {{40, 40, 6}, {100, 40, 2}, {100, 100, 2}, {40, 100, 2}, {40, 40, 2},
+                                           {70, 70, 2}, {130, 70, 2}, {130, 130, 2}, {70, 130, 2}, {70, 70, 3}});
+        p->SetFillStyle(FillStyle::Solid);
+        p->SetFillMode(FillMode::Alternate);
+        return p;
+    };
+    const auto reference = make();
+    reference->Draw(&pic, true);
+    const platform::Region drawn = reference->hRegion();
+    ASSERT_TRUE(drawn.contains(50, 50));
+    ASSERT_FALSE(drawn.contains(85, 85)) << "the overlap is a hole";
+
+    // Moved far away, its rule and points changed, and nothing drawn since:
+    // the hits are those of the drawing, whether they were asked for before
+    // the changes or not.
+    std::shared_ptr<PathShape> p;
+    for (const bool askFirst : {false, true}) {
+        SCOPED_TRACE(askFirst ? "asked before the changes" : "asked after them only");
+        p = make();
+        Document::TheScene->SceneObjects.Add(p);
+        p->Draw(&pic, true);
+        if (askFirst) {
+            ASSERT_EQ(p->hRegion(), drawn);
+        }
+        Geometry::TransformMatrix m;
+        Geometry::SetIdentity(m);
+        Geometry::Translate(m, 150, 100);
+        p->AddTransformation(m);
+        p->MakeTransformation();
+        p->SetFillMode(FillMode::Winding);
+        p->m_FillMode = FillMode::Winding;
+        p->SetX(1, 0);
+        EXPECT_EQ(p->hRegion(), drawn);
+        EXPECT_EQ(Document::TheScene->FindObjectAt(50, 50), p) << "by the region of the drawing";
+        EXPECT_EQ(Document::TheScene->FindObjectAt(85, 85), nullptr);
+    }
+
+    // The next drawing takes the shape as it stands: moved, and under each
+    // rule in turn.
+    p->SetX(1, 40);
+    p->Draw(&pic, true);
+    EXPECT_TRUE(p->hRegion().contains(235, 185));
+    EXPECT_FALSE(p->hRegion().contains(50, 50));
+    p->SetFillMode(FillMode::Alternate);
+    p->Draw(&pic, true);
+    EXPECT_FALSE(p->hRegion().contains(235, 185));
+    EXPECT_TRUE(p->hRegion().contains(200, 150));
+
+    // A copy answers as the shape it was taken from, and is drawn on its own.
+    p->ClearTransformation();
+    PathShape copy(*p);
+    EXPECT_EQ(copy.hRegion(), p->hRegion());
+    copy.Draw(&pic, true);
+    EXPECT_EQ(copy.hRegion(), drawn);
+    EXPECT_TRUE(p->hRegion().contains(200, 150));
+}
+
 TEST_F(DrawTest, BadStylesFromAForeignFileDrawWithoutFailing)
 {
     auto p = box(40, 40, 140, 100);
