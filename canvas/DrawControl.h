@@ -459,8 +459,10 @@ private:
     // The device rectangles to paint again when only the shapes whose look
     // differs from the kept paint's changed; nothing to paint the whole page.
     std::optional<std::vector<QRect>> ChangedAreas(ShapeGroup& scene, const std::vector<DrawLook>& looks, QSize size);
-    // What the kept page keeps of each shape at the top of the drawing.
-    std::vector<canvas::KeptShape> KeptShapes(ShapeGroup& scene, const std::vector<DrawLook>& looks);
+    // What the kept page keeps of each shape at the top of the drawing;
+    // `settled`, the kept page's shift when only shapes may have changed.
+    std::vector<canvas::KeptShape> KeptShapes(ShapeGroup& scene, const std::vector<DrawLook>& looks,
+                                              std::optional<QPoint> settled);
     void PaintRuler(short orientation);
 
     // ---- View (DrawControlView.cpp) ----

@@ -60,7 +60,11 @@ void DrawControl::Redraw()
     }
     // A selection of another size changes the marks of the shapes selected
     // before and after, which are among those that changed.
-    if (!shift && m_KeptPage.ShiftBeforeLook(inputs, false) == QPoint(0, 0)) {
+    // The kept page's place on this one when nothing but the shapes and the
+    // selection's size may differ: the shapes whose look stayed reach where
+    // they did, moved by as much.
+    const std::optional<QPoint> settled = m_KeptPage.ShiftBeforeLook(inputs, false);
+    if (!shift && settled == QPoint(0, 0)) {
         if (looks.empty()) looks = scene->ChildLooks();
         changed = ChangedAreas(*scene, looks, inputs.size);
     }
@@ -95,7 +99,7 @@ void DrawControl::Redraw()
         else if (changed) m_KeptPage.PasteOutside(*page, *changed);
     }
     inputs.look = drawn;
-    m_KeptPage.Keep(inputs, m_PicCanvas->image(), KeptShapes(*scene, drawnLooks));
+    m_KeptPage.Keep(inputs, m_PicCanvas->image(), KeptShapes(*scene, drawnLooks, settled));
     if (m_DrawRuler) {
         PaintRuler(1);
         PaintRuler(2);
@@ -123,17 +127,24 @@ std::optional<std::vector<QRect>> DrawControl::ChangedAreas(ShapeGroup& scene, c
     return out;
 }
 
-std::vector<canvas::KeptShape> DrawControl::KeptShapes(ShapeGroup& scene, const std::vector<DrawLook>& looks)
+std::vector<canvas::KeptShape> DrawControl::KeptShapes(ShapeGroup& scene, const std::vector<DrawLook>& looks,
+                                                      std::optional<QPoint> settled)
 {
     platform::Surface& pic = *m_PicCanvas;
     const std::vector<std::shared_ptr<Shape>> children = scene.SceneObjects.vector();
     std::vector<canvas::KeptShape> out;
     if (children.size() != looks.size()) return out;
     out.reserve(children.size());
+    const std::vector<canvas::KeptShape>& before = m_KeptPage.Shapes();
+    if (before.size() != children.size()) settled.reset();
     const Document::MappingState held = Document::SetWorldMapping(pic);
     for (std::size_t i = 0; i < children.size(); ++i) {
         canvas::KeptShape& kept = out.emplace_back();
         kept.look = MarkedLook(children[i], looks[i]);
+        if (settled && before[i].reach && before[i].look.Matches(kept.look)) {
+            kept.reach = before[i].reach->translated(*settled);
+            continue;
+        }
         QRect box;
         if (!children[i] || children[i]->AddPaintReach(pic, box)) kept.reach = box;
     }
