@@ -323,6 +323,8 @@ public:
     int RedrawCount() const { return m_RedrawCount; }
     // How many of those paints took the last one's pixels over.
     int MovedRedrawCount() const { return m_MovedRedrawCount; }
+    // How many painted only the places of the shapes that changed.
+    int AreaRedrawCount() const { return m_AreaRedrawCount; }
 
 signals:
     // Declared for hosts; the canvas never raises them.
@@ -454,6 +456,13 @@ private:
     float ShadowOffset() const;
     // What a paint made now would be made from, but for the shapes' look.
     canvas::PaintInputs PaintInputsNow();
+    // The device rectangles to paint again when only the shapes whose look
+    // differs from the kept paint's changed; nothing to paint the whole page.
+    std::optional<std::vector<QRect>> ChangedAreas(ShapeGroup& scene, const std::vector<DrawLook>& looks, QSize size);
+    // What the kept page keeps of each shape at the top of the drawing;
+    // `settled`, the kept page's shift when only shapes may have changed.
+    std::vector<canvas::KeptShape> KeptShapes(ShapeGroup& scene, const std::vector<DrawLook>& looks,
+                                              std::optional<QPoint> settled);
     void PaintRuler(short orientation);
 
     // ---- View (DrawControlView.cpp) ----
@@ -506,6 +515,7 @@ private:
     bool m_RedrawPending = false;
     int m_RedrawCount = 0;
     int m_MovedRedrawCount = 0;
+    int m_AreaRedrawCount = 0;
     canvas::KeptPage m_KeptPage;
 
     // Children.

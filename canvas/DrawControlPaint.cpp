@@ -20,6 +20,16 @@ namespace {
 constexpr int kDesk = 0xF0F0F0;   // RGB(240, 240, 240)
 constexpr int kShadow = 0xC0C0C0; // light grey of the 16-colour palette
 
+// A shape's own look with what its marks take from the whole selection: how
+// many shapes it holds, for a shape selected or a group that may hold some.
+DrawLook MarkedLook(const std::shared_ptr<Shape>& shape, const DrawLook& own)
+{
+    DrawLook look = own;
+    if (shape && (shape->Selected() || dynamic_cast<const ShapeGroup*>(shape.get())))
+        look.Add(Document::Selection.Count());
+    return look;
+}
+
 } // namespace
 
 void DrawControl::Redraw()
@@ -39,18 +49,34 @@ void DrawControl::Redraw()
     const std::shared_ptr<ShapeGroup> scene = Document::TheScene;
     // The shapes are read only when nothing else rules the kept page out.
     std::optional<QPoint> shift;
+    // With the view where it was and only some shapes changed, the places
+    // those shapes left and took.
+    std::optional<std::vector<QRect>> changed;
+    std::vector<DrawLook> looks;
     if (m_KeptPage.ShiftBeforeLook(inputs)) {
-        scene->AddLook(inputs.look);
+        looks = scene->ChildLooks();
+        inputs.look = ShapeGroup::LookOf(looks);
         shift = m_KeptPage.ShiftTo(inputs);
+    }
+    // A selection of another size changes the marks of the shapes selected
+    // before and after, which are among those that changed.
+    // The kept page's place on this one when nothing but the shapes and the
+    // selection's size may differ: the shapes whose look stayed reach where
+    // they did, moved by as much.
+    const std::optional<QPoint> settled = m_KeptPage.ShiftBeforeLook(inputs, false);
+    if (!shift && settled == QPoint(0, 0)) {
+        if (looks.empty()) looks = scene->ChildLooks();
+        changed = ChangedAreas(*scene, looks, inputs.size);
     }
     DrawPageBackground();
     m_PicCanvas->SetDrawMode(13);
     // The user never sees a half-drawn page.
     platform::UpdateLock lock(this);
     DrawLook drawn;
+    std::vector<DrawLook> drawnLooks;
     {
         // The paint reads the shapes' look as it draws them, for the next one.
-        const ShapeGroup::LookRecord record(*scene, drawn);
+        const ShapeGroup::LookRecord record(*scene, drawn, &drawnLooks);
         if (shift) {
             // Only the strips that came into view are painted; every shape is
             // still visited, so that it leaves what its drawing leaves, and
@@ -58,19 +84,72 @@ void DrawControl::Redraw()
             ++m_MovedRedrawCount;
             const PathShape::PaintArea area(*m_PicCanvas, canvas::KeptPage::Uncovered(inputs.size, *shift));
             scene->Draw(m_PicCanvas, true);
+        } else if (changed) {
+            // The same within the changed places, over the kept pixels as
+            // they lie.
+            ++m_AreaRedrawCount;
+            const PathShape::PaintArea area(*m_PicCanvas, *changed);
+            scene->Draw(m_PicCanvas, true);
         } else {
             scene->Draw(m_PicCanvas, true);
         }
     }
-    if (shift) {
-        if (QImage* page = m_PicCanvas->hDC().surface()) m_KeptPage.PasteMoved(*page, *shift);
+    if (QImage* page = m_PicCanvas->hDC().surface()) {
+        if (shift) m_KeptPage.PasteMoved(*page, *shift);
+        else if (changed) m_KeptPage.PasteOutside(*page, *changed);
     }
     inputs.look = drawn;
-    m_KeptPage.Keep(inputs, m_PicCanvas->image());
+    m_KeptPage.Keep(inputs, m_PicCanvas->image(), KeptShapes(*scene, drawnLooks, settled));
     if (m_DrawRuler) {
         PaintRuler(1);
         PaintRuler(2);
     }
+}
+
+std::optional<std::vector<QRect>> DrawControl::ChangedAreas(ShapeGroup& scene, const std::vector<DrawLook>& looks,
+                                                            QSize size)
+{
+    platform::Surface& pic = *m_PicCanvas;
+    const std::vector<std::shared_ptr<Shape>> children = scene.SceneObjects.vector();
+    if (children.size() != looks.size()) return std::nullopt;
+    // The shapes reach the device in the world mapping they are drawn in.
+    const Document::MappingState held = Document::SetWorldMapping(pic);
+    std::vector<DrawLook> marked(looks.size());
+    for (std::size_t i = 0; i < looks.size(); ++i) marked[i] = MarkedLook(children[i], looks[i]);
+    const auto reachNow = [&](std::size_t i) -> std::optional<QRect> {
+        QRect box;
+        if (!children[i]) return box;
+        if (!children[i]->AddPaintReach(pic, box)) return std::nullopt;
+        return box;
+    };
+    std::optional<std::vector<QRect>> out = m_KeptPage.ChangedAreas(size, marked, reachNow);
+    Document::RestoreMapping(pic, held);
+    return out;
+}
+
+std::vector<canvas::KeptShape> DrawControl::KeptShapes(ShapeGroup& scene, const std::vector<DrawLook>& looks,
+                                                      std::optional<QPoint> settled)
+{
+    platform::Surface& pic = *m_PicCanvas;
+    const std::vector<std::shared_ptr<Shape>> children = scene.SceneObjects.vector();
+    std::vector<canvas::KeptShape> out;
+    if (children.size() != looks.size()) return out;
+    out.reserve(children.size());
+    const std::vector<canvas::KeptShape>& before = m_KeptPage.Shapes();
+    if (before.size() != children.size()) settled.reset();
+    const Document::MappingState held = Document::SetWorldMapping(pic);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        canvas::KeptShape& kept = out.emplace_back();
+        kept.look = MarkedLook(children[i], looks[i]);
+        if (settled && before[i].reach && before[i].look.Matches(kept.look)) {
+            kept.reach = before[i].reach->translated(*settled);
+            continue;
+        }
+        QRect box;
+        if (!children[i] || children[i]->AddPaintReach(pic, box)) kept.reach = box;
+    }
+    Document::RestoreMapping(pic, held);
+    return out;
 }
 
 void DrawControl::RedrawWhole()

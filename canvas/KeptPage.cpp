@@ -1,5 +1,6 @@
 #include "canvas/KeptPage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -32,7 +33,7 @@ std::optional<int> ScaleShift(double oldLeft, double newLeft, double width, int 
     return int(shift);
 }
 
-bool sameSettings(const PaintInputs& a, const PaintInputs& b)
+bool sameSettings(const PaintInputs& a, const PaintInputs& b, bool withSelection)
 {
     return a.size == b.size && a.before == b.before && a.world.MapMode == b.world.MapMode &&
            a.world.WindowExtX == b.world.WindowExtX && a.world.WindowExtY == b.world.WindowExtY &&
@@ -42,7 +43,7 @@ bool sameSettings(const PaintInputs& a, const PaintInputs& b)
            a.drawWidth == b.drawWidth && a.drawMode == b.drawMode && a.fontTransparent == b.fontTransparent &&
            a.pictureKey == b.pictureKey && a.bkMode == b.bkMode && a.textColor == b.textColor &&
            a.miterLimit == b.miterLimit && a.pathOpen == b.pathOpen && a.pageColour == b.pageColour &&
-           a.zoom == b.zoom && a.selected == b.selected && a.wireframe == b.wireframe;
+           a.zoom == b.zoom && (!withSelection || a.selected == b.selected) && a.wireframe == b.wireframe;
 }
 
 } // namespace
@@ -62,13 +63,63 @@ void KeptPage::Forget()
 {
     m_Valid = false;
     m_Page = QImage();
+    m_Shapes.clear();
 }
 
-void KeptPage::Keep(const PaintInputs& inputs, const QImage& page)
+void KeptPage::Keep(const PaintInputs& inputs, const QImage& page, std::vector<KeptShape> shapes)
 {
     m_Inputs = inputs;
     m_Page = page;
+    m_Shapes = std::move(shapes);
     m_Valid = !page.isNull() && page.size() == inputs.size && page.depth() == 32;
+}
+
+std::vector<QRect> MergedAreas(std::vector<QRect> rects, const QRect& bounds)
+{
+    std::vector<QRect> out;
+    for (const QRect& r : rects) {
+        QRect q = r.intersected(bounds);
+        if (q.isEmpty()) continue;
+        // Whatever the grown rectangle now meets is taken in, and looked at
+        // again, until it meets nothing left.
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                if (!out[i].intersects(q)) continue;
+                q |= out[i];
+                out.erase(out.begin() + std::ptrdiff_t(i));
+                grew = true;
+                break;
+            }
+        }
+        out.push_back(q);
+    }
+    return out;
+}
+
+void KeptPage::PasteOutside(QImage& target, const std::vector<QRect>& rects) const
+{
+    if (!m_Valid || target.size() != m_Page.size() || target.format() != m_Page.format()) return;
+    // Each row is copied in the runs between the rectangles that cross it.
+    std::vector<std::pair<int, int>> cuts;
+    for (int y = 0; y < target.height(); ++y) {
+        cuts.clear();
+        for (const QRect& r : rects)
+            if (y >= r.top() && y <= r.bottom()) cuts.emplace_back(r.left(), r.right() + 1);
+        std::sort(cuts.begin(), cuts.end());
+        const uchar* from = m_Page.constScanLine(y);
+        uchar* to = target.scanLine(y);
+        int x = 0;
+        const auto copy = [&](int end) {
+            end = std::min(end, target.width());
+            if (end > x) std::memcpy(to + std::size_t(x) * 4, from + std::size_t(x) * 4, std::size_t(end - x) * 4);
+        };
+        for (const auto& [left, right] : cuts) {
+            copy(left);
+            x = std::max(x, std::max(0, right));
+        }
+        copy(target.width());
+    }
 }
 
 std::optional<QPoint> KeptPage::ShiftTo(const PaintInputs& now) const
@@ -77,9 +128,9 @@ std::optional<QPoint> KeptPage::ShiftTo(const PaintInputs& now) const
     return ShiftBeforeLook(now);
 }
 
-std::optional<QPoint> KeptPage::ShiftBeforeLook(const PaintInputs& now) const
+std::optional<QPoint> KeptPage::ShiftBeforeLook(const PaintInputs& now, bool withSelection) const
 {
-    if (!m_Valid || !sameSettings(m_Inputs, now) || now.scaleMode != 0) return std::nullopt;
+    if (!m_Valid || !sameSettings(m_Inputs, now, withSelection) || now.scaleMode != 0) return std::nullopt;
     const Document::MappingState& a = m_Inputs.world;
     const Document::MappingState& b = now.world;
     const std::optional<int> dx = WholeShift(a.WindowOrgX, b.WindowOrgX, a.WindowExtX, a.ViewportExtX, a.ViewportOrgX,

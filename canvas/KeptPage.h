@@ -47,20 +47,42 @@ struct PaintInputs {
     DrawLook look;
 };
 
+// One shape at the top of the drawing as a paint drew it: its own look and
+// the device pixels its drawing and marks could reach (nothing when it could
+// not tell).
+struct KeptShape {
+    DrawLook look;
+    std::optional<QRect> reach;
+};
+
 class KeptPage {
 public:
     void Forget();
     // Keeps a paint's pixels (shared until either side changes) with what it
-    // was made from.
-    void Keep(const PaintInputs& inputs, const QImage& page);
+    // was made from, and the shapes it drew.
+    void Keep(const PaintInputs& inputs, const QImage& page, std::vector<KeptShape> shapes = {});
+    const std::vector<KeptShape>& Shapes() const { return m_Shapes; }
+    // The rectangles of a surface of `size` to paint again when the shapes'
+    // looks are now `looks` and everything else is as kept: the kept reach
+    // of every shape whose look differs, with its reach now as `reachNow`
+    // gives it (the index of the shape; nothing when it cannot tell).
+    // Nothing when the shapes were added, removed or cannot tell, or when
+    // painting the rectangles would cost about as much as the whole page.
+    template <class ReachNow>
+    std::optional<std::vector<QRect>> ChangedAreas(QSize size, const std::vector<DrawLook>& looks,
+                                                   ReachNow&& reachNow) const;
+    // The kept pixels onto `target` everywhere but within `rects`.
+    void PasteOutside(QImage& target, const std::vector<QRect>& rects) const;
     // The whole-pixel shift that takes the kept page to the page painted
     // from `now`: nothing when anything but the view differs, when the view
     // moved by a fraction of a pixel (the drawing or the page would land
     // elsewhere within their pixels), or when nothing is kept.
     std::optional<QPoint> ShiftTo(const PaintInputs& now) const;
     // The same, leaving the shapes' look aside: a paint reads the look only
-    // when everything else allows the kept page to be taken.
-    std::optional<QPoint> ShiftBeforeLook(const PaintInputs& now) const;
+    // when everything else allows the kept page to be taken. Without
+    // `withSelection` the number of shapes selected is left aside too (the
+    // marks it shapes are then the selected shapes' to account for).
+    std::optional<QPoint> ShiftBeforeLook(const PaintInputs& now, bool withSelection = true) const;
     // The parts of a surface of `size` that the kept page, moved by `shift`,
     // leaves uncovered: none, one or two rectangles.
     static std::vector<QRect> Uncovered(QSize size, QPoint shift);
@@ -71,7 +93,41 @@ private:
     bool m_Valid = false;
     PaintInputs m_Inputs;
     QImage m_Page;
+    std::vector<KeptShape> m_Shapes;
 };
+
+// Beyond this many changed shapes, or this share of the surface, the whole
+// page is painted: the rectangles would save little and cost their checks.
+inline constexpr std::size_t kMostChangedShapes = 256;
+
+// Merges rectangles that overlap into their bounding box until none do, so
+// that no pixel is painted twice and the list stays short; rectangles are
+// clipped to `bounds`.
+std::vector<QRect> MergedAreas(std::vector<QRect> rects, const QRect& bounds);
+
+template <class ReachNow>
+std::optional<std::vector<QRect>> KeptPage::ChangedAreas(QSize size, const std::vector<DrawLook>& looks,
+                                                         ReachNow&& reachNow) const
+{
+    if (!m_Valid || looks.size() != m_Shapes.size()) return std::nullopt;
+    std::vector<QRect> rects;
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        const KeptShape& kept = m_Shapes[i];
+        if (!kept.reach || !kept.look.Known() || !looks[i].Known()) return std::nullopt;
+        if (kept.look.Matches(looks[i])) continue;
+        if (rects.size() >= 2 * kMostChangedShapes) return std::nullopt;
+        const std::optional<QRect> now = reachNow(i);
+        if (!now) return std::nullopt;
+        rects.push_back(*kept.reach);
+        rects.push_back(*now);
+    }
+    const QRect whole(QPoint(0, 0), size);
+    rects = MergedAreas(std::move(rects), whole);
+    qint64 area = 0;
+    for (const QRect& r : rects) area += qint64(r.width()) * r.height();
+    if (area * 2 > qint64(whole.width()) * whole.height()) return std::nullopt;
+    return rects;
+}
 
 // The shift in device pixels along one axis between two mappings that
 // differ only in their origins: (old window origin - new) * viewport extent

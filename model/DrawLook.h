@@ -22,6 +22,13 @@ public:
     void Add(std::span<const QPoint> points) { AddBytes(points.data(), points.size_bytes()); }
     void Add(std::span<const unsigned char> bytes) { AddBytes(bytes.data(), bytes.size()); }
 
+    // Another look mixed in whole: unknown when it is.
+    void Add(const DrawLook& o)
+    {
+        if (!o.m_Known) m_Known = false;
+        Add(o.m_Value);
+    }
+
     void SetUnknown() { m_Known = false; }
     bool Known() const { return m_Known; }
 

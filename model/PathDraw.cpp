@@ -338,15 +338,14 @@ const gdi::Pen& PathShape::OutlinePen()
     return cache.pen;
 }
 
-bool PathShape::PassOver(platform::Surface& Pic)
+std::optional<QRectF> PathShape::DrawingReach(gdi::DeviceContext& dc)
 {
     // The figures of a path that does not start with a move start at the
-    // context's current position, wherever that is: such a path is drawn.
-    if (m_Types(1) != TypePoint::MoveTo) return false;
-    gdi::DeviceContext& dc = Pic.hDC();
+    // context's current position, wherever that is.
+    if (m_Types(1) != TypePoint::MoveTo) return std::nullopt;
     const Geometry::PointList& pts = *m_TrPoints;
     const int n = std::min(m_NumPoints, pts.Count());
-    if (n < 1) return false;
+    if (n < 1) return std::nullopt;
 
     // The box of the points on the device: the mapping keeps the axes, so
     // its corners are those of the points' box. Curves stay within their
@@ -374,7 +373,19 @@ bool PathShape::PassOver(platform::Surface& Pic)
     const double l = std::min(a.x(), b.x()) - margin, r = std::max(a.x(), b.x()) + margin;
     const double t = std::min(a.y(), b.y()) - margin, btm = std::max(a.y(), b.y()) + margin;
     // Anything that is not a number reaches everywhere.
-    if (!(l <= r && t <= btm)) return false;
+    if (!(l <= r && t <= btm)) return std::nullopt;
+    return QRectF(QPointF(l, t), QPointF(r, btm));
+}
+
+bool PathShape::PassOver(platform::Surface& Pic)
+{
+    gdi::DeviceContext& dc = Pic.hDC();
+    const std::optional<QRectF> reach = DrawingReach(dc);
+    // A path whose reach is unknown is drawn.
+    if (!reach) return false;
+    const double l = reach->left(), r = reach->right(), t = reach->top(), btm = reach->bottom();
+    const Geometry::PointList& pts = *m_TrPoints;
+    const int n = std::min(m_NumPoints, pts.Count());
 
     const std::vector<QRect>* area = PaintArea::For(Pic);
     const QRect whole(QPoint(0, 0), dc.deviceSize());

@@ -84,6 +84,44 @@ private:
 
 } // namespace
 
+bool PathShape::AddPaintReach(platform::Surface& Pic, QRect& box)
+{
+    // Neither the drawing nor the marks draw anything.
+    if (m_NumPoints < 2) return true;
+    // The marks of point editing are placed by the surface's own scale.
+    if (m_EditPoint) return false;
+    EnsureTrPoints();
+    TransformPoints();
+    gdi::DeviceContext& dc = Pic.hDC();
+    const std::optional<QRectF> drawn = DrawingReach(dc);
+    if (!drawn) return false;
+    QRectF reach = *drawn;
+    if (m_Selected) {
+        // The marks stand around the outline's box: corner handles 12 / z
+        // out, arrows 6 + 12 / z, the rotation knob max(20, 20 / z) +
+        // max(2, 6 / z) beyond the right side, lock glyphs 6 + 12; all in
+        // world units, with a unit for their rounding and their pen, then
+        // the rounding of the rasteriser.
+        float xmin, ymin, xmax, ymax;
+        Bound(xmin, ymin, xmax, ymax);
+        const double z = zoom();
+        const double m = std::max({18.0, 6 + 12 / z, std::max(20.0, 20 / z) + std::max(2.0, 6 / z)}) + 2;
+        const QPointF a = dc.toDeviceF(QPointF(double(xmin) - m, double(ymin) - m));
+        const QPointF b = dc.toDeviceF(QPointF(double(xmax) + m, double(ymax) + m));
+        const double l = std::min(a.x(), b.x()) - 4, r = std::max(a.x(), b.x()) + 4;
+        const double t = std::min(a.y(), b.y()) - 4, btm = std::max(a.y(), b.y()) + 4;
+        if (!(l <= r && t <= btm)) return false;
+        reach |= QRectF(QPointF(l, t), QPointF(r, btm));
+    }
+    // Far beyond any surface is as good as everywhere.
+    static constexpr double kFar = 1 << 28;
+    const auto held = [](double v) { return std::clamp(v, -kFar, kFar); };
+    const QRect pixels(QPoint(int(std::floor(held(reach.left()))), int(std::floor(held(reach.top())))),
+                       QPoint(int(std::ceil(held(reach.right()))), int(std::ceil(held(reach.bottom())))));
+    box |= pixels;
+    return true;
+}
+
 void PathShape::DrawSelect(platform::Surface* Pic)
 {
     if (!Pic) return;

@@ -15,6 +15,7 @@
 #include "model/Shape.h"
 
 #include <QRect>
+#include <QRectF>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -170,6 +171,9 @@ public:
     void Draw(platform::Surface* Pic, bool SetWsc) override;
     void DrawSelect(platform::Surface* Pic) override;
     void AddLook(DrawLook& look) const override;
+    // Its outline's points and pen, and its selection marks; a path in
+    // point editing or not starting with a move cannot tell.
+    bool AddPaintReach(platform::Surface& pic, QRect& box) override;
     void Bound(float& xmin, float& ymin, float& xmax, float& ymax) override;
     void StartBound(float& xmin, float& ymin) override;
     void DrawInMetafile(platform::DeviceContext& mf_dc) override;
@@ -220,6 +224,10 @@ private:
     // True when the path cannot reach the part of the surface being painted;
     // it is then left undrawn, with what a drawing leaves behind in place.
     bool PassOver(platform::Surface& Pic);
+    // The device box the drawing of the transformed points can reach on
+    // `dc` with the outline pen; nothing when it cannot tell (a path that
+    // starts at the context's current position, a box that is not a number).
+    std::optional<QRectF> DrawingReach(platform::gdi::DeviceContext& dc);
     // The outline pen, kept between redraws.
     const platform::gdi::Pen& OutlinePen();
     // The region of the outline as drawn now, kept for hit testing.

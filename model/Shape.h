@@ -12,6 +12,7 @@
 #include "model/OneBasedArray.h"
 #include "model/RecordText.h"
 
+#include <QRect>
 #include <QString>
 #include <QStringView>
 
@@ -213,6 +214,16 @@ public:
     // default) makes the look unknown, so that nothing painted before is
     // taken for a repaint of it.
     virtual void AddLook(DrawLook& look) const { look.SetUnknown(); }
+    // Unites into `box` the device pixels of `pic` that the next Draw and
+    // DrawSelect can reach, in the mapping the surface has (a group draws
+    // its children in the world mapping), with room for pens, joins and
+    // marks. False when it cannot tell (this default): anything may change.
+    virtual bool AddPaintReach(platform::Surface& pic, QRect& box)
+    {
+        (void)pic;
+        (void)box;
+        return false;
+    }
     virtual void Bound(float& xmin, float& ymin, float& xmax, float& ymax) = 0;
     // The first raw point; 0, 0 for a path without points.
     virtual void StartBound(float& xmin, float& ymin) = 0;

@@ -249,8 +249,8 @@ thread_local ShapeGroup::LookRecord* recordedLook = nullptr;
 
 } // namespace
 
-ShapeGroup::LookRecord::LookRecord(const ShapeGroup& group, DrawLook& look)
-    : m_Group(&group), m_Look(&look), m_Outer(recordedLook)
+ShapeGroup::LookRecord::LookRecord(const ShapeGroup& group, DrawLook& look, std::vector<DrawLook>* childLooks)
+    : m_Group(&group), m_Look(&look), m_ChildLooks(childLooks), m_Outer(recordedLook)
 {
     recordedLook = this;
 }
@@ -280,16 +280,21 @@ void ShapeGroup::Draw(platform::Surface* Pic, bool SetWsc)
 
     const std::vector<ShapePtr> children = SceneObjects.vector();
     DrawLook* look = nullptr;
-    for (const LookRecord* r = recordedLook; r && !look; r = r->m_Outer)
-        if (r->m_Group == this) look = r->m_Look;
+    std::vector<DrawLook>* childLooks = nullptr;
+    for (const LookRecord* r = recordedLook; r && !look; r = r->m_Outer) {
+        if (r->m_Group != this) continue;
+        look = r->m_Look;
+        childLooks = r->m_ChildLooks;
+        if (childLooks) childLooks->clear();
+    }
     if (look) {
         // As AddLook walks it, each child read just before its drawing uses it.
         look->Add(SceneObjects.Count());
         for (const ShapePtr& c : children) {
-            look->Add(c != nullptr);
-            if (!c) continue;
-            c->AddLook(*look);
-            c->Draw(Pic, true);
+            const DrawLook own = ChildLook(c);
+            look->Add(own);
+            if (childLooks) childLooks->push_back(own);
+            if (c) c->Draw(Pic, true);
         }
     } else {
         for (const ShapePtr& c : children) c->Draw(Pic, true);
@@ -304,13 +309,41 @@ void ShapeGroup::Draw(platform::Surface* Pic, bool SetWsc)
     }
 }
 
+DrawLook ShapeGroup::ChildLook(const ShapePtr& c)
+{
+    DrawLook own;
+    own.Add(c != nullptr);
+    if (c) c->AddLook(own);
+    return own;
+}
+
 void ShapeGroup::AddLook(DrawLook& look) const
 {
     look.Add(SceneObjects.Count());
-    for (const ShapePtr& c : SceneObjects.vector()) {
-        look.Add(c != nullptr);
-        if (c) c->AddLook(look);
-    }
+    for (const ShapePtr& c : SceneObjects.vector()) look.Add(ChildLook(c));
+}
+
+std::vector<DrawLook> ShapeGroup::ChildLooks() const
+{
+    std::vector<DrawLook> out;
+    out.reserve(std::size_t(SceneObjects.Count()));
+    for (const ShapePtr& c : SceneObjects.vector()) out.push_back(ChildLook(c));
+    return out;
+}
+
+DrawLook ShapeGroup::LookOf(const std::vector<DrawLook>& childLooks)
+{
+    DrawLook look;
+    look.Add(int(childLooks.size()));
+    for (const DrawLook& own : childLooks) look.Add(own);
+    return look;
+}
+
+bool ShapeGroup::AddPaintReach(platform::Surface& pic, QRect& box)
+{
+    for (const ShapePtr& c : SceneObjects.vector())
+        if (c && !c->AddPaintReach(pic, box)) return false;
+    return true;
 }
 
 // ---------------------------------------------------------------- bounds

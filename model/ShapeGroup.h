@@ -187,15 +187,21 @@ public:
     // Children first to last, then the marks of the selected and edited ones.
     void Draw(platform::Surface* Pic, bool SetWsc) override;
     void DrawSelect(platform::Surface*) override {}
-    // The children's, in drawing order.
+    // The children's, in drawing order, each mixed in as a look of its own.
     void AddLook(DrawLook& look) const override;
+    // Each child's own look (an empty slot's too), in drawing order; LookOf
+    // mixes them into the look AddLook gives.
+    std::vector<DrawLook> ChildLooks() const;
+    static DrawLook LookOf(const std::vector<DrawLook>& childLooks);
+    // The children's.
+    bool AddPaintReach(platform::Surface& pic, QRect& box) override;
     // While one lives, a drawing of the group adds the group's look, as
     // AddLook gives it before the drawing, to `look`, each child's just
     // before the child draws: the look of a paint for almost nothing more
-    // than the paint.
+    // than the paint. `childLooks`, when given, gets each child's own look.
     class LookRecord {
     public:
-        LookRecord(const ShapeGroup& group, DrawLook& look);
+        LookRecord(const ShapeGroup& group, DrawLook& look, std::vector<DrawLook>* childLooks = nullptr);
         ~LookRecord();
         LookRecord(const LookRecord&) = delete;
         LookRecord& operator=(const LookRecord&) = delete;
@@ -204,6 +210,7 @@ public:
         friend class ShapeGroup;
         const ShapeGroup* m_Group;
         DrawLook* m_Look;
+        std::vector<DrawLook>* m_ChildLooks;
         LookRecord* m_Outer;
     };
     // The box of child 1's last drawn region (its own Bound for a general
@@ -221,6 +228,7 @@ public:
     void DrawPoint() override {}
 
 private:
+    static DrawLook ChildLook(const ShapePtr& c);
     // One reading of a record text with its groups.
     struct Reading {
         QList<platform::RuntimeError> errors; // one per shape left out

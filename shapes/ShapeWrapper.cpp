@@ -98,6 +98,11 @@ void ShapeWrapper::AddLook(DrawLook& look) const
     if (m_Draw) m_Draw->AddLook(look);
 }
 
+bool ShapeWrapper::AddPaintReach(platform::Surface& pic, QRect& box)
+{
+    return !m_Draw || m_Draw->AddPaintReach(pic, box);
+}
+
 void ShapeWrapper::Bound(float& xmin, float& ymin, float& xmax, float& ymax)
 {
     if (m_Draw) {

@@ -143,6 +143,7 @@ public:
     void DrawSelect(platform::Surface* Pic) override;
     // The inner path's; without one the shape draws nothing.
     void AddLook(DrawLook& look) const override;
+    bool AddPaintReach(platform::Surface& pic, QRect& box) override;
     void Bound(float& xmin, float& ymin, float& xmax, float& ymax) override;
     void StartBound(float& xmin, float& ymin) override;
     void DrawInMetafile(platform::DeviceContext& mf_dc) override;

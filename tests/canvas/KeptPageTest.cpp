@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -175,4 +176,64 @@ TEST(KeptPage, MovedPixelsAndTheStripsLeftToPaintCoverTheSurfaceOnce)
         }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+TEST(KeptPage, ChangedShapesGiveTheirPlacesBeforeAndAfterAndTheRestIsTakenOver)
+{
+    const auto look = [](int v) {
+        DrawLook l;
+        l.Add(v);
+        return l;
+    };
+    KeptPage kept;
+    QImage page(kW, kH, QImage::Format_RGB32);
+    page.fill(0x112233);
+    std::vector<canvas::KeptShape> shapes(3);
+    for (int i = 0; i < 3; ++i) shapes[i].look = look(i);
+    shapes[0].reach = QRect(0, 0, 20, 20);
+    shapes[1].reach = QRect(50, 40, 30, 20);
+    shapes[2].reach = QRect(-30, 90, 60, 30); // past the surface's corner
+    kept.Keep(baseInputs(), page, shapes);
+
+    const auto reachAt = [](QRect r) { return [r](std::size_t) { return std::optional<QRect>(r); }; };
+    struct Case {
+        const char* what;
+        std::vector<DrawLook> looks;
+        std::optional<QRect> now;
+        std::optional<std::vector<QRect>> areas;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", {look(0), look(1), look(2)}, QRect(), std::vector<QRect>{}},
+        {"one moved apart", {look(0), look(9), look(2)}, QRect(120, 10, 10, 10),
+         std::vector<QRect>{QRect(50, 40, 30, 20), QRect(120, 10, 10, 10)}},
+        {"one moved over its old place", {look(0), look(9), look(2)}, QRect(60, 50, 30, 20),
+         std::vector<QRect>{QRect(50, 40, 40, 30)}},
+        {"clipped to the surface", {look(0), look(1), look(9)}, QRect(-10, 95, 10, 10),
+         std::vector<QRect>{QRect(0, 90, 30, 10)}},
+        {"a shape added", {look(0), look(1), look(2), look(3)}, QRect(0, 0, 1, 1), std::nullopt},
+        {"its place now unknown", {look(0), look(9), look(2)}, std::nullopt, std::nullopt},
+        {"half the surface and more", {look(0), look(9), look(2)}, QRect(0, 0, kW, kH / 2 + 1), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto got = kept.ChangedAreas(QSize(kW, kH), c.looks, [&](std::size_t i) {
+            return c.now ? reachAt(*c.now)(i) : std::optional<QRect>();
+        });
+        ASSERT_EQ(got.has_value(), c.areas.has_value()) << c.what;
+        if (got) EXPECT_EQ(*got, *c.areas) << c.what;
+    }
+    // A look that cannot tell matches nothing.
+    DrawLook unknown;
+    unknown.SetUnknown();
+    EXPECT_FALSE(kept.ChangedAreas(QSize(kW, kH), {look(0), unknown, look(2)}, reachAt(QRect(0, 0, 1, 1))));
+
+    // The kept pixels go everywhere but within the rectangles.
+    QImage target(kW, kH, QImage::Format_RGB32);
+    target.fill(0x445566);
+    const std::vector<QRect> areas = {QRect(10, 10, 30, 20), QRect(35, 25, 20, 20), QRect(190, 0, 10, kH)};
+    kept.PasteOutside(target, areas);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const bool inside = std::any_of(areas.begin(), areas.end(), [&](const QRect& r) { return r.contains(x, y); });
+            ASSERT_EQ(target.pixel(x, y) & 0xFFFFFF, inside ? 0x445566u : 0x112233u) << x << "," << y;
+        }
 }
