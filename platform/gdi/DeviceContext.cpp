@@ -919,6 +919,15 @@ std::size_t keptRunLimit(std::size_t points, int rows)
     return 4 * points + 2 * std::size_t(std::max(rows, 0)) + 1024;
 }
 
+// The scan-line filler of this thread, kept so that its buffers are reused
+// from one fill to the next; one fill at a time.
+ScanFill& scanFiller(QSize device)
+{
+    thread_local ScanFill filler{QSize()};
+    filler.reset(device);
+    return filler;
+}
+
 // Runs for the calls that do not keep them.
 Coverage& passingCoverage()
 {
@@ -1212,10 +1221,21 @@ bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
         // charged besides the box.
         if (!spendPaint(rect, paintBudget() >= 0 ? crowd.pairs / 8 : 0))
             return false;
-        rasterise(rect, out, [&](QPainter& p, const QColor& colour) {
-            qpen.setColor(colour);
-            p.strokePath(qp, qpen);
-        });
+        const bool whole = rect == maskRect(qp.boundingRect(), margin, QRect(-(1 << 29), -(1 << 29), 1 << 30, 1 << 30));
+        if (qpen.capStyle() == Qt::RoundCap && (qpen.style() == Qt::SolidLine || whole)) {
+            // A solid pen with round ends: the outline Qt's stroker makes,
+            // filled by scan lines, is Qt's stroke to the pixel (the tests
+            // compare them), and skips painting a picture and reading it back.
+            const QPainterPath outline = QPainterPathStroker(qpen).createStroke(qp);
+            ScanFill& fill = scanFiller(s->size());
+            fill.setPath(outline);
+            fill.scan(true, rect.top(), rect.bottom() + 1, rect.left(), rect.right() + 1, out);
+        } else {
+            rasterise(rect, out, [&](QPainter& p, const QColor& colour) {
+                qpen.setColor(colour);
+                p.strokePath(qp, qpen);
+            });
+        }
         out.inkRuns = out.runs.size();
         return true;
     }
@@ -1237,7 +1257,7 @@ bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
     }
     QPainterPath outline = stroker.createStroke(qp);
     outline.setFillRule(Qt::WindingFill);
-    ScanFill fill(s->size());
+    ScanFill& fill = scanFiller(s->size());
     fill.setPath(outline);
     constexpr std::int64_t kPerEdge = 16, kPerCrossing = 8;
     if (!spendPaint(rect, kPerEdge * fill.edgeCount() + kPerCrossing * fill.crossingCount()))
@@ -1313,7 +1333,7 @@ bool DeviceContext::coverFill(const QPainterPath& qp, const QRectF& bounds, Cove
     const QRect area = fillArea(bounds, s->rect());
     if (area.isEmpty())
         return true;
-    ScanFill fill(s->size());
+    ScanFill& fill = scanFiller(s->size());
     fill.setPath(qp);
     // The pixels the fill may paint, and the scan's own work, which costs
     // more a piece than a painted pixel: an edge is set up and sorted (as
