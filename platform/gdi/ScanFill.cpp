@@ -19,9 +19,10 @@ struct Cubic {
 };
 
 // The points after the start of a cubic curve, halved until each piece is
-// flat within a quarter pixel, 9 halvings deep at most.
-template <class Sink>
-void flatten(const Cubic& curve, Sink&& point)
+// flat within a quarter pixel, 9 halvings deep at most. A piece for which
+// `endOnly` holds gives its end point without being halved further.
+template <class Sink, class EndOnly>
+void flatten(const Cubic& curve, Sink&& point, EndOnly&& endOnly)
 {
     std::array<Cubic, 10> stack;
     std::array<int, 10> depthLeft;
@@ -30,6 +31,11 @@ void flatten(const Cubic& curve, Sink&& point)
     int top = 0;
     while (top >= 0) {
         const Cubic b = stack[top];
+        if (endOnly(b)) {
+            point(b.x4, b.y4);
+            --top;
+            continue;
+        }
         const double dy = b.y4 - b.y1, dx = b.x4 - b.x1;
         double l = std::fabs(dx) + std::fabs(dy);
         double d;
@@ -258,6 +264,16 @@ bool ScanFill::setPathDirect(const QPainterPath& path)
         fx_.push_back(toFixedNear(x));
         fy_.push_back(toFixedNear(y));
     };
+    // A piece of a curve whose points, in fixed point, reach no pixel
+    // centre row between them gives edges that cross no row, and so does
+    // its chord: the points between its ends need not be found. (Halving
+    // keeps every point within the piece's span of control points, and
+    // rounding to fixed point keeps their order.)
+    auto crossesNoRow = [](const Cubic& c) {
+        const double low = std::min(std::min(c.y1, c.y2), std::min(c.y3, c.y4));
+        const double high = std::max(std::max(c.y1, c.y2), std::max(c.y3, c.y4));
+        return ((toFixedNear(low) + 32) >> 6) > ((toFixedNear(high) - 32) >> 6);
+    };
     bool started = false;
     double lastX = 0, lastY = 0;
     for (int i = 0; i < n; ++i) {
@@ -283,7 +299,7 @@ bool ScanFill::setPathDirect(const QPainterPath& path)
             if (beyondOneSide(px, py, device_))
                 point(px[3], py[3]);
             else
-                flatten({px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3]}, point);
+                flatten({px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3]}, point, crossesNoRow);
             // The last point taken is the curve's end either way.
             lastX = px[3];
             lastY = py[3];
@@ -323,10 +339,13 @@ void ScanFill::setPathCut(const QPainterPath& path)
                 f.xs.push_back(px[3]);
                 f.ys.push_back(py[3]);
             } else {
-                flatten({px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3]}, [&f](double fx, double fy) {
-                    f.xs.push_back(fx);
-                    f.ys.push_back(fy);
-                });
+                flatten(
+                    {px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3]},
+                    [&f](double fx, double fy) {
+                        f.xs.push_back(fx);
+                        f.ys.push_back(fy);
+                    },
+                    [](const Cubic&) { return false; });
             }
             i += 2;
         } else {
