@@ -1126,6 +1126,29 @@ static OutlineCrowd outlineCrowd(const QPainterPath& qp, int dw, const QRect& ro
     return crowd;
 }
 
+// Whether Qt, stroking `qp` with the dashed `qpen` onto a picture over any
+// part of `surface`, lays every dash as its path stroker does: it drops the
+// dashes of pieces that lie beyond the picture by more than the pen's width
+// times its longest dash, and the dash phase after them may then shift by
+// a rounding; and it draws an outline of very many dashes solid.
+static bool dashesUncut(const QPainterPath& qp, const QPen& qpen, const QRect& surface)
+{
+    const double dw = qpen.widthF();
+    double longest = 0, period = 0;
+    for (qreal d : qpen.dashPattern()) {
+        longest = std::max(longest, d * dw);
+        period += std::max(d, qreal(0)) * dw;
+    }
+    const QRectF box = qp.boundingRect();
+    const QRectF controls = qp.controlPointRect();
+    // A pixel short of the margin, for points of curves just past their bounds.
+    const double reach = dw * longest - 1;
+    constexpr double kFewDashes = 5000; // Qt draws solid beyond 10,000
+    return period > 0 && reach > 0 && box.left() >= surface.left() - reach && box.top() >= surface.top() - reach
+        && box.right() <= surface.right() + 1 + reach && box.bottom() <= surface.bottom() + 1 + reach
+        && (std::max(controls.width(), controls.height()) + 2 * dw) / period <= kFewDashes;
+}
+
 // Beyond this many pairs of edges meeting in rows (tens of milliseconds of
 // Qt's stroking) an outline is filled by scan lines.
 constexpr std::int64_t kCrowdedPairs = std::int64_t(1) << 25;
@@ -1221,11 +1244,11 @@ bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
         // charged besides the box.
         if (!spendPaint(rect, paintBudget() >= 0 ? crowd.pairs / 8 : 0))
             return false;
-        const bool whole = rect == maskRect(qp.boundingRect(), margin, QRect(-(1 << 29), -(1 << 29), 1 << 30, 1 << 30));
-        if (qpen.capStyle() == Qt::RoundCap && (qpen.style() == Qt::SolidLine || whole)) {
-            // A solid pen with round ends: the outline Qt's stroker makes,
+        if (qpen.capStyle() == Qt::RoundCap && (qpen.style() == Qt::SolidLine || dashesUncut(qp, qpen, surfaceRect))) {
+            // A pen with round ends: the outline Qt's path stroker makes,
             // filled by scan lines, is Qt's stroke to the pixel (the tests
-            // compare them), and skips painting a picture and reading it back.
+            // compare them), and skips painting a picture and reading it
+            // back. Elsewhere the two strokers differ by a pixel at times.
             const QPainterPath outline = QPainterPathStroker(qpen).createStroke(qp);
             ScanFill& fill = scanFiller(s->size());
             fill.setPath(outline);

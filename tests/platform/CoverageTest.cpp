@@ -344,13 +344,14 @@ TEST(Coverage, AnyChangeOfWhatTheRunsCameFromMakesThemAnew)
     }
 }
 
-TEST(Coverage, RoundEndedOutlinesOnTheSurfaceAreQtsStrokeToThePixel)
+TEST(Coverage, RoundEndedOutlinesOnOrNearTheSurfaceAreQtsStrokeToThePixel)
 {
-    // Outlines with round ends that lie wholly on the surface, solid or
-    // dashed, each drawn through the layer and stroked by Qt into a plain
-    // mask: the same pixels, whether the layer rasterises the stroke or
-    // fills the stroker's outline by scan lines.
-    const auto drawnLikeQt = [](const RandomShape& s, const Pen& pen, QSize ext, QPoint org, const std::string& what) {
+    // Outlines with round ends, solid or dashed, on the surface or running
+    // off it a little, each drawn through the layer and stroked by Qt into
+    // a plain mask: the same pixels, whether the layer rasterises the stroke
+    // or fills the stroker's outline by scan lines.
+    const auto drawnLikeQt = [](const RandomShape& s, const Pen& pen, QSize ext, QPoint org, const std::string& what,
+                                bool onSurface = true) {
         QImage drawn = blank();
         RasterDC dc(&drawn);
         dc.setMapMode(mm::Anisotropic);
@@ -362,8 +363,8 @@ TEST(Coverage, RoundEndedOutlinesOnTheSurfaceAreQtsStrokeToThePixel)
         const QPainterPath qp = centred(devicePathOf(dc, s, false));
         const QRectF box = qp.boundingRect();
         const int margin = int(std::ceil(dw * 0.75 * (pen.join() == ps::JoinMiter ? dc.miterLimit() : 1.0))) + 3;
-        if (dw < 2 || box.left() - margin < 0 || box.top() - margin < 0 || box.right() + margin >= kW
-            || box.bottom() + margin >= kH)
+        if (dw < 2 || (onSurface && (box.left() - margin < 0 || box.top() - margin < 0 || box.right() + margin >= kW
+                                     || box.bottom() + margin >= kH)))
             return false;
         QImage mask(kW, kH, QImage::Format_Alpha8);
         mask.fill(0);
@@ -407,6 +408,15 @@ TEST(Coverage, RoundEndedOutlinesOnTheSurfaceAreQtsStrokeToThePixel)
             drawn += drawnLikeQt(table[k], pen, {2, 2}, {0, 0}, std::string(name) + ", shape " + std::to_string(k));
     }
     EXPECT_EQ(drawn, int(pens.size() * table.size()));
+    // Dashes that run off the right and the top edge by a few pixels.
+    const std::vector<RandomShape> leaving = {
+        {{{200, 120}, {340, 130}}, {pt::MoveTo, pt::LineTo}},
+        {{{100, 60}, {140, -20}, {220, -10}, {260, 80}}, {pt::MoveTo, pt::BezierTo, pt::BezierTo, pt::BezierTo}},
+    };
+    for (const auto& [name, pen] : {pens[3], pens[4], pens[5]}) {
+        for (std::size_t k = 0; k < leaving.size(); ++k)
+            EXPECT_TRUE(drawnLikeQt(leaving[k], pen, {2, 2}, {0, 0}, std::string(name) + ", leaving " + std::to_string(k), false));
+    }
     // Random figures at random scales.
     std::mt19937 rng(424242);
     std::uniform_int_distribution<int> ext(2, 6), org(0, 20), pick(0, int(pens.size()) - 1);
