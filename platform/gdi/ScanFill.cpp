@@ -177,7 +177,7 @@ void ScanFill::reset(QSize device)
     edges_.clear();
     crossings_ = 0;
     // What a giant outline needed is not held on to for the next one.
-    constexpr std::size_t kKeep = std::size_t(1) << 16;
+    constexpr std::size_t kKeep = std::size_t(1) << 15;
     auto trim = [](auto& v) {
         if (v.capacity() > kKeep)
             std::remove_reference_t<decltype(v)>().swap(v);
