@@ -52,6 +52,7 @@ QPainterPath qtPath(const QVector<DeviceContext::PathPoint>& pts, bool closeAll,
 {
     QPainterPath qp;
     qp.setFillRule(rule);
+    qp.reserve(int(pts.size()) + 1);
     auto at = [](QPointF p) { return QPointF(roundCoord(p.x()) + kCentreShift, roundCoord(p.y()) + kCentreShift); };
     bool open = false;
     for (int i = 0; i < pts.size(); ++i) {

@@ -244,18 +244,12 @@ bool ScanFill::setPathDirect(const QPainterPath& path)
     const int n = path.elementCount();
     if (n == 0)
         return true;
-    double minX = finite(path.elementAt(0).x), maxX = minX;
-    double minY = finite(path.elementAt(0).y), maxY = minY;
-    for (int i = 1; i < n; ++i) {
-        const QPainterPath::Element& e = path.elementAt(i);
-        const double x = finite(e.x), y = finite(e.y);
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-    }
-    if (minX < -kCutLimit || maxX > kCutLimit || minY < -kCutLimit || maxY > kCutLimit || maxX - minX > kCutLimit
-        || maxY - minY > kCutLimit)
+    // The path's own box of its points (kept by the path; a path takes no
+    // point that is not finite), with a pixel to spare for its rounding.
+    const QRectF box = path.controlPointRect();
+    constexpr double kWithin = kCutLimit - 1;
+    if (!(box.left() >= -kWithin && box.right() <= kWithin && box.top() >= -kWithin && box.bottom() <= kWithin
+          && box.width() <= kWithin && box.height() <= kWithin))
         return false;
 
     fx_.clear();
