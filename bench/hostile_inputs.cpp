@@ -742,6 +742,13 @@ const std::vector<OpenCase>& openCases()
              out.write("\r\n  )");
          }},
         {"open-empty-shapes", [](qsizetype size, QIODevice& out) { writeRepeated(size, out, "Ellipse()"); }},
+        {"open-page-tall-crosses",
+         [](qsizetype size, QIODevice& out) {
+             // Four-point paths whose two edges cross from corner to corner
+             // of the page: a hit region of two runs a row, a rectangle
+             // each, for 94 bytes of text.
+             writeRepeated(size, out, "PolyDraw(PolyDraw(NumPoints(4)X(10)Y(10)P(6)X(780)Y(1110)P(2)X(10)Y(1110)P(2)X(780)Y(10)P(2)))");
+         }},
         {"open-declared-points",
          [](qsizetype size, QIODevice& out) {
              // Counts far beyond the points given, with room enough in blanks

@@ -12,6 +12,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <optional>
 #include <climits>
@@ -1154,6 +1155,156 @@ static bool dashesUncut(const QPainterPath& qp, const QPen& qpen, const QRect& s
 // Qt's stroking) an outline is filled by scan lines.
 constexpr std::int64_t kCrowdedPairs = std::int64_t(1) << 25;
 
+// Longer crowded outlines are stroked this many path elements at a time.
+constexpr int kStrokePieceElements = 4096;
+
+// Cuts `qp` into open pieces of about `most` elements, each piece starting
+// again with the last line or curve of the one before, so that every join
+// lies whole in one piece; a closed figure that was cut ends with its first
+// line or curve once more, for the join where it closes. A piece never ends
+// where it starts (the stroker would join its ends). `cover` strokes a piece
+// and appends its runs within `rect`; false from it ends the cutting. The
+// pieces' pixels are joined, each painted once, and go to `out` as runs.
+static bool strokePieces(const QPainterPath& qp, int most, const QRect& rect, Coverage& out,
+                         const std::function<bool(const QPainterPath&, Coverage&)>& cover)
+{
+    const std::size_t words = (std::size_t(rect.width()) + 63) / 64;
+    std::vector<std::uint64_t> mask(words * std::size_t(rect.height()), 0);
+    Coverage runs;
+    auto mark = [&]() {
+        for (const Coverage::Run& r : runs.runs) {
+            const int y = r.y - rect.top();
+            const int a = std::max(r.x0, rect.left()) - rect.left(), b = std::min(r.x1, rect.right() + 1) - rect.left();
+            if (y < 0 || y >= rect.height() || a >= b)
+                continue;
+            std::uint64_t* row = mask.data() + std::size_t(y) * words;
+            for (int x = a; x < b;) {
+                const int bit = x & 63, n = std::min(64 - bit, b - x);
+                row[x >> 6] |= (n == 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << n) - 1)) << bit;
+                x += n;
+            }
+        }
+        runs.clear();
+    };
+
+    // A line or curve: its start, and its one or three points after it.
+    struct Segment {
+        QPointF from;
+        QPointF pts[3];
+        int count = 0;
+    };
+    auto put = [](QPainterPath& p, const Segment& g) {
+        if (g.count == 3)
+            p.cubicTo(g.pts[0], g.pts[1], g.pts[2]);
+        else
+            p.lineTo(g.pts[0]);
+    };
+    QPainterPath piece;
+    int inPiece = 0;
+    QPointF pieceStart, figureStart, current;
+    Segment last, firstOfFigure;
+    bool figureCut = false, hasFirst = false;
+    auto flush = [&]() {
+        if (inPiece == 0)
+            return true;
+        const bool ok = cover(piece, runs);
+        mark();
+        piece = QPainterPath();
+        inPiece = 0;
+        return ok;
+    };
+    // The figure that ends here: cut, and closed, it takes its first
+    // segment again.
+    auto endFigure = [&]() {
+        if (figureCut && hasFirst && last.count && last.pts[last.count - 1] == figureStart)
+            put(piece, firstOfFigure);
+        figureCut = false;
+        hasFirst = false;
+        last.count = 0;
+    };
+    const int n = qp.elementCount();
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element e = qp.elementAt(i);
+        if (e.isMoveTo()) {
+            endFigure();
+            if (inPiece >= most && !flush())
+                return false;
+            current = figureStart = QPointF(e.x, e.y);
+            piece.moveTo(figureStart);
+            pieceStart = figureStart;
+            last.pts[0] = figureStart;
+            last.count = 0;
+            ++inPiece;
+            continue;
+        }
+        Segment g;
+        g.from = current;
+        if (e.isCurveTo() && i + 2 < n) {
+            g.pts[0] = QPointF(e.x, e.y);
+            g.pts[1] = QPointF(qp.elementAt(i + 1).x, qp.elementAt(i + 1).y);
+            g.pts[2] = QPointF(qp.elementAt(i + 2).x, qp.elementAt(i + 2).y);
+            g.count = 3;
+            i += 2;
+        } else {
+            g.pts[0] = QPointF(e.x, e.y);
+            g.count = 1;
+        }
+        put(piece, g);
+        inPiece += g.count;
+        current = g.pts[g.count - 1];
+        if (!hasFirst) {
+            firstOfFigure = g;
+            hasFirst = true;
+        }
+        last = g;
+        const bool more = i + 1 < n && !qp.elementAt(i + 1).isMoveTo();
+        if (more && inPiece >= most && g.pts[g.count - 1] != pieceStart) {
+            if (!flush())
+                return false;
+            // The next piece starts with this segment again.
+            piece.moveTo(g.from);
+            pieceStart = g.from;
+            put(piece, g);
+            inPiece = 1 + g.count;
+            figureCut = true;
+        }
+    }
+    endFigure();
+    if (!flush())
+        return false;
+
+    // The joined pixels, row by row, each run as long as it can be.
+    for (int y = 0; y < rect.height(); ++y) {
+        const std::uint64_t* row = mask.data() + std::size_t(y) * words;
+        int x = 0;
+        const int w = rect.width();
+        while (x < w) {
+            const std::uint64_t word = row[x >> 6] >> (x & 63);
+            if (word == 0) {
+                x = (x | 63) + 1;
+                continue;
+            }
+            x += std::countr_zero(word);
+            if (x >= w)
+                break;
+            const int a = x;
+            while (x < w) {
+                // Zeros where the word's pixels from x on are set.
+                const int bit = x & 63;
+                const std::uint64_t ones = ~(row[x >> 6] >> bit);
+                const int set = std::min(64 - bit, ones == 0 ? 64 : std::countr_zero(ones));
+                x += set;
+                if (set == 0 || (x & 63) != 0)
+                    break;
+            }
+            x = std::min(x, w);
+            out.runs.push_back({rect.top() + y, rect.left() + a, rect.left() + x});
+        }
+    }
+    out.inkRuns = out.runs.size();
+    return true;
+}
+
 bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeStyle& st, Coverage& out)
 {
     const QImage* s = surface();
@@ -1268,7 +1419,8 @@ bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
     // crossings. The pixels may differ from Qt's by one at a flat or square
     // end.
     QPainterPathStroker stroker(qpen);
-    if (qpen.style() == Qt::CustomDashLine) {
+    bool solid = qpen.style() != Qt::CustomDashLine;
+    if (!solid) {
         // The stroker lays dashes along the whole outline, off the picture
         // too: past a few million of them the outline is drawn solid.
         constexpr double kMostDashes = double(1 << 22);
@@ -1276,14 +1428,39 @@ bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
         for (qreal d : qpen.dashPattern())
             period += d * dw;
         const double dashes = period > 0 ? crowd.length / period * double(qpen.dashPattern().size()) : kMostDashes + 1;
-        if (!(dashes <= kMostDashes))
+        if (!(dashes <= kMostDashes)) {
             stroker.setDashPattern(Qt::SolidLine);
+            solid = true;
+        }
+    }
+    constexpr std::int64_t kPerEdge = 16, kPerCrossing = 8;
+    // The stroker's outline takes hundreds of bytes a point (round joins
+    // most): a long solid outline is stroked and scanned a piece at a time,
+    // the pieces' pixels joined in a mask, where their ends hide within the
+    // whole outline's (flat ends; round ends at round joins).
+    const bool piecesHide = solid && (qpen.capStyle() == Qt::FlatCap ||
+                                      (qpen.capStyle() == Qt::RoundCap && qpen.joinStyle() == Qt::RoundJoin));
+    if (piecesHide && qp.elementCount() > kStrokePieceElements) {
+        bool first = true;
+        return strokePieces(qp, kStrokePieceElements, rect, out, [&](const QPainterPath& piece, Coverage& runs) {
+            QPainterPath outline = stroker.createStroke(piece);
+            outline.setFillRule(Qt::WindingFill);
+            ScanFill fill(s->size());
+            fill.setPath(outline);
+            outline = QPainterPath();
+            // The box once, then each piece's own scan.
+            const QRect charged = first ? rect : QRect(rect.topLeft(), QSize(1, 1));
+            first = false;
+            if (!spendPaint(charged, kPerEdge * fill.edgeCount() + kPerCrossing * fill.crossingCount()))
+                return false;
+            fill.scan(true, rect.top(), rect.bottom() + 1, rect.left(), rect.right() + 1, runs);
+            return true;
+        });
     }
     QPainterPath outline = stroker.createStroke(qp);
     outline.setFillRule(Qt::WindingFill);
     ScanFill& fill = scanFiller(s->size());
     fill.setPath(outline);
-    constexpr std::int64_t kPerEdge = 16, kPerCrossing = 8;
     if (!spendPaint(rect, kPerEdge * fill.edgeCount() + kPerCrossing * fill.crossingCount()))
         return false;
     fill.scan(true, rect.top(), rect.bottom() + 1, rect.left(), rect.right() + 1, out);

@@ -3,6 +3,9 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -89,6 +92,39 @@ int firstCentreAtOrAfter(double v)
     return c;
 }
 
+// Puts the crossings of a row in the order of the pixel columns they start
+// at, in time linear in their number: a row that many edges cross in a new
+// order each time (a path that jumps across the page) costs its crossings,
+// not their logarithm besides. Crossings in the same column stay in any
+// order: the spans between them are empty, as with equal x.
+template <typename Hit>
+void sortByColumn(std::vector<Hit>& hits, std::vector<std::uint32_t>& keys, std::vector<std::uint32_t>& order,
+                  std::vector<std::uint32_t>& spare, std::vector<Hit>& sorted)
+{
+    const std::size_t n = hits.size();
+    keys.resize(n);
+    order.resize(n);
+    spare.resize(n);
+    int lowest = INT_MAX;
+    for (std::size_t i = 0; i < n; ++i) lowest = std::min(lowest, firstCentreAtOrAfter(hits[i].x));
+    std::uint32_t highest = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        keys[i] = std::uint32_t(std::int64_t(firstCentreAtOrAfter(hits[i].x)) - lowest);
+        highest = std::max(highest, keys[i]);
+        order[i] = std::uint32_t(i);
+    }
+    for (int shift = 0; shift == 0 || (shift < 32 && (highest >> shift) > 0); shift += 8) {
+        std::array<std::size_t, 257> count{};
+        for (std::uint32_t i : order) ++count[((keys[i] >> shift) & 0xFF) + 1];
+        for (std::size_t b = 1; b < count.size(); ++b) count[b] += count[b - 1];
+        for (std::uint32_t i : order) spare[count[(keys[i] >> shift) & 0xFF]++] = i;
+        order.swap(spare);
+    }
+    sorted.resize(n);
+    for (std::size_t i = 0; i < n; ++i) sorted[i] = hits[order[i]];
+    hits.swap(sorted);
+}
+
 QRegion scanContours(const std::vector<std::vector<QPointF>>& contours, FillMode mode)
 {
     std::vector<Edge> edges;
@@ -132,24 +168,25 @@ QRegion scanContours(const std::vector<std::vector<QPointF>>& contours, FillMode
     // are empty.
     struct Hit {
         double x;
-        Edge edge;
+        std::size_t edge; // in `edges`
     };
-    std::vector<Hit> hits;
+    std::vector<Hit> hits, sorted;
+    std::vector<std::uint32_t> keys, order, spare;
     std::vector<std::pair<int, int>> spans;
     std::size_t next = 0;
     for (int y = yFirst; y < yEnd; ++y) {
         const double yc = y + 0.5;
-        while (next < edges.size() && edges[next].y0 <= yc) hits.push_back({0, edges[next++]});
+        while (next < edges.size() && edges[next].y0 <= yc) hits.push_back({0, next++});
         // One pass drops the edges that ended, places the others' crossings
         // and notes whether they are still in order.
         std::size_t kept = 0;
         bool ordered = true;
         for (std::size_t i = 0; i < hits.size(); ++i) {
-            const Edge& e = hits[i].edge;
+            const Edge& e = edges[hits[i].edge];
             if (e.y1 <= yc) continue;
             const double x = e.x0 + (yc - e.y0) * e.dxdy;
             ordered = ordered && (kept == 0 || hits[kept - 1].x <= x);
-            if (kept != i) hits[kept].edge = e;
+            if (kept != i) hits[kept].edge = hits[i].edge;
             hits[kept++].x = x;
         }
         hits.resize(kept);
@@ -163,12 +200,12 @@ QRegion scanContours(const std::vector<std::vector<QPointF>>& contours, FillMode
                 for (; j > 0 && hits[j - 1].x > h.x && moves <= allowed; --j, ++moves) hits[j] = hits[j - 1];
                 hits[j] = h;
             }
-            if (moves > allowed) std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.x < b.x; });
+            if (moves > allowed) sortByColumn(hits, keys, order, spare, sorted);
         }
         spans.clear();
         int winding = 0;
         for (std::size_t i = 0; i + 1 < hits.size(); ++i) {
-            winding += mode == FillMode::Winding ? hits[i].edge.dir : 1;
+            winding += mode == FillMode::Winding ? edges[hits[i].edge].dir : 1;
             const bool inside = mode == FillMode::Winding ? winding != 0 : (winding & 1) != 0;
             if (!inside) continue;
             const int from = firstCentreAtOrAfter(hits[i].x);

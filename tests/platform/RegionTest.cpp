@@ -59,8 +59,11 @@ TEST(Region, OutlinesThatCrossThemselvesAllOverTakeExactlyTheCentresInside)
     // Stars and zig-zags whose edges cross on every row, in both modes,
     // pixel by pixel against the rule itself: a centre is inside by the
     // edges crossing its row at or left of it (top ends in, bottom ends out).
+    // Some far left and above the origin, some with a point far to the
+    // right, so that the columns of a row span millions.
     std::mt19937 rng(7);
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 120; ++round) {
+        const QPoint shift = round % 3 == 2 ? QPoint(-(1 << 20) - 3, -17) : QPoint();
         std::vector<QPoint> pts;
         const int n = 5 + int(rng() % 60);
         for (int i = 0; i < n; ++i) {
@@ -68,12 +71,14 @@ TEST(Region, OutlinesThatCrossThemselvesAllOverTakeExactlyTheCentresInside)
                 pts.emplace_back(int(rng() % 40), i % 2 ? 39 : int(rng() % 5)); // zig-zag
             else
                 pts.emplace_back(int(rng() % 40), int(rng() % 40)); // star
+            pts.back() += shift;
         }
+        if (round % 5 == 4) pts[1] = shift + QPoint(5000000, 20);
         for (FillMode mode : {FillMode::Alternate, FillMode::Winding}) {
             const Region r = Region::polygon(pts, mode);
-            for (int y = -1; y <= 40; ++y) {
+            for (int y = shift.y() - 1; y <= shift.y() + 40; ++y) {
                 const double yc = y + 0.5;
-                for (int x = -1; x <= 40; ++x) {
+                for (int x = shift.x() - 1; x <= shift.x() + 40; ++x) {
                     int winding = 0;
                     for (int i = 0; i < n; ++i) {
                         QPointF a = pts[std::size_t(i)], b = pts[std::size_t((i + 1) % n)];

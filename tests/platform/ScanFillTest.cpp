@@ -339,3 +339,88 @@ TEST(ScanFill, ACrowdedDashedOutlineRunningFarOffIsDrawnSolid)
             EXPECT_NEAR(inked, 40, 4) << "dashed";
     }
 }
+
+TEST(ScanFill, ALongCrowdedOutlineStrokedInPiecesHasTheWholeOutlinesPixels)
+{
+    // Thousands of edges, stroked a piece at a time to keep the stroker's
+    // outline small: the pieces' ends must hide within the whole outline,
+    // whose pixels come out the same (and its overlaps painted once, as the
+    // XOR pen shows). A walk of short sharp turns, joined to a zig-zag off
+    // the picture to the right that crowds every row; open and closed,
+    // curved, with each cap and join the pieces take, and one they do not
+    // (square caps stroke whole).
+    const int size = 600;
+    struct Case {
+        const char* name;
+        int bits; // geometric pen style bits; -1: an ordinary solid pen
+        Qt::PenCapStyle cap;
+        Qt::PenJoinStyle join;
+        bool closed, curved;
+    };
+    const Case cases[] = {
+        {"round", -1, Qt::RoundCap, Qt::RoundJoin, false, false},
+        {"round, closed", -1, Qt::RoundCap, Qt::RoundJoin, true, false},
+        {"round, curved", -1, Qt::RoundCap, Qt::RoundJoin, false, true},
+        {"flat, miter", ps::EndCapFlat | ps::JoinMiter, Qt::FlatCap, Qt::SvgMiterJoin, false, false},
+        {"flat, miter, closed", ps::EndCapFlat | ps::JoinMiter, Qt::FlatCap, Qt::SvgMiterJoin, true, false},
+        {"flat, bevel, closed, curved", ps::EndCapFlat | ps::JoinBevel, Qt::FlatCap, Qt::BevelJoin, true, true},
+        {"square, bevel", ps::EndCapSquare | ps::JoinBevel, Qt::SquareCap, Qt::BevelJoin, false, false},
+    };
+    std::mt19937 rng(11);
+    std::vector<QPoint> walk;
+    QPoint at(300, 300);
+    for (int i = 0; i < 4600; ++i) {
+        at = QPoint(std::clamp(at.x() + int(rng() % 15) - 7, 20, 580), std::clamp(at.y() + int(rng() % 15) - 7, 20, 580));
+        walk.push_back(at);
+    }
+    for (int i = 0; i < 600; ++i) walk.emplace_back(1000 + i, i % 2 ? size - 1 : 0);
+    for (const Case& c : cases) {
+        for (int width : {3, 6}) {
+            if (width == 6 && (c.closed || c.curved)) continue;
+            std::vector<QPoint> points = walk;
+            if (c.curved) points.resize((points.size() - 1) / 3 * 3 + 1);
+            if (c.closed && c.curved)
+                points.back() = points.front(); // 3n + 1 points still
+            else if (c.closed)
+                points.push_back(points.front());
+            QPen qpen(Qt::black, width);
+            qpen.setCapStyle(c.cap);
+            qpen.setJoinStyle(c.join);
+            qpen.setMiterLimit(10);
+            QPainterPath path;
+            const QPointF shift(0.5 - 1.0 / 64, 0.5 - 1.0 / 64); // device pixels to Qt's pixel centres
+            path.moveTo(points[0] + shift);
+            for (std::size_t i = 1; i < points.size();) {
+                if (c.curved) {
+                    path.cubicTo(points[i] + shift, points[i + 1] + shift, points[i + 2] + shift);
+                    i += 3;
+                } else {
+                    path.lineTo(points[i++] + shift);
+                }
+            }
+            QPainterPath outline = QPainterPathStroker(qpen).createStroke(path);
+            outline.setFillRule(Qt::WindingFill);
+            const QImage whole = scanFill(outline, QSize(size, size));
+
+            for (int rop : {r2::CopyPen, r2::XorPen}) {
+                QImage ours = dctest::whiteImage(size);
+                RasterDC dc(&ours);
+                // White XOR white is black where painted once.
+                const int colour = rop == r2::XorPen ? 0xFFFFFF : 0;
+                dc.select(c.bits < 0 ? Pen::create(ps::Solid, width, colour) : Pen::ext(ps::Geometric | c.bits, width, colour));
+                dc.setRop2(rop);
+                ASSERT_TRUE(c.curved ? dc.polyBezier(points) : dc.polyline(points));
+                int differ = 0, inked = 0;
+                for (int y = 0; y < size; ++y) {
+                    for (int x = 0; x < size; ++x) {
+                        const bool ink = (ours.pixel(x, y) & 0xFFFFFF) == 0;
+                        inked += ink;
+                        differ += ink != ((whole.pixel(x, y) & 0xFFFFFF) != 0);
+                    }
+                }
+                EXPECT_EQ(differ, 0) << c.name << ", width " << width << (rop == r2::XorPen ? ", XOR" : "") << ": " << inked
+                                     << " inked";
+            }
+        }
+    }
+}
