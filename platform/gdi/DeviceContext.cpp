@@ -53,6 +53,7 @@ QPainterPath qtPath(const QVector<DeviceContext::PathPoint>& pts, bool closeAll,
 {
     QPainterPath qp;
     qp.setFillRule(rule);
+    qp.reserve(int(pts.size()) + 1);
     auto at = [](QPointF p) { return QPointF(roundCoord(p.x()) + kCentreShift, roundCoord(p.y()) + kCentreShift); };
     bool open = false;
     for (int i = 0; i < pts.size(); ++i) {
@@ -920,6 +921,15 @@ std::size_t keptRunLimit(std::size_t points, int rows)
     return 4 * points + 2 * std::size_t(std::max(rows, 0)) + 1024;
 }
 
+// The scan-line filler of this thread, kept so that its buffers are reused
+// from one fill to the next; one fill at a time.
+ScanFill& scanFiller(QSize device)
+{
+    thread_local ScanFill filler{QSize()};
+    filler.reset(device);
+    return filler;
+}
+
 // Runs for the calls that do not keep them.
 Coverage& passingCoverage()
 {
@@ -1116,6 +1126,29 @@ static OutlineCrowd outlineCrowd(const QPainterPath& qp, int dw, const QRect& ro
         crowd.pairs = std::min(crowd.pairs + active * active, std::int64_t(1) << 60);
     }
     return crowd;
+}
+
+// Whether Qt, stroking `qp` with the dashed `qpen` onto a picture over any
+// part of `surface`, lays every dash as its path stroker does: it drops the
+// dashes of pieces that lie beyond the picture by more than the pen's width
+// times its longest dash, and the dash phase after them may then shift by
+// a rounding; and it draws an outline of very many dashes solid.
+static bool dashesUncut(const QPainterPath& qp, const QPen& qpen, const QRect& surface)
+{
+    const double dw = qpen.widthF();
+    double longest = 0, period = 0;
+    for (qreal d : qpen.dashPattern()) {
+        longest = std::max(longest, d * dw);
+        period += std::max(d, qreal(0)) * dw;
+    }
+    const QRectF box = qp.boundingRect();
+    const QRectF controls = qp.controlPointRect();
+    // A pixel short of the margin, for points of curves just past their bounds.
+    const double reach = dw * longest - 1;
+    constexpr double kFewDashes = 5000; // Qt draws solid beyond 10,000
+    return period > 0 && reach > 0 && box.left() >= surface.left() - reach && box.top() >= surface.top() - reach
+        && box.right() <= surface.right() + 1 + reach && box.bottom() <= surface.bottom() + 1 + reach
+        && (std::max(controls.width(), controls.height()) + 2 * dw) / period <= kFewDashes;
 }
 
 // Beyond this many pairs of edges meeting in rows (tens of milliseconds of
@@ -1363,10 +1396,21 @@ bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
         // charged besides the box.
         if (!spendPaint(rect, paintBudget() >= 0 ? crowd.pairs / 8 : 0))
             return false;
-        rasterise(rect, out, [&](QPainter& p, const QColor& colour) {
-            qpen.setColor(colour);
-            p.strokePath(qp, qpen);
-        });
+        if (qpen.capStyle() == Qt::RoundCap && (qpen.style() == Qt::SolidLine || dashesUncut(qp, qpen, surfaceRect))) {
+            // A pen with round ends: the outline Qt's path stroker makes,
+            // filled by scan lines, is Qt's stroke to the pixel (the tests
+            // compare them), and skips painting a picture and reading it
+            // back. Elsewhere the two strokers differ by a pixel at times.
+            const QPainterPath outline = QPainterPathStroker(qpen).createStroke(qp);
+            ScanFill& fill = scanFiller(s->size());
+            fill.setPath(outline);
+            fill.scan(true, rect.top(), rect.bottom() + 1, rect.left(), rect.right() + 1, out);
+        } else {
+            rasterise(rect, out, [&](QPainter& p, const QColor& colour) {
+                qpen.setColor(colour);
+                p.strokePath(qp, qpen);
+            });
+        }
         out.inkRuns = out.runs.size();
         return true;
     }
@@ -1415,7 +1459,7 @@ bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
     }
     QPainterPath outline = stroker.createStroke(qp);
     outline.setFillRule(Qt::WindingFill);
-    ScanFill fill(s->size());
+    ScanFill& fill = scanFiller(s->size());
     fill.setPath(outline);
     if (!spendPaint(rect, kPerEdge * fill.edgeCount() + kPerCrossing * fill.crossingCount()))
         return false;
@@ -1490,7 +1534,7 @@ bool DeviceContext::coverFill(const QPainterPath& qp, const QRectF& bounds, Cove
     const QRect area = fillArea(bounds, s->rect());
     if (area.isEmpty())
         return true;
-    ScanFill fill(s->size());
+    ScanFill& fill = scanFiller(s->size());
     fill.setPath(qp);
     // The pixels the fill may paint, and the scan's own work, which costs
     // more a piece than a painted pixel: an edge is set up and sorted (as

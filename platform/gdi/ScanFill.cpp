@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <type_traits>
 
 namespace platform::gdi {
 
@@ -18,8 +19,10 @@ struct Cubic {
 };
 
 // The points after the start of a cubic curve, halved until each piece is
-// flat within a quarter pixel, 9 halvings deep at most.
-void flatten(const Cubic& curve, std::vector<double>& xs, std::vector<double>& ys)
+// flat within a quarter pixel, 9 halvings deep at most. A piece for which
+// `endOnly` holds gives its end point without being halved further.
+template <class Sink, class EndOnly>
+void flatten(const Cubic& curve, Sink&& point, EndOnly&& endOnly)
 {
     std::array<Cubic, 10> stack;
     std::array<int, 10> depthLeft;
@@ -28,6 +31,11 @@ void flatten(const Cubic& curve, std::vector<double>& xs, std::vector<double>& y
     int top = 0;
     while (top >= 0) {
         const Cubic b = stack[top];
+        if (endOnly(b)) {
+            point(b.x4, b.y4);
+            --top;
+            continue;
+        }
         const double dy = b.y4 - b.y1, dx = b.x4 - b.x1;
         double l = std::fabs(dx) + std::fabs(dy);
         double d;
@@ -39,8 +47,7 @@ void flatten(const Cubic& curve, std::vector<double>& xs, std::vector<double>& y
             l = 1.;
         }
         if (d < 0.25 * l || depthLeft[top] == 0) {
-            xs.push_back(b.x4);
-            ys.push_back(b.y4);
+            point(b.x4, b.y4);
             --top;
             continue;
         }
@@ -128,6 +135,14 @@ std::int64_t toFixed(double v)
     return v >= 0 ? std::int64_t(std::floor(v + 0.5)) : -std::int64_t(std::floor(-v + 0.5));
 }
 
+// The same within the cut limit, without a call to floor: v * 64 + 0.5 is
+// positive there on the side it is taken, where truncating is flooring.
+std::int64_t toFixedNear(double v)
+{
+    v *= 64;
+    return v >= 0 ? std::int64_t(v + 0.5) : -std::int64_t(-v + 0.5);
+}
+
 double finite(double v)
 {
     return std::isfinite(v) ? v : 0.0;
@@ -156,13 +171,146 @@ void radixSort(std::vector<int>& order, const std::vector<int>& keys, std::vecto
 
 ScanFill::ScanFill(QSize device) : device_(device.isValid() ? device : QSize(0, 0)) {}
 
+void ScanFill::reset(QSize device)
+{
+    device_ = device.isValid() ? device : QSize(0, 0);
+    edges_.clear();
+    crossings_ = 0;
+    // What a giant outline needed is not held on to for the next one.
+    constexpr std::size_t kKeep = std::size_t(1) << 15;
+    auto trim = [](auto& v) {
+        if (v.capacity() > kKeep)
+            std::remove_reference_t<decltype(v)>().swap(v);
+    };
+    trim(edges_);
+    trim(xs_);
+    trim(ys_);
+    trim(fx_);
+    trim(fy_);
+    trim(active_);
+    trim(sorted_);
+    trim(keys_);
+    trim(order_);
+    trim(spare_);
+    trim(rowStarts_);
+    trim(sortedEdges_);
+}
+
 void ScanFill::setPath(const QPainterPath& path)
 {
     edges_.clear();
     crossings_ = 0;
     if (device_.isEmpty())
         return;
+    if (!setPathDirect(path))
+        setPathCut(path);
+    sortEdges();
+}
 
+// By top row, for the scan to take them up in order: counted out row by row
+// when the rows they start on are few beside the edges, else sorted.
+void ScanFill::sortEdges()
+{
+    const std::size_t n = edges_.size();
+    if (n < 2)
+        return;
+    int low = edges_[0].top, high = low;
+    for (const Edge& e : edges_) {
+        low = std::min(low, e.top);
+        high = std::max(high, e.top);
+    }
+    const std::size_t rows = std::size_t(high - low) + 1;
+    if (n < 64 || rows > 4 * n + 1024) {
+        std::sort(edges_.begin(), edges_.end(), [](const Edge& a, const Edge& b) { return a.top < b.top; });
+        return;
+    }
+    rowStarts_.assign(rows + 1, 0);
+    for (const Edge& e : edges_)
+        ++rowStarts_[std::size_t(e.top - low) + 1];
+    for (std::size_t r = 1; r <= rows; ++r)
+        rowStarts_[r] += rowStarts_[r - 1];
+    sortedEdges_.resize(n);
+    for (const Edge& e : edges_)
+        sortedEdges_[rowStarts_[std::size_t(e.top - low)]++] = e;
+    edges_.swap(sortedEdges_);
+}
+
+// An outline whose points all lie within the cut limit needs no cut: its
+// curves flatten within their control points, so each figure goes to edges
+// as it is read, through buffers kept between fills. False (nothing done)
+// for an outline that reaches beyond.
+bool ScanFill::setPathDirect(const QPainterPath& path)
+{
+    const int n = path.elementCount();
+    if (n == 0)
+        return true;
+    // The path's own box of its points (kept by the path; a path takes no
+    // point that is not finite), with a pixel to spare for its rounding.
+    const QRectF box = path.controlPointRect();
+    constexpr double kWithin = kCutLimit - 1;
+    if (!(box.left() >= -kWithin && box.right() <= kWithin && box.top() >= -kWithin && box.bottom() <= kWithin
+          && box.width() <= kWithin && box.height() <= kWithin))
+        return false;
+
+    fx_.clear();
+    fy_.clear();
+    auto point = [this](double x, double y) {
+        fx_.push_back(toFixedNear(x));
+        fy_.push_back(toFixedNear(y));
+    };
+    // A piece of a curve whose points, in fixed point, reach no pixel
+    // centre row between them gives edges that cross no row, and so does
+    // its chord: the points between its ends need not be found. (Halving
+    // keeps every point within the piece's span of control points, and
+    // rounding to fixed point keeps their order.)
+    auto crossesNoRow = [](const Cubic& c) {
+        const double low = std::min(std::min(c.y1, c.y2), std::min(c.y3, c.y4));
+        const double high = std::max(std::max(c.y1, c.y2), std::max(c.y3, c.y4));
+        return ((toFixedNear(low) + 32) >> 6) > ((toFixedNear(high) - 32) >> 6);
+    };
+    bool started = false;
+    double lastX = 0, lastY = 0;
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        const double x = finite(e.x), y = finite(e.y);
+        if (e.type == QPainterPath::MoveToElement || !started) {
+            if (started)
+                addFigure(fx_, fy_);
+            fx_.clear();
+            fy_.clear();
+            started = true;
+            point(x, y);
+            lastX = x;
+            lastY = y;
+            if (e.type == QPainterPath::MoveToElement)
+                continue;
+        }
+        if (e.type == QPainterPath::CurveToElement && i + 2 < n) {
+            const QPainterPath::Element& c2 = path.elementAt(i + 1);
+            const QPainterPath::Element& end = path.elementAt(i + 2);
+            const double px[4] = {lastX, x, finite(c2.x), finite(end.x)};
+            const double py[4] = {lastY, y, finite(c2.y), finite(end.y)};
+            if (beyondOneSide(px, py, device_))
+                point(px[3], py[3]);
+            else
+                flatten({px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3]}, point, crossesNoRow);
+            // The last point taken is the curve's end either way.
+            lastX = px[3];
+            lastY = py[3];
+            i += 2;
+        } else {
+            point(x, y);
+            lastX = x;
+            lastY = y;
+        }
+    }
+    if (started)
+        addFigure(fx_, fy_);
+    return true;
+}
+
+void ScanFill::setPathCut(const QPainterPath& path)
+{
     // The figures as points, curves flattened.
     std::vector<Figure> figures;
     const int n = path.elementCount();
@@ -185,7 +333,13 @@ void ScanFill::setPath(const QPainterPath& path)
                 f.xs.push_back(px[3]);
                 f.ys.push_back(py[3]);
             } else {
-                flatten({px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3]}, f.xs, f.ys);
+                flatten(
+                    {px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3]},
+                    [&f](double fx, double fy) {
+                        f.xs.push_back(fx);
+                        f.ys.push_back(fy);
+                    },
+                    [](const Cubic&) { return false; });
             }
             i += 2;
         } else {
@@ -230,8 +384,6 @@ void ScanFill::setPath(const QPainterPath& path)
         addFigure(fx, fy);
         f = Figure{}; // its memory goes before the next one's
     }
-    // By top row, for the scan to take them up in order.
-    std::sort(edges_.begin(), edges_.end(), [](const Edge& a, const Edge& b) { return a.top < b.top; });
 }
 
 void ScanFill::addFigure(const std::vector<std::int64_t>& xs, const std::vector<std::int64_t>& ys)
@@ -276,14 +428,14 @@ void ScanFill::scan(bool winding, int rowTop, int rowBottom, int columnLeft, int
     if (rowTop >= rowBottom || columnLeft >= columnRight)
         return;
 
-    struct Active {
-        std::int64_t x, step;
-        int bottom, dir;
-    };
     // Where a crossing falls in the row, within the columns scanned.
     auto columnOf = [&](std::int64_t x) { return int(std::clamp<std::int64_t>(x >> 16, columnLeft, columnRight)); };
-    std::vector<Active> active, sorted;
-    std::vector<int> keys, order, spare;
+    std::vector<Active>& active = active_;
+    std::vector<Active>& sorted = sorted_;
+    std::vector<int>& keys = keys_;
+    std::vector<int>& order = order_;
+    std::vector<int>& spare = spare_;
+    active.clear();
     std::size_t next = 0;
     // Edges that start above the rows scanned join at the first of them.
     for (; next < edges_.size() && edges_[next].top < rowTop; ++next) {

@@ -35,6 +35,11 @@ public:
     // The rows 0..height-1 and columns 0..width-1 of `device` are filled.
     explicit ScanFill(QSize device);
 
+    // Starts over for another device, keeping the buffers of the last fill
+    // (those grown very large are let go), so that a filler kept per thread
+    // allocates nothing for an ordinary outline.
+    void reset(QSize device);
+
     // Takes the figures of `path` (every one closed, curves included) in
     // device pixels. One path per fill.
     void setPath(const QPainterPath& path);
@@ -58,11 +63,25 @@ private:
         int top, bottom;   // rows, both inclusive, within the device
         int dir;           // +1 down, -1 up
     };
+    struct Active {
+        std::int64_t x, step;
+        int bottom, dir;
+    };
     void addFigure(const std::vector<std::int64_t>& xs, const std::vector<std::int64_t>& ys);
+    bool setPathDirect(const QPainterPath& path);
+    void sortEdges();
+    void setPathCut(const QPainterPath& path);
 
     QSize device_;
     std::vector<Edge> edges_;
     std::int64_t crossings_ = 0;
+    // Buffers kept between fills.
+    std::vector<double> xs_, ys_;
+    std::vector<std::int64_t> fx_, fy_;
+    std::vector<Active> active_, sorted_;
+    std::vector<int> keys_, order_, spare_;
+    std::vector<std::size_t> rowStarts_;
+    std::vector<Edge> sortedEdges_;
 };
 
 }

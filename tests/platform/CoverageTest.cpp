@@ -343,3 +343,89 @@ TEST(Coverage, AnyChangeOfWhatTheRunsCameFromMakesThemAnew)
         EXPECT_EQ(img, fresh) << change.what;
     }
 }
+
+TEST(Coverage, RoundEndedOutlinesOnOrNearTheSurfaceAreQtsStrokeToThePixel)
+{
+    // Outlines with round ends, solid or dashed, on the surface or running
+    // off it a little, each drawn through the layer and stroked by Qt into
+    // a plain mask: the same pixels, whether the layer rasterises the stroke
+    // or fills the stroker's outline by scan lines.
+    const auto drawnLikeQt = [](const RandomShape& s, const Pen& pen, QSize ext, QPoint org, const std::string& what,
+                                bool onSurface = true) {
+        QImage drawn = blank();
+        RasterDC dc(&drawn);
+        dc.setMapMode(mm::Anisotropic);
+        dc.setWindowExt({4, 4});
+        dc.setViewportExt(ext);
+        dc.setViewportOrg(org);
+        dc.select(pen);
+        const int dw = dc.deviceWidth(pen.width());
+        const QPainterPath qp = centred(devicePathOf(dc, s, false));
+        const QRectF box = qp.boundingRect();
+        const int margin = int(std::ceil(dw * 0.75 * (pen.join() == ps::JoinMiter ? dc.miterLimit() : 1.0))) + 3;
+        if (dw < 2 || (onSurface && (box.left() - margin < 0 || box.top() - margin < 0 || box.right() + margin >= kW
+                                     || box.bottom() + margin >= kH)))
+            return false;
+        QImage mask(kW, kH, QImage::Format_Alpha8);
+        mask.fill(0);
+        {
+            QPainter p(&mask);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.strokePath(qp, qtPenOf(pen, dc));
+        }
+        dc.strokePolyDraw(s.points, s.types);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                EXPECT_EQ(colourAt(drawn, x, y) == 0, mask.constScanLine(y)[x] != 0) << what << " at " << x << "," << y;
+        return true;
+    };
+    const std::vector<std::pair<const char*, Pen>> pens = {
+        {"plain", Pen::create(ps::Solid, 3, 0)},
+        {"plain wide", Pen::create(ps::Solid, 11, 0)},
+        {"solid round", Pen::ext(ps::Geometric | ps::UserStyle, 4, 0, {10, 0})},
+        {"dashed, bevel joins", Pen::ext(ps::Geometric | ps::UserStyle | ps::JoinBevel, 4, 0, {18, 6})},
+        {"dash dot", Pen::ext(ps::Geometric | ps::UserStyle, 6, 0, {9, 6, 3, 6})},
+        {"dash dot dot, miter joins", Pen::ext(ps::Geometric | ps::UserStyle | ps::JoinMiter, 4, 0, {9, 3, 3, 3, 3, 3})},
+        {"short dashes", Pen::ext(ps::Geometric | ps::UserStyle, 3, 0, {1, 2})},
+    };
+    // Free-hand steps, a figure that doubles back, a point, curves closed and open.
+    std::vector<RandomShape> table;
+    RandomShape freehand;
+    for (int i = 0; i < 60; ++i) {
+        freehand.points.push_back({40 + i * 2, 50 + int(12 * std::sin(i * 0.4)) + (i % 3)});
+        freehand.types.push_back(i ? pt::LineTo : pt::MoveTo);
+    }
+    table.push_back(freehand);
+    table.push_back({{{40, 40}, {150, 45}, {60, 50}, {160, 120}}, {pt::MoveTo, pt::LineTo, pt::LineTo, pt::LineTo}});
+    table.push_back({{{80, 80}, {80, 80}}, {pt::MoveTo, pt::LineTo}});
+    table.push_back({{{40, 40}, {180, 20}, {190, 180}, {60, 170}},
+                     {pt::MoveTo, pt::BezierTo, pt::BezierTo, pt::BezierTo | pt::CloseFigure}});
+    table.push_back({{{50, 60}, {52, 40}, {90, 130}, {120, 61}, {140, 100}},
+                     {pt::MoveTo, pt::BezierTo, pt::BezierTo, pt::BezierTo, pt::LineTo | pt::CloseFigure}});
+    int drawn = 0;
+    for (const auto& [name, pen] : pens) {
+        for (std::size_t k = 0; k < table.size(); ++k)
+            drawn += drawnLikeQt(table[k], pen, {2, 2}, {0, 0}, std::string(name) + ", shape " + std::to_string(k));
+    }
+    EXPECT_EQ(drawn, int(pens.size() * table.size()));
+    // Dashes that run off the right and the top edge by a few pixels.
+    const std::vector<RandomShape> leaving = {
+        {{{200, 120}, {340, 130}}, {pt::MoveTo, pt::LineTo}},
+        {{{100, 60}, {140, -20}, {220, -10}, {260, 80}}, {pt::MoveTo, pt::BezierTo, pt::BezierTo, pt::BezierTo}},
+    };
+    for (const auto& [name, pen] : {pens[3], pens[4], pens[5]}) {
+        for (std::size_t k = 0; k < leaving.size(); ++k)
+            EXPECT_TRUE(drawnLikeQt(leaving[k], pen, {2, 2}, {0, 0}, std::string(name) + ", leaving " + std::to_string(k), false));
+    }
+    // Random figures at random scales.
+    std::mt19937 rng(424242);
+    std::uniform_int_distribution<int> ext(2, 6), org(0, 20), pick(0, int(pens.size()) - 1);
+    int random = 0;
+    for (int round = 0; round < 3000 && random < 250; ++round) {
+        const RandomShape s = randomShape(rng);
+        const auto& [name, pen] = pens[std::size_t(pick(rng))];
+        random += drawnLikeQt(s, pen, {ext(rng), ext(rng)}, {org(rng), org(rng)}, std::string(name) + ", round " + std::to_string(round));
+        if (HasFailure()) return;
+    }
+    EXPECT_EQ(random, 250);
+}
