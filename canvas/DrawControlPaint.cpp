@@ -14,11 +14,28 @@
 
 #include <QPainter>
 #include <optional>
+#include <vector>
 
 namespace {
 
 constexpr int kDesk = 0xF0F0F0;   // RGB(240, 240, 240)
 constexpr int kShadow = 0xC0C0C0; // light grey of the 16-colour palette
+
+// The shapes' covered pixels, which a paint after a change of the view
+// makes anew for every shape, are made on all cores first; the paint then
+// finds them kept and paints them in order, pixel for pixel as it would have.
+void prepareShapes(ShapeGroup& scene, platform::Surface& pic)
+{
+    std::vector<PathShape*> paths;
+    scene.AddDrawnPaths(paths);
+    // With the mapping the shapes draw with, put back however we leave.
+    struct HeldMapping {
+        platform::Surface& pic;
+        Document::MappingState state;
+        ~HeldMapping() { Document::RestoreMapping(pic, state); }
+    } held{pic, Document::SetWorldMapping(pic)};
+    PathShape::PrepareForPaint(paths, pic);
+}
 
 } // namespace
 
@@ -57,8 +74,10 @@ void DrawControl::Redraw()
             // the marks go on whole. The kept pixels then cover the rest.
             ++m_MovedRedrawCount;
             const PathShape::PaintArea area(*m_PicCanvas, canvas::KeptPage::Uncovered(inputs.size, *shift));
+            prepareShapes(*scene, *m_PicCanvas);
             scene->Draw(m_PicCanvas, true);
         } else {
+            prepareShapes(*scene, *m_PicCanvas);
             scene->Draw(m_PicCanvas, true);
         }
     }

@@ -304,6 +304,12 @@ void ShapeGroup::Draw(platform::Surface* Pic, bool SetWsc)
     }
 }
 
+void ShapeGroup::AddDrawnPaths(std::vector<PathShape*>& paths)
+{
+    for (const ShapePtr& c : SceneObjects.vector())
+        if (c) c->AddDrawnPaths(paths);
+}
+
 void ShapeGroup::AddLook(DrawLook& look) const
 {
     look.Add(SceneObjects.Count());

@@ -219,6 +219,7 @@ public:
     void ReadTrPoint(int&, OneBasedArray<float>&, OneBasedArray<float>&, OneBasedArray<unsigned char>&) override {}
     void NewTrPoint(int, const OneBasedArray<float>&, const OneBasedArray<float>&, const OneBasedArray<unsigned char>&) override {}
     void DrawPoint() override {}
+    void AddDrawnPaths(std::vector<PathShape*>& paths) override;
 
 private:
     // One reading of a record text with its groups.
