@@ -138,6 +138,21 @@ IntBox roundedBound(PathShape& path)
     return {platform::rt::clng(xmin), platform::rt::clng(ymin), platform::rt::clng(xmax), platform::rt::clng(ymax)};
 }
 
+// The same box from given transformed points (n >= 1 of them), as Bound
+// takes it when they are the path's own.
+IntBox roundedBound(const Geometry::PointList& pts, int n)
+{
+    int x0 = pts(1).x(), x1 = x0, y0 = pts(1).y(), y1 = y0;
+    for (int i = 2; i <= n; ++i) {
+        x0 = std::min(x0, pts(i).x());
+        x1 = std::max(x1, pts(i).x());
+        y0 = std::min(y0, pts(i).y());
+        y1 = std::max(y1, pts(i).y());
+    }
+    const auto round = [](int v) { return platform::rt::clng(static_cast<float>(v)); };
+    return {round(x0), round(y0), round(x1), round(y1)};
+}
+
 // The box on the device, whichever way the mapping turns the axes.
 QRect deviceBox(const gdi::DeviceContext& dc, const IntBox& b)
 {
@@ -633,7 +648,16 @@ bool PathShape::PrepareOn(gdi::DeviceContext& work, const gdi::DeviceContext& ca
     const bool closed = m_Types(m_NumPoints) == TypePoint::LineToClose;
     const bool fills = m_FillStyle == FillStyle::Solid ||
                        (m_FillStyle >= FillStyle::FirstHatch && m_FillStyle <= FillStyle::PictureFill);
-    if (closed && fills && !Document::Wireframe) made = work.keepFillCoverage(points, types, device.fill) || made;
+    if (closed && fills && !Document::Wireframe) {
+        // A gradient is a picture of the shape's box on the device, made
+        // from nothing else but the box, the surface size and its colours.
+        if (m_FillStyle == FillStyle::GradientFill) {
+            QPoint origin;
+            cachedGradientBrush(device, work, deviceBox(work, roundedBound(pts, m_NumPoints)), m_FillColor, m_FillColor2,
+                                m_Gradient, origin);
+        }
+        made = work.keepFillCoverage(points, types, device.fill) || made;
+    }
     return made;
 }
 
