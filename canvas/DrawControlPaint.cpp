@@ -73,8 +73,8 @@ void DrawControl::Redraw()
             // still visited, so that it leaves what its drawing leaves, and
             // the marks go on whole. The kept pixels then cover the rest.
             ++m_MovedRedrawCount;
+            // A strip holds too few shapes to pay for the threads.
             const PathShape::PaintArea area(*m_PicCanvas, canvas::KeptPage::Uncovered(inputs.size, *shift));
-            prepareShapes(*scene, *m_PicCanvas);
             scene->Draw(m_PicCanvas, true);
         } else {
             prepareShapes(*scene, *m_PicCanvas);
