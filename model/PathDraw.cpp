@@ -76,7 +76,9 @@ struct PathShape::RedrawCache {
         // keys them).
         gdi::CoverageCache fill, outline;
     };
-    Device devices[2];
+    // Made at the first drawing on a context: a path only ever shown on the
+    // canvas (nearly all of them) does not carry a second one.
+    std::unique_ptr<Device> devices[2];
 
     Device& device(const gdi::DeviceContext& dc)
     {
@@ -84,20 +86,24 @@ struct PathShape::RedrawCache {
         // several threads count at once.
         static std::atomic<std::uint64_t> counter{0};
         const std::uint64_t uses = counter.fetch_add(1, std::memory_order_relaxed) + 1;
-        Device* pick = &devices[0];
-        for (Device& d : devices) {
-            if (d.dc == &dc) {
-                d.lastUse = uses;
-                return d;
+        const auto lastUse = [](const std::unique_ptr<Device>& d) { return d ? d->lastUse : 0; };
+        std::unique_ptr<Device>* pick = &devices[0];
+        for (std::unique_ptr<Device>& d : devices) {
+            if (d && d->dc == &dc) {
+                d->lastUse = uses;
+                return *d;
             }
-            if (d.lastUse < pick->lastUse) pick = &d;
+            if (lastUse(d) < lastUse(*pick)) pick = &d;
         }
         // A context seen at the address of one gone is told apart by the
         // keys; a new one takes the slot used least recently.
-        *pick = Device{};
-        pick->dc = &dc;
-        pick->lastUse = uses;
-        return *pick;
+        if (*pick)
+            **pick = Device{};
+        else
+            *pick = std::make_unique<Device>();
+        (*pick)->dc = &dc;
+        (*pick)->lastUse = uses;
+        return **pick;
     }
 };
 

@@ -46,6 +46,15 @@ void RecordText::Append(const RecordText& other)
     m_open = other.m_open;
 }
 
+void RecordText::SqueezeFrom(std::size_t first)
+{
+    for (std::size_t i = first; i < m_pieces.size(); ++i) {
+        QString& piece = m_pieces[i];
+        // A shared piece would be copied to squeeze it.
+        if (piece.isDetached() && piece.capacity() - piece.size() > piece.size() / 16 + 16) piece.squeeze();
+    }
+}
+
 qsizetype RecordText::Size() const
 {
     qsizetype n = 0;

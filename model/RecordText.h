@@ -35,6 +35,11 @@ public:
     // until the next call that changes this text.
     QString& OpenPiece();
 
+    // Gives back the room that writing reserved and left unused in the
+    // pieces from `first` on, unless another text holds their characters
+    // too: a snapshot keeps its pieces for long.
+    void SqueezeFrom(std::size_t first);
+
     const std::vector<QString>& Pieces() const { return m_pieces; }
     // Characters in all pieces.
     qsizetype Size() const;

@@ -165,6 +165,7 @@ void ShapeGroup::AddSnapshotTo(UndoHistory& history)
         } else {
             out.Append(kChildLead);
             c.AppendSerialization(out);
+            out.SqueezeFrom(w.first);
             w.asRead = unchanged && held->asRead;
         }
         w.count = out.Pieces().size() - w.first;
