@@ -14,6 +14,7 @@
 
 #include <QPainter>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -28,6 +29,22 @@ DrawLook MarkedLook(const std::shared_ptr<Shape>& shape, const DrawLook& own)
     if (shape && (shape->Selected() || dynamic_cast<const ShapeGroup*>(shape.get())))
         look.Add(Document::Selection.Count());
     return look;
+}
+
+// The shapes' covered pixels, which a paint after a change of the view
+// makes anew for every shape, are made on all cores first; the paint then
+// finds them kept and paints them in order, pixel for pixel as it would have.
+void prepareShapes(ShapeGroup& scene, platform::Surface& pic)
+{
+    std::vector<PathShape*> paths;
+    scene.AddDrawnPaths(paths);
+    // With the mapping the shapes draw with, put back however we leave.
+    struct HeldMapping {
+        platform::Surface& pic;
+        Document::MappingState state;
+        ~HeldMapping() { Document::RestoreMapping(pic, state); }
+    } held{pic, Document::SetWorldMapping(pic)};
+    PathShape::PrepareForPaint(paths, pic);
 }
 
 } // namespace
@@ -82,6 +99,7 @@ void DrawControl::Redraw()
             // still visited, so that it leaves what its drawing leaves, and
             // the marks go on whole. The kept pixels then cover the rest.
             ++m_MovedRedrawCount;
+            // A strip holds too few shapes to pay for the threads.
             const PathShape::PaintArea area(*m_PicCanvas, canvas::KeptPage::Uncovered(inputs.size, *shift));
             scene->Draw(m_PicCanvas, true);
         } else if (changed) {
@@ -91,6 +109,7 @@ void DrawControl::Redraw()
             const PathShape::PaintArea area(*m_PicCanvas, *changed);
             scene->Draw(m_PicCanvas, true);
         } else {
+            prepareShapes(*scene, *m_PicCanvas);
             scene->Draw(m_PicCanvas, true);
         }
     }

@@ -10,16 +10,24 @@
 #include "platform/gdi/Coverage.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/MemoryDC.h"
+#include "platform/gdi/RasterDC.h"
 #include "platform/ui/Surface.h"
 #include "services/BackgroundBlend.h"
 
+#include <QImage>
 #include <QRect>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
+#include <thread>
 #include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace gdi = platform::gdi;
 
@@ -68,9 +76,10 @@ struct PathShape::RedrawCache {
 
     Device& device(const gdi::DeviceContext& dc)
     {
-        // Only the drawing thread draws shapes; the count just orders uses.
-        static std::uint64_t uses = 0;
-        ++uses;
+        // The count just orders uses; paths made ahead of a paint on
+        // several threads count at once.
+        static std::atomic<std::uint64_t> counter{0};
+        const std::uint64_t uses = counter.fetch_add(1, std::memory_order_relaxed) + 1;
         const auto lastUse = [](const std::unique_ptr<Device>& d) { return d ? d->lastUse : 0; };
         std::unique_ptr<Device>* pick = &devices[0];
         for (std::unique_ptr<Device>& d : devices) {
@@ -127,6 +136,21 @@ IntBox roundedBound(PathShape& path)
     float xmin, ymin, xmax, ymax;
     path.Bound(xmin, ymin, xmax, ymax);
     return {platform::rt::clng(xmin), platform::rt::clng(ymin), platform::rt::clng(xmax), platform::rt::clng(ymax)};
+}
+
+// The same box from given transformed points (n >= 1 of them), as Bound
+// takes it when they are the path's own.
+IntBox roundedBound(const Geometry::PointList& pts, int n)
+{
+    int x0 = pts(1).x(), x1 = x0, y0 = pts(1).y(), y1 = y0;
+    for (int i = 2; i <= n; ++i) {
+        x0 = std::min(x0, pts(i).x());
+        x1 = std::max(x1, pts(i).x());
+        y0 = std::min(y0, pts(i).y());
+        y1 = std::max(y1, pts(i).y());
+    }
+    const auto round = [](int v) { return platform::rt::clng(static_cast<float>(v)); };
+    return {round(x0), round(y0), round(x1), round(y1)};
 }
 
 // The box on the device, whichever way the mapping turns the axes.
@@ -338,15 +362,14 @@ const gdi::Pen& PathShape::OutlinePen()
     return cache.pen;
 }
 
-std::optional<QRectF> PathShape::DrawingReach(gdi::DeviceContext& dc)
-{
-    // The figures of a path that does not start with a move start at the
-    // context's current position, wherever that is.
-    if (m_Types(1) != TypePoint::MoveTo) return std::nullopt;
-    const Geometry::PointList& pts = *m_TrPoints;
-    const int n = std::min(m_NumPoints, pts.Count());
-    if (n < 1) return std::nullopt;
+namespace {
 
+// The box on the device that the drawing of a path with these transformed
+// points (n of them, n >= 1) and this pen can reach; nothing when it cannot
+// be told (a coordinate that is not a number).
+std::optional<QRectF> deviceReach(const gdi::DeviceContext& dc, const Geometry::PointList& pts, int n, int typeDraw,
+                                  const gdi::Pen& pen)
+{
     // The box of the points on the device: the mapping keeps the axes, so
     // its corners are those of the points' box. Curves stay within their
     // control points; a picture fills the parallelogram of its first, second
@@ -359,14 +382,13 @@ std::optional<QRectF> PathShape::DrawingReach(gdi::DeviceContext& dc)
         y1 = std::max(y1, y);
     };
     for (int i = 2; i <= n; ++i) take(pts(i).x(), pts(i).y());
-    if (m_TypeDraw == TypeDraw::Picture && n >= 4)
+    if (typeDraw == TypeDraw::Picture && n >= 4)
         take(qint64(pts(2).x()) + pts(4).x() - pts(1).x(), qint64(pts(2).y()) + pts(4).y() - pts(1).y());
     const QPointF a = dc.toDeviceF(QPointF(double(x0), double(y0)));
     const QPointF b = dc.toDeviceF(QPointF(double(x1), double(y1)));
     // What the pen adds around the points: half its width, more at miter
     // joins, and a few pixels for the rounding of the rasteriser and the
     // blits.
-    const gdi::Pen& pen = OutlinePen();
     const double dw = dc.deviceWidth(pen.width());
     const double joins = pen.join() == gdi::ps::JoinMiter ? std::max(1.5, double(dc.miterLimit())) : 1.5;
     const double margin = dw / 2 * joins + 4;
@@ -377,27 +399,51 @@ std::optional<QRectF> PathShape::DrawingReach(gdi::DeviceContext& dc)
     return QRectF(QPointF(l, t), QPointF(r, btm));
 }
 
-bool PathShape::PassOver(platform::Surface& Pic)
+// True when the drawing of a path with these transformed points (n of them)
+// and this pen can reach the part of the surface being painted: `area`, or
+// the whole device without one.
+bool reachesPaint(const gdi::DeviceContext& dc, const Geometry::PointList& pts, int n, int typeDraw, const gdi::Pen& pen,
+                  const std::vector<QRect>* area)
 {
-    gdi::DeviceContext& dc = Pic.hDC();
-    const std::optional<QRectF> reach = DrawingReach(dc);
-    // A path whose reach is unknown is drawn.
-    if (!reach) return false;
+    const std::optional<QRectF> reach = deviceReach(dc, pts, n, typeDraw, pen);
+    if (!reach) return true;
     const double l = reach->left(), r = reach->right(), t = reach->top(), btm = reach->bottom();
-    const Geometry::PointList& pts = *m_TrPoints;
-    const int n = std::min(m_NumPoints, pts.Count());
-
-    const std::vector<QRect>* area = PaintArea::For(Pic);
     const QRect whole(QPoint(0, 0), dc.deviceSize());
     const auto reaches = [&](const QRect& q) {
         return !q.isEmpty() && r >= q.left() && l <= q.right() + 1.0 && btm >= q.top() && t <= q.bottom() + 1.0;
     };
     if (area) {
         for (const QRect& q : *area)
-            if (reaches(q.intersected(whole))) return false;
-    } else if (reaches(whole)) {
+            if (reaches(q.intersected(whole))) return true;
         return false;
     }
+    return reaches(whole);
+}
+
+} // namespace
+
+std::optional<QRectF> PathShape::DrawingReach(gdi::DeviceContext& dc)
+{
+    // The figures of a path that does not start with a move start at the
+    // context's current position, wherever that is.
+    if (m_Types(1) != TypePoint::MoveTo) return std::nullopt;
+    const Geometry::PointList& pts = *m_TrPoints;
+    const int n = std::min(m_NumPoints, pts.Count());
+    if (n < 1) return std::nullopt;
+    return deviceReach(dc, pts, n, m_TypeDraw, OutlinePen());
+}
+
+bool PathShape::PassOver(platform::Surface& Pic)
+{
+    // The figures of a path that does not start with a move start at the
+    // context's current position, wherever that is: such a path is drawn.
+    if (m_Types(1) != TypePoint::MoveTo) return false;
+    gdi::DeviceContext& dc = Pic.hDC();
+    const Geometry::PointList& pts = *m_TrPoints;
+    const int n = std::min(m_NumPoints, pts.Count());
+    if (n < 1) return false;
+    const std::vector<QRect>* area = PaintArea::For(Pic);
+    if (reachesPaint(dc, pts, n, m_TypeDraw, OutlinePen(), area)) return false;
 
     // Off the whole surface, the path is in none of its pixels, whatever its
     // fill found when it was drawn last.
@@ -597,4 +643,134 @@ void PathShape::DrawPath(platform::Surface& Pic, bool WithPath)
     }
 
     if (back) back->Blend(dc, static_cast<unsigned char>(m_Blend));
+}
+
+// ---------------------------------------------------------------- kept drawings made ahead
+
+PathShape::PrepareSettings& PathShape::Prepare()
+{
+    static PrepareSettings settings;
+    return settings;
+}
+
+namespace {
+
+// The cores this process may run on.
+int usableCores()
+{
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+} // namespace
+
+bool PathShape::PrepareOn(gdi::DeviceContext& work, const gdi::DeviceContext& canvas, const std::vector<QRect>* area)
+{
+    // The paths Draw would paint and keep runs for: enough points, seen, a
+    // first figure that starts with a move, not passed over; pictures keep
+    // none.
+    if (m_NumPoints < 2 || m_TypeDraw == TypeDraw::Picture || m_Types.Count() < m_NumPoints || m_Points.Count() < m_NumPoints)
+        return false;
+    if (!IsVisible() || m_Types(1) != TypePoint::MoveTo) return false;
+    // The points Draw computes anew, computed the same way; they stay
+    // this thread's own.
+    const Geometry::PointList pts = TransformedPoints();
+    const gdi::Pen& pen = OutlinePen();
+    if (!reachesPaint(work, pts, m_NumPoints, m_TypeDraw, pen, area)) return false;
+    // Kept for the canvas's context, which the paint will look them up by.
+    RedrawCache::Device& device = cacheOf(m_Redraw).device(canvas);
+    const std::span<const QPoint> points(pts.data(), std::size_t(m_NumPoints));
+    const std::span<const unsigned char> types(m_Types.data(), std::size_t(m_NumPoints));
+    // The pen and the fill rule as DrawPath selects them.
+    work.select(pen);
+    work.setPolyFillMode(fillRule(m_FillMode));
+    bool made = work.keepStrokeCoverage(points, types, device.outline);
+    // Only a closed path fills, and only with a fill that paints: a fill
+    // that turns out hollow (a missing pattern file) leaves its runs unused.
+    const bool closed = m_Types(m_NumPoints) == TypePoint::LineToClose;
+    const bool fills = m_FillStyle == FillStyle::Solid ||
+                       (m_FillStyle >= FillStyle::FirstHatch && m_FillStyle <= FillStyle::PictureFill);
+    if (closed && fills && !Document::Wireframe) {
+        // A gradient is a picture of the shape's box on the device, made
+        // from nothing else but the box, the surface size and its colours.
+        if (m_FillStyle == FillStyle::GradientFill) {
+            QPoint origin;
+            cachedGradientBrush(device, work, deviceBox(work, roundedBound(pts, m_NumPoints)), m_FillColor, m_FillColor2,
+                                m_Gradient, origin);
+        }
+        made = work.keepFillCoverage(points, types, device.fill) || made;
+    }
+    return made;
+}
+
+void PathShape::PrepareForPaint(const std::vector<PathShape*>& paths, platform::Surface& pic)
+{
+    PrepareSettings& settings = Prepare();
+    settings.lastMade = 0;
+    if (paths.size() < settings.minPaths || CncExport::CncExportMode) return;
+    gdi::DeviceContext& canvas = pic.hDC();
+    const QImage* surface = canvas.surface();
+    // A context on a budget (pictures from outside) spends it in drawing order.
+    if (!surface || surface->isNull() || canvas.paintBudget() >= 0) return;
+
+    // Each path once, whatever groups share it: one thread makes it.
+    std::vector<PathShape*> work;
+    work.reserve(paths.size());
+    for (PathShape* p : paths)
+        if (p) work.push_back(p);
+    std::sort(work.begin(), work.end());
+    work.erase(std::unique(work.begin(), work.end()), work.end());
+
+    constexpr std::size_t kChunk = 32;
+    const std::size_t chunks = (work.size() + kChunk - 1) / kChunk;
+    const int threads = int(std::min<std::size_t>(std::size_t(settings.threads > 0 ? settings.threads : usableCores()), chunks));
+    if (threads < 2) return;
+
+    // A context per thread with the canvas's state, on a picture of the
+    // canvas's size that nothing paints (its pixels are never touched).
+    struct Worker {
+        QImage picture;
+        std::unique_ptr<gdi::RasterDC> dc;
+    };
+    std::vector<Worker> workers(static_cast<std::size_t>(threads));
+    for (Worker& w : workers) {
+        w.picture = QImage(surface->size(), QImage::Format_RGB32);
+        if (w.picture.isNull()) return;
+        w.dc = std::make_unique<gdi::RasterDC>(&w.picture);
+        w.dc->copyStateOf(canvas);
+    }
+    // The paint area's rectangles are found on this thread only.
+    const std::vector<QRect>* area = PaintArea::For(pic);
+
+    std::atomic<std::size_t> next{0}, made{0};
+    const auto run = [&](gdi::DeviceContext& dc) {
+        for (;;) {
+            const std::size_t from = next.fetch_add(kChunk, std::memory_order_relaxed);
+            if (from >= work.size()) return;
+            const std::size_t to = std::min(work.size(), from + kChunk);
+            std::size_t count = 0;
+            for (std::size_t i = from; i < to; ++i) {
+                try {
+                    if (work[i]->PrepareOn(dc, canvas, area)) ++count;
+                } catch (...) {
+                    // Whatever failed is made by the paint, which reports it.
+                }
+            }
+            made.fetch_add(count, std::memory_order_relaxed);
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(std::size_t(threads - 1));
+    try {
+        for (int t = 1; t < threads; ++t) pool.emplace_back(run, std::ref(*workers[std::size_t(t)].dc));
+    } catch (...) {
+        // Fewer threads than asked for: the ones that started share the work.
+    }
+    run(*workers[0].dc);
+    for (std::thread& t : pool) t.join();
+    settings.lastMade = made.load();
 }

@@ -162,6 +162,15 @@ void PathShape::TransformPoints()
 {
     if (m_NumPoints == 0) return;
     // Built aside, so an overflowing coordinate leaves the old points in place.
+    Geometry::PointList tr = TransformedPoints();
+    // The same points again leave what was made from them standing.
+    if (m_TrPoints && *m_TrPoints == tr) return;
+    TrPointsChanging();
+    m_TrPoints = std::move(tr);
+}
+
+Geometry::PointList PathShape::TransformedPoints() const
+{
     Geometry::PointList tr(m_NumPoints);
     const double m11 = m_Matrix.M11, m12 = m_Matrix.M12, m13 = m_Matrix.M13;
     const double m21 = m_Matrix.M21, m22 = m_Matrix.M22, m23 = m_Matrix.M23;
@@ -169,10 +178,7 @@ void PathShape::TransformPoints()
         const double x = m_Points(i).x(), y = m_Points(i).y();
         tr(i) = QPoint(clng(m11 * x + m12 * y + m13), clng(m21 * x + m22 * y + m23));
     }
-    // The same points again leave what was made from them standing.
-    if (m_TrPoints && *m_TrPoints == tr) return;
-    TrPointsChanging();
-    m_TrPoints = std::move(tr);
+    return tr;
 }
 
 const Geometry::PointList& PathShape::TrPoints() const

@@ -77,6 +77,9 @@ public:
     void Identity();
     // Recomputes the transformed points from the raw points and the matrix.
     void TransformPoints();
+    // The same points, computed without keeping them (a coordinate out of
+    // range raises 6).
+    Geometry::PointList TransformedPoints() const;
 
     const Geometry::TransformMatrix& Matrix() const { return m_Matrix; }
     // The transformed points as last computed (empty when never computed).
@@ -185,6 +188,7 @@ public:
     void ReadTrPoint(int& NumPoints, OneBasedArray<float>& X, OneBasedArray<float>& Y, OneBasedArray<unsigned char>& TPoint) override;
     void NewTrPoint(int, const OneBasedArray<float>&, const OneBasedArray<float>&, const OneBasedArray<unsigned char>&) override {}
     void DrawPoint() override {}
+    void AddDrawnPaths(std::vector<PathShape*>& paths) override { paths.push_back(this); }
 
     // One emission of the path into a metafile context with the pen and brush
     // selected there. WithPath: the pass that also fills the outline.
@@ -213,7 +217,38 @@ public:
         PaintArea* m_Outer;
     };
 
+    // ---- Making the kept drawings of many paths at once ----
+    // Before a paint of many paths, the covered pixels of their fills and
+    // outlines, which a paint makes anew after every change of the view, are
+    // made on several threads; the paint then finds them kept and paints
+    // them in order on its own thread, so that its pixels are exactly those
+    // of a paint without this step. Each path is made by one thread; a path
+    // whose drawing the preparation cannot foresee exactly is left to the
+    // paint.
+    struct PrepareSettings {
+        // Fewer paths than this are left to the paint: threads cost more
+        // than they save on them.
+        std::size_t minPaths = 400;
+        // Threads to use; 0 for the cores this process may run on. One
+        // thread leaves everything to the paint.
+        int threads = 0;
+        // How many paths the last preparation left with kept runs, made
+        // or found (0 when it left everything to the paint), for tests and
+        // benchmarks.
+        std::size_t lastMade = 0;
+    };
+    static PrepareSettings& Prepare();
+    // Makes the kept drawings of `paths` for a coming paint on `pic`, with
+    // the surface's context as it stands now (the mapping the paint will
+    // draw with set) and the paint area in force.
+    static void PrepareForPaint(const std::vector<PathShape*>& paths, platform::Surface& pic);
+
 private:
+    // One path's part of PrepareForPaint, on a context of the calling
+    // thread's own that holds the state of `canvas`; true when it made runs.
+    bool PrepareOn(platform::gdi::DeviceContext& work, const platform::gdi::DeviceContext& canvas,
+                   const std::vector<QRect>* area);
+
     // The visible world window against the region of the last drawing.
     bool IsVisible() const;
     // Makes the transformed points a copy of the raw points when they were never computed.

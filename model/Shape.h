@@ -15,6 +15,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringView>
+#include <vector>
 
 namespace platform {
 class Surface; // the drawing surface (picture box); nullptr = no object
@@ -89,6 +90,8 @@ inline constexpr short DashDot = 3;
 inline constexpr short DashDotDot = 4;
 inline constexpr short Invisible = 5;
 }
+
+class PathShape;
 
 class Shape {
 public:
@@ -238,6 +241,10 @@ public:
     virtual void ReadTrPoint(int& NumPoints, OneBasedArray<float>& X, OneBasedArray<float>& Y, OneBasedArray<unsigned char>& TPoint) = 0;
     virtual void NewTrPoint(int NumPoints, const OneBasedArray<float>& X, const OneBasedArray<float>& Y, const OneBasedArray<unsigned char>& TPoint) = 0;
     virtual void DrawPoint() = 0;
+    // Appends the paths that Draw paints, in the order it paints them, so
+    // that work for a coming paint can be done ahead of it; this default,
+    // for a shape that paints none, appends nothing.
+    virtual void AddDrawnPaths(std::vector<PathShape*>& paths) { (void)paths; }
 
 protected:
     // A record revision of its own: a new number when made, when copied and

@@ -317,6 +317,12 @@ DrawLook ShapeGroup::ChildLook(const ShapePtr& c)
     return own;
 }
 
+void ShapeGroup::AddDrawnPaths(std::vector<PathShape*>& paths)
+{
+    for (const ShapePtr& c : SceneObjects.vector())
+        if (c) c->AddDrawnPaths(paths);
+}
+
 void ShapeGroup::AddLook(DrawLook& look) const
 {
     look.Add(SceneObjects.Count());

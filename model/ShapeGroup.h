@@ -226,6 +226,7 @@ public:
     void ReadTrPoint(int&, OneBasedArray<float>&, OneBasedArray<float>&, OneBasedArray<unsigned char>&) override {}
     void NewTrPoint(int, const OneBasedArray<float>&, const OneBasedArray<float>&, const OneBasedArray<unsigned char>&) override {}
     void DrawPoint() override {}
+    void AddDrawnPaths(std::vector<PathShape*>& paths) override;
 
 private:
     static DrawLook ChildLook(const ShapePtr& c);

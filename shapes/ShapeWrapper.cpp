@@ -226,6 +226,11 @@ void ShapeWrapper::Draw(platform::Surface* Pic, bool)
     if (m_Draw) m_Draw->Draw(Pic, true);
 }
 
+void ShapeWrapper::AddDrawnPaths(std::vector<PathShape*>& paths)
+{
+    if (m_Draw) m_Draw->AddDrawnPaths(paths);
+}
+
 void ShapeWrapper::NewTrPoint(int NumPoints, const OneBasedArray<float>& X, const OneBasedArray<float>& Y, const OneBasedArray<unsigned char>& TPoint)
 {
     const int n = NumPoints > 0 ? NumPoints : 0;

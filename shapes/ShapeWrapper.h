@@ -147,6 +147,7 @@ public:
     void Bound(float& xmin, float& ymin, float& xmax, float& ymax) override;
     void StartBound(float& xmin, float& ymin) override;
     void DrawInMetafile(platform::DeviceContext& mf_dc) override;
+    void AddDrawnPaths(std::vector<PathShape*>& paths) override;
     bool IsAt(float X, float Y) override;
     void NewPoint(int NumPoints, const OneBasedArray<float>& X, const OneBasedArray<float>& Y, const OneBasedArray<unsigned char>& TPoint) override;
     QString Info() const override;

@@ -1544,17 +1544,18 @@ bool DeviceContext::coverFill(const QPainterPath& qp, const QRectF& bounds, Cove
     if (!spendPaint(area, kPerEdge * fill.edgeCount() + kPerCrossing * fill.crossingCount()))
         return false;
     std::function<void(Coverage&)> paintRuns;
-    if (brush) {
+    if (brush || painted) {
         paintRuns = [&](Coverage& c) {
             c.inkRuns = c.runs.size();
-            paintFill(c, *brush);
+            if (brush)
+                paintFill(c, *brush);
             c.clear();
             if (painted)
                 *painted = true;
         };
     }
     fill.scan(qp.fillRule() == Qt::WindingFill, area.top(), area.bottom() + 1, area.left(), area.right() + 1, out,
-              brush ? batch : 0, paintRuns);
+              paintRuns ? batch : 0, paintRuns);
     out.inkRuns = out.runs.size();
     return true;
 }
@@ -1829,6 +1830,54 @@ bool DeviceContext::strokePolyDraw(std::span<const QPoint> points, std::span<con
     Coverage& c = keep ? cache->coverage_ : passingCoverage();
     c.clear();
     return settleCoverage(coverStroke(figures, st, c), keep ? cache : nullptr, c, points, types, false) && paintStroke(c);
+}
+
+bool DeviceContext::keepFillCoverage(std::span<const QPoint> points, std::span<const unsigned char> types, CoverageCache& cache)
+{
+    // The same steps as fillPolyDraw takes for a kept fill, short of painting.
+    const QImage* s = surface();
+    if (!s || paintBudget_ >= 0 || points.size() != types.size() || !validPolyDraw(types) || types.empty()
+        || types.front() != pt::MoveTo)
+        return false;
+    if (keyMatches(cache, points, types, true))
+        return true;
+    cache.valid_ = false;
+    Coverage& c = cache.coverage_;
+    c.clear();
+    const QVector<PathPoint> figures = polyDrawFigures(points, types);
+    const Qt::FillRule rule = state_.polyFillMode == fill::Winding ? Qt::WindingFill : Qt::OddEvenFill;
+    const QPainterPath qp = qtPath(figures, true, rule);
+    bool over = false;
+    const bool made = coverFill(qp, qp.boundingRect(), c, nullptr, keptRunLimit(points.size(), s->height()), &over);
+    if (over) {
+        // Too many runs to keep: the drawing scans them again as it paints.
+        cache.clear();
+        return false;
+    }
+    return settleCoverage(made, &cache, c, points, types, true);
+}
+
+bool DeviceContext::keepStrokeCoverage(std::span<const QPoint> points, std::span<const unsigned char> types, CoverageCache& cache)
+{
+    // The same steps as strokePolyDraw takes for a kept outline, short of
+    // painting; a one-pixel straight outline is walked as it is painted.
+    if (pathOpen() || !surface() || paintBudget_ >= 0 || points.size() != types.size() || !validPolyDraw(types)
+        || types.empty() || types.front() != pt::MoveTo)
+        return false;
+    if (keyMatches(cache, points, types, false))
+        return true;
+    cache.valid_ = false;
+    if (state_.pen.isNull())
+        return false;
+    const QVector<PathPoint> figures = polyDrawFigures(points, types);
+    if (figures.isEmpty())
+        return false;
+    const StrokeStyle st = strokeStyle();
+    if (st.dw == 1 && !curvedFigures(figures))
+        return false;
+    Coverage& c = cache.coverage_;
+    c.clear();
+    return settleCoverage(coverStroke(figures, st, c), &cache, c, points, types, false);
 }
 
 // ---- Text -------------------------------------------------------------------

@@ -263,6 +263,17 @@ public:
     // polyDraw outside a path bracket the same way; the pen and the miter
     // limit are part of what must stay the same.
     bool strokePolyDraw(std::span<const QPoint> points, std::span<const unsigned char> types, CoverageCache* cache = nullptr);
+    // The runs those two would keep in `cache` with this context's state as
+    // it stands, made without painting anything, so that the covered pixels
+    // of many shapes can be made on several threads, each on a context of
+    // its own, before one thread paints them. True when `cache` holds them
+    // afterwards; a drawing that would not keep its runs leaves `cache` as
+    // it was (the drawing itself then decides).
+    bool keepFillCoverage(std::span<const QPoint> points, std::span<const unsigned char> types, CoverageCache& cache);
+    bool keepStrokeCoverage(std::span<const QPoint> points, std::span<const unsigned char> types, CoverageCache& cache);
+    // Takes over another context's drawing state (objects, modes, mapping,
+    // position); its path bracket, saved states and paint budget stay its own.
+    void copyStateOf(const DeviceContext& other) { state_ = other.state_; }
 
 protected:
     DeviceContext();
@@ -307,6 +318,8 @@ protected:
     bool paintStroke(const Coverage& coverage);
     // With `brush`, once `out` holds `batch` runs they are painted with it
     // and dropped (and `painted` is set), so that `out` ends with the rest.
+    // Without a brush such runs are dropped unpainted, `painted` set all the
+    // same.
     bool coverFill(const QPainterPath& qtPath, const QRectF& bounds, Coverage& out, const Brush* brush = nullptr,
                    std::size_t batch = 0, bool* painted = nullptr);
     bool paintFill(const Coverage& coverage, const Brush& brush);
