@@ -550,6 +550,27 @@ platform::Region PathShape::hRegion() const
     return m_hRegion;
 }
 
+bool PathShape::RegionContains(int x, int y) const
+{
+    if (m_RegionPending) {
+        // A polygon's region lies within its points' box: a click outside it
+        // need not make the region (a first click on a big drawing would
+        // otherwise make every shape's at once).
+        const Geometry::PointList& pts = TrPoints();
+        const int n = std::max(0, std::min(m_RegionCount, pts.Count()));
+        if (n == 0) return false;
+        int x0 = pts(1).x(), x1 = x0, y0 = pts(1).y(), y1 = y0;
+        for (int i = 2; i <= n; ++i) {
+            x0 = std::min(x0, pts(i).x());
+            x1 = std::max(x1, pts(i).x());
+            y0 = std::min(y0, pts(i).y());
+            y1 = std::max(y1, pts(i).y());
+        }
+        if (x < x0 || x > x1 || y < y0 || y > y1) return false;
+    }
+    return hRegion().contains(x, y);
+}
+
 void PathShape::PutRegion(const platform::Region& region) const
 {
     m_hRegion = region;

@@ -153,6 +153,7 @@ public:
     // notes what it is made of, and the region is made at the first use.
     platform::Region hRegion() const override;
     void SethRegion(const platform::Region& v) override { PutRegion(v); }
+    bool RegionContains(int x, int y) const override;
     platform::Picture Picture() const override { return m_Picture; }
     void SetPicture(const platform::Picture& v) override
     {

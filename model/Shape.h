@@ -189,6 +189,9 @@ public:
     // Region of the outline as last drawn, world units; owned by the shape.
     virtual platform::Region hRegion() const = 0;
     virtual void SethRegion(const platform::Region& v) = 0;
+    // Whether the hit-test region holds the point; a shape may answer
+    // without making a region it has not made yet.
+    virtual bool RegionContains(int x, int y) const;
     virtual platform::Picture Picture() const = 0;
     virtual void SetPicture(const platform::Picture& v) = 0;
     virtual bool EditPoint() const = 0;

@@ -192,13 +192,18 @@ void ShapeGroup::NewTransformation()
     for (auto it = children.rbegin(); it != children.rend(); ++it) (*it)->MakeTransformation();
 }
 
+bool Shape::RegionContains(int x, int y) const
+{
+    return hRegion().contains(x, y);
+}
+
 ShapeGroup::ShapePtr ShapeGroup::FindObjectAt(float x, float y)
 {
     const double rx = platform::rt::roundHalfEven(x), ry = platform::rt::roundHalfEven(y);
     constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
     if (rx >= lo && rx <= hi && ry >= lo && ry <= hi) {
         for (int i = SceneObjects.Count(); i >= 1; --i) {
-            if (SceneObjects.Item(i)->hRegion().contains(static_cast<int>(rx), static_cast<int>(ry)))
+            if (SceneObjects.Item(i)->RegionContains(static_cast<int>(rx), static_cast<int>(ry)))
                 return SceneObjects.Item(i);
         }
     }

@@ -396,6 +396,33 @@ TEST_F(DrawTest, EachDrawingKeepsTheRegionOfItsOutline)
     EXPECT_EQ(inkBox(image(), image().rect()), QRect());
 }
 
+TEST_F(DrawTest, AHitTestWithoutTheRegionMadeAnswersAsTheRegion)
+{
+    // A concave outline with a hole under the alternate rule: inside its box
+    // but outside its pixels in places, and points on every side beyond it.
+    for (const short rule : {FillMode::Alternate, FillMode::Winding}) {
+        SCOPED_TRACE(rule);
+        const auto make = [rule] {
+            auto p = path(TypeDraw::PolyDraw, {{40, 40, 6}, {100, 40, 2}, {100, 100, 2}, {40, 100, 2}, {40, 40, 2},
+                                               {70, 70, 2}, {130, 70, 2}, {130, 130, 2}, {70, 130, 2}, {70, 70, 3}});
+            p->SetFillStyle(FillStyle::Solid);
+            p->SetFillMode(rule);
+            return p;
+        };
+        const auto made = make();
+        made->Draw(&pic, true);
+        const platform::Region region = made->hRegion();
+        const auto pending = make();
+        pending->Draw(&pic, true);
+        for (int y = 20; y <= 150; y += 5)
+            for (int x = 20; x <= 150; x += 5) {
+                ASSERT_EQ(pending->RegionContains(x, y), region.contains(x, y)) << x << "," << y;
+                ASSERT_EQ(made->RegionContains(x, y), region.contains(x, y)) << x << "," << y;
+            }
+        EXPECT_EQ(pending->hRegion(), region);
+    }
+}
+
 TEST_F(DrawTest, HitsFollowTheLastDrawingUntilTheNextOne)
 {
     // Two squares in one outline, turning the same way: their overlap is a
