@@ -239,6 +239,29 @@ INSTANTIATE_TEST_SUITE_P(
                       Change{"textEdit", &UndoKeepsChanges::drawnText, &UndoKeepsChanges::textFromTheTextMenu}),
     [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
 
+TEST_F(UndoKeepsChanges, AChangeWithoutAStepThenAMoveAreUndoneOneAtATime)
+{
+    const Document::ShapePtr s = drawnRectangle();
+    ASSERT_TRUE(s);
+    const std::string drawn = drawing();
+    fillFromTheStrip(s);
+    const std::string filled = drawing();
+    ASSERT_NE(filled, drawn);
+    // Moved by its centre mark, which takes a step of its own.
+    drag({200, 175}, {260, 215});
+    const std::string moved = drawing();
+    ASSERT_NE(moved, filled);
+
+    undo();
+    EXPECT_EQ(drawing(), filled) << "the move alone is undone";
+    undo();
+    EXPECT_EQ(drawing(), drawn);
+    redo();
+    EXPECT_EQ(drawing(), filled);
+    redo();
+    EXPECT_EQ(drawing(), moved);
+}
+
 // ---------------------------------------------------------------- where the history begins and ends
 
 TEST_F(UndoKeepsChanges, AtTheFirstSnapshotUndoRecordsTheChangeBeforeItStepsBack)

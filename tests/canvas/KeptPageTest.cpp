@@ -219,7 +219,9 @@ TEST(KeptPage, ChangedShapesGiveTheirPlacesBeforeAndAfterAndTheRestIsTakenOver)
             return c.now ? reachAt(*c.now)(i) : std::optional<QRect>();
         });
         ASSERT_EQ(got.has_value(), c.areas.has_value()) << c.what;
-        if (got) EXPECT_EQ(*got, *c.areas) << c.what;
+        if (got) {
+            EXPECT_EQ(*got, *c.areas) << c.what;
+        }
     }
     // A look that cannot tell matches nothing.
     DrawLook unknown;
