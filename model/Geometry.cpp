@@ -282,4 +282,16 @@ PointList RegularPolygonFromEdge(float x1, float y1, float x2, float y2, int n, 
     return points;
 }
 
+PointsBox BoxOf(const PointList& pts, int n)
+{
+    PointsBox b{pts(1).x(), pts(1).y(), pts(1).x(), pts(1).y()};
+    for (int i = 2; i <= n; ++i) {
+        b.x0 = std::min(b.x0, pts(i).x());
+        b.x1 = std::max(b.x1, pts(i).x());
+        b.y0 = std::min(b.y0, pts(i).y());
+        b.y1 = std::max(b.y1, pts(i).y());
+    }
+    return b;
+}
+
 }

@@ -40,6 +40,13 @@ struct PointSingle {
 // the drawing calls unchanged.
 using PointList = OneBasedArray<QPoint>;
 
+// The smallest box holding the first n (at least one) of the points, edges
+// included.
+struct PointsBox {
+    int x0, y0, x1, y1;
+};
+PointsBox BoxOf(const PointList& pts, int n);
+
 // Builders: each starts from the identity and writes only its own values.
 void SetIdentity(TransformMatrix& M);
 void Translate(TransformMatrix& M, float tx, float ty);

@@ -142,15 +142,9 @@ IntBox roundedBound(PathShape& path)
 // takes it when they are the path's own.
 IntBox roundedBound(const Geometry::PointList& pts, int n)
 {
-    int x0 = pts(1).x(), x1 = x0, y0 = pts(1).y(), y1 = y0;
-    for (int i = 2; i <= n; ++i) {
-        x0 = std::min(x0, pts(i).x());
-        x1 = std::max(x1, pts(i).x());
-        y0 = std::min(y0, pts(i).y());
-        y1 = std::max(y1, pts(i).y());
-    }
+    const Geometry::PointsBox box = Geometry::BoxOf(pts, n);
     const auto round = [](int v) { return platform::rt::clng(static_cast<float>(v)); };
-    return {round(x0), round(y0), round(x1), round(y1)};
+    return {round(box.x0), round(box.y0), round(box.x1), round(box.y1)};
 }
 
 // The box on the device, whichever way the mapping turns the axes.
@@ -559,14 +553,8 @@ bool PathShape::RegionContains(int x, int y) const
         const Geometry::PointList& pts = TrPoints();
         const int n = std::max(0, std::min(m_RegionCount, pts.Count()));
         if (n == 0) return false;
-        int x0 = pts(1).x(), x1 = x0, y0 = pts(1).y(), y1 = y0;
-        for (int i = 2; i <= n; ++i) {
-            x0 = std::min(x0, pts(i).x());
-            x1 = std::max(x1, pts(i).x());
-            y0 = std::min(y0, pts(i).y());
-            y1 = std::max(y1, pts(i).y());
-        }
-        if (x < x0 || x > x1 || y < y0 || y > y1) return false;
+        const Geometry::PointsBox box = Geometry::BoxOf(pts, n);
+        if (x < box.x0 || x > box.x1 || y < box.y0 || y > box.y1) return false;
     }
     return hRegion().contains(x, y);
 }

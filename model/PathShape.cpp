@@ -228,17 +228,11 @@ void PathShape::Bound(float& xmin, float& ymin, float& xmax, float& ymax)
         xmin = ymin = xmax = ymax = 0;
         return;
     }
-    int x0 = pts(1).x(), x1 = x0, y0 = pts(1).y(), y1 = y0;
-    for (int i = 2; i <= n; ++i) {
-        x0 = std::min(x0, pts(i).x());
-        x1 = std::max(x1, pts(i).x());
-        y0 = std::min(y0, pts(i).y());
-        y1 = std::max(y1, pts(i).y());
-    }
-    xmin = static_cast<float>(x0);
-    ymin = static_cast<float>(y0);
-    xmax = static_cast<float>(x1);
-    ymax = static_cast<float>(y1);
+    const Geometry::PointsBox box = Geometry::BoxOf(pts, n);
+    xmin = static_cast<float>(box.x0);
+    ymin = static_cast<float>(box.y0);
+    xmax = static_cast<float>(box.x1);
+    ymax = static_cast<float>(box.y1);
 }
 
 void PathShape::StartBound(float& xmin, float& ymin)

@@ -28,6 +28,31 @@
 
 namespace canvastest {
 
+// Two surfaces alike in every pixel's colour; otherwise how many differ, the
+// first of them and the view they were painted in.
+inline ::testing::AssertionResult sameSurface(const QImage& got, const QImage& want)
+{
+    if (got.size() != want.size()) return ::testing::AssertionFailure() << "the surfaces differ in size";
+    int differing = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < got.height(); ++y) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(got.constScanLine(y));
+        const QRgb* b = reinterpret_cast<const QRgb*>(want.constScanLine(y));
+        for (int x = 0; x < got.width(); ++x) {
+            if ((a[x] & 0xFFFFFF) != (b[x] & 0xFFFFFF)) {
+                if (!differing) first = QPoint(x, y);
+                ++differing;
+            }
+        }
+    }
+    if (!differing) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << differing << " pixels differ, the first at (" << first.x() << ", " << first.y() << "): " << std::hex
+           << (got.pixel(first) & 0xFFFFFF) << " instead of " << (want.pixel(first) & 0xFFFFFF) << std::dec
+           << "; view " << Document::ViewXmin << ".." << Document::ViewXmax << " x " << Document::ViewYmin << ".."
+           << Document::ViewYmax;
+}
+
 inline constexpr int kPageW = 500;
 inline constexpr int kPageH = 200;
 inline constexpr int kClientW = 700;

@@ -209,26 +209,7 @@ protected:
     ::testing::AssertionResult showsSerialPaint()
     {
         const QImage want = serialPaint();
-        const QImage got = surface()->image();
-        if (got.size() != want.size()) return ::testing::AssertionFailure() << "the surfaces differ in size";
-        int differing = 0;
-        QPoint first(-1, -1);
-        for (int y = 0; y < got.height(); ++y) {
-            const QRgb* a = reinterpret_cast<const QRgb*>(got.constScanLine(y));
-            const QRgb* b = reinterpret_cast<const QRgb*>(want.constScanLine(y));
-            for (int x = 0; x < got.width(); ++x) {
-                if ((a[x] & 0xFFFFFF) != (b[x] & 0xFFFFFF)) {
-                    if (!differing) first = QPoint(x, y);
-                    ++differing;
-                }
-            }
-        }
-        if (!differing) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << differing << " pixels differ, the first at (" << first.x() << ", " << first.y() << "): "
-               << std::hex << (got.pixel(first) & 0xFFFFFF) << " instead of " << (want.pixel(first) & 0xFFFFFF)
-               << std::dec << "; view " << Document::ViewXmin << ".." << Document::ViewXmax << " x "
-               << Document::ViewYmin << ".." << Document::ViewYmax;
+        return sameSurface(surface()->image(), want);
     }
 
     void zoom(float factor)

@@ -157,8 +157,9 @@ TEST_F(PrintPreviewTest, AClickOnAnOptionSelectsItInANarrowOrAWideFont)
                 auto* option = preview.findChild<QRadioButton*>(QString::fromLatin1(name));
                 QTest::mouseClick(option, Qt::LeftButton);
                 EXPECT_TRUE(option->isChecked()) << name;
-                if (option->parentWidget() == picture->parentWidget())
+                if (option->parentWidget() == picture->parentWidget()) {
                     EXPECT_FALSE(option->geometry().intersects(picture->geometry())) << name;
+                }
             }
             EXPECT_EQ(preview.PaperIndex(), 0);
             EXPECT_EQ(Document::PrinterOrientation, 1);
