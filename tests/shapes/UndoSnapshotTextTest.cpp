@@ -1,6 +1,6 @@
-// The pieces an undo snapshot keeps hold their text and little more: the
-// room a record reserved while it was written goes back, but a picture's
-// block stays the one the shape holds, never a copy.
+// The record texts an undo snapshot keeps hold their characters and little
+// more: the room a record reserved while it was written goes back, but a
+// picture's block stays the one the shape holds, never a copy.
 #include "model/Document.h"
 #include "model/PathShape.h"
 #include "model/ShapeGroup.h"
@@ -27,7 +27,7 @@ QString pathRecord(int kind, int n, const platform::gdi::Picture& picture = {})
     return p.Serialization();
 }
 
-class SnapshotPieces : public ::testing::Test {
+class UndoSnapshotText : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -47,7 +47,7 @@ protected:
 
 } // namespace
 
-TEST_F(SnapshotPieces, HoldTheirTextWithoutTheRoomReservedAndShareThePictureBlock)
+TEST_F(UndoSnapshotText, HoldTheirTextWithoutTheRoomReservedAndShareThePictureBlock)
 {
     QImage image(120, 80, QImage::Format_RGB32);
     image.fill(qRgb(10, 200, 30));
@@ -67,9 +67,9 @@ TEST_F(SnapshotPieces, HoldTheirTextWithoutTheRoomReservedAndShareThePictureBloc
     platform::Picture held;
     ASSERT_TRUE(Document::TheScene->SceneObjects.Item(4)->HeldPictureBlock(block, held));
     for (int step : {1, 2}) {
-        const RecordText pieces = Document::UndoList->Pieces(step);
+        const RecordText records = Document::UndoList->Pieces(step);
         bool blockShared = false;
-        for (const QString& p : pieces.Pieces()) {
+        for (const QString& p : records.Pieces()) {
             EXPECT_LE(p.capacity(), p.size() + p.size() / 16 + 16) << step << ": " << p.left(40).toStdString();
             blockShared |= p.isSharedWith(block);
         }
