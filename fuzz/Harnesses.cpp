@@ -142,6 +142,10 @@ int DrawingText(const std::uint8_t* data, std::size_t size)
         if (!canvas.OpenDraw(path, QStringLiteral("fuzz.qrvl")) || !Document::UndoList ||
             Document::UndoList->IsEmpty())
             return;
+        // Clicks over the canvas ask every shape under them from the top.
+        for (int y = 1; y < 4; ++y)
+            for (int x = 1; x < 4; ++x)
+                Document::FindObjectAt(float(kCanvasSize.width() * x / 4), float(kCanvasSize.height() * y / 4));
         // What the program writes of it (the undo snapshot is the text a
         // save writes) must read again.
         const QString written = Document::UndoList->Item(Document::UndoList->Count());

@@ -547,14 +547,17 @@ platform::Region PathShape::hRegion() const
 bool PathShape::RegionContains(int x, int y) const
 {
     if (m_RegionPending) {
-        // A polygon's region lies within its points' box: a click outside it
-        // need not make the region (a first click on a big drawing would
-        // otherwise make every shape's at once).
+        // Answered from the points, without making the region: a click on a
+        // big drawing asks every shape from the top, and would otherwise
+        // make the region of each (a path across the page holds a run on
+        // every row). A point outside the points' box needs no more.
         const Geometry::PointList& pts = TrPoints();
         const int n = std::max(0, std::min(m_RegionCount, pts.Count()));
         if (n == 0) return false;
         const Geometry::PointsBox box = Geometry::BoxOf(pts, n);
         if (x < box.x0 || x > box.x1 || y < box.y0 || y > box.y1) return false;
+        return gdi::Region::polygonContains(std::span<const QPoint>(pts.data(), std::size_t(n)),
+                                            static_cast<gdi::FillMode>(fillRule(m_RegionFillMode)), x, y);
     }
     return hRegion().contains(x, y);
 }

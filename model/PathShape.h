@@ -154,6 +154,8 @@ public:
     platform::Region hRegion() const override;
     void SethRegion(const platform::Region& v) override { PutRegion(v); }
     bool RegionContains(int x, int y) const override;
+    // Whether the hit-test region is only noted, not made yet.
+    bool RegionPending() const { return m_RegionPending; }
     platform::Picture Picture() const override { return m_Picture; }
     void SetPicture(const platform::Picture& v) override
     {

@@ -125,6 +125,20 @@ void sortByColumn(std::vector<Hit>& hits, std::vector<std::uint32_t>& keys, std:
     hits.swap(sorted);
 }
 
+// An edge of a contour as the scan takes it (upper end first); false for a
+// level one, which no row centre crosses.
+bool makeEdge(QPointF a, QPointF b, Edge& e)
+{
+    if (a.y() == b.y()) return false;
+    int dir = 1;
+    if (a.y() > b.y()) {
+        std::swap(a, b);
+        dir = -1;
+    }
+    e = {a.x(), a.y(), b.y(), (b.x() - a.x()) / (b.y() - a.y()), dir};
+    return true;
+}
+
 QRegion scanContours(const std::vector<std::vector<QPointF>>& contours, FillMode mode)
 {
     std::vector<Edge> edges;
@@ -136,20 +150,16 @@ QRegion scanContours(const std::vector<std::vector<QPointF>>& contours, FillMode
         for (std::size_t i = 0; i < n; ++i) {
             QPointF a = c[i], b = c[(i + 1) % n];
             if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y())) return {};
-            if (a.y() == b.y()) continue;
-            int dir = 1;
-            if (a.y() > b.y()) {
-                std::swap(a, b);
-                dir = -1;
-            }
-            edges.push_back({a.x(), a.y(), b.y(), (b.x() - a.x()) / (b.y() - a.y()), dir});
+            Edge e;
+            if (!makeEdge(a, b, e)) continue;
+            edges.push_back(e);
             if (!any) {
-                minY = a.y();
-                maxY = b.y();
+                minY = e.y0;
+                maxY = e.y1;
                 any = true;
             } else {
-                minY = std::min(minY, a.y());
-                maxY = std::max(maxY, b.y());
+                minY = std::min(minY, e.y0);
+                maxY = std::max(maxY, e.y1);
             }
         }
     }
@@ -248,6 +258,32 @@ Region Region::polygon(std::span<const QPoint> points, FillMode mode)
 {
     const int n = int(points.size());
     return polyPolygon(points, std::span<const int>(&n, 1), mode);
+}
+
+bool Region::polygonContains(std::span<const QPoint> points, FillMode mode, int x, int y)
+{
+    // The scan fills from each crossing of the row to the next, in the order
+    // of their pixel columns, where the rule holds after it: the pixel lies
+    // in such a span when some crossings start at or left of it and some
+    // right of it, and the rule holds for those at or left of it, in
+    // whatever order they came.
+    const std::size_t n = points.size();
+    if (n < 3 || y < -kScanLimit || y >= kScanLimit) return false;
+    const double yc = y + 0.5;
+    std::size_t left = 0, right = 0;
+    int winding = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        Edge e;
+        if (!makeEdge(QPointF(points[i]), QPointF(points[(i + 1) % n]), e) || e.y0 > yc || e.y1 <= yc) continue;
+        if (firstCentreAtOrAfter(e.x0 + (yc - e.y0) * e.dxdy) <= x) {
+            ++left;
+            winding += mode == FillMode::Winding ? e.dir : 1;
+        } else {
+            ++right;
+        }
+    }
+    if (left == 0 || right == 0) return false;
+    return mode == FillMode::Winding ? winding != 0 : (winding & 1) != 0;
 }
 
 Region Region::polyPolygon(std::span<const QPoint> points, std::span<const int> counts, FillMode mode)

@@ -36,6 +36,9 @@ public:
     static Region rect(int l, int t, int r, int b);
     // The polygon through the points (closed back to the first) under the fill rule.
     static Region polygon(std::span<const QPoint> points, FillMode mode = FillMode::Alternate);
+    // Whether polygon(points, mode) would hold the pixel, found from its row
+    // alone: a hit test need not make the region of every shape it asks.
+    static bool polygonContains(std::span<const QPoint> points, FillMode mode, int x, int y);
     // Several polygons in one region; counts[i] points each, taken in turn.
     static Region polyPolygon(std::span<const QPoint> points, std::span<const int> counts, FillMode mode = FillMode::Alternate);
     // The ellipse inscribed in the box l..r x t..b.

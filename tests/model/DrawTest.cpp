@@ -423,6 +423,31 @@ TEST_F(DrawTest, AHitTestWithoutTheRegionMadeAnswersAsTheRegion)
     }
 }
 
+TEST_F(DrawTest, AClickBetweenShapesMakesNoHitRegion)
+{
+    // Paths crossing from corner to corner of the page, as a crafted drawing
+    // holds them by the thousand: every point of the page lies in their
+    // boxes, and each region holds runs on every row. A click between them
+    // asks each shape and must make none of their regions; a click on one
+    // finds it.
+    ShapeGroup scene;
+    std::vector<std::shared_ptr<PathShape>> crosses;
+    for (int k = 0; k < 4; ++k) {
+        auto p = path(TypeDraw::PolyDraw, {{10 + k, 10, 6}, {190 + k, 150, 2}, {10 + k, 150, 2}, {190 + k, 10, 2}});
+        p->SetFillStyle(FillStyle::Solid);
+        crosses.push_back(p);
+        scene.SceneObjects.Add(p);
+    }
+    for (const auto& p : crosses) p->Draw(&pic, true);
+    for (const QPoint& between : {QPoint(20, 80), QPoint(40, 80), QPoint(160, 90), QPoint(180, 100)})
+        EXPECT_EQ(scene.FindObjectAt(float(between.x()), float(between.y())), nullptr) << between.x() << "," << between.y();
+    for (const auto& p : crosses) EXPECT_TRUE(p->RegionPending());
+    // Where the top one's edges cross, and the left end of the bottom one's
+    // last row, which the others miss.
+    EXPECT_EQ(scene.FindObjectAt(103, 80), crosses.back());
+    EXPECT_EQ(scene.FindObjectAt(11, 149), crosses.front());
+}
+
 TEST_F(DrawTest, HitsFollowTheLastDrawingUntilTheNextOne)
 {
     // Two squares in one outline, turning the same way: their overlap is a

@@ -90,6 +90,7 @@ TEST(Region, OutlinesThatCrossThemselvesAllOverTakeExactlyTheCentresInside)
                     }
                     const bool inside = mode == FillMode::Winding ? winding != 0 : winding % 2 != 0;
                     ASSERT_EQ(r.contains(x, y), inside) << "round " << round << " at " << x << "," << y;
+                    ASSERT_EQ(Region::polygonContains(pts, mode, x, y), inside) << "round " << round << " at " << x << "," << y;
                 }
             }
         }
@@ -144,6 +145,32 @@ TEST(Region, ExtremeCoordinatesStayBounded)
     const Region wide = Region::rect(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
     EXPECT_TRUE(wide.contains(0, 0));
     EXPECT_LT(wide.box().left, wide.box().right);
+}
+
+TEST(Region, APixelTestWithoutTheRegionAnswersAsTheRegion)
+{
+    // Degenerate outlines, rows far beyond what a region scans, overlaps
+    // under both rules, a point exactly on an edge: the test of one pixel
+    // from its row says what the made region says.
+    const std::vector<std::vector<QPoint>> outlines{
+        {},
+        {{0, 0}, {10, 10}},
+        {{0, 5}, {10, 5}, {20, 5}},
+        {{0, -2000000000}, {10, 2000000000}, {0, 2000000000}},
+        {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}, {15, 5}, {15, 15}, {5, 15}},
+        {{50, 0}, {79, 90}, {2, 35}, {98, 35}, {21, 90}},
+        {{0, 0}, {10, 0}, {0, 10}},
+        {{INT_MIN, INT_MIN}, {INT_MAX, 0}, {0, INT_MAX}},
+    };
+    const std::vector<QPoint> probes{{0, 0}, {1, 0}, {9, 0}, {5, 4}, {4, 4}, {7, 7}, {12, 12}, {50, 50}, {5, 5},
+                                     {0, 262143}, {0, 262144}, {0, -262144}, {0, -262145}, {-1, 0}, {9, 9}};
+    for (std::size_t i = 0; i < outlines.size(); ++i)
+        for (FillMode mode : {FillMode::Alternate, FillMode::Winding}) {
+            const Region r = Region::polygon(outlines[i], mode);
+            for (const QPoint& p : probes)
+                EXPECT_EQ(Region::polygonContains(outlines[i], mode, p.x(), p.y()), r.contains(p.x(), p.y()))
+                    << "outline " << i << " mode " << int(mode) << " at " << p.x() << "," << p.y();
+        }
 }
 
 TEST(Region, RectAndEllipseBoxes)
