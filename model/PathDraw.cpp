@@ -519,8 +519,10 @@ void PathShape::MakeRegion()
         // Made anew only when the outline moved or changed, its rule changed
         // or someone put another region in its place; until a hit test asks,
         // only what it is made of is noted.
-        if ((m_RegionPending || m_RegionMade) && m_RegionFillMode == m_FillMode && m_RegionCount == m_NumPoints)
+        if ((m_RegionPending || m_RegionMade) && !m_RegionPoints && m_RegionFillMode == m_FillMode &&
+            m_RegionCount == m_NumPoints)
             return;
+        m_RegionPoints.reset();
         m_RegionPending = true;
         m_RegionMade = false;
         m_RegionFillMode = m_FillMode;
@@ -534,12 +536,14 @@ void PathShape::MakeRegion()
 platform::Region PathShape::hRegion() const
 {
     if (m_RegionPending) {
-        const Geometry::PointList& pts = TrPoints();
+        const Geometry::PointList& pts = RegionPoints();
         const int n = std::max(0, std::min(m_RegionCount, pts.Count()));
         m_hRegion = gdi::Region::polygon(std::span<const QPoint>(pts.data(), std::size_t(n)),
                                          static_cast<gdi::FillMode>(fillRule(m_RegionFillMode)));
         m_RegionPending = false;
-        m_RegionMade = true;
+        // Made from the points as they stand, unless the last drawing's were kept.
+        m_RegionMade = !m_RegionPoints;
+        m_RegionPoints.reset();
     }
     return m_hRegion;
 }
@@ -551,7 +555,7 @@ bool PathShape::RegionContains(int x, int y) const
         // big drawing asks every shape from the top, and would otherwise
         // make the region of each (a path across the page holds a run on
         // every row). A point outside the points' box needs no more.
-        const Geometry::PointList& pts = TrPoints();
+        const Geometry::PointList& pts = RegionPoints();
         const int n = std::max(0, std::min(m_RegionCount, pts.Count()));
         if (n == 0) return false;
         const Geometry::PointsBox box = Geometry::BoxOf(pts, n);
@@ -567,11 +571,17 @@ void PathShape::PutRegion(const platform::Region& region) const
     m_hRegion = region;
     m_RegionPending = false;
     m_RegionMade = false;
+    m_RegionPoints.reset();
 }
 
 void PathShape::TrPointsChanging()
 {
-    if (m_RegionPending) hRegion();
+    // A region noted but not made yet is of the points as last drawn: they
+    // are kept for it (the caller puts the new ones in their place) rather
+    // than made into a region now, which a redraw would do for every shape
+    // whether a hit test ever asks or not.
+    if (m_RegionPending && !m_RegionPoints)
+        m_RegionPoints = std::make_shared<const Geometry::PointList>(m_TrPoints ? std::move(*m_TrPoints) : Geometry::PointList());
     m_RegionMade = false;
 }
 

@@ -322,6 +322,10 @@ private:
     mutable bool m_RegionMade = false;
     int m_RegionFillMode = 0;
     int m_RegionCount = 0;
+    // The points of the last drawing, kept for a pending region when the
+    // transformed points changed before it was made (null: they stand).
+    mutable std::shared_ptr<const Geometry::PointList> m_RegionPoints;
+    const Geometry::PointList& RegionPoints() const { return m_RegionPoints ? *m_RegionPoints : TrPoints(); }
     Geometry::TransformMatrix m_Matrix;
 
     // ---- Record text in pieces

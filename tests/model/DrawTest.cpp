@@ -446,6 +446,26 @@ TEST_F(DrawTest, AClickBetweenShapesMakesNoHitRegion)
     // last row, which the others miss.
     EXPECT_EQ(scene.FindObjectAt(103, 80), crosses.back());
     EXPECT_EQ(scene.FindObjectAt(11, 149), crosses.front());
+
+    // The view moved: each shape's points are taken back to the page and
+    // transformed anew, as a redraw does. Until the next drawing the hits
+    // are those of the last one; neither step makes a region.
+    Geometry::TransformMatrix view;
+    Geometry::SetIdentity(view);
+    Geometry::Translate(view, 50, 0);
+    for (const auto& p : crosses) {
+        p->ClearTransformation();
+        p->AddTransformation(view);
+        p->MakeTransformation();
+    }
+    EXPECT_TRUE(crosses.back()->RegionContains(103, 80));
+    EXPECT_FALSE(crosses.back()->RegionContains(153, 80));
+    for (const auto& p : crosses) EXPECT_TRUE(p->RegionPending());
+    for (const auto& p : crosses) p->Draw(&pic, true);
+    EXPECT_FALSE(crosses.back()->RegionContains(103, 80));
+    EXPECT_TRUE(crosses.back()->RegionContains(153, 80));
+    for (const auto& p : crosses) EXPECT_TRUE(p->RegionPending());
+    EXPECT_TRUE(crosses.back()->hRegion().contains(153, 80));
 }
 
 TEST_F(DrawTest, HitsFollowTheLastDrawingUntilTheNextOne)
