@@ -458,6 +458,49 @@ void ScanFill::scan(bool winding, int rowTop, int rowBottom, int columnLeft, int
         }
         const std::size_t count = active.size();
 
+        if (2 * count > std::size_t(columnRight - columnLeft)) {
+            // More crossings than the row has columns to tell apart (an
+            // outline whose every edge spans the rows, by the thousand): the
+            // rule's count is summed column by column instead of putting the
+            // crossings in order, so the row costs its crossings plus its
+            // width. A pixel is inside where the crossings at or left of its
+            // column leave the rule holding, whatever their order.
+            std::vector<int>& delta = deltas_;
+            delta.assign(std::size_t(columnRight - columnLeft) + 1, 0);
+            std::size_t kept = 0;
+            for (std::size_t i = 0; i < count; ++i) {
+                Active a = active[i];
+                delta[std::size_t(columnOf(a.x) - columnLeft)] += winding ? a.dir : 1;
+                if (a.bottom == y)
+                    continue;
+                a.x += a.step;
+                active[kept++] = a;
+            }
+            active.resize(kept);
+            ordered = false;
+            int w = 0, start = 0;
+            bool inside = false;
+            for (int c = columnLeft; c <= columnRight; ++c) {
+                const int d = delta[std::size_t(c - columnLeft)];
+                if (d == 0)
+                    continue;
+                w += d;
+                if ((winding ? w != 0 : (w & 1) != 0) == inside)
+                    continue;
+                inside = !inside;
+                if (inside) {
+                    start = c;
+                } else if (!out.runs.empty() && out.runs.back().y == y && out.runs.back().x1 == start) {
+                    out.runs.back().x1 = c;
+                } else {
+                    out.runs.push_back({y, start, c});
+                }
+            }
+            if (batch && out.runs.size() >= batch && flush)
+                flush(out);
+            continue;
+        }
+
         if (!ordered) {
             // The order of the row before holds but for the edges that
             // crossed and those just taken up, which an insertion sort puts

@@ -79,7 +79,7 @@ private:
     std::vector<double> xs_, ys_;
     std::vector<std::int64_t> fx_, fy_;
     std::vector<Active> active_, sorted_;
-    std::vector<int> keys_, order_, spare_;
+    std::vector<int> keys_, order_, spare_, deltas_;
     std::vector<std::size_t> rowStarts_;
     std::vector<Edge> sortedEdges_;
 };

@@ -194,6 +194,44 @@ TEST(ScanFill, TheSamePixelsAsQtForRandomOutlines)
     }
 }
 
+TEST(ScanFill, RowsOfMoreCrossingsThanColumnsGetQtsPixelsInAnyWindow)
+{
+    // Zig-zags whose every edge spans the rows, hundreds a row on a picture
+    // of few columns, some crossings far off either side: the whole picture
+    // as Qt fills it, and windows of rows and columns scanned on their own
+    // give the same pixels within them.
+    std::mt19937 rng(29);
+    const QSize size(40, 30);
+    for (int round = 0; round < 12; ++round) {
+        std::vector<QPointF> points;
+        const int n = 100 + int(rng() % 400);
+        for (int i = 0; i < n; ++i) {
+            const double x = round % 3 == 2 && i % 7 == 0 ? (i % 2 ? -500.0 : 900.0) : double(rng() % 44) - 2;
+            points.emplace_back(centred(x), centred(i % 2 ? 31 : double(rng() % 3) - 1));
+        }
+        QPainterPath path = figure(points);
+        if (!samePixels(path, size, "round " + std::to_string(round)))
+            continue;
+        for (Qt::FillRule rule : {Qt::OddEvenFill, Qt::WindingFill}) {
+            path.setFillRule(rule);
+            const QImage whole = scanFill(path, size);
+            ScanFill fill(size);
+            fill.setPath(path);
+            const QRect window(7 + round, 3 + round, 15, 11);
+            Coverage runs;
+            fill.scan(rule == Qt::WindingFill, window.top(), window.bottom() + 1, window.left(), window.right() + 1, runs);
+            QImage part(size, QImage::Format_RGB32);
+            part.fill(0xFF000000u);
+            for (const Coverage::Run& r : runs.runs)
+                for (int x = r.x0; x < r.x1; ++x) part.setPixel(x, r.y, 0xFFFFFFFFu);
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    ASSERT_EQ(part.pixel(x, y), window.contains(x, y) ? whole.pixel(x, y) : 0xFF000000u)
+                        << "round " << round << " rule " << rule << " at " << x << "," << y;
+        }
+    }
+}
+
 TEST(ScanFill, AFillPaysForItsCrossingsAsWellAsItsBox)
 {
     // A zig-zag of 400 points across a 100 x 100 picture crosses every row
