@@ -66,6 +66,11 @@ QRV_FORWARD(bool, Selected)
 #undef QRV_FORWARD
 #undef QRV_FORWARD_REF
 
+bool ShapeWrapper::RegionContains(int x, int y) const
+{
+    return m_Draw && m_Draw->RegionContains(x, y);
+}
+
 quint64 ShapeWrapper::RecordRevision() const
 {
     const quint64 own = m_Revision.Value();

@@ -131,6 +131,9 @@ public:
     void SetCurrentY(float v) override;
     platform::Region hRegion() const override;
     void SethRegion(const platform::Region& v) override;
+    // Asked of the inner path, which answers without making a region it has
+    // not made yet.
+    bool RegionContains(int x, int y) const override;
     platform::Picture Picture() const override;
     void SetPicture(const platform::Picture& v) override;
     bool EditPoint() const override;

@@ -206,3 +206,27 @@ TEST_F(Wrapper, PaintHandlerRepaintsTheDrawingInCopyMode)
     EXPECT_EQ(surface->image(), drawing);
     EXPECT_EQ(surface->DrawMode(), 6);
 }
+
+TEST_F(Wrapper, AClickBetweenShapesMakesNoHitRegionOfTheirPaths)
+{
+    // Shapes of paths crossing the page from corner to corner, as a crafted
+    // drawing holds them by the thousand: every point lies in their boxes.
+    // A click between them asks each shape, which asks its path; none of the
+    // paths' regions is made, and a click on one still finds it.
+    ShapeGroup scene;
+    std::vector<std::shared_ptr<FreeHandShape>> crosses;
+    for (int k = 0; k < 3; ++k) {
+        auto s = std::make_shared<FreeHandShape>();
+        s->SetSerialization(QStringLiteral("Polygon( NumPoints(4) X(%1) Y(10) P(6) X(%2) Y(150) P(2) X(%1) Y(150) P(2) X(%2) Y(10) P(2))")
+                                .arg(10 + k)
+                                .arg(190 + k));
+        ASSERT_NE(s->InnerPath(), nullptr);
+        s->Draw(surface, true);
+        crosses.push_back(s);
+        scene.SceneObjects.Add(s);
+    }
+    EXPECT_EQ(scene.FindObjectAt(40, 80), nullptr);
+    EXPECT_EQ(scene.FindObjectAt(160, 90), nullptr);
+    for (const auto& s : crosses) EXPECT_TRUE(s->InnerPath()->RegionPending());
+    EXPECT_EQ(scene.FindObjectAt(102, 80), crosses.back());
+}
