@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -140,6 +141,32 @@ inline Opened open(Window& w, const QString& file)
     o.addedKb = o.peakKb - before;
     o.shapes = Document::TheScene ? Document::TheScene->SceneObjects.Count() : 0;
     return o;
+}
+
+struct Clicked {
+    double ms = 0;
+    long addedKb = 0; // above the process's peak before it
+};
+
+// A click of the left button at a point of the drawing surface with the
+// selection tool (taken first), as it takes it (the shapes under it asked from the top), until
+// the repaints it asks for are done.
+inline Clicked click(Window& w, QPoint at)
+{
+    Clicked c;
+    const long before = peakKb();
+    const auto t = std::chrono::steady_clock::now();
+    w.canvas().SelectTool(1);
+    QWidget* surface = w.canvas().PicCanvas();
+    const QPointF global = surface->mapToGlobal(QPointF(at));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &release);
+    flushPaints();
+    c.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+    c.addedKb = peakKb() - before;
+    return c;
 }
 
 } // namespace canvasopen

@@ -759,6 +759,13 @@ const std::vector<OpenCase>& openCases()
     return all;
 }
 
+// The core the opens are pinned to: QUORVEL_BENCH_CORE, or the first.
+QString benchCore()
+{
+    const QString core = qEnvironmentVariable("QUORVEL_BENCH_CORE");
+    return core.isEmpty() ? QStringLiteral("0") : core;
+}
+
 int makeOpenCase(const OpenCase& c, qsizetype size, const QString& file)
 {
     fuzz::Prepare();
@@ -776,9 +783,12 @@ int openCaseFile(const char* name, const QString& file)
     canvasopen::Window window;
     const canvasopen::Opened o = canvasopen::open(window, file);
     const qint64 bytes = QFileInfo(file).size();
-    std::printf("%-28s %9lld bytes %7.0f ms %7.0f cpu ms %7ld MB %5.1f B/B %8d shapes%s\n", name,
+    // Then a click left of the page's middle (between the shapes of the
+    // crossing cases), as the selection tool takes it.
+    const canvasopen::Clicked c = canvasopen::click(window, QPoint(canvasopen::kSurfaceW / 2 - 200, canvasopen::kSurfaceH / 2));
+    std::printf("%-28s %9lld bytes %7.0f ms %7.0f cpu ms %7ld MB %5.1f B/B %8d shapes; click %5.0f ms %5ld MB%s\n", name,
                 static_cast<long long>(bytes), o.ms, o.cpuMs, o.addedKb / 1024, o.addedKb * 1024.0 / double(bytes),
-                o.shapes, o.ok ? "" : " (refused)");
+                o.shapes, c.ms, c.addedKb / 1024, o.ok ? "" : " (refused)");
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -806,7 +816,7 @@ void growOpen(const char* self)
             p.setProcessChannelMode(QProcess::ForwardedChannels);
             QElapsedTimer t;
             t.start();
-            p.start(QStringLiteral("taskset"), {QStringLiteral("-c"), QStringLiteral("0"), QString::fromLocal8Bit(self),
+            p.start(QStringLiteral("taskset"), {QStringLiteral("-c"), benchCore(), QString::fromLocal8Bit(self),
                                                 QStringLiteral("--open-file"), QString::fromLatin1(c.name), file});
             const bool finished = p.waitForFinished(int(3 * kGrowWithinMs));
             if (!finished) {
@@ -891,7 +901,7 @@ int main(int argc, char** argv)
             if (QProcess::execute(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--make-open"), QString::fromLatin1(c.name),
                                                                    QString::fromLocal8Bit(argv[3]), file}) != 0)
                 return 2;
-            return QProcess::execute(QStringLiteral("taskset"), {QStringLiteral("-c"), QStringLiteral("0"),
+            return QProcess::execute(QStringLiteral("taskset"), {QStringLiteral("-c"), benchCore(),
                                                                  QString::fromLocal8Bit(argv[0]), QStringLiteral("--open-file"),
                                                                  QString::fromLatin1(c.name), file});
         }
