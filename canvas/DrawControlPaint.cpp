@@ -164,6 +164,10 @@ std::vector<canvas::KeptShape> DrawControl::KeptShapes(ShapeGroup& scene, const 
     for (std::size_t i = 0; i < children.size(); ++i) {
         canvas::KeptShape& kept = out.emplace_back();
         kept.look = MarkedLook(children[i], looks[i]);
+        if (settled && before[i].reach && before[i].look.Matches(kept.look)) {
+            kept.reach = before[i].reach->translated(*settled);
+            continue;
+        }
         // The place the paint noted, unless marks go around it (a shape
         // selected or in point editing, or a group that may hold one) or
         // no path of the shape noted one.
@@ -171,10 +175,6 @@ std::vector<canvas::KeptShape> DrawControl::KeptShapes(ShapeGroup& scene, const 
         if (noted && drawn[i].noted && child && !child->Selected() && !child->EditPoint() &&
             !dynamic_cast<const ShapeGroup*>(child)) {
             kept.reach = drawn[i].reach;
-            continue;
-        }
-        if (settled && before[i].reach && before[i].look.Matches(kept.look)) {
-            kept.reach = before[i].reach->translated(*settled);
             continue;
         }
         QRect box;
