@@ -49,7 +49,10 @@ OpenHeap::OpenHeap(qint64 fileBytes)
     if (before == std::uintptr_t(-1)) return;
     std::vector<void*> taken;
     try {
-        const std::size_t most = std::size_t(room / qint64(kProbe)) + 16;
+        // Once every free byte is taken the next block must grow the heap;
+        // a heap that does not grow at its end (the system gave it memory
+        // elsewhere) is left as it is.
+        const std::size_t most = mallinfo2().fordblks / kProbe + 4;
         taken.reserve(most);
         while (brk() == before && taken.size() < most) {
             void* p = std::malloc(kProbe);

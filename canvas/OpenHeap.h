@@ -24,10 +24,11 @@ public:
     OpenHeap(const OpenHeap&) = delete;
     OpenHeap& operator=(const OpenHeap&) = delete;
 
-    // Large blocks are mapped apart again, as the allocator does by itself:
-    // called once the file's text is made. Blocks of a large picture or a
-    // worker's picture must not keep their memory in the heap, where a few
-    // bytes written cost a whole large page.
+    // Until this is called, large blocks come from the heap too: the file's
+    // decoded text, whose pages, once it is let go, serve the snapshot
+    // instead of fresh ones. Called once the text is made; from then on a
+    // large block the heap has no room for is mapped apart again, as the
+    // allocator does by itself.
     void LargeBlocksApart();
 
     // The bytes asked to be backed by large pages (0: none).
