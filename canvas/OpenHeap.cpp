@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #if defined(__linux__) && defined(__GLIBC__)
@@ -17,8 +18,9 @@ namespace canvas {
 #ifdef QUORVEL_OPEN_HEAP
 namespace {
 
-// The allocator's own padding of each growth of the heap (its default).
+// The allocator's own settings (its defaults).
 constexpr int kDefaultTopPad = 128 * 1024;
+constexpr int kDefaultTrimThreshold = 128 * 1024;
 constexpr int kDefaultMmapMax = 65536;
 // Blocks taken to use up the heap's free top so that it grows; below the
 // size the allocator serves from separate mappings.
@@ -33,20 +35,22 @@ OpenHeap::OpenHeap(qint64 fileBytes)
 #ifdef QUORVEL_OPEN_HEAP
     if (fileBytes < MinFileBytes) return;
     const qint64 room = std::min(MaxRoom, fileBytes * BytesPerFileByte);
-    // Every growth of the heap from now on comes with this much room, and a
-    // trim keeps as much: the room stays while the open runs.
-    if (mallopt(M_TOP_PAD, int(room)) != 1) return;
-    m_padded = true;
+    // No trim while the open runs: the room stays, whatever is let go.
+    if (mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max()) != 1) return;
+    m_kept = true;
     // Large blocks come from the heap as well until LargeBlocksApart: the
     // file's decoded text, whose pages, once it is let go, serve what is
     // made next (the snapshot) instead of fresh ones.
     if (mallopt(M_MMAP_MAX, 0) == 1) m_inHeap = true;
-    // Grow it now: blocks from the free top until the break moves. Only
-    // their headers are written, all at the old top; the new room is not
-    // touched before it is advised.
+    // Grow it now, by the room at once: blocks from the free top until the
+    // break moves. Only their headers are written, all at the old top; the
+    // new room is not touched before it is advised. Only this one growth
+    // asks for the room: where the system refuses it, the open goes on
+    // growing the heap as it would have.
     const auto brk = [] { return reinterpret_cast<std::uintptr_t>(sbrk(0)); };
     const std::uintptr_t before = brk();
     if (before == std::uintptr_t(-1)) return;
+    if (mallopt(M_TOP_PAD, int(room)) != 1) return;
     std::vector<void*> taken;
     try {
         // Once every free byte is taken the next block must grow the heap;
@@ -62,6 +66,7 @@ OpenHeap::OpenHeap(qint64 fileBytes)
     } catch (...) {
         // No room for the list: the heap grows as it would have.
     }
+    mallopt(M_TOP_PAD, kDefaultTopPad);
     for (void* p : taken) std::free(p);
     const std::uintptr_t after = brk();
     if (after == std::uintptr_t(-1) || after <= before) return;
@@ -86,9 +91,13 @@ OpenHeap::~OpenHeap()
 {
     LargeBlocksApart();
 #ifdef QUORVEL_OPEN_HEAP
-    // The allocator's own setting again; the next trim gives back whatever
-    // of the room the open did not use.
-    if (m_padded) mallopt(M_TOP_PAD, kDefaultTopPad);
+    // The allocator's own setting again, and a trim now: letting go of a
+    // block this large looks at the heap's top, and gives back whatever of
+    // the room the open did not use.
+    if (m_kept && mallopt(M_TRIM_THRESHOLD, kDefaultTrimThreshold) == 1) {
+        void* volatile block = std::malloc(kProbe);
+        std::free(block);
+    }
 #endif
 }
 

@@ -35,7 +35,7 @@ public:
     qint64 AdvisedBytes() const { return m_advised; }
 
 private:
-    bool m_padded = false;
+    bool m_kept = false;
     bool m_inHeap = false;
     qint64 m_advised = 0;
 };

@@ -47,7 +47,8 @@ bool mappedApart(std::size_t bytes)
 
 // A large block the heap has no room for comes from the heap while the
 // file's text is made, and is mapped apart otherwise, so that letting it go
-// gives its memory back at once.
+// gives its memory back at once; once the open ends, the heap's room that
+// went unused is given back.
 TEST(OpenHeap, LargeBlocksComeFromTheHeapOnlyWhileTheTextIsMade)
 {
     if (!tunableAllocator()) GTEST_SKIP() << "the allocator takes no settings";
@@ -57,7 +58,8 @@ TEST(OpenHeap, LargeBlocksComeFromTheHeapOnlyWhileTheTextIsMade)
         canvas::OpenHeap heap(kFile);
         EXPECT_FALSE(mappedApart(kBlock));
         heap.LargeBlocksApart();
-        EXPECT_TRUE(mappedApart(kBlock));
+        // Larger than the heap's room and the block just let go together.
+        EXPECT_TRUE(mappedApart(3 * kBlock));
     }
     {
         const canvas::OpenHeap heap(kFile);
