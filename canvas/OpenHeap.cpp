@@ -22,6 +22,8 @@ namespace {
 constexpr int kDefaultTopPad = 128 * 1024;
 constexpr int kDefaultTrimThreshold = 128 * 1024;
 constexpr int kDefaultMmapMax = 65536;
+// The highest the allocator raises its mapping threshold to by itself.
+constexpr int kSettledMmapThreshold = 32 * 1024 * 1024;
 // Blocks taken to use up the heap's free top so that it grows; below the
 // size the allocator serves from separate mappings.
 constexpr std::size_t kProbe = 64 * 1024;
@@ -97,6 +99,13 @@ OpenHeap::~OpenHeap()
     if (m_kept && mallopt(M_TRIM_THRESHOLD, kDefaultTrimThreshold) == 1) {
         void* volatile block = std::malloc(kProbe);
         std::free(block);
+        // Setting the allocator's options stops it from raising its
+        // thresholds by itself as it sees large blocks come and go. The
+        // paint's pictures and buffers (a few megabytes each, made and let
+        // go at every paint) would then be mapped, faulted in and unmapped
+        // each time: set the thresholds it would have reached instead.
+        mallopt(M_MMAP_THRESHOLD, kSettledMmapThreshold);
+        mallopt(M_TRIM_THRESHOLD, 2 * kSettledMmapThreshold);
     }
 #endif
 }
