@@ -5,12 +5,15 @@
 
 #include "canvas/CanvasToolWindows.h"
 #include "canvas/DrawingFile.h"
+#include "canvas/OpenHeap.h"
 #include "canvas/PageSizeDialog.h"
 #include "model/Geometry.h"
 #include "model/ShapeGroup.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/rt/RuntimeError.h"
 #include "platform/ui/Surface.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <new>
@@ -202,10 +205,15 @@ bool DrawControl::OpenDraw(const QString& File_name, const QString& file_title)
     // Everything is read and checked before the open drawing changes, so a
     // file that fails leaves the drawing, its page, its name and its undo
     // history as they were.
+    // Reading, the first snapshot and the first paint grow the heap by
+    // about the file's size several times over.
+    canvas::OpenHeap heap(QFileInfo(File_name).size());
     DrawingFile::Contents contents;
     std::shared_ptr<ShapeGroup> scene;
     try {
-        if (!DrawingFile::Parse(DrawingFile::Read(File_name), contents)) {
+        QString text = DrawingFile::Read(File_name);
+        heap.LargeBlocksApart();
+        if (!DrawingFile::Parse(std::move(text), contents)) {
             platform::Prompter::instance().msgBox(QStringLiteral("Error loading file %1.\r\nThis is not a Zorvan file.")
                                                       .arg(File_name),
                                                   platform::mb::OKOnly);
