@@ -150,6 +150,13 @@ void ShapeGroup::AddSnapshotTo(UndoHistory& history)
     std::vector<Written> written(children.size());
     RecordText out;
     out.Append(kOpening);
+    // A drawing of many equal records (one shape pasted over and over, a
+    // file of empty records) holds each text once while the snapshot is
+    // taken, not once per child: the last records written of each of a few
+    // hundred hashes are compared with the next one.
+    constexpr std::size_t kRecentSlots = 256;
+    constexpr std::size_t kNoPiece = std::size_t(-1);
+    std::vector<std::size_t> recent(kRecentSlots, kNoPiece);
     for (std::size_t i = 0; i < children.size(); ++i) {
         const Shape& c = *children[i];
         Written& w = written[i];
@@ -167,6 +174,10 @@ void ShapeGroup::AddSnapshotTo(UndoHistory& history)
             c.AppendSerialization(out);
             out.SqueezeFrom(w.first);
             w.asRead = unchanged && held->asRead;
+            if (out.Pieces().size() == w.first + 1) {
+                std::size_t& slot = recent[qHash(out.Pieces()[w.first]) % kRecentSlots];
+                if (slot == kNoPiece || !out.ShareEqual(w.first, slot)) slot = w.first;
+            }
         }
         w.count = out.Pieces().size() - w.first;
     }
