@@ -357,7 +357,7 @@ bool ShapeGroup::RestorePieces(const std::vector<QString>& pieces)
         if (item.kept != none) {
             const ShapePtr& c = now[item.kept];
             if (reading.shapesLeft <= 0) {
-                reading.errors.append(platform::RuntimeError(platform::err::OutOfMemory));
+                reading.LeftOut(platform::RuntimeError(platform::err::OutOfMemory));
                 continue;
             }
             --reading.shapesLeft;
@@ -399,6 +399,6 @@ bool ShapeGroup::RestorePieces(const std::vector<QString>& pieces)
     m_HeldPieces = pieces;
     m_Held = std::move(records);
     m_HeldAt.clear();
-    KeepReadErrors(reading.errors);
+    KeepReadErrors(reading);
     return true;
 }
