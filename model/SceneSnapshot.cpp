@@ -172,12 +172,16 @@ void ShapeGroup::AddSnapshotTo(UndoHistory& history)
         } else {
             out.Append(kChildLead);
             c.AppendSerialization(out);
-            out.SqueezeFrom(w.first);
             w.asRead = unchanged && held->asRead;
+            // Compared before the room its writing reserved is given back:
+            // an equal record then costs neither a copy nor a squeeze.
+            bool shared = false;
             if (out.Pieces().size() == w.first + 1) {
                 std::size_t& slot = recent[qHash(out.Pieces()[w.first]) % kRecentSlots];
-                if (slot == kNoPiece || !out.ShareEqual(w.first, slot)) slot = w.first;
+                shared = slot != kNoPiece && out.ShareEqual(w.first, slot);
+                if (!shared) slot = w.first;
             }
+            if (!shared) out.SqueezeFrom(w.first);
         }
         w.count = out.Pieces().size() - w.first;
     }

@@ -503,10 +503,17 @@ qsizetype ShapeGroup::ReadRecord(QStringView text, qsizetype from, bool nested, 
                     SceneObjects.Add(inner);
                 }
             } else if (const ShapeFactory& factory = registeredFactory()) {
-                if (ShapePtr shape = factory(name); shape && take()) {
-                    shape->ReadSerialization(value);
-                    shape->MakeTransformation();
-                    SceneObjects.Add(shape);
+                const auto& known = reading.shapeNames;
+                if (reading.shapesLeft <= 0 && std::find(known.begin(), known.end(), name) != known.end()) {
+                    take();
+                } else if (ShapePtr shape = factory(name)) {
+                    if (std::find(known.begin(), known.end(), name) == known.end())
+                        reading.shapeNames.push_back(name.toString());
+                    if (take()) {
+                        shape->ReadSerialization(value);
+                        shape->MakeTransformation();
+                        SceneObjects.Add(shape);
+                    }
                 }
             } else if (name == u"PolyDraw" && take()) {
                 auto path = std::make_shared<PathShape>();

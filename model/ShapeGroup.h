@@ -240,6 +240,9 @@ private:
         QList<platform::RuntimeError> errors; // one per shape left out, the first KeptReadErrors
         qsizetype errorCount = 0;             // shapes left out
         qsizetype shapesLeft = 0;             // shapes the text may still make
+        // Names the factory made a shape for: once nothing more may be
+        // made, a record under one of them is left out without making it.
+        std::vector<QString> shapeNames;
         void LeftOut(const platform::RuntimeError& e)
         {
             ++errorCount;
