@@ -247,7 +247,7 @@ void MainWindow::UndoStep()
     if (!Document::CanUndo()) return;
     // A change that took no snapshot of its own is recorded first, so that
     // Undo returns to the snapshot before it and Redo brings it back.
-    if (Document::ChangedSinceSnapshot) Document::SaveUndoState();
+    Document::RecordPendingChange();
     // A memory budget that holds a single snapshot leaves nothing to go back to.
     if (Document::UndoIndex > 1) {
         --Document::UndoIndex;

@@ -18,20 +18,30 @@
 // Each round also times a redraw right after the view moved by one page unit
 // (scrolled), which finds nothing kept that applies: the cost of drawing
 // anew, set beside the raw drawing of the same round.
+// And each round times the first paint of the drawing just read: its record
+// text read afresh into new shapes, as Open and Undo do (the reading outside
+// the timing), then painted once. That paint makes everything a shape makes
+// on first use: transformed points, kept drawings, pens and brushes, the fill
+// files looked up, gradient bitmaps. The raw side draws the same primitives
+// from shapes of its own whose points it already holds, with its brush
+// images loaded once at the start; our fill files are read from disk in the
+// first round and afterwards only checked for a change, once a reading.
 //
-// Usage: bench_redraw [--rounds N] [--shapes N] [--zoom Z] [--only ours|raw|scrolled]
-// --only times one side, or only the redraws after a scroll (for a
-// profiler); --zoom draws the page at Z device
-// pixels a page unit.
+// Usage: bench_redraw [--rounds N] [--shapes N] [--zoom Z] [--only ours|raw|scrolled|read]
+// --only times one side, or only the redraws after a scroll, or only the
+// first paints of a drawing just read (for a profiler); --zoom draws the
+// page at Z device pixels a page unit.
 #include "bench/BenchStats.h"
 #include "bench/BenchCores.h"
 #include "bench/BenchDrawing.h"
 #include "model/DrawUtil.h"
+#include "model/FillFiles.h"
 #include "model/Document.h"
 #include "model/WorldMapping.h"
 #include "model/ShapeGroup.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/ui/Surface.h"
+#include "shapes/ShapeFactory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -210,7 +220,8 @@ int main(int argc, char** argv)
         if (!std::strcmp(argv[i], "--only")) only = argv[i + 1];
     }
     const bool scrolledOnly = only && !std::strcmp(only, "scrolled");
-    const bool runOurs = !only || !std::strcmp(only, "ours") || scrolledOnly;
+    const bool readOnly = only && !std::strcmp(only, "read");
+    const bool runOurs = !only || !std::strcmp(only, "ours") || scrolledOnly || readOnly;
     const bool runRaw = !only || !std::strcmp(only, "raw");
 
     int firstCore = -1;
@@ -221,7 +232,8 @@ int main(int argc, char** argv)
         std::printf("NOT pinned: %d cores allowed; run under `taskset -c N` for figures worth comparing.\n", cores);
 
     const QString pictureFile = benchdrawing::writeFillFiles(program.path());
-    ShapeGroup::SetShapeFactory([](QStringView) -> ShapeGroup::ShapePtr { return std::make_shared<benchdrawing::BenchPath>(); });
+    // A drawing read anew comes back in the program's own shape classes.
+    ShapeFactory::Install();
     Document::ZoomFactor = float(zoom);
     Document::ViewXmin = 0;
     Document::ViewYmin = 0;
@@ -229,6 +241,12 @@ int main(int argc, char** argv)
     Document::ViewYmax = kPageHeight;
 
     auto scene = benchdrawing::makeDrawing(shapes, pictureFile);
+    // The drawing as a file holds it, in shape-class records: what a
+    // just-read paint reads back.
+    const QString sceneText = [&] {
+        const QString text = benchdrawing::drawingRecord(shapes, pictureFile);
+        return text.mid(6, text.size() - 7); // inside "Scene(" ... ")"
+    }();
     platform::Surface pic;
     const int width = int(std::lround(kPageWidth * zoom)), height = int(std::lround(kPageHeight * zoom));
     pic.resize(width, height);
@@ -257,7 +275,36 @@ int main(int argc, char** argv)
         pic.Cls();
         return timeMs(ours);
     };
-    std::vector<double> tOurs, tRaw, ratio, tScrolled, scrolledRatio;
+    // The first paint of the drawing read anew, at the view where the round
+    // is. The shapes read last are let go and the new ones read outside the
+    // timing, as is the clearing. The fill files are forgotten first, so
+    // that the paint reads them from disk as in a freshly started program.
+    std::shared_ptr<ShapeGroup> fresh;
+    auto justRead = [&] {
+        fresh.reset();
+        fresh = std::make_shared<ShapeGroup>();
+        fresh->SetSerialization(sceneText);
+        FillFiles::Clear();
+        pic.Cls();
+        return timeMs([&] { fresh->Draw(&pic, true); });
+    };
+    // Untimed, at the view of the warm-up: its pixels are compared with it.
+    QImage readImage;
+    if (runOurs) {
+        justRead();
+        readImage = pic.image().copy();
+        if (qEnvironmentVariableIsSet("BENCH_REDRAW_SAVE")) {
+            readImage.save(QStringLiteral("/tmp/fp_read.png"));
+            oursImage.save(QStringLiteral("/tmp/fp_ours.png"));
+        }
+    }
+    std::vector<double> tOurs, tRaw, ratio, tScrolled, scrolledRatio, tRead, readRatio;
+    if (readOnly) {
+        for (int r = 0; r < rounds; ++r) tRead.push_back(justRead());
+        const auto s = spreadOf(tRead);
+        std::printf("first paint just read: median %.1f ms (%.1f-%.1f), %d rounds\n", s.median, s.low, s.high, rounds);
+        return 0;
+    }
     if (scrolledOnly) {
         for (int r = 0; r < rounds; ++r) tScrolled.push_back(scrolled(r));
         const auto s = spreadOf(tScrolled);
@@ -279,6 +326,9 @@ int main(int argc, char** argv)
             const double c = scrolled(r);
             tScrolled.push_back(c);
             if (b > 0) scrolledRatio.push_back(c / b);
+            const double d = justRead();
+            tRead.push_back(d);
+            if (b > 0) readRatio.push_back(d / b);
         }
     }
 
@@ -296,6 +346,11 @@ int main(int argc, char** argv)
         const Spread ss = spreadOf(tScrolled), ssq = spreadOf(scrolledRatio);
         row("after a one-unit scroll", ss);
         std::printf("%-28s %10.2f %10.2f %10.2f\n", "ratio scrolled / raw", ssq.median, ssq.low, ssq.high);
+        const Spread sd = spreadOf(tRead), sdq = spreadOf(readRatio);
+        row("first paint just read", sd);
+        std::printf("%-28s %10.2f %10.2f %10.2f\n", "ratio just read / raw", sdq.median, sdq.low, sdq.high);
+        std::printf("just-read paint equals the kept redraw: %s\n",
+                    readImage == oursImage ? "yes" : "NO, pixels differ");
         std::printf("pixels differing by more than 2 levels: %.1f %% (dash phases, hatch and gradient kinds, blends)\n",
                     100 * differingShare(oursImage, rawImage));
         std::printf("goal: at most 100 ms: %s (%.1f ms)\n", so.median <= 100 ? "meets" : "MISSES", so.median);

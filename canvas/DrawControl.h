@@ -16,6 +16,7 @@
 #include "model/Document.h"
 #include "model/DocumentHooks.h"
 #include "model/OneBasedArray.h"
+#include "model/ShapeGroup.h"
 #include "panels/RecordInsertHooks.h"
 #include "platform/gdi/Picture.h"
 #include "platform/ui/PropertyBag.h"
@@ -460,9 +461,11 @@ private:
     // differs from the kept paint's changed; nothing to paint the whole page.
     std::optional<std::vector<QRect>> ChangedAreas(ShapeGroup& scene, const std::vector<DrawLook>& looks, QSize size);
     // What the kept page keeps of each shape at the top of the drawing;
-    // `settled`, the kept page's shift when only shapes may have changed.
+    // `settled`, the kept page's shift when only shapes may have changed;
+    // `drawn`, what the paint noted of each shape's place.
     std::vector<canvas::KeptShape> KeptShapes(ShapeGroup& scene, const std::vector<DrawLook>& looks,
-                                              std::optional<QPoint> settled);
+                                              std::optional<QPoint> settled,
+                                              const std::vector<ShapeGroup::DrawnReach>& drawn);
     void PaintRuler(short orientation);
 
     // ---- View (DrawControlView.cpp) ----

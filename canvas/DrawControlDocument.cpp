@@ -105,6 +105,7 @@ void DrawControl::SetObjectOrder(int mOrder)
 {
     // Nothing selected, nothing moves, and nothing counts as a change.
     if (!Document::TheScene || Document::Selection.IsEmpty()) return;
+    Document::RecordPendingChange();
     const Document::ShapeCollection targets = Document::Selection;
     switch (mOrder) {
     case 0: Document::TheScene->MoveToFront(targets); break;
@@ -126,6 +127,7 @@ void DrawControl::DeleteSelection()
 {
     // An empty selection deletes nothing and is no change of the drawing.
     if (Document::Selection.IsEmpty()) return;
+    Document::RecordPendingChange();
     Document::RemoveSelected();
     ForgetRemovedObj();
     Set_Dirty();

@@ -60,6 +60,7 @@ void DrawControl::InsertRecordText(const QString& recordText)
     ShapeGroup pasted;
     pasted.SetSerialization(recordText);
     if (pasted.SceneObjects.IsEmpty()) return;
+    Document::RecordPendingChange();
     for (const Document::ShapePtr& s : pasted.SceneObjects) Document::TheScene->SceneObjects.Add(s);
     Set_Dirty();
     Redraw();
@@ -80,6 +81,7 @@ platform::gdi::Picture DrawControl::ObjPicture() const
 void DrawControl::SetObjPicture(const platform::gdi::Picture& New_ObjPicture)
 {
     if (!Obj || Obj->TypeDraw() != 10) return;
+    Document::RecordPendingChange();
     Obj->SetPicture(New_ObjPicture);
     Announce(QStringLiteral("ObjPicture"));
     Set_Dirty();

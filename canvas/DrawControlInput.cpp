@@ -56,7 +56,7 @@ void DrawControl::PicCanvas_MouseDown(short Button, short Shift, float X, float 
     // A change that took no step of its own (a colour from the strip, say)
     // is recorded before a gesture that takes one can follow it; otherwise
     // that gesture's step would hold both, and Undo would lose the first.
-    if (Document::ChangedSinceSnapshot) Document::SaveUndoState();
+    Document::RecordPendingChange();
     emit MouseDown(Button, Shift, X, Y);
     switch (DrawingMode) {
     case 1: SelectMouseDown(Button, Shift, X, Y); break;

@@ -151,6 +151,7 @@ void DrawControl::MakeCurve()
     if (kind != 0 && kind != 2 && kind != 4 && kind != 5) return;
     const QString record = CurveRecord(*Obj);
     if (record.isEmpty()) return;
+    Document::RecordPendingChange();
 
     // Only the converted shape leaves the drawing; the curve takes its place
     // on top and becomes the current, selected shape.
@@ -162,13 +163,16 @@ void DrawControl::MakeCurve()
     old->SetEditPoint(false);
     Obj = nullptr;
     ClearSelectionBox();
-    Set_Dirty();
+    // One step for the whole conversion: the curve's insertion takes it, or
+    // the removal alone when nothing could be inserted.
     const int before = Document::TheScene->SceneObjects.Count();
     InsertRecordText(record);
     if (Document::TheScene->SceneObjects.Count() > before) {
         Obj = Document::TheScene->SceneObjects.Item(Document::TheScene->SceneObjects.Count());
         Document::SelectObject(Obj);
         UpdateSelectionBox();
+    } else {
+        Set_Dirty();
     }
     Redraw();
 }

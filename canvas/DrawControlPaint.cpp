@@ -91,9 +91,11 @@ void DrawControl::Redraw()
     platform::UpdateLock lock(this);
     DrawLook drawn;
     std::vector<DrawLook> drawnLooks;
+    std::vector<ShapeGroup::DrawnReach> drawnReaches;
     {
-        // The paint reads the shapes' look as it draws them, for the next one.
-        const ShapeGroup::LookRecord record(*scene, drawn, &drawnLooks);
+        // The paint reads the shapes' look and notes their places as it
+        // draws them, for the next one.
+        const ShapeGroup::LookRecord record(*scene, drawn, &drawnLooks, &drawnReaches);
         if (shift) {
             // Only the strips that came into view are painted; every shape is
             // still visited, so that it leaves what its drawing leaves, and
@@ -118,7 +120,7 @@ void DrawControl::Redraw()
         else if (changed) m_KeptPage.PasteOutside(*page, *changed);
     }
     inputs.look = drawn;
-    m_KeptPage.Keep(inputs, m_PicCanvas->image(), KeptShapes(*scene, drawnLooks, settled));
+    m_KeptPage.Keep(inputs, m_PicCanvas->image(), KeptShapes(*scene, drawnLooks, settled, drawnReaches));
     if (m_DrawRuler) {
         PaintRuler(1);
         PaintRuler(2);
@@ -147,7 +149,8 @@ std::optional<std::vector<QRect>> DrawControl::ChangedAreas(ShapeGroup& scene, c
 }
 
 std::vector<canvas::KeptShape> DrawControl::KeptShapes(ShapeGroup& scene, const std::vector<DrawLook>& looks,
-                                                      std::optional<QPoint> settled)
+                                                      std::optional<QPoint> settled,
+                                                      const std::vector<ShapeGroup::DrawnReach>& drawn)
 {
     platform::Surface& pic = *m_PicCanvas;
     const std::vector<std::shared_ptr<Shape>> children = scene.SceneObjects.vector();
@@ -156,12 +159,22 @@ std::vector<canvas::KeptShape> DrawControl::KeptShapes(ShapeGroup& scene, const 
     out.reserve(children.size());
     const std::vector<canvas::KeptShape>& before = m_KeptPage.Shapes();
     if (before.size() != children.size()) settled.reset();
+    const bool noted = drawn.size() == children.size();
     const Document::MappingState held = Document::SetWorldMapping(pic);
     for (std::size_t i = 0; i < children.size(); ++i) {
         canvas::KeptShape& kept = out.emplace_back();
         kept.look = MarkedLook(children[i], looks[i]);
         if (settled && before[i].reach && before[i].look.Matches(kept.look)) {
             kept.reach = before[i].reach->translated(*settled);
+            continue;
+        }
+        // The place the paint noted, unless marks go around it (a shape
+        // selected or in point editing, or a group that may hold one) or
+        // no path of the shape noted one.
+        const Shape* child = children[i].get();
+        if (noted && drawn[i].noted && child && !child->Selected() && !child->EditPoint() &&
+            !dynamic_cast<const ShapeGroup*>(child)) {
+            kept.reach = drawn[i].reach;
             continue;
         }
         QRect box;

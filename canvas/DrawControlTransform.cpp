@@ -31,6 +31,7 @@ bool DrawControl::ApplyToSelection(const Geometry::TransformMatrix& M, const std
     const Document::ShapeCollection targets = Document::Selection;
     for (const Document::ShapePtr& s : targets) {
         if (!s || !s->Selected() || s->ObjLock()) continue;
+        if (!changed) Document::RecordPendingChange();
         if (before) before(*s);
         s->AddTransformation(M);
         s->MakeTransformation();
@@ -118,6 +119,7 @@ void DrawControl::ClearTransform()
     const Document::ShapeCollection targets = Document::Selection;
     for (const Document::ShapePtr& s : targets) {
         if (!s || !s->Selected()) continue;
+        if (!any) Document::RecordPendingChange();
         s->SetAngle(0);
         s->ClearTransformation();
         any = true;

@@ -103,6 +103,7 @@ void ForgetRemovedShapes()
 void AddObject(const ShapePtr& shape)
 {
     if (!shape || !TheScene) return;
+    RecordPendingChange();
     TheScene->SceneObjects.Add(shape);
     ToolObject = nullptr;
     DeselectAll();
@@ -147,6 +148,11 @@ void NoteChangeWithoutSnapshot()
 {
     ChangedSinceSnapshot = true;
     if (UndoList && UndoIndex >= 1) UndoList->Truncate(UndoIndex);
+}
+
+void RecordPendingChange()
+{
+    if (ChangedSinceSnapshot) SaveUndoState();
 }
 
 bool CanUndo()

@@ -100,6 +100,9 @@ void SaveUndoState();
 // snapshots after UndoIndex go, as a recorded change drops them: a Redo
 // would replace the change with a drawing that never had it.
 void NoteChangeWithoutSnapshot();
+// Takes the snapshot a change without one still owes, so that a command or
+// gesture about to take its own step leaves that change a step of its own.
+void RecordPendingChange();
 // Whether Undo has a step to take: an earlier snapshot, or a change since the
 // current one that Undo records first.
 bool CanUndo();

@@ -340,6 +340,48 @@ const std::vector<QRect>* PathShape::PaintArea::For(const platform::Surface& pic
     return nullptr;
 }
 
+namespace {
+
+// The reach records in force, innermost first; only the drawing thread draws.
+thread_local PathShape::ReachRecord* innermostReach = nullptr;
+
+} // namespace
+
+PathShape::ReachRecord::ReachRecord(const platform::Surface& pic) : m_Pic(&pic), m_Outer(innermostReach)
+{
+    innermostReach = this;
+}
+
+PathShape::ReachRecord::~ReachRecord()
+{
+    innermostReach = m_Outer;
+}
+
+std::optional<QRect> PathShape::ReachRecord::Reach() const
+{
+    if (!m_Known) return std::nullopt;
+    return m_Box;
+}
+
+void PathShape::ReachRecord::Note(const platform::Surface& pic, const std::optional<QRectF>& reach)
+{
+    for (ReachRecord* r = innermostReach; r; r = r->m_Outer) {
+        if (r->m_Pic != &pic) continue;
+        ++r->m_Paths;
+        if (reach) r->m_Box |= PixelsOf(*reach);
+        else r->m_Known = false;
+        return;
+    }
+}
+
+QRect PathShape::PixelsOf(const QRectF& reach)
+{
+    static constexpr double kFar = 1 << 28;
+    const auto held = [](double v) { return std::clamp(v, -kFar, kFar); };
+    return QRect(QPoint(int(std::floor(held(reach.left()))), int(std::floor(held(reach.top())))),
+                 QPoint(int(std::ceil(held(reach.right()))), int(std::ceil(held(reach.bottom())))));
+}
+
 const gdi::Pen& PathShape::OutlinePen()
 {
     RedrawCache& cache = cacheOf(m_Redraw);
@@ -396,10 +438,8 @@ std::optional<QRectF> deviceReach(const gdi::DeviceContext& dc, const Geometry::
 // True when the drawing of a path with these transformed points (n of them)
 // and this pen can reach the part of the surface being painted: `area`, or
 // the whole device without one.
-bool reachesPaint(const gdi::DeviceContext& dc, const Geometry::PointList& pts, int n, int typeDraw, const gdi::Pen& pen,
-                  const std::vector<QRect>* area)
+bool reachesPaint(const gdi::DeviceContext& dc, const std::optional<QRectF>& reach, const std::vector<QRect>* area)
 {
-    const std::optional<QRectF> reach = deviceReach(dc, pts, n, typeDraw, pen);
     if (!reach) return true;
     const double l = reach->left(), r = reach->right(), t = reach->top(), btm = reach->bottom();
     const QRect whole(QPoint(0, 0), dc.deviceSize());
@@ -412,6 +452,12 @@ bool reachesPaint(const gdi::DeviceContext& dc, const Geometry::PointList& pts, 
         return false;
     }
     return reaches(whole);
+}
+
+bool reachesPaint(const gdi::DeviceContext& dc, const Geometry::PointList& pts, int n, int typeDraw, const gdi::Pen& pen,
+                  const std::vector<QRect>* area)
+{
+    return reachesPaint(dc, deviceReach(dc, pts, n, typeDraw, pen), area);
 }
 
 } // namespace
@@ -431,13 +477,21 @@ bool PathShape::PassOver(platform::Surface& Pic)
 {
     // The figures of a path that does not start with a move start at the
     // context's current position, wherever that is: such a path is drawn.
-    if (m_Types(1) != TypePoint::MoveTo) return false;
+    if (m_Types(1) != TypePoint::MoveTo) {
+        ReachRecord::Note(Pic, std::nullopt);
+        return false;
+    }
     gdi::DeviceContext& dc = Pic.hDC();
     const Geometry::PointList& pts = *m_TrPoints;
     const int n = std::min(m_NumPoints, pts.Count());
-    if (n < 1) return false;
+    if (n < 1) {
+        ReachRecord::Note(Pic, std::nullopt);
+        return false;
+    }
+    const std::optional<QRectF> reach = deviceReach(dc, pts, n, m_TypeDraw, OutlinePen());
+    ReachRecord::Note(Pic, reach);
     const std::vector<QRect>* area = PaintArea::For(Pic);
-    if (reachesPaint(dc, pts, n, m_TypeDraw, OutlinePen(), area)) return false;
+    if (reachesPaint(dc, reach, area)) return false;
 
     // Off the whole surface, the path is in none of its pixels, whatever its
     // fill found when it was drawn last.

@@ -113,12 +113,7 @@ bool PathShape::AddPaintReach(platform::Surface& Pic, QRect& box)
         if (!(l <= r && t <= btm)) return false;
         reach |= QRectF(QPointF(l, t), QPointF(r, btm));
     }
-    // Far beyond any surface is as good as everywhere.
-    static constexpr double kFar = 1 << 28;
-    const auto held = [](double v) { return std::clamp(v, -kFar, kFar); };
-    const QRect pixels(QPoint(int(std::floor(held(reach.left()))), int(std::floor(held(reach.top())))),
-                       QPoint(int(std::ceil(held(reach.right()))), int(std::ceil(held(reach.bottom())))));
-    box |= pixels;
+    box |= PixelsOf(reach);
     return true;
 }
 

@@ -238,6 +238,38 @@ public:
         PaintArea* m_Outer;
     };
 
+    // ---- The places a paint reached ----
+    // While one lives for a surface, each path drawn on it, painted or
+    // passed over, adds the device pixels its drawing can reach, as
+    // AddPaintReach gives them without the marks: the paint works them out
+    // anyway to tell whether the path shows, so a paint notes where its
+    // shapes lie for nothing more. A path that cannot tell makes the record
+    // unknown. Only the innermost record for the surface is added to.
+    class ReachRecord {
+    public:
+        explicit ReachRecord(const platform::Surface& pic);
+        ~ReachRecord();
+        ReachRecord(const ReachRecord&) = delete;
+        ReachRecord& operator=(const ReachRecord&) = delete;
+
+        // No path added to it.
+        bool Empty() const { return m_Paths == 0; }
+        // The pixels reached; nothing when a path could not tell.
+        std::optional<QRect> Reach() const;
+
+    private:
+        friend class PathShape;
+        static void Note(const platform::Surface& pic, const std::optional<QRectF>& reach);
+        const platform::Surface* m_Pic;
+        QRect m_Box;
+        bool m_Known = true;
+        int m_Paths = 0;
+        ReachRecord* m_Outer;
+    };
+    // The whole device pixels a device box reaches; far beyond any surface
+    // is as good as everywhere.
+    static QRect PixelsOf(const QRectF& reach);
+
     // ---- Making the kept drawings of many paths at once ----
     // Before a paint of many paths, the covered pixels of their fills and
     // outlines, which a paint makes anew after every change of the view, are

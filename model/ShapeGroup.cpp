@@ -254,8 +254,9 @@ thread_local ShapeGroup::LookRecord* recordedLook = nullptr;
 
 } // namespace
 
-ShapeGroup::LookRecord::LookRecord(const ShapeGroup& group, DrawLook& look, std::vector<DrawLook>* childLooks)
-    : m_Group(&group), m_Look(&look), m_ChildLooks(childLooks), m_Outer(recordedLook)
+ShapeGroup::LookRecord::LookRecord(const ShapeGroup& group, DrawLook& look, std::vector<DrawLook>* childLooks,
+                                   std::vector<DrawnReach>* childReaches)
+    : m_Group(&group), m_Look(&look), m_ChildLooks(childLooks), m_ChildReaches(childReaches), m_Outer(recordedLook)
 {
     recordedLook = this;
 }
@@ -286,11 +287,14 @@ void ShapeGroup::Draw(platform::Surface* Pic, bool SetWsc)
     const std::vector<ShapePtr> children = SceneObjects.vector();
     DrawLook* look = nullptr;
     std::vector<DrawLook>* childLooks = nullptr;
+    std::vector<DrawnReach>* childReaches = nullptr;
     for (const LookRecord* r = recordedLook; r && !look; r = r->m_Outer) {
         if (r->m_Group != this) continue;
         look = r->m_Look;
         childLooks = r->m_ChildLooks;
         if (childLooks) childLooks->clear();
+        childReaches = Pic ? r->m_ChildReaches : nullptr;
+        if (childReaches) childReaches->clear();
     }
     if (look) {
         // As AddLook walks it, each child read just before its drawing uses it.
@@ -299,7 +303,13 @@ void ShapeGroup::Draw(platform::Surface* Pic, bool SetWsc)
             const DrawLook own = ChildLook(c);
             look->Add(own);
             if (childLooks) childLooks->push_back(own);
-            if (c) c->Draw(Pic, true);
+            if (childReaches) {
+                const PathShape::ReachRecord reach(*Pic);
+                if (c) c->Draw(Pic, true);
+                childReaches->push_back({!reach.Empty(), reach.Reach()});
+            } else if (c) {
+                c->Draw(Pic, true);
+            }
         }
     } else {
         for (const ShapePtr& c : children) c->Draw(Pic, true);

@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -200,13 +201,22 @@ public:
     static DrawLook LookOf(const std::vector<DrawLook>& childLooks);
     // The children's.
     bool AddPaintReach(platform::Surface& pic, QRect& box) override;
+    // What a paint found of a child's place on the device: whether any of
+    // its paths noted one, and the pixels they reach (nothing when one could
+    // not tell). Marks are not in it.
+    struct DrawnReach {
+        bool noted = false;
+        std::optional<QRect> reach;
+    };
     // While one lives, a drawing of the group adds the group's look, as
     // AddLook gives it before the drawing, to `look`, each child's just
     // before the child draws: the look of a paint for almost nothing more
-    // than the paint. `childLooks`, when given, gets each child's own look.
+    // than the paint. `childLooks`, when given, gets each child's own look;
+    // `childReaches` what the drawing of each child noted of its place.
     class LookRecord {
     public:
-        LookRecord(const ShapeGroup& group, DrawLook& look, std::vector<DrawLook>* childLooks = nullptr);
+        LookRecord(const ShapeGroup& group, DrawLook& look, std::vector<DrawLook>* childLooks = nullptr,
+                   std::vector<DrawnReach>* childReaches = nullptr);
         ~LookRecord();
         LookRecord(const LookRecord&) = delete;
         LookRecord& operator=(const LookRecord&) = delete;
@@ -216,6 +226,7 @@ public:
         const ShapeGroup* m_Group;
         DrawLook* m_Look;
         std::vector<DrawLook>* m_ChildLooks;
+        std::vector<DrawnReach>* m_ChildReaches;
         LookRecord* m_Outer;
     };
     // The box of child 1's last drawn region (its own Bound for a general

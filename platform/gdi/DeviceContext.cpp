@@ -938,6 +938,16 @@ Coverage& passingCoverage()
     return c;
 }
 
+// The runs a kept drawing is made into: its own once they have room; the
+// first time, the passing runs, whose room stays between drawings, copied to
+// the cache at their exact size once made. Grown run by run, the cache's
+// own would be reallocated at every doubling, for every shape of a drawing
+// just read.
+Coverage& coverageToMake(Coverage& kept)
+{
+    return kept.runs.capacity() ? kept : passingCoverage();
+}
+
 } // namespace
 
 // The pen as it lands on the device: its width in pixels and its dash table
@@ -1717,8 +1727,13 @@ bool DeviceContext::settleCoverage(bool made, CoverageCache* kept, Coverage& c, 
             c.clear();
         return false;
     }
-    if (kept)
+    if (kept) {
+        if (&c != &kept->coverage_) {
+            kept->coverage_.runs.assign(c.runs.begin(), c.runs.end());
+            kept->coverage_.inkRuns = c.inkRuns;
+        }
         storeKey(*kept, points, types, fill);
+    }
     return true;
 }
 
@@ -1776,7 +1791,7 @@ bool DeviceContext::fillPolyDraw(std::span<const QPoint> points, std::span<const
         state_.position = points.back();
         return paintFill(cache->coverage_, brush);
     }
-    Coverage& c = keep ? cache->coverage_ : passingCoverage();
+    Coverage& c = keep ? coverageToMake(cache->coverage_) : passingCoverage();
     c.clear();
     const QVector<PathPoint> figures = polyDrawFigures(points, types);
     if (!points.empty())
@@ -1827,7 +1842,7 @@ bool DeviceContext::strokePolyDraw(std::span<const QPoint> points, std::span<con
             cache->clear();
         return walkStraightStroke(figures, st);
     }
-    Coverage& c = keep ? cache->coverage_ : passingCoverage();
+    Coverage& c = keep ? coverageToMake(cache->coverage_) : passingCoverage();
     c.clear();
     return settleCoverage(coverStroke(figures, st, c), keep ? cache : nullptr, c, points, types, false) && paintStroke(c);
 }
@@ -1842,7 +1857,7 @@ bool DeviceContext::keepFillCoverage(std::span<const QPoint> points, std::span<c
     if (keyMatches(cache, points, types, true))
         return true;
     cache.valid_ = false;
-    Coverage& c = cache.coverage_;
+    Coverage& c = coverageToMake(cache.coverage_);
     c.clear();
     const QVector<PathPoint> figures = polyDrawFigures(points, types);
     const Qt::FillRule rule = state_.polyFillMode == fill::Winding ? Qt::WindingFill : Qt::OddEvenFill;
@@ -1875,7 +1890,7 @@ bool DeviceContext::keepStrokeCoverage(std::span<const QPoint> points, std::span
     const StrokeStyle st = strokeStyle();
     if (st.dw == 1 && !curvedFigures(figures))
         return false;
-    Coverage& c = cache.coverage_;
+    Coverage& c = coverageToMake(cache.coverage_);
     c.clear();
     return settleCoverage(coverStroke(figures, st, c), &cache, c, points, types, false);
 }

@@ -262,6 +262,62 @@ TEST_F(UndoKeepsChanges, AChangeWithoutAStepThenAMoveAreUndoneOneAtATime)
     EXPECT_EQ(drawing(), moved);
 }
 
+// Commands from the menus and their keys take their own step as the canvas
+// gestures do: the change before them stays a step of its own.
+TEST_F(UndoKeepsChanges, AChangeWithoutAStepThenACommandAreUndoneOneAtATime)
+{
+    const std::vector<const char*> commands = {"mnuDelete", "mnupaste", "mnuTransformClear"};
+    for (const char* command : commands) {
+        SCOPED_TRACE(command);
+        trigger("mnuselectall");
+        trigger("mnuDelete");
+        const Document::ShapePtr s = drawnRectangle();
+        ASSERT_TRUE(s);
+        // Turned, so that clearing the transform changes it.
+        pick(s);
+        canvas()->RotateSelection(30, 100, 100, 300, 250);
+        pick(s);
+        trigger("MnuCopy");
+        const std::string drawn = drawing();
+        fillFromTheStrip(s);
+        const std::string filled = drawing();
+        ASSERT_NE(filled, drawn);
+        trigger(command);
+        const std::string commanded = drawing();
+        ASSERT_NE(commanded, filled);
+
+        undo();
+        EXPECT_EQ(drawing(), filled) << "the command alone is undone";
+        undo();
+        EXPECT_EQ(drawing(), drawn);
+        redo();
+        redo();
+        EXPECT_EQ(drawing(), commanded);
+    }
+}
+
+// Make Curve takes one step: a single Undo brings the shape back as it was,
+// not a drawing without it.
+TEST_F(UndoKeepsChanges, MakeCurveIsUndoneInOneStep)
+{
+    const Document::ShapePtr s = drawnRectangle();
+    ASSERT_TRUE(s);
+    const std::string drawn = drawing();
+    const int steps = undoCount();
+    menuChoice = QStringLiteral("Make Curve");
+    const QPointF p = onOutline(s);
+    rightClick(float(p.x()), float(p.y()));
+    const std::string curved = drawing();
+    ASSERT_NE(curved, drawn);
+    ASSERT_EQ(shapeCount(), 1);
+    EXPECT_EQ(undoCount(), steps + 1);
+
+    undo();
+    EXPECT_EQ(drawing(), drawn);
+    redo();
+    EXPECT_EQ(drawing(), curved);
+}
+
 // ---------------------------------------------------------------- where the history begins and ends
 
 TEST_F(UndoKeepsChanges, AtTheFirstSnapshotUndoRecordsTheChangeBeforeItStepsBack)

@@ -8,6 +8,7 @@
 #include "model/PathShape.h"
 #include "model/UndoHistory.h"
 
+#include <QScrollBar>
 #include <functional>
 
 using namespace canvastest;
@@ -239,4 +240,30 @@ TEST_F(ChangedArea, ChangesBeyondAFewShapesPaintTheWholePage)
         EXPECT_EQ(compare(stepped, surface()->image()).count, 0) << c.what;
     }
     Document::Wireframe = false;
+}
+
+TEST_F(ChangedArea, AStepAfterThePageMovedByWholePixelsShowsAsAWholeRepaint)
+{
+    // The paint after the move draws only the strips that came into view;
+    // the places it notes of every shape are where a later step repaints.
+    canvas->SetScaleFull(false);
+    canvas->SetScaleFactor(2);
+    const int moved = canvas->MovedRedrawCount();
+    canvas->VScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    canvas->HScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    ASSERT_EQ(canvas->MovedRedrawCount(), moved + 2);
+    // Unselected shapes moved and recoloured: their places before are only
+    // what the paints noted.
+    expectAsWholeRepaint("a shape moved", [&] {
+        Geometry::TransformMatrix m;
+        Geometry::Translate(m, 35, 25);
+        const auto shape = Document::TheScene->SceneObjects.Item(1);
+        shape->AddTransformation(m);
+        shape->MakeTransformation();
+        canvas->Redraw();
+    });
+    expectAsWholeRepaint("another recoloured", [&] {
+        Document::TheScene->SceneObjects.Item(3)->SetFillColor(0x208020);
+        canvas->Redraw();
+    });
 }

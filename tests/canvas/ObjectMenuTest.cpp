@@ -43,8 +43,9 @@ TEST_F(ObjectMenu, ARectangleBecomesAPathInItsPlaceWithItsStyle)
     EXPECT_EQ(path->FillColor(), 0x00FF00);
     EXPECT_EQ(canvas->Obj, path);
     EXPECT_TRUE(path->Selected());
-    // Two steps: the removal and the insertion; the clipboard untouched.
-    EXPECT_EQ(host.only("SetDirty").size(), 2);
+    // One step for the conversion, so that one Undo brings the shape back;
+    // the clipboard untouched.
+    EXPECT_EQ(host.only("SetDirty").size(), 1);
     EXPECT_EQ(platform::sys::Clipboard::text(), "the user's clipboard");
 }
 
