@@ -209,15 +209,15 @@ Fill makeFill(PathShape& path, gdi::DeviceContext& dc, PathShape::RedrawCache& c
         fill.brush = gdi::Brush::solid(path.m_FillColor);
         break;
     case FillStyle::PatternBitmap: {
-        if (cache.patternRound == FillFiles::Round() && !cache.patternName.isNull() && cache.patternName == path.m_Pattern) {
+        if (cache.patternRound == FillFiles::Round() && !cache.patternName.isNull() && cache.patternName == path.RareFields().m_Pattern) {
             fill.brush = cache.patternBrush;
             break;
         }
         cache.patternName = QString();
-        const gdi::Bitmap bitmap = FillFiles::Pattern(path.m_Pattern);
+        const gdi::Bitmap bitmap = FillFiles::Pattern(path.RareFields().m_Pattern);
         if (!bitmap.isNull()) {
             fill.brush = gdi::Brush::pattern(bitmap);
-            cache.patternName = path.m_Pattern;
+            cache.patternName = path.RareFields().m_Pattern;
             cache.patternRound = FillFiles::Round();
             cache.patternBrush = fill.brush;
         } else {
@@ -230,7 +230,7 @@ Fill makeFill(PathShape& path, gdi::DeviceContext& dc, PathShape::RedrawCache& c
             cachedGradientBrush(cache.device(dc), dc, box, path.m_FillColor, path.m_FillColor2, path.m_Gradient, fill.origin);
         break;
     case FillStyle::PictureFill: {
-        if (cache.pictureRound == FillFiles::Round() && !cache.pictureFile.isNull() && cache.pictureFile == path.m_Pattern) {
+        if (cache.pictureRound == FillFiles::Round() && !cache.pictureFile.isNull() && cache.pictureFile == path.RareFields().m_Pattern) {
             fill.brush = cache.pictureBrush;
             break;
         }
@@ -239,14 +239,14 @@ Fill makeFill(PathShape& path, gdi::DeviceContext& dc, PathShape::RedrawCache& c
         cache.fillUnsettled = true;
         // A file that is missing or is no picture we can read leaves the shape
         // unfilled; a redraw must not fail on it.
-        const std::optional<gdi::Picture> picture = FillFiles::FillPicture(path.m_Pattern);
+        const std::optional<gdi::Picture> picture = FillFiles::FillPicture(path.RareFields().m_Pattern);
         if (!picture) break;
         if (picture->isNull()) {
             fill.stop = true;
             break;
         }
         fill.brush = gdi::Brush::pattern(picture->bitmap());
-        cache.pictureFile = path.m_Pattern;
+        cache.pictureFile = path.RareFields().m_Pattern;
         cache.pictureRound = FillFiles::Round();
         cache.pictureBrush = fill.brush;
         cache.fillUnsettled = false;
@@ -524,7 +524,7 @@ void PathShape::AddLook(DrawLook& look) const
     for (int v : {int(m_DrawWidth), int(m_DrawStyle), m_ForeColor, m_FillColor, m_FillColor2, int(m_Gradient),
                   int(m_FillStyle), m_TypeDraw, int(m_Blend)})
         look.Add(v);
-    look.Add(m_Pattern);
+    look.Add(RareFields().m_Pattern);
     // A fill made from a file shows the file as the fill files' round found
     // it: a drawing read again may show a file changed on disk since.
     if (m_FillStyle == FillStyle::PatternBitmap || m_FillStyle == FillStyle::PictureFill)
@@ -532,10 +532,11 @@ void PathShape::AddLook(DrawLook& look) const
     look.Add(m_Selected);
     look.Add(m_EditPoint);
     look.Add(m_ObjLock);
-    look.Add(m_Picture.isNull());
-    if (!m_Picture.isNull()) {
-        look.Add(int(m_Picture.Type()));
-        look.Add(std::uint64_t(m_Picture.image().cacheKey()));
+    const platform::Picture& picture = RareFields().m_Picture;
+    look.Add(picture.isNull());
+    if (!picture.isNull()) {
+        look.Add(int(picture.Type()));
+        look.Add(std::uint64_t(picture.image().cacheKey()));
     }
     if (m_Redraw.cache && m_Redraw.cache->fillUnsettled) look.SetUnknown();
 }
@@ -671,7 +672,7 @@ bool PathShape::DrawOn(platform::Surface& Pic)
 
     if (m_TypeDraw == TypeDraw::Picture && !wireframe) {
         dc.setStretchBltMode(gdi::sbm::Halftone);
-        RecordTokens::DrawPictureParallelogram(Pic, *m_TrPoints, m_Picture);
+        RecordTokens::DrawPictureParallelogram(Pic, *m_TrPoints, RareFields().m_Picture);
     }
     MakeRegion();
     if (m_TypeDraw != TypeDraw::Picture) {

@@ -103,7 +103,7 @@ std::optional<ImageFill> tiledFill(PathShape& path, const QImage& tile)
 std::optional<ImageFill> pictureFill(PathShape& path)
 {
     // A file that is missing or not a picture leaves the shape unfilled, as on the page.
-    const std::optional<gdi::Picture> picture = FillFiles::FillPicture(path.m_Pattern);
+    const std::optional<gdi::Picture> picture = FillFiles::FillPicture(path.RareFields().m_Pattern);
     if (!picture || picture->isNull()) return std::nullopt;
     return tiledFill(path, picture->image());
 }
@@ -111,7 +111,7 @@ std::optional<ImageFill> pictureFill(PathShape& path)
 // The 8 x 8 bitmap of the "Pattern" folder, tiled.
 std::optional<ImageFill> patternFill(PathShape& path)
 {
-    const gdi::Bitmap bitmap = FillFiles::Pattern(path.m_Pattern);
+    const gdi::Bitmap bitmap = FillFiles::Pattern(path.RareFields().m_Pattern);
     if (bitmap.isNull()) return std::nullopt;
     return tiledFill(path, bitmap.image());
 }
@@ -120,7 +120,7 @@ std::optional<ImageFill> patternFill(PathShape& path)
 // and 4, on a picture of the shape's box.
 std::optional<ImageFill> pictureShape(PathShape& path)
 {
-    const platform::Picture& picture = path.m_Picture;
+    const platform::Picture& picture = path.RareFields().m_Picture;
     if (picture.isNull() || picture.Type() != gdi::Picture::BitmapType) return std::nullopt;
     if (path.NumPoints() < 4 || path.TrPoints().UBound() < 4) return std::nullopt;
     const IntBox b = roundedBound(path);
@@ -208,8 +208,8 @@ gdi::Brush metafileBrush(PathShape& path)
         return gdi::Brush::solid(path.m_FillColor);
     case FillStyle::PatternBitmap: {
         // A box too large to write as a picture: the 8 x 8 tile as a brush.
-        if (!isBarePatternName(path.m_Pattern)) return gdi::Brush::hollow();
-        return gdi::Brush::pattern(FillFiles::Pattern(path.m_Pattern));
+        if (!isBarePatternName(path.RareFields().m_Pattern)) return gdi::Brush::hollow();
+        return gdi::Brush::pattern(FillFiles::Pattern(path.RareFields().m_Pattern));
     }
     case FillStyle::GradientFill:
         // A gradient too large to write as a picture: its first colour.

@@ -327,15 +327,18 @@ void PathShape::AppendSerialization(RecordText& record) const
     // Only a loaded picture is embedded: the file named by Pattern is never
     // read for it, whatever the record that set Pattern came from.
     if (m_TypeDraw == TypeDraw::Picture) {
-        const qint64 key = m_Picture.isNull() ? 0 : m_Picture.image().cacheKey();
-        if (key != m_ImageBlockKey || key == 0) {
-            m_ImageBlock = key ? PictureBlock::Encode(m_Picture) : QString();
-            m_ImageBlockKey = key;
+        const Rare& rare = RareFields();
+        const qint64 key = rare.m_Picture.isNull() ? 0 : rare.m_Picture.image().cacheKey();
+        if (key != rare.m_ImageBlockKey || (key == 0 && !rare.m_ImageBlock.isNull())) {
+            Rare& held = RareForSet();
+            held.m_ImageBlock = key ? PictureBlock::Encode(held.m_Picture) : QString();
+            held.m_ImageBlockKey = key;
         }
-        if (!m_ImageBlock.isEmpty()) {
+        const QString& block = RareFields().m_ImageBlock;
+        if (!block.isEmpty()) {
             out += QLatin1StringView("\r\n Image (\r\n");
             // `out` may not be used after this: the block starts a piece.
-            record.AppendShared(m_ImageBlock);
+            record.AppendShared(block);
             record.Append(QLatin1StringView(" )"));
         }
     }
@@ -412,23 +415,38 @@ void PathShape::ReadRecord(QStringView text)
                 // picture anew.
                 PictureBlock::Block block = PictureBlock::ReadBlock(value);
                 TakeHeldBlock(block.text);
-                m_Picture = std::move(block.picture);
-                m_ImageBlock = std::move(block.text);
-                m_ImageBlockKey = m_Picture.image().cacheKey();
+                Rare& rare = RareForSet();
+                rare.m_Picture = std::move(block.picture);
+                rare.m_ImageBlock = std::move(block.text);
+                rare.m_ImageBlockKey = rare.m_Picture.image().cacheKey();
             }
         } else {
             RecordTokens::ReadStyleValue(*this, key, value);
         }
     }
     m_Revision.Renew();
-    m_RevisionPixels = PixelsKey();
+    const qint64 pixels = PixelsKey();
+    if (pixels != RareFields().m_RevisionPixels) RareForSet().m_RevisionPixels = pixels;
 }
 
 // ---------------------------------------------------------------- revisions and lent blocks
 
 qint64 PathShape::PixelsKey() const
 {
-    return m_TypeDraw == TypeDraw::Picture && !m_Picture.isNull() ? m_Picture.image().cacheKey() : 0;
+    const platform::Picture& picture = RareFields().m_Picture;
+    return m_TypeDraw == TypeDraw::Picture && !picture.isNull() ? picture.image().cacheKey() : 0;
+}
+
+const PathShape::Rare& PathShape::RareDefaults()
+{
+    static const Rare defaults;
+    return defaults;
+}
+
+PathShape::Rare& PathShape::RareForSet() const
+{
+    if (!m_Rare.block) m_Rare.block = std::make_unique<Rare>();
+    return *m_Rare.block;
 }
 
 quint64 PathShape::RecordRevision() const
@@ -436,8 +454,8 @@ quint64 PathShape::RecordRevision() const
     // Pixels painted into the picture where it stands change its block
     // without a call here.
     const qint64 pixels = PixelsKey();
-    if (pixels != m_RevisionPixels) {
-        m_RevisionPixels = pixels;
+    if (pixels != RareFields().m_RevisionPixels) {
+        RareForSet().m_RevisionPixels = pixels;
         m_Revision.Renew();
     }
     return m_Revision.Value();
@@ -446,9 +464,11 @@ quint64 PathShape::RecordRevision() const
 bool PathShape::HeldPictureBlock(QString& block, platform::Picture& picture) const
 {
     // The block written (or taken) for the very pixels held now.
-    if (m_Picture.isNull() || m_ImageBlock.isEmpty() || m_ImageBlockKey != m_Picture.image().cacheKey()) return false;
-    block = m_ImageBlock;
-    picture = m_Picture;
+    const Rare& rare = RareFields();
+    if (rare.m_Picture.isNull() || rare.m_ImageBlock.isEmpty() || rare.m_ImageBlockKey != rare.m_Picture.image().cacheKey())
+        return false;
+    block = rare.m_ImageBlock;
+    picture = rare.m_Picture;
     return true;
 }
 
@@ -482,8 +502,9 @@ bool PathShape::TakeLentBlock(QStringView text)
     const qsizetype i = text.sliced(1).toLongLong(&ok);
     if (!ok || i < 0 || i >= qsizetype(g_lender->m_loans.size())) return false;
     const BlockLender::Loan& loan = g_lender->m_loans[std::size_t(i)];
-    m_Picture = loan.picture;
-    m_ImageBlock = loan.block;
-    m_ImageBlockKey = m_Picture.image().cacheKey();
+    Rare& rare = RareForSet();
+    rare.m_Picture = loan.picture;
+    rare.m_ImageBlock = loan.block;
+    rare.m_ImageBlockKey = rare.m_Picture.image().cacheKey();
     return true;
 }

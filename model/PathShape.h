@@ -33,29 +33,49 @@ public:
     int m_FillColor = 0;
     int m_FillColor2 = 0;
     int m_FillMode = 0;
-    QString m_Pattern;
     short m_Gradient = 0;
     short m_FillStyle = 0;
     int m_TypeDraw = 0;
-    QString m_TextDraw;
-    short m_AlignText = 0;
     int m_TypeFill = 0;
     bool m_Shade = false;
     bool m_ObjLock = false;
     short m_Blend = 0;
-    bool m_Bold = false;
-    short m_Charset = 0;
-    bool m_Italic = false;
-    QString m_Name;
-    short m_Size = 0;
-    bool m_Strikethrough = false;
-    bool m_Underline = false;
-    short m_Weight = 0;
     float m_angle = 0;
     bool m_Selected = false;
     // The hit-test region of the last drawing; see hRegion().
     mutable platform::Region m_hRegion;
-    platform::Picture m_Picture;
+
+    // ---- What few paths hold: the pattern, the text and font fields and
+    // an embedded picture. They live in a block of their own, made when one
+    // of them first takes a value other than a new path's, so that a
+    // drawing of many plain paths does not pay for them in every one. A
+    // copy of the path gets a block of its own.
+    struct Rare {
+        QString m_Pattern;
+        QString m_TextDraw;
+        QString m_Name = QStringLiteral("Arial");
+        short m_AlignText = 0;
+        short m_Charset = 0;
+        short m_Size = 20;
+        short m_Weight = 400;
+        bool m_Bold = false;
+        bool m_Italic = false;
+        bool m_Strikethrough = false;
+        bool m_Underline = false;
+        platform::Picture m_Picture;
+        // The picture's pixels (QImage::cacheKey) as the revision knows
+        // them; 0 without a picture in the record.
+        qint64 m_RevisionPixels = 0;
+        // The block of the picture whose pixels have the key (QImage::cacheKey,
+        // which changes with every change of the pixels): the one last
+        // written, or the one the picture was read from. Empty and 0 before.
+        QString m_ImageBlock;
+        qint64 m_ImageBlockKey = 0;
+    };
+    // The rare fields as they stand: a new path's when it has no block.
+    const Rare& RareFields() const { return m_Rare.block ? *m_Rare.block : RareDefaults(); }
+    // Whether the path holds a block for them, for tests.
+    bool HoldsRareFields() const { return m_Rare.block != nullptr; }
 
     // ---- The path's own members ----
 
@@ -106,18 +126,18 @@ public:
     void SetFillColor2(int v) override { Change(m_FillColor2, v); }
     int FillMode() const override { return m_FillMode; }
     void SetFillMode(int v) override { Change(m_FillMode, v); }
-    QString Pattern() const override { return m_Pattern; }
-    void SetPattern(const QString& v) override { Change(m_Pattern, v); }
+    QString Pattern() const override { return RareFields().m_Pattern; }
+    void SetPattern(const QString& v) override { ChangeRare(&Rare::m_Pattern, v); }
     short Gradient() const override { return m_Gradient; }
     void SetGradient(short v) override { Change(m_Gradient, v); }
     short FillStyle() const override { return m_FillStyle; }
     void SetFillStyle(short v) override { Change(m_FillStyle, v); }
     int TypeDraw() const override { return m_TypeDraw; }
     void SetTypeDraw(int v) override { Change(m_TypeDraw, v); }
-    QString TextDraw() const override { return m_TextDraw; }
-    void SetTextDraw(const QString& v) override { Change(m_TextDraw, v); }
-    short AlignText() const override { return m_AlignText; }
-    void SetAlignText(short v) override { Change(m_AlignText, v); }
+    QString TextDraw() const override { return RareFields().m_TextDraw; }
+    void SetTextDraw(const QString& v) override { ChangeRare(&Rare::m_TextDraw, v); }
+    short AlignText() const override { return RareFields().m_AlignText; }
+    void SetAlignText(short v) override { ChangeRare(&Rare::m_AlignText, v); }
     int TypeFill() const override { return m_TypeFill; }
     void SetTypeFill(int v) override { Change(m_TypeFill, v); }
     bool Shade() const override { return m_Shade; }
@@ -128,22 +148,22 @@ public:
     void SetBlend(short v) override { Change(m_Blend, v); }
     float Angle() const override { return m_angle; }
     void SetAngle(float v) override { Change(m_angle, v); }
-    bool Bold() const override { return m_Bold; }
-    void SetBold(bool v) override { Change(m_Bold, v); }
-    short Charset() const override { return m_Charset; }
-    void SetCharset(short v) override { Change(m_Charset, v); }
-    bool Italic() const override { return m_Italic; }
-    void SetItalic(bool v) override { Change(m_Italic, v); }
-    QString Name() const override { return m_Name; }
-    void SetName(const QString& v) override { Change(m_Name, v); }
-    short Size() const override { return m_Size; }
-    void SetSize(short v) override { Change(m_Size, v); }
-    bool Strikethrough() const override { return m_Strikethrough; }
-    void SetStrikethrough(bool v) override { Change(m_Strikethrough, v); }
-    bool Underline() const override { return m_Underline; }
-    void SetUnderline(bool v) override { Change(m_Underline, v); }
-    short Weight() const override { return m_Weight; }
-    void SetWeight(short v) override { Change(m_Weight, v); }
+    bool Bold() const override { return RareFields().m_Bold; }
+    void SetBold(bool v) override { ChangeRare(&Rare::m_Bold, v); }
+    short Charset() const override { return RareFields().m_Charset; }
+    void SetCharset(short v) override { ChangeRare(&Rare::m_Charset, v); }
+    bool Italic() const override { return RareFields().m_Italic; }
+    void SetItalic(bool v) override { ChangeRare(&Rare::m_Italic, v); }
+    QString Name() const override { return RareFields().m_Name; }
+    void SetName(const QString& v) override { ChangeRare(&Rare::m_Name, v); }
+    short Size() const override { return RareFields().m_Size; }
+    void SetSize(short v) override { ChangeRare(&Rare::m_Size, v); }
+    bool Strikethrough() const override { return RareFields().m_Strikethrough; }
+    void SetStrikethrough(bool v) override { ChangeRare(&Rare::m_Strikethrough, v); }
+    bool Underline() const override { return RareFields().m_Underline; }
+    void SetUnderline(bool v) override { ChangeRare(&Rare::m_Underline, v); }
+    short Weight() const override { return RareFields().m_Weight; }
+    void SetWeight(short v) override { ChangeRare(&Rare::m_Weight, v); }
     // Only text shapes keep an anchor.
     float CurrentX() const override { return 0; }
     void SetCurrentX(float) override {}
@@ -156,13 +176,13 @@ public:
     bool RegionContains(int x, int y) const override;
     // Whether the hit-test region is only noted, not made yet.
     bool RegionPending() const { return m_RegionPending; }
-    platform::Picture Picture() const override { return m_Picture; }
+    platform::Picture Picture() const override { return RareFields().m_Picture; }
     void SetPicture(const platform::Picture& v) override
     {
-        if (m_Picture.sameAs(v)) return;
-        m_Picture = v;
+        if (RareFields().m_Picture.sameAs(v)) return;
+        RareForSet().m_Picture = v;
         m_Revision.Renew();
-        m_RevisionPixels = PixelsKey();
+        RareForSet().m_RevisionPixels = PixelsKey();
     }
     bool EditPoint() const override { return m_EditPoint; }
     void SetEditPoint(bool v) override { m_EditPoint = v; }
@@ -413,15 +433,34 @@ private:
         field = v;
         m_Revision.Renew();
     }
+    // The same for a rare field; the block is made only for a new value.
+    template <class T>
+    void ChangeRare(T Rare::*field, const T& v)
+    {
+        if (RareFields().*field == v) return;
+        RareForSet().*field = v;
+        m_Revision.Renew();
+    }
     mutable Revision m_Revision;
-    // The picture's pixels (QImage::cacheKey) as the revision knows them; 0
-    // without a picture in the record.
+    // The picture's pixels as the revision knows them (see Rare).
     qint64 PixelsKey() const;
-    mutable qint64 m_RevisionPixels = 0;
 
-    // The block of the picture whose pixels have the key (QImage::cacheKey,
-    // which changes with every change of the pixels): the one last written,
-    // or the one the picture was read from. Empty and 0 before.
-    mutable QString m_ImageBlock;
-    mutable qint64 m_ImageBlockKey = 0;
+    static const Rare& RareDefaults();
+    // The block, made now when the path has none. The picture's block is
+    // written from const members, hence const.
+    Rare& RareForSet() const;
+    // Copies its block with the path: a copy never shares it.
+    struct RareHolder {
+        RareHolder() = default;
+        RareHolder(const RareHolder& other) : block(other.block ? std::make_unique<Rare>(*other.block) : nullptr) {}
+        RareHolder& operator=(const RareHolder& other)
+        {
+            if (this != &other) block = other.block ? std::make_unique<Rare>(*other.block) : nullptr;
+            return *this;
+        }
+        RareHolder(RareHolder&&) noexcept = default;
+        RareHolder& operator=(RareHolder&&) noexcept = default;
+        std::unique_ptr<Rare> block;
+    };
+    mutable RareHolder m_Rare;
 };

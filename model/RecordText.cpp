@@ -55,6 +55,16 @@ void RecordText::SqueezeFrom(std::size_t first)
     }
 }
 
+bool RecordText::ShareEqual(std::size_t i, std::size_t same)
+{
+    if (i >= m_pieces.size() || same >= m_pieces.size() || i == same) return false;
+    if (m_pieces[i] != m_pieces[same]) return false;
+    m_pieces[i] = m_pieces[same];
+    // Appending to it would copy it: what follows starts a piece of its own.
+    if (i + 1 == m_pieces.size()) m_open = false;
+    return true;
+}
+
 qsizetype RecordText::Size() const
 {
     qsizetype n = 0;

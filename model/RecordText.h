@@ -39,6 +39,10 @@ public:
     // pieces from `first` on, unless another text holds their characters
     // too: a snapshot keeps its pieces for long.
     void SqueezeFrom(std::size_t first);
+    // Piece i takes the characters of the earlier piece `same` when their
+    // texts are equal, so that equal records are held once; false, with
+    // nothing changed, when they differ.
+    bool ShareEqual(std::size_t i, std::size_t same);
 
     const std::vector<QString>& Pieces() const { return m_pieces; }
     // Characters in all pieces.

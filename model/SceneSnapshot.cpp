@@ -150,6 +150,13 @@ void ShapeGroup::AddSnapshotTo(UndoHistory& history)
     std::vector<Written> written(children.size());
     RecordText out;
     out.Append(kOpening);
+    // A drawing of many equal records (one shape pasted over and over, a
+    // file of empty records) holds each text once while the snapshot is
+    // taken, not once per child: the last records written of each of a few
+    // hundred hashes are compared with the next one.
+    constexpr std::size_t kRecentSlots = 256;
+    constexpr std::size_t kNoPiece = std::size_t(-1);
+    std::vector<std::size_t> recent(kRecentSlots, kNoPiece);
     for (std::size_t i = 0; i < children.size(); ++i) {
         const Shape& c = *children[i];
         Written& w = written[i];
@@ -165,8 +172,16 @@ void ShapeGroup::AddSnapshotTo(UndoHistory& history)
         } else {
             out.Append(kChildLead);
             c.AppendSerialization(out);
-            out.SqueezeFrom(w.first);
             w.asRead = unchanged && held->asRead;
+            // Compared before the room its writing reserved is given back:
+            // an equal record then costs neither a copy nor a squeeze.
+            bool shared = false;
+            if (out.Pieces().size() == w.first + 1) {
+                std::size_t& slot = recent[qHash(out.Pieces()[w.first]) % kRecentSlots];
+                shared = slot != kNoPiece && out.ShareEqual(w.first, slot);
+                if (!shared) slot = w.first;
+            }
+            if (!shared) out.SqueezeFrom(w.first);
         }
         w.count = out.Pieces().size() - w.first;
     }
@@ -346,7 +361,7 @@ bool ShapeGroup::RestorePieces(const std::vector<QString>& pieces)
         if (item.kept != none) {
             const ShapePtr& c = now[item.kept];
             if (reading.shapesLeft <= 0) {
-                reading.errors.append(platform::RuntimeError(platform::err::OutOfMemory));
+                reading.LeftOut(platform::RuntimeError(platform::err::OutOfMemory));
                 continue;
             }
             --reading.shapesLeft;
@@ -388,6 +403,6 @@ bool ShapeGroup::RestorePieces(const std::vector<QString>& pieces)
     m_HeldPieces = pieces;
     m_Held = std::move(records);
     m_HeldAt.clear();
-    KeepReadErrors(reading.errors);
+    KeepReadErrors(reading);
     return true;
 }

@@ -53,11 +53,11 @@ QStringView trimBlanks(QStringView s)
     return s.sliced(b, e - b);
 }
 
-void reportSkipped(const QList<platform::RuntimeError>& errors)
+void reportSkipped(const QList<platform::RuntimeError>& errors, qsizetype count)
 {
-    const QString head = errors.size() == 1
+    const QString head = count == 1
                              ? QStringLiteral("One shape could not be read and was left out of the drawing.")
-                             : QString::number(errors.size()) +
+                             : QString::number(count) +
                                    QStringLiteral(" shapes could not be read and were left out of the drawing.");
     platform::Prompter::instance().msgBox(head + QStringLiteral("\r\n") + describe(errors.first()),
                                           platform::mb::OKOnly + platform::mb::Exclamation);
@@ -452,13 +452,14 @@ void ShapeGroup::TakeSerialization(QString text)
         ReadRecord(clean, 0, false, reading, 0);
     }
     HoldRead();
-    KeepReadErrors(reading.errors);
+    KeepReadErrors(reading);
 }
 
-void ShapeGroup::KeepReadErrors(const QList<platform::RuntimeError>& errors)
+void ShapeGroup::KeepReadErrors(const Reading& reading)
 {
-    m_ReadErrors = errors;
-    if (!errors.isEmpty()) reportSkipped(errors);
+    m_ReadErrors = reading.errors;
+    m_ReadErrorCount = reading.errorCount;
+    if (!m_ReadErrors.isEmpty()) reportSkipped(m_ReadErrors, m_ReadErrorCount);
 }
 
 qsizetype ShapeGroup::ReadRecord(QStringView text, qsizetype from, bool nested, Reading& reading, int depth)
@@ -466,10 +467,17 @@ qsizetype ShapeGroup::ReadRecord(QStringView text, qsizetype from, bool nested, 
     SceneObjects = ShapeCollection();
     const char16_t* const s = text.utf16();
     const qsizetype size = text.size();
-    // Each shape made takes one from what the text may make.
+    // Each shape made takes one from what the text may make; one beyond
+    // that is left out with error 7, noted without a throw: a crafted text
+    // may hold millions of them.
+    static const platform::RuntimeError tooMany(platform::err::OutOfMemory);
     const auto take = [&reading] {
-        if (reading.shapesLeft <= 0) throw platform::RuntimeError(platform::err::OutOfMemory);
+        if (reading.shapesLeft <= 0) {
+            reading.LeftOut(tooMany);
+            return false;
+        }
         --reading.shapesLeft;
+        return true;
     };
     // The ")" that closes the item whose "(" stands just before `at`.
     const auto closing = [&text](qsizetype at) {
@@ -498,20 +506,26 @@ qsizetype ShapeGroup::ReadRecord(QStringView text, qsizetype from, bool nested, 
                 // not take it without end.
                 if (depth >= MaxGroupDepth)
                     throw platform::RuntimeError(28, QString(), QStringLiteral("Out of stack space"));
-                take();
-                auto inner = std::make_shared<ShapeGroup>();
-                if (!bare) end = inner->ReadRecord(text, open + 1, true, reading, depth + 1);
-                inner->MakeTransformation();
-                SceneObjects.Add(inner);
-            } else if (const ShapeFactory& factory = registeredFactory()) {
-                if (ShapePtr shape = factory(name)) {
-                    take();
-                    shape->ReadSerialization(value);
-                    shape->MakeTransformation();
-                    SceneObjects.Add(shape);
+                if (take()) {
+                    auto inner = std::make_shared<ShapeGroup>();
+                    if (!bare) end = inner->ReadRecord(text, open + 1, true, reading, depth + 1);
+                    inner->MakeTransformation();
+                    SceneObjects.Add(inner);
                 }
-            } else if (name == u"PolyDraw") {
-                take();
+            } else if (const ShapeFactory& factory = registeredFactory()) {
+                const auto& known = reading.shapeNames;
+                if (reading.shapesLeft <= 0 && std::find(known.begin(), known.end(), name) != known.end()) {
+                    take();
+                } else if (ShapePtr shape = factory(name)) {
+                    if (std::find(known.begin(), known.end(), name) == known.end())
+                        reading.shapeNames.push_back(name.toString());
+                    if (take()) {
+                        shape->ReadSerialization(value);
+                        shape->MakeTransformation();
+                        SceneObjects.Add(shape);
+                    }
+                }
+            } else if (name == u"PolyDraw" && take()) {
                 auto path = std::make_shared<PathShape>();
                 readBarePath(*path, value);
                 path->MakeTransformation();
@@ -519,7 +533,7 @@ qsizetype ShapeGroup::ReadRecord(QStringView text, qsizetype from, bool nested, 
             }
         } catch (const platform::RuntimeError& e) {
             // One bad shape does not cost the rest of the drawing.
-            reading.errors.append(e);
+            reading.LeftOut(e);
         }
         // A group left unread is passed over whole.
         if (end < 0) end = closing(open + 1);

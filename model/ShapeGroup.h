@@ -79,8 +79,13 @@ public:
     // hold, each shape's counted.
     std::int64_t PicturePixels() const;
 
-    // Shapes skipped by the last reading of a record, one error each.
+    // Shapes skipped by the last reading of a record, one error each, for
+    // the first KeptReadErrors of them; ReadErrorCount counts them all. A
+    // crafted file of millions of tiny records would otherwise hold an error
+    // for each, more than its shapes.
+    static constexpr qsizetype KeptReadErrors = 4096;
     const QList<platform::RuntimeError>& ReadErrors() const { return m_ReadErrors; }
+    qsizetype ReadErrorCount() const { return m_ReadErrorCount; }
 
     // ---- Shape ----
     QString Serialization() const override;
@@ -243,8 +248,17 @@ private:
     static DrawLook ChildLook(const ShapePtr& c);
     // One reading of a record text with its groups.
     struct Reading {
-        QList<platform::RuntimeError> errors; // one per shape left out
+        QList<platform::RuntimeError> errors; // one per shape left out, the first KeptReadErrors
+        qsizetype errorCount = 0;             // shapes left out
         qsizetype shapesLeft = 0;             // shapes the text may still make
+        // Names the factory made a shape for: once nothing more may be
+        // made, a record under one of them is left out without making it.
+        std::vector<QString> shapeNames;
+        void LeftOut(const platform::RuntimeError& e)
+        {
+            ++errorCount;
+            if (errors.size() < KeptReadErrors) errors.append(e);
+        }
     };
     // Reads the items of a group's inner text, from `from` on, into
     // SceneObjects; skipped shapes are added to the reading's errors. `depth`
@@ -265,7 +279,7 @@ private:
         bool oneItem = false;     // its pieces read as exactly one item
     };
     // Keeps the errors of a reading and tells the user once when there are any.
-    void KeepReadErrors(const QList<platform::RuntimeError>& errors);
+    void KeepReadErrors(const Reading& reading);
     // The held record of a child, looked for at position `at` first.
     const HeldRecord* FindHeld(const Shape* child, std::size_t at);
     // Notes every child as read and not yet written.
@@ -309,6 +323,7 @@ private:
     platform::Picture m_Picture;
     QString m_Info;
     QList<platform::RuntimeError> m_ReadErrors;
+    qsizetype m_ReadErrorCount = 0;
     // The pieces of the last snapshot taken or restored, as the history
     // holds them, and what they hold of each child, in the order of the
     // children then.

@@ -66,8 +66,6 @@ public:
     float m_CurrentY = 0;
     float m_angle = 0;
     bool m_Selected = false;
-    platform::Region m_hRegion;
-    platform::Picture m_Picture;
 
     // The inner path, or nullptr before the commit or a reader made one.
     PathShape* InnerPath() const { return m_Draw.get(); }

@@ -294,9 +294,13 @@ TEST_F(SceneTest, ATextOfTinyRecordsMakesNoMoreShapesThanItsSizeAllows)
     g.SetSerialization(tiny.repeated(records));
     const int allowed = records * int(tiny.size()) / ShapeGroup::ShapeTextMin + ShapeGroup::MinShapeAllowance;
     EXPECT_EQ(g.SceneObjects.Count(), allowed);
-    ASSERT_EQ(g.ReadErrors().size(), records - allowed);
+    // Every shape left out is counted and reported; the errors of the
+    // first of them are kept.
+    EXPECT_EQ(g.ReadErrorCount(), records - allowed);
+    ASSERT_EQ(g.ReadErrors().size(), std::min<qsizetype>(records - allowed, ShapeGroup::KeptReadErrors));
     EXPECT_EQ(g.ReadErrors().first().number, 7);
-    EXPECT_EQ(prompter.requests.size(), 1);
+    ASSERT_EQ(prompter.requests.size(), 1);
+    EXPECT_TRUE(prompter.requests.first().text.startsWith(QString::number(records - allowed) + QStringLiteral(" shapes")));
 
     // What the program writes always reads whole: its records are long.
     ShapeGroup many;
