@@ -4,6 +4,7 @@
 // they were read with every field set and unset, a path that holds only
 // the defaults makes no block, copies never share one, and undo and redo
 // bring back fields set after the shape was made and cleared again.
+#include "SceneFixture.h"
 #include "model/Document.h"
 #include "model/PathShape.h"
 #include "model/RecordText.h"
@@ -51,22 +52,8 @@ PathShape& innerPath(Shape& shape)
     return *wrapper->InnerPath();
 }
 
-class RareFields : public ::testing::Test {
+class RareFields : public SceneFixture {
 protected:
-    void SetUp() override
-    {
-        ShapeFactory::Install();
-        Document::TheScene = std::make_shared<ShapeGroup>();
-        Document::Selection = Document::ShapeCollection();
-    }
-    void TearDown() override
-    {
-        Document::TheScene = std::make_shared<ShapeGroup>();
-        Document::UndoList = nullptr;
-        Document::UndoIndex = 0;
-        ShapeGroup::SetShapeFactory(nullptr);
-    }
-    static Shape& child(int i) { return *Document::TheScene->SceneObjects.Item(i); }
     // Undo or redo to snapshot i, as the main window does it.
     static void stepTo(int i)
     {

@@ -2,6 +2,7 @@
 // into a drawing that writes it again exactly, also after an undo, and a
 // picture read back from a snapshot shares its block with the steps before,
 // in the history and in the shape.
+#include "SceneFixture.h"
 #include "model/Document.h"
 #include "model/PathShape.h"
 #include "model/PictureBlock.h"
@@ -30,22 +31,8 @@ QString pointsRecord(int kind, int x, int y, int n, const platform::gdi::Picture
     return p.Serialization();
 }
 
-class UndoRestore : public ::testing::Test {
+class UndoRestore : public SceneFixture {
 protected:
-    void SetUp() override
-    {
-        ShapeFactory::Install();
-        Document::TheScene = std::make_shared<ShapeGroup>();
-        Document::Selection = Document::ShapeCollection();
-    }
-    void TearDown() override
-    {
-        Document::TheScene = std::make_shared<ShapeGroup>();
-        Document::UndoList = nullptr;
-        Document::UndoIndex = 0;
-        ShapeGroup::SetShapeFactory(nullptr);
-    }
-
     // Undo or redo to snapshot i, as the main window does it.
     static void restore(int i)
     {
@@ -54,7 +41,6 @@ protected:
         RecordTokens::ParseToken(text, name, value);
         Document::TheScene->SetSerialization(value);
     }
-    static Shape& child(int i) { return *Document::TheScene->SceneObjects.Item(i); }
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // The record texts an undo snapshot keeps hold their characters and little
 // more: the room a record reserved while it was written goes back, but a
 // picture's block stays the one the shape holds, never a copy.
+#include "SceneFixture.h"
 #include "model/Document.h"
 #include "model/PathShape.h"
 #include "model/ShapeGroup.h"
@@ -27,21 +28,12 @@ QString pathRecord(int kind, int n, const platform::gdi::Picture& picture = {})
     return p.Serialization();
 }
 
-class UndoSnapshotText : public ::testing::Test {
+class UndoSnapshotText : public SceneFixture {
 protected:
     void SetUp() override
     {
-        ShapeFactory::Install();
-        Document::TheScene = std::make_shared<ShapeGroup>();
+        SceneFixture::SetUp();
         Document::UndoList = Document::NewUndoList();
-        Document::UndoIndex = 0;
-    }
-    void TearDown() override
-    {
-        Document::TheScene = std::make_shared<ShapeGroup>();
-        Document::UndoList = nullptr;
-        Document::UndoIndex = 0;
-        ShapeGroup::SetShapeFactory(nullptr);
     }
 };
 
