@@ -27,6 +27,7 @@
 
 #ifdef __linux__
 #include <sched.h>
+#include <sys/mman.h>
 #endif
 
 namespace gdi = platform::gdi;
@@ -743,6 +744,40 @@ int usableCores()
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+// A picture of the canvas's size for a worker's context, whose pixels
+// nothing paints. Mapped apart, its untouched pages take no memory; from
+// the heap, the allocator's marks at both ends would each bring in a page,
+// and a large one where the heap asks for large pages.
+QImage unpaintedPicture(QSize size)
+{
+#ifdef __linux__
+    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    const std::size_t bytes = std::size_t(bytesPerLine) * std::size_t(std::max(size.height(), 0));
+    if (bytes > 0) {
+        void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pixels != MAP_FAILED) {
+            struct Mapping {
+                void* pixels;
+                std::size_t bytes;
+            };
+            auto* mapping = new Mapping{pixels, bytes};
+            QImage picture(static_cast<uchar*>(pixels), size.width(), size.height(), bytesPerLine,
+                           QImage::Format_RGB32,
+                           [](void* info) {
+                               auto* m = static_cast<Mapping*>(info);
+                               munmap(m->pixels, m->bytes);
+                               delete m;
+                           },
+                           mapping);
+            if (!picture.isNull()) return picture;
+            munmap(pixels, bytes);
+            delete mapping;
+        }
+    }
+#endif
+    return QImage(size, QImage::Format_RGB32);
+}
+
 } // namespace
 
 bool PathShape::PrepareOn(gdi::DeviceContext& work, const gdi::DeviceContext& canvas, const std::vector<QRect>* area)
@@ -815,7 +850,7 @@ void PathShape::PrepareForPaint(const std::vector<PathShape*>& paths, platform::
     };
     std::vector<Worker> workers(static_cast<std::size_t>(threads));
     for (Worker& w : workers) {
-        w.picture = QImage(surface->size(), QImage::Format_RGB32);
+        w.picture = unpaintedPicture(surface->size());
         if (w.picture.isNull()) return;
         w.dc = std::make_unique<gdi::RasterDC>(&w.picture);
         w.dc->copyStateOf(canvas);
