@@ -8,6 +8,7 @@
 // page extents (-100..600 x -100..300) fill the surface one page unit per
 // pixel: page point (x, y) is surface pixel (x + 100, y + 100).
 #include "canvas/DrawControl.h"
+#include "canvas/DrawingFile.h"
 #include "model/Document.h"
 #include "model/ShapeGroup.h"
 #include "platform/testing/ScriptedPrompter.h"
@@ -57,6 +58,32 @@ inline constexpr int kPageW = 500;
 inline constexpr int kPageH = 200;
 inline constexpr int kClientW = 700;
 inline constexpr int kClientH = 400;
+
+// The reference canvas repainted whole at the current view, with a copy of
+// the drawing read from its record text (selection and node editing as the
+// drawing has them), so that no shape brings anything kept from an earlier
+// paint.
+inline QImage wholeRepaintOf(DrawControl& reference)
+{
+    const std::shared_ptr<ShapeGroup> drawing = Document::TheScene;
+    DrawingFile::Contents contents;
+    DrawingFile::Parse(DrawingFile::Compose(kPageW, kPageH, 0xFFFFFF, drawing->Serialization()), contents);
+    auto copy = std::make_shared<ShapeGroup>();
+    copy->SetSerialization(contents.SceneValue);
+    for (int i = 1; i <= drawing->SceneObjects.Count(); ++i) {
+        copy->SceneObjects.Item(i)->SetSelected(drawing->SceneObjects.Item(i)->Selected());
+        copy->SceneObjects.Item(i)->SetEditPoint(drawing->SceneObjects.Item(i)->EditPoint());
+    }
+    Document::TheScene = copy;
+    reference.PicCanvas()->Scale(float(Document::ViewXmin), float(Document::ViewYmin), float(Document::ViewXmax),
+                                 float(Document::ViewYmax));
+    // Twice: a paint finds the surface settings the last one left (a text
+    // shape's colours), as the first canvas's paints do.
+    reference.RedrawWhole();
+    reference.RedrawWhole();
+    Document::TheScene = drawing;
+    return reference.PicCanvas()->image().copy();
+}
 
 // The main window's side: what the model asks of it, and the canvas's
 // events as a list of texts.

@@ -185,25 +185,9 @@ protected:
     QImage serialPaint()
     {
         forceSerial();
-        const std::shared_ptr<ShapeGroup> drawing = Document::TheScene;
-        DrawingFile::Contents contents;
-        DrawingFile::Parse(DrawingFile::Compose(kPageW, kPageH, 0xFFFFFF, drawing->Serialization()), contents);
-        auto copy = std::make_shared<ShapeGroup>();
-        copy->SetSerialization(contents.SceneValue);
-        for (int i = 1; i <= drawing->SceneObjects.Count(); ++i) {
-            copy->SceneObjects.Item(i)->SetSelected(drawing->SceneObjects.Item(i)->Selected());
-            copy->SceneObjects.Item(i)->SetEditPoint(drawing->SceneObjects.Item(i)->EditPoint());
-        }
-        Document::TheScene = copy;
-        reference->PicCanvas()->Scale(float(Document::ViewXmin), float(Document::ViewYmin),
-                                      float(Document::ViewXmax), float(Document::ViewYmax));
-        // Twice: a paint finds the surface settings the last one left (a
-        // text shape's colours), as the first canvas's paints do.
-        reference->RedrawWhole();
-        reference->RedrawWhole();
-        Document::TheScene = drawing;
+        QImage painted = wholeRepaintOf(*reference);
         forceParallel();
-        return reference->PicCanvas()->image().copy();
+        return painted;
     }
 
     ::testing::AssertionResult showsSerialPaint()
