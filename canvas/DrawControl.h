@@ -467,6 +467,14 @@ private:
                                               std::optional<QPoint> settled,
                                               const std::vector<ShapeGroup::DrawnReach>& drawn);
     void PaintRuler(short orientation);
+    // Draws the drawing on a surface of `pixels` pixels within the paint's
+    // budget of raster work; shapes left out of it are told of.
+    void DrawShapesWithinBudget(ShapeGroup& scene, platform::Surface& pic, bool SetWsc, std::int64_t pixels,
+                                bool prepare);
+    // Shapes too complex to show were left out of a paint: the user is told
+    // once per drawing, after the paint, from the event loop.
+    void TellShapesLeftOut();
+    bool m_ShapesLeftOutTold = false;
 
     // ---- View (DrawControlView.cpp) ----
     void ComputePageExtents();

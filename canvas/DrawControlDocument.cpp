@@ -149,6 +149,7 @@ void DrawControl::NewDraw(bool SelectPage)
 
     RedrawBatch batch(*this);
     ForgetInteraction();
+    m_ShapesLeftOutTold = false;
     Document::TheScene = std::make_shared<ShapeGroup>();
     Document::Selection = Document::ShapeCollection();
     PrepareToEdit();
@@ -233,6 +234,8 @@ bool DrawControl::OpenDraw(const QString& File_name, const QString& file_title)
 
     RedrawBatch batch(*this);
     ForgetInteraction();
+    // A new drawing: shapes it is too complex to show are told of anew.
+    m_ShapesLeftOutTold = false;
     if (contents.BackColor) SetBackColor(*contents.BackColor);
     if (contents.Width) SetCanvasWidth(*contents.Width);
     if (contents.Height) SetCanvasHeight(*contents.Height);

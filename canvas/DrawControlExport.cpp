@@ -101,7 +101,8 @@ bool DrawControl::RenderPageOnHidden(bool SetWsc)
         m_PicHidden->Line(0, 0, float(w), float(h), 0, Box::B);
         m_PicHidden->SetFillStyle(fill);
     }
-    if (Document::TheScene) Document::TheScene->Draw(m_PicHidden, SetWsc);
+    if (Document::TheScene)
+        DrawShapesWithinBudget(*Document::TheScene, *m_PicHidden, SetWsc, std::int64_t(w) * h, false);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "model/PathShape.h"
 #include "model/ShapeGroup.h"
 #include "model/WorldMapping.h"
+#include "platform/dlg/Prompter.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/rt/Conversions.h"
 #include "platform/sys/Time.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/UpdateLock.h"
 
 #include <QPainter>
+#include <QTimer>
 #include <optional>
 #include <vector>
 
@@ -96,6 +98,9 @@ void DrawControl::Redraw()
         // The paint reads the shapes' look and notes their places as it
         // draws them, for the next one.
         const ShapeGroup::LookRecord record(*scene, drawn, &drawnLooks, &drawnReaches);
+        // The shapes are drawn whole on the surface however little of it is
+        // painted: the budget is the surface's.
+        const std::int64_t pixels = std::int64_t(inputs.size.width()) * inputs.size.height();
         if (shift) {
             // Only the strips that came into view are painted; every shape is
             // still visited, so that it leaves what its drawing leaves, and
@@ -103,16 +108,15 @@ void DrawControl::Redraw()
             ++m_MovedRedrawCount;
             // A strip holds too few shapes to pay for the threads.
             const PathShape::PaintArea area(*m_PicCanvas, canvas::KeptPage::Uncovered(inputs.size, *shift));
-            scene->Draw(m_PicCanvas, true);
+            DrawShapesWithinBudget(*scene, *m_PicCanvas, true, pixels, false);
         } else if (changed) {
             // The same within the changed places, over the kept pixels as
             // they lie.
             ++m_AreaRedrawCount;
             const PathShape::PaintArea area(*m_PicCanvas, *changed);
-            scene->Draw(m_PicCanvas, true);
+            DrawShapesWithinBudget(*scene, *m_PicCanvas, true, pixels, false);
         } else {
-            prepareShapes(*scene, *m_PicCanvas);
-            scene->Draw(m_PicCanvas, true);
+            DrawShapesWithinBudget(*scene, *m_PicCanvas, true, pixels, true);
         }
     }
     if (QImage* page = m_PicCanvas->hDC().surface()) {
@@ -182,6 +186,33 @@ std::vector<canvas::KeptShape> DrawControl::KeptShapes(ShapeGroup& scene, const 
     }
     Document::RestoreMapping(pic, held);
     return out;
+}
+
+void DrawControl::DrawShapesWithinBudget(ShapeGroup& scene, platform::Surface& pic, bool SetWsc, std::int64_t pixels,
+                                         bool prepare)
+{
+    std::size_t skipped = 0;
+    {
+        const PathShape::PaintBudget budget(pic, PathShape::PaintBudget::ForPixels(pixels));
+        if (prepare) prepareShapes(scene, pic);
+        scene.Draw(&pic, SetWsc);
+        skipped = budget.Skipped();
+    }
+    if (skipped > 0) TellShapesLeftOut();
+}
+
+void DrawControl::TellShapesLeftOut()
+{
+    if (m_ShapesLeftOutTold) return;
+    m_ShapesLeftOutTold = true;
+    // Not from within the paint, which may run inside any event: once it is
+    // over.
+    QTimer::singleShot(0, this, [] {
+        platform::Prompter::instance().msgBox(
+            QStringLiteral("Some shapes of this drawing are too complex to show at this size and were left out of "
+                           "the picture.\r\nThey are still in the drawing and are saved with it; zoom in to see them."),
+            platform::mb::OKOnly + platform::mb::Exclamation);
+    });
 }
 
 void DrawControl::RedrawWhole()

@@ -497,18 +497,108 @@ bool PathShape::PassOver(platform::Surface& Pic)
     // Off the whole surface, the path is in none of its pixels, whatever its
     // fill found when it was drawn last.
     if (!area) cacheOf(m_Redraw).fillUnsettled = false;
+    LeaveUndrawn(Pic);
+    return true;
+}
 
+void PathShape::LeaveUndrawn(platform::Surface& Pic)
+{
     // Left undrawn; what the drawing would have left for others is left.
     if (m_TypeDraw == TypeDraw::Text) {
         if (platform::resolveColour(m_ForeColor) >= 0) Pic.SetForeColor(m_ForeColor);
         if (platform::resolveColour(m_FillColor) >= 0) Pic.SetFillColor(m_FillColor);
     }
     MakeRegion();
+    gdi::DeviceContext& dc = Pic.hDC();
     dc.abortPath();
-    if (m_TypeDraw != TypeDraw::Picture &&
+    const Geometry::PointList& pts = *m_TrPoints;
+    const int n = std::min(m_NumPoints, pts.Count());
+    if (n >= 1 && m_TypeDraw != TypeDraw::Picture &&
         gdi::DeviceContext::validPolyDraw(std::span<const unsigned char>(m_Types.data(), std::size_t(m_NumPoints))))
         dc.moveTo(pts(n));
+}
+
+// ---------------------------------------------------------------- the paint's budget
+
+namespace {
+
+// The budgets in force, innermost first; only the drawing thread draws.
+thread_local PathShape::PaintBudget* innermostBudget = nullptr;
+
+} // namespace
+
+PathShape::PaintBudget::PaintBudget(const platform::Surface& pic, std::int64_t units)
+    : m_Pic(&pic), m_Left(std::max<std::int64_t>(units, 0)), m_Outer(innermostBudget)
+{
+    innermostBudget = this;
+}
+
+PathShape::PaintBudget::~PaintBudget()
+{
+    innermostBudget = m_Outer;
+    BudgetSettings& settings = Budget();
+    settings.lastSpent = m_Spent;
+    settings.lastSkipped = m_Skipped;
+}
+
+std::int64_t PathShape::PaintBudget::ForPixels(std::int64_t pixels)
+{
+    const BudgetSettings& settings = Budget();
+    if (settings.fixedUnits >= 0) return settings.fixedUnits;
+    return std::max<std::int64_t>(pixels, 0) * settings.unitsPerPixel;
+}
+
+PathShape::PaintBudget* PathShape::PaintBudget::For(const platform::Surface& pic)
+{
+    for (PaintBudget* b = innermostBudget; b; b = b->m_Outer)
+        if (b->m_Pic == &pic) return b;
+    return nullptr;
+}
+
+bool PathShape::PaintBudget::Take(std::int64_t units)
+{
+    if (units > m_Left) {
+        ++m_Skipped;
+        return false;
+    }
+    m_Left -= units;
+    m_Spent += units;
     return true;
+}
+
+PathShape::BudgetSettings& PathShape::Budget()
+{
+    static BudgetSettings settings;
+    return settings;
+}
+
+std::int64_t PathShape::PaintWork(const gdi::DeviceContext& dc, const Geometry::PointList& pts)
+{
+    // A picture is paid for by its pixels, as it is blitted; the paths' work
+    // is what grows with edges and rows.
+    if (m_TypeDraw == TypeDraw::Picture) return 0;
+    const int n = std::min({m_NumPoints, pts.Count(), m_Types.Count()});
+    if (n < 1) return 0;
+    const std::span<const QPoint> points(pts.data(), std::size_t(n));
+    const std::span<const unsigned char> types(m_Types.data(), std::size_t(n));
+    // Only a closed path fills, and only with a fill that paints.
+    const bool closed = m_Types(n) == TypePoint::LineToClose;
+    const bool fills = closed && !Document::Wireframe &&
+                       (m_FillStyle == FillStyle::Solid ||
+                        (m_FillStyle >= FillStyle::FirstHatch && m_FillStyle <= FillStyle::PictureFill));
+    const gdi::Pen& pen = OutlinePen();
+    std::int64_t work = dc.polyDrawWork(points, types, fills, &pen);
+    // In a raster mode where the two passes add up, the outline is drawn twice.
+    if (dc.rop2() != gdi::r2::CopyPen) work += dc.polyDrawWork(points, types, false, &pen);
+    return work;
+}
+
+bool PathShape::FitsBudget(platform::Surface& Pic)
+{
+    PaintBudget* budget = PaintBudget::For(Pic);
+    if (!budget || budget->Take(PaintWork(Pic.hDC(), *m_TrPoints))) return true;
+    LeaveUndrawn(Pic);
+    return false;
 }
 
 void PathShape::AddLook(DrawLook& look) const
@@ -556,7 +646,7 @@ void PathShape::Draw(platform::Surface* Pic, bool)
     }
     if (Pic) {
         // The plotter capture takes every path, seen or not.
-        if (!CncExport::CncExportMode && PassOver(*Pic)) return;
+        if (!CncExport::CncExportMode && (PassOver(*Pic) || !FitsBudget(*Pic))) return;
         if (!DrawOn(*Pic)) return;
     } else {
         // Without a surface only the region and the CNC capture are made.
@@ -780,7 +870,8 @@ QImage unpaintedPicture(QSize size)
 
 } // namespace
 
-bool PathShape::PrepareOn(gdi::DeviceContext& work, const gdi::DeviceContext& canvas, const std::vector<QRect>* area)
+bool PathShape::PrepareOn(gdi::DeviceContext& work, const gdi::DeviceContext& canvas, const std::vector<QRect>* area,
+                          std::atomic<std::int64_t>* budget)
 {
     // The paths Draw would paint and keep runs for: enough points, seen, a
     // first figure that starts with a move, not passed over; pictures keep
@@ -793,6 +884,16 @@ bool PathShape::PrepareOn(gdi::DeviceContext& work, const gdi::DeviceContext& ca
     const Geometry::PointList pts = TransformedPoints();
     const gdi::Pen& pen = OutlinePen();
     if (!reachesPaint(work, pts, m_NumPoints, m_TypeDraw, pen, area)) return false;
+    if (budget) {
+        // What the paint's budget would not pay for is left to the paint,
+        // which decides in drawing order; the threads together make no more
+        // than the paint may.
+        const std::int64_t cost = PaintWork(work, pts);
+        std::int64_t left = budget->load(std::memory_order_relaxed);
+        do {
+            if (cost > left) return false;
+        } while (!budget->compare_exchange_weak(left, left - cost, std::memory_order_relaxed));
+    }
     // Kept for the canvas's context, which the paint will look them up by.
     RedrawCache::Device& device = cacheOf(m_Redraw).device(canvas);
     const std::span<const QPoint> points(pts.data(), std::size_t(m_NumPoints));
@@ -855,8 +956,11 @@ void PathShape::PrepareForPaint(const std::vector<PathShape*>& paths, platform::
         w.dc = std::make_unique<gdi::RasterDC>(&w.picture);
         w.dc->copyStateOf(canvas);
     }
-    // The paint area's rectangles are found on this thread only.
+    // The paint area's rectangles and the budget are found on this thread only.
     const std::vector<QRect>* area = PaintArea::For(pic);
+    const PaintBudget* paintBudget = PaintBudget::For(pic);
+    std::atomic<std::int64_t> budgetLeft{paintBudget ? paintBudget->Left() : 0};
+    std::atomic<std::int64_t>* budget = paintBudget ? &budgetLeft : nullptr;
 
     std::atomic<std::size_t> next{0}, made{0};
     const auto run = [&](gdi::DeviceContext& dc) {
@@ -867,7 +971,7 @@ void PathShape::PrepareForPaint(const std::vector<PathShape*>& paths, platform::
             std::size_t count = 0;
             for (std::size_t i = from; i < to; ++i) {
                 try {
-                    if (work[i]->PrepareOn(dc, canvas, area)) ++count;
+                    if (work[i]->PrepareOn(dc, canvas, area, budget)) ++count;
                 } catch (...) {
                     // Whatever failed is made by the paint, which reports it.
                 }

@@ -17,6 +17,8 @@
 #include <QRect>
 #include <QRectF>
 #include <QString>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -240,6 +242,58 @@ public:
         PaintArea* m_Outer;
     };
 
+    // ---- A bound on the raster work of one paint ----
+    // While one lives for a surface, each path painted on it takes the work
+    // its fill and outline cost (DeviceContext::polyDrawWork) from the
+    // budget, in drawing order; a path whose work is more than what is left
+    // is not painted at all (never half), and leaves what a path passed over
+    // leaves, so that a crafted drawing of countless paths across the page
+    // cannot keep a paint busy for minutes. Such a path stays in the drawing
+    // and is painted whole by a later paint with room for it; a kept
+    // drawing it had stays as it was. The budget grows with the surface's
+    // pixels, far beyond what any real drawing spends. Only the innermost
+    // budget for the surface is spent.
+    class PaintBudget {
+    public:
+        PaintBudget(const platform::Surface& pic, std::int64_t units);
+        ~PaintBudget();
+        PaintBudget(const PaintBudget&) = delete;
+        PaintBudget& operator=(const PaintBudget&) = delete;
+
+        // The budget of a paint on a surface of this many pixels.
+        static std::int64_t ForPixels(std::int64_t pixels);
+        // The budget in force for a surface; nullptr when none is.
+        static PaintBudget* For(const platform::Surface& pic);
+
+        // Takes `units` when they fit in what is left; false, and one more
+        // path skipped, when they do not.
+        bool Take(std::int64_t units);
+        std::int64_t Left() const { return m_Left; }
+        std::int64_t Spent() const { return m_Spent; }
+        std::size_t Skipped() const { return m_Skipped; }
+
+    private:
+        const platform::Surface* m_Pic;
+        std::int64_t m_Left;
+        std::int64_t m_Spent = 0;
+        std::size_t m_Skipped = 0;
+        PaintBudget* m_Outer;
+    };
+    struct BudgetSettings {
+        // Units a pixel of the surface.
+        std::int64_t unitsPerPixel = 600;
+        // When not negative, every paint's budget instead, for tests.
+        std::int64_t fixedUnits = -1;
+        // What the last budget that ended spent, and how many paths it
+        // skipped, for tests and benchmarks.
+        std::int64_t lastSpent = 0;
+        std::size_t lastSkipped = 0;
+    };
+    static BudgetSettings& Budget();
+    // The work the painting of the path would take on `dc` as its state
+    // stands (the mapping of the paint set), the transformed points made.
+    std::int64_t PaintWork(const platform::gdi::DeviceContext& dc, const Geometry::PointList& pts);
+
     // ---- The places a paint reached ----
     // While one lives for a surface, each path drawn on it, painted or
     // passed over, adds the device pixels its drawing can reach, as
@@ -301,8 +355,10 @@ public:
 private:
     // One path's part of PrepareForPaint, on a context of the calling
     // thread's own that holds the state of `canvas`; true when it made runs.
+    // `budget`: what is left of the work the preparation may do, taken
+    // from by every thread; nullptr for none.
     bool PrepareOn(platform::gdi::DeviceContext& work, const platform::gdi::DeviceContext& canvas,
-                   const std::vector<QRect>* area);
+                   const std::vector<QRect>* area, std::atomic<std::int64_t>* budget);
 
     // The visible world window against the region of the last drawing.
     bool IsVisible() const;
@@ -314,6 +370,11 @@ private:
     // True when the path cannot reach the part of the surface being painted;
     // it is then left undrawn, with what a drawing leaves behind in place.
     bool PassOver(platform::Surface& Pic);
+    // False when the paint's budget cannot pay for the path: it is then
+    // left undrawn as one passed over is.
+    bool FitsBudget(platform::Surface& Pic);
+    // What a drawing leaves behind for others, left by a path not drawn.
+    void LeaveUndrawn(platform::Surface& Pic);
     // The device box the drawing of the transformed points can reach on
     // `dc` with the outline pen; nothing when it cannot tell (a path that
     // starts at the context's current position, a box that is not a number).

@@ -960,7 +960,11 @@ struct DeviceContext::StrokeStyle {
 
 DeviceContext::StrokeStyle DeviceContext::strokeStyle() const
 {
-    const Pen& pen = state_.pen;
+    return strokeStyle(state_.pen);
+}
+
+DeviceContext::StrokeStyle DeviceContext::strokeStyle(const Pen& pen) const
+{
     StrokeStyle st;
     st.dw = deviceWidth(pen.width());
     // Device dash table: pixel tables for plain pens, the user table scaled for extended ones.
@@ -1893,6 +1897,106 @@ bool DeviceContext::keepStrokeCoverage(std::span<const QPoint> points, std::span
     Coverage& c = coverageToMake(cache.coverage_);
     c.clear();
     return settleCoverage(coverStroke(figures, st, c), &cache, c, points, types, false);
+}
+
+// ---- What a drawing costs ---------------------------------------------------
+
+std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::span<const unsigned char> types, bool fill,
+                                         const Pen* outline) const
+{
+    const QSize size = deviceSize();
+    if (size.isEmpty() || points.empty() || points.size() != types.size())
+        return 0;
+    const bool pen = outline && !outline->isNull();
+    if (!fill && !pen)
+        return 0;
+    // The charges of coverFill, walkCost and coverStroke.
+    constexpr std::int64_t kPerEdge = 16, kPerCrossing = 8, kPerStep = 4;
+    // The stroker's outline of a segment: its two sides and what a join
+    // or an end lays around a point, a few edges more.
+    constexpr std::int64_t kOutlineEdges = 8;
+    const StrokeStyle st = pen ? strokeStyle(*outline) : StrokeStyle{};
+    const QRect clip(QPoint(0, 0), size);
+    const double rows = size.height();
+    const double reach = st.dw / 2.0 + 1;
+    std::int64_t edges = 0, crossings = 0, steps = 0, outlineCrossings = 0;
+    double length = 0;
+    // The rows from `top` to `bottom` that lie on the surface.
+    const auto rowsOn = [rows](double top, double bottom) -> std::int64_t {
+        top = std::max(top, 0.0);
+        bottom = std::min(bottom, rows);
+        return bottom > top ? std::int64_t(std::ceil(bottom - top)) : 0;
+    };
+    const auto segment = [&](QPoint a, QPoint b) {
+        ++edges;
+        const double top = std::min(a.y(), b.y()), bottom = std::max(a.y(), b.y());
+        if (fill)
+            crossings += rowsOn(top, bottom);
+        if (!pen)
+            return;
+        if (st.dw == 1) {
+            steps += raster::lineSteps(clip, a, b, true).count();
+        } else {
+            outlineCrossings += 2 * rowsOn(top - reach, bottom + reach);
+            length += std::hypot(double(b.x()) - a.x(), double(b.y()) - a.y());
+        }
+    };
+    // Rounded and held within the coordinate range, as the drawing has them.
+    const auto device = [this](QPoint p) { return roundPoint(toDeviceF(QPointF(p))); };
+    QPoint start = device(points.front()), at = start;
+    bool open = false; // a figure with segments, not closed yet
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const unsigned char t = types[i] & ~pt::CloseFigure;
+        bool close = types[i] & pt::CloseFigure;
+        if (t == pt::MoveTo) {
+            if (fill && open)
+                segment(at, start); // a fill closes every figure
+            start = at = device(points[i]);
+            open = false;
+            continue;
+        }
+        if (t == pt::BezierTo && i + 2 < points.size()) {
+            for (std::size_t k = i; k < i + 3; ++k) {
+                const QPoint p = device(points[k]);
+                segment(at, p);
+                at = p;
+                close = close || (types[k] & pt::CloseFigure);
+            }
+            i += 2;
+        } else {
+            const QPoint p = device(points[i]);
+            segment(at, p);
+            at = p;
+        }
+        open = true;
+        if (close) {
+            segment(at, start);
+            at = start;
+            open = false;
+        }
+    }
+    if (fill && open)
+        segment(at, start);
+
+    std::int64_t work = fill ? kPerEdge * edges + kPerCrossing * crossings : 0;
+    if (pen) {
+        if (st.dw == 1) {
+            work += kPerStep * steps;
+        } else {
+            work += kPerEdge * kOutlineEdges * edges + kPerCrossing * outlineCrossings;
+            // Each dash is an outline of its own, laid along the whole
+            // length, off the surface too, up to the most coverStroke lays.
+            double period = 0;
+            for (double d : st.dashes)
+                period += d;
+            if (period > 0) {
+                constexpr double kMostDashes = double(1 << 22);
+                const double dashes = std::min(length / period * double(st.dashes.size()) / 2, kMostDashes);
+                work += kPerEdge * kOutlineEdges * std::int64_t(dashes);
+            }
+        }
+    }
+    return work;
 }
 
 // ---- Text -------------------------------------------------------------------

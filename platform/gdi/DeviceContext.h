@@ -271,6 +271,18 @@ public:
     // it was (the drawing itself then decides).
     bool keepFillCoverage(std::span<const QPoint> points, std::span<const unsigned char> types, CoverageCache& cache);
     bool keepStrokeCoverage(std::span<const QPoint> points, std::span<const unsigned char> types, CoverageCache& cache);
+    // The raster work that fillPolyDraw (`fill`) and strokePolyDraw with
+    // `pen` selected (none: no outline) would do for these points with this
+    // context's state as it stands otherwise, told from the points alone, without drawing, in the units of
+    // the paint budget's charges besides the box: a scan-line fill pays for
+    // each edge and each crossing of an edge with a row of the surface, a
+    // one-pixel outline for each pixel it steps on the surface, a wide one
+    // for the edges and the row crossings of the outline the stroker lays
+    // around it, and for each dash. Curves count by their control points,
+    // which the curve stays within. Kept runs, painted again, cost about
+    // as much as their crossings: the same work is charged either way.
+    std::int64_t polyDrawWork(std::span<const QPoint> points, std::span<const unsigned char> types, bool fill,
+                              const Pen* pen) const;
     // Takes over another context's drawing state (objects, modes, mapping,
     // position); its path bracket, saved states and paint budget stay its own.
     void copyStateOf(const DeviceContext& other) { state_ = other.state_; }
@@ -311,6 +323,7 @@ protected:
     // painted with the selected pen or the brush in the current modes.
     struct StrokeStyle;
     StrokeStyle strokeStyle() const;
+    StrokeStyle strokeStyle(const Pen& pen) const;
     static bool curvedFigures(const QVector<PathPoint>& figures);
     bool walkStraightStroke(const QVector<PathPoint>& figures, const StrokeStyle& style);
     // False when the paint budget has run out.

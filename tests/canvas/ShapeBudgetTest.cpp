@@ -1,0 +1,145 @@
+// One paint of the drawing's own shapes does a bounded amount of raster work:
+// a shape whose work is more than what is left of the paint's budget is left
+// out whole, the user is told once for the drawing, the shape stays in the
+// drawing (saved, hit where it lies) and a later paint with room paints it
+// whole. The budget is lowered here to the work of a few shapes.
+#include "tests/canvas/CanvasFixture.h"
+#include "tests/canvas/PathRecords.h"
+
+#include "model/PathShape.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+using namespace canvastest;
+
+namespace {
+
+// The shapes painted first: a filled box and a thin line.
+QStringList firstShapes()
+{
+    PathShape box1 = path(TypeDraw::RectAngle, box(10, 10, 60, 40));
+    box1.SetFillStyle(FillStyle::Solid);
+    box1.SetFillColor(0x0000FF);
+    PathShape line = path(TypeDraw::PolyDraw, {{20, 150, 6}, {200, 60, 2}});
+    line.SetForeColor(0x008000);
+    return {classRecord(box1), classRecord(line)};
+}
+
+// The shapes after them: a wide dashed zigzag across the whole page and a
+// hatched ellipse with a wide outline.
+QStringList laterShapes()
+{
+    std::vector<Pt> zigzag;
+    for (int i = 0; i <= 10; ++i) zigzag.push_back({i * 50, i % 2 ? 190 : 10, i ? 2 : 6});
+    PathShape zig = path(TypeDraw::PolyDraw, zigzag);
+    zig.SetDrawWidth(5);
+    zig.SetDrawStyle(DrawStyle::DashDot);
+    zig.SetForeColor(0xC00000);
+    PathShape ellipse = path(TypeDraw::Ellipse, oval(300, 100, 420, 180));
+    ellipse.SetFillStyle(FillStyle::Cross);
+    ellipse.SetFillColor(0x00A0A0);
+    ellipse.SetDrawWidth(3);
+    return {classRecord(zig), classRecord(ellipse)};
+}
+
+class ShapeBudget : public CanvasFixture {
+protected:
+    PathShape::BudgetSettings budgetBefore;
+    PathShape::PrepareSettings prepareBefore;
+
+    void SetUp() override
+    {
+        CanvasFixture::SetUp();
+        budgetBefore = PathShape::Budget();
+        prepareBefore = PathShape::Prepare();
+        // The covered pixels are made on four threads before every full
+        // paint, however few the shapes, as on a large drawing.
+        PathShape::Prepare().minPaths = 0;
+        PathShape::Prepare().threads = 4;
+    }
+
+    void TearDown() override
+    {
+        PathShape::Budget() = budgetBefore;
+        PathShape::Prepare() = prepareBefore;
+        CanvasFixture::TearDown();
+    }
+
+    // Opens a drawing of these records; the page kept from the drawing
+    // before is let go first, so that the open paints the shapes.
+    bool open(const QStringList& records)
+    {
+        canvas->NewDraw(false);
+        const QString name = path(QStringLiteral("drawing.qrvl"));
+        QFile f(name);
+        if (!f.open(QIODevice::WriteOnly)) return false;
+        f.write(("Page (W(500)  H(200) C(16777215))\r\nScene(\r\n  " + records.join(QStringLiteral("\r\n  ")) +
+                 QStringLiteral("\r\n  )\r\n"))
+                    .toLatin1());
+        f.close();
+        return canvas->OpenDraw(name, QStringLiteral("drawing"));
+    }
+
+    // The surface once the events the paint left have run.
+    QImage shown()
+    {
+        QCoreApplication::processEvents();
+        return surface()->image().copy();
+    }
+};
+
+} // namespace
+
+TEST_F(ShapeBudget, ShapesBeyondThePaintBudgetAreLeftOutWholeToldOnceAndPaintedWholeWithRoom)
+{
+    // Without a budget to meet: the first shapes alone, then the whole drawing.
+    ASSERT_TRUE(open(firstShapes()));
+    const QImage firstOnly = shown();
+    const std::int64_t firstWork = PathShape::Budget().lastSpent;
+    ASSERT_GT(firstWork, 0);
+    ASSERT_TRUE(open(firstShapes() + laterShapes()));
+    const QImage whole = shown();
+    ASSERT_GT(PathShape::Budget().lastSpent, firstWork);
+    ASSERT_EQ(PathShape::Budget().lastSkipped, 0u);
+    ASSERT_FALSE(sameSurface(whole, firstOnly)) << "the later shapes show";
+    const QString text = sceneText();
+    ASSERT_TRUE(prompter->requests.isEmpty());
+
+    // A budget that pays for the first shapes exactly, opened afresh: the
+    // paint finishes with them as without a budget and nothing of the rest.
+    PathShape::Budget().fixedUnits = firstWork;
+    prompter->answer(platform::mb::OK);
+    ASSERT_TRUE(open(firstShapes() + laterShapes()));
+    EXPECT_TRUE(sameSurface(shown(), firstOnly));
+    EXPECT_EQ(PathShape::Budget().lastSpent, firstWork);
+    EXPECT_EQ(PathShape::Budget().lastSkipped, 2u);
+    ASSERT_EQ(prompter->requests.size(), 1);
+    EXPECT_TRUE(prompter->requests.first().text.contains(QStringLiteral("too complex"))) << prompter->requests.first().text.toStdString();
+
+    // More paints over the budget, whole and of the changed places: the
+    // user was told once for this drawing.
+    canvas->RedrawWhole();
+    canvas->Redraw();
+    EXPECT_TRUE(sameSurface(shown(), firstOnly));
+    EXPECT_EQ(prompter->requests.size(), 1);
+
+    // The shapes left out are in the drawing: written as they were read,
+    // and hit where they lie.
+    EXPECT_EQ(shapeCount(), 4);
+    EXPECT_EQ(sceneText(), text);
+    EXPECT_EQ(Document::TheScene->FindObjectAt(360, 140), Document::TheScene->SceneObjects.Item(4));
+
+    // With room, a later paint paints every shape whole, as without a budget.
+    PathShape::Budget().fixedUnits = -1;
+    canvas->RedrawWhole();
+    EXPECT_TRUE(sameSurface(shown(), whole));
+    EXPECT_EQ(PathShape::Budget().lastSkipped, 0u);
+
+    // Another drawing opened over the budget is told of again.
+    PathShape::Budget().fixedUnits = firstWork;
+    prompter->answer(platform::mb::OK);
+    ASSERT_TRUE(open(firstShapes() + laterShapes()));
+    EXPECT_TRUE(sameSurface(shown(), firstOnly));
+    EXPECT_EQ(prompter->requests.size(), 2);
+}
