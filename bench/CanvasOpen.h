@@ -7,6 +7,7 @@
 #include "canvas/DrawControl.h"
 #include "model/Document.h"
 #include "model/ShapeGroup.h"
+#include "platform/testing/ScriptedPrompter.h"
 #include "platform/text/Fonts.h"
 #include "platform/ui/PropertyBag.h"
 #include "platform/ui/Surface.h"
@@ -90,11 +91,14 @@ inline DrawControl* showCanvas(QWidget& window, int pageWidth, int pageHeight, c
     return canvas;
 }
 
-// The program's window with its canvas, shown, an empty drawing open.
+// The program's window with its canvas, shown, an empty drawing open. A
+// message box it shows (a drawing that could not be read whole, shapes too
+// complex to show) is answered at once and kept, never waited for.
 class Window {
 public:
     Window()
     {
+        prompter_.strict = false;
         Document::UnitScaleMode = 3;
         auto* layout = new QVBoxLayout(&window_);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -112,8 +116,11 @@ public:
         flushPaints();
     }
     DrawControl& canvas() { return *canvas_; }
+    // The message boxes shown so far.
+    const platform::testing::ScriptedPrompter& messages() const { return prompter_; }
 
 private:
+    platform::testing::ScriptedPrompter prompter_;
     QWidget window_;
     DrawControl* canvas_ = nullptr;
 };

@@ -24,23 +24,30 @@
 //                                          round runs, and what to profile;
 //                                          QUORVEL_PROGRAM_DIR=FOLDER/program;
 //                                          --once after FILE: no warm open)
+//        bench_open_drawing --budget FILE (the paint budget's units that the
+//                                          first paint after the open spends,
+//                                          then the paints at 200 % and 400 %,
+//                                          against the budget of a paint)
 #include "bench/BenchDrawing.h"
 #include "bench/BenchStats.h"
 #include "bench/CanvasOpen.h"
 #include "canvas/DrawControl.h"
 #include "canvas/DrawingFile.h"
 #include "model/Document.h"
+#include "model/PathShape.h"
 #include "model/ShapeGroup.h"
 #include "platform/text/Fonts.h"
 #include "shapes/ShapeFactory.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +87,39 @@ int openOnce(int argc, char** argv, const QString& file, bool warmToo)
                 cold.addedKb / 1024.0, warm, cold.shapes);
     std::fflush(stdout);
     std::_Exit(0); // the drawing's teardown is not what is measured
+}
+
+// The units of raster work the open's first paint and the paints after a
+// zoom to 200 % and 400 % spend from the paint budget, and the budget.
+int budgetOnce(int argc, char** argv, const QString& file)
+{
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QApplication app(argc, argv);
+    platform::text::installFonts();
+    ShapeFactory::Install();
+    canvasopen::Window window;
+    const canvasopen::Opened o = canvasopen::open(window, file);
+    if (!o.ok) return 1;
+    const std::int64_t budget =
+        PathShape::PaintBudget::ForPixels(std::int64_t(canvasopen::kSurfaceW) * canvasopen::kSurfaceH);
+    const auto line = [&](const char* view, double ms) {
+        const PathShape::BudgetSettings& b = PathShape::Budget();
+        std::printf("%-6s %14lld units  %6.2f %% of the budget of %lld  (%zu shapes skipped)  %8.0f ms\n", view,
+                    static_cast<long long>(b.lastSpent), 100.0 * double(b.lastSpent) / double(budget),
+                    static_cast<long long>(budget), b.lastSkipped, ms);
+    };
+    std::printf("%d shapes\n", o.shapes);
+    line("fit", o.ms);
+    // Each zoom doubles the one before, about the page's middle.
+    for (const char* view : {"200 %", "400 %"}) {
+        QElapsedTimer t;
+        t.start();
+        window.canvas().SetScaleFactor(2.0f);
+        canvasopen::flushPaints();
+        line(view, double(t.nsecsElapsed()) / 1e6);
+    }
+    std::fflush(stdout);
+    std::_Exit(0);
 }
 
 struct Figures {
@@ -134,6 +174,7 @@ int main(int argc, char** argv)
         const bool more = i + 1 < argc;
         if (a == "--open" && more)
             return openOnce(argc, argv, QString::fromLocal8Bit(argv[i + 1]), !(i + 2 < argc && std::string(argv[i + 2]) == "--once"));
+        if (a == "--budget" && more) return budgetOnce(argc, argv, QString::fromLocal8Bit(argv[i + 1]));
         if (a == "--rounds" && more) rounds = std::max(1, std::atoi(argv[++i]));
         else if (a == "--core" && more) core = std::atoi(argv[++i]);
         else if (a == "--write" && more) keep = QString::fromLocal8Bit(argv[++i]);

@@ -280,8 +280,11 @@ public:
         PaintBudget* m_Outer;
     };
     struct BudgetSettings {
-        // Units a pixel of the surface.
-        std::int64_t unitsPerPixel = 600;
+        // Units a pixel of the surface: eight times what the first paint of
+        // a drawing of 100,000 mixed shapes spends at its most (about 250 a
+        // pixel, zoomed to 200 %), which is about two seconds of work on
+        // paths crossing the page.
+        std::int64_t unitsPerPixel = 2000;
         // When not negative, every paint's budget instead, for tests.
         std::int64_t fixedUnits = -1;
         // What the last budget that ended spent, and how many paths it

@@ -1910,15 +1910,21 @@ std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::sp
     const bool pen = outline && !outline->isNull();
     if (!fill && !pen)
         return 0;
-    // The charges of coverFill, walkCost and coverStroke.
-    constexpr std::int64_t kPerEdge = 16, kPerCrossing = 8, kPerStep = 4;
-    // The stroker's outline of a segment: its two sides and what a join
-    // or an end lays around a point, a few edges more.
-    constexpr std::int64_t kOutlineEdges = 8;
-    const StrokeStyle st = pen ? strokeStyle(*outline) : StrokeStyle{};
+    // The charges of coverFill and coverStroke; a step of a one-pixel
+    // outline lands in another row at each step of a steep line, a cache
+    // line a pixel, and costs as much as a crossing (measured on outlines
+    // across the page: 5 to 8 ns a step).
+    constexpr std::int64_t kPerEdge = 16, kPerCrossing = 8, kPerStep = 8;
+    // The stroker's elements for a segment, and for a dash: two sides and
+    // what a join or an end lays around a point.
+    constexpr std::int64_t kOutlineEdges = 4;
+    // The dash table matters to a wide pen only; a one-pixel outline costs
+    // its steps, dashed or not.
+    const int dw = pen ? deviceWidth(outline->width()) : 1;
+    const StrokeStyle st = dw > 1 ? strokeStyle(*outline) : StrokeStyle{};
     const QRect clip(QPoint(0, 0), size);
     const double rows = size.height();
-    const double reach = st.dw / 2.0 + 1;
+    const double reach = dw / 2.0 + 1;
     std::int64_t edges = 0, crossings = 0, steps = 0, outlineCrossings = 0;
     double length = 0;
     // The rows from `top` to `bottom` that lie on the surface.
@@ -1934,7 +1940,7 @@ std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::sp
             crossings += rowsOn(top, bottom);
         if (!pen)
             return;
-        if (st.dw == 1) {
+        if (dw == 1) {
             steps += raster::lineSteps(clip, a, b, true).count();
         } else {
             outlineCrossings += 2 * rowsOn(top - reach, bottom + reach);
@@ -1980,7 +1986,7 @@ std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::sp
 
     std::int64_t work = fill ? kPerEdge * edges + kPerCrossing * crossings : 0;
     if (pen) {
-        if (st.dw == 1) {
+        if (dw == 1) {
             work += kPerStep * steps;
         } else {
             work += kPerEdge * kOutlineEdges * edges + kPerCrossing * outlineCrossings;
