@@ -1922,20 +1922,19 @@ std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::sp
     // its steps, dashed or not.
     const int dw = pen ? deviceWidth(outline->width()) : 1;
     const StrokeStyle st = dw > 1 ? strokeStyle(*outline) : StrokeStyle{};
+    const bool dashed = !st.dashes.isEmpty();
     const QRect clip(QPoint(0, 0), size);
-    const double rows = size.height();
-    const double reach = dw / 2.0 + 1;
+    const std::int64_t rows = size.height();
+    const std::int64_t reach = dw / 2 + 1;
     std::int64_t edges = 0, crossings = 0, steps = 0, outlineCrossings = 0;
     double length = 0;
     // The rows from `top` to `bottom` that lie on the surface.
-    const auto rowsOn = [rows](double top, double bottom) -> std::int64_t {
-        top = std::max(top, 0.0);
-        bottom = std::min(bottom, rows);
-        return bottom > top ? std::int64_t(std::ceil(bottom - top)) : 0;
+    const auto rowsOn = [rows](std::int64_t top, std::int64_t bottom) {
+        return std::max<std::int64_t>(std::clamp<std::int64_t>(bottom, 0, rows) - std::clamp<std::int64_t>(top, 0, rows), 0);
     };
     const auto segment = [&](QPoint a, QPoint b) {
         ++edges;
-        const double top = std::min(a.y(), b.y()), bottom = std::max(a.y(), b.y());
+        const std::int64_t top = std::min(a.y(), b.y()), bottom = std::max(a.y(), b.y());
         if (fill)
             crossings += rowsOn(top, bottom);
         if (!pen)
@@ -1944,7 +1943,10 @@ std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::sp
             steps += raster::lineSteps(clip, a, b, true).count();
         } else {
             outlineCrossings += 2 * rowsOn(top - reach, bottom + reach);
-            length += std::hypot(double(b.x()) - a.x(), double(b.y()) - a.y());
+            if (dashed) {
+                const double dx = double(b.x()) - a.x(), dy = double(b.y()) - a.y();
+                length += std::sqrt(dx * dx + dy * dy);
+            }
         }
     };
     // Rounded and held within the coordinate range, as the drawing has them.
@@ -1995,7 +1997,7 @@ std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::sp
             double period = 0;
             for (double d : st.dashes)
                 period += d;
-            if (period > 0) {
+            if (dashed && period > 0) {
                 constexpr double kMostDashes = double(1 << 22);
                 const double dashes = std::min(length / period * double(st.dashes.size()) / 2, kMostDashes);
                 work += kPerEdge * kOutlineEdges * std::int64_t(dashes);
