@@ -196,6 +196,7 @@ void DrawControl::DragFeedback(float X, float Y)
     }
     m_PicCanvas->SetDrawMode(6);
     m_PicCanvas->SetDrawStyle(2);
+    m_FeedbackShown = true;
     DrawDragOutline();
     m_DragLastX = X;
     m_DragLastY = Y;
@@ -327,7 +328,11 @@ void DrawControl::SelectMouseUp(short, short, float X, float Y)
         const bool moved = X != m_DragStartX || Y != m_DragStartY;
         if (m_MoveArmed) {
             const float dx = X - m_DragStartX, dy = Y - m_DragStartY;
-            if (dx == 0 && dy == 0) return;
+            if (dx == 0 && dy == 0) {
+                // Back where it started: nothing moves, but the outline goes.
+                if (m_FeedbackShown) Redraw();
+                return;
+            }
             MoveSelection(dx, dy);
             emit MsgControl(QStringLiteral("Move X:") + F(dx) + QStringLiteral(" Y:") + F(dy));
         } else if (m_RotateArmed) {
@@ -354,7 +359,9 @@ void DrawControl::SelectMouseUp(short, short, float X, float Y)
             default: break;
             }
         }
-        Redraw();
+        // A change repaints by itself; a click that changed nothing leaves
+        // the page as its press painted it, unless a drag outline is on it.
+        if (m_FeedbackShown) Redraw();
     }
     ClearDragFlags();
     if (Obj) UpdateSelectionBox();
