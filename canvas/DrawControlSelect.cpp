@@ -328,11 +328,7 @@ void DrawControl::SelectMouseUp(short, short, float X, float Y)
         const bool moved = X != m_DragStartX || Y != m_DragStartY;
         if (m_MoveArmed) {
             const float dx = X - m_DragStartX, dy = Y - m_DragStartY;
-            if (dx == 0 && dy == 0) {
-                // Back where it started: nothing moves, but the outline goes.
-                if (m_FeedbackShown) Redraw();
-                return;
-            }
+            if (dx == 0 && dy == 0) return;
             MoveSelection(dx, dy);
             emit MsgControl(QStringLiteral("Move X:") + F(dx) + QStringLiteral(" Y:") + F(dy));
         } else if (m_RotateArmed) {
