@@ -23,12 +23,16 @@ constexpr int kShadow = 0xC0C0C0; // light grey of the 16-colour palette
 
 // A shape's own look with what its marks take from the whole selection: how
 // many shapes it holds, for a shape selected or a group that may hold some.
-DrawLook MarkedLook(const std::shared_ptr<Shape>& shape, const DrawLook& own)
+DrawLook MarkedLookAs(const std::shared_ptr<Shape>& shape, const DrawLook& own, bool selected, int count)
 {
     DrawLook look = own;
-    if (shape && (shape->Selected() || dynamic_cast<const ShapeGroup*>(shape.get())))
-        look.Add(Document::Selection.Count());
+    if (shape && (selected || dynamic_cast<const ShapeGroup*>(shape.get()))) look.Add(count);
     return look;
+}
+
+DrawLook MarkedLook(const std::shared_ptr<Shape>& shape, const DrawLook& own)
+{
+    return MarkedLookAs(shape, own, shape && shape->Selected(), Document::Selection.Count());
 }
 
 // The shapes' covered pixels, which a paint after a change of the view
@@ -188,7 +192,6 @@ std::vector<canvas::KeptShape> DrawControl::KeptShapes(ShapeGroup& scene, const 
     const Document::MappingState held = Document::SetWorldMapping(pic);
     for (std::size_t i = 0; i < children.size(); ++i) {
         canvas::KeptShape& kept = out.emplace_back();
-        kept.own = looks[i];
         kept.shape = children[i];
         kept.look = MarkedLook(children[i], looks[i]);
         if (settled && before[i].reach && before[i].look.Matches(kept.look)) {
@@ -224,22 +227,23 @@ bool DrawControl::RedrawMarksOnly(ShapeGroup& scene, canvas::PaintInputs& inputs
     // The shapes must be the very ones that paint drew, each with the region
     // its drawing left (a metafile drawing leaves none).
     if (m_KeptMetafileDrawings != PathShape::MetafileDrawings()) return false;
+    // The kept looks hold the number of shapes selected then.
+    const int count = m_KeptPage.SelectedCount();
     std::vector<std::size_t> marksChanged;
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (before[i].shape.lock() != std::static_pointer_cast<const void>(children[i])) return false;
-        const DrawLook marked = MarkedLook(children[i], looks[i]);
-        if (before[i].look.Matches(marked)) continue;
-        if (!before[i].own.Known() || !looks[i].Known()) return false;
-        if (!before[i].own.Matches(looks[i])) {
-            Shape* child = children[i].get();
+        if (before[i].look.Matches(MarkedLook(children[i], looks[i]))) continue;
+        Shape* child = children[i].get();
+        if (!child) return false;
+        const bool selected = child->Selected();
+        if (!before[i].look.Matches(MarkedLookAs(children[i], looks[i], selected, count))) {
             // A group passes its selection on to every child: it cannot be
             // turned back and forth without losing which were selected.
-            if (!child || dynamic_cast<const ShapeGroup*>(child)) return false;
-            const bool selected = child->Selected();
+            if (dynamic_cast<const ShapeGroup*>(child)) return false;
             child->SetSelected(!selected);
             const DrawLook was = ShapeGroup::ChildLook(children[i]);
             child->SetSelected(selected);
-            if (!before[i].own.Matches(was)) return false;
+            if (!before[i].look.Matches(MarkedLookAs(children[i], was, !selected, count))) return false;
         }
         marksChanged.push_back(i);
     }
@@ -263,7 +267,6 @@ bool DrawControl::RedrawMarksOnly(ShapeGroup& scene, canvas::PaintInputs& inputs
         const Document::MappingState held = Document::SetWorldMapping(pic);
         for (std::size_t i : marksChanged) {
             kept[i].look = MarkedLook(children[i], looks[i]);
-            kept[i].own = looks[i];
             QRect box;
             kept[i].reach.reset();
             if (!children[i] || children[i]->AddPaintReach(pic, box)) kept[i].reach = box;

@@ -54,8 +54,6 @@ struct PaintInputs {
 struct KeptShape {
     DrawLook look;
     std::optional<QRect> reach;
-    // Its look without what the marks take from the whole selection.
-    DrawLook own;
     // The shape drawn: what a drawing leaves on a shape besides pixels (its
     // hit-test region) is on that one only.
     std::weak_ptr<const void> shape;
@@ -79,6 +77,8 @@ public:
     // was made from, and the shapes it drew.
     void Keep(const PaintInputs& inputs, const QImage& page, std::vector<KeptShape> shapes = {});
     const std::vector<KeptShape>& Shapes() const { return m_Shapes; }
+    // How many shapes were selected when the kept page was painted.
+    int SelectedCount() const { return m_Inputs.selected; }
     // The rectangles of a surface of `size` to paint again when the shapes'
     // looks are now `looks` and everything else is as kept: the kept reach
     // of every shape whose look differs, with its reach now as `reachNow`
