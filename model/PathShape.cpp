@@ -6,6 +6,8 @@
 #include "platform/Runtime.h"
 
 #include <algorithm>
+#include <bit>
+#include <typeinfo>
 #include <charconv>
 #include <cstring>
 
@@ -343,6 +345,52 @@ void PathShape::AppendSerialization(RecordText& record) const
         }
     }
     record.Append(m_TypeDraw == TypeDraw::PolyDraw ? QLatin1StringView("))") : QLatin1StringView(")"));
+}
+
+namespace {
+
+// Equal bits write equal text; -0 and 0, which compare equal, may not.
+bool sameBits(float a, float b)
+{
+    return std::bit_cast<quint32>(a) == std::bit_cast<quint32>(b);
+}
+
+} // namespace
+
+bool PathShape::WritesSameRecord(const Shape& other) const
+{
+    // A class built on the path may write more, or other getters' values.
+    if (typeid(*this) != typeid(PathShape) || typeid(other) != typeid(PathShape)) return false;
+    return SameRecordFields(static_cast<const PathShape&>(other));
+}
+
+bool PathShape::SameRecordFields(const PathShape& o) const
+{
+    // Cheapest and likeliest to differ first. Every field the record holds
+    // is here: the opening and style block, the matrix, IsClosed and the
+    // points; CurrentX, CurrentY and AlignText are not kept by a path.
+    if (m_TypeDraw != o.m_TypeDraw || m_TypeDraw == TypeDraw::Picture) return false;
+    if (m_NumPoints != o.m_NumPoints || IsClosed != o.IsClosed) return false;
+    if (m_DrawWidth != o.m_DrawWidth || m_DrawStyle != o.m_DrawStyle || m_ForeColor != o.m_ForeColor ||
+        m_FillColor != o.m_FillColor || m_FillColor2 != o.m_FillColor2 || m_FillMode != o.m_FillMode ||
+        m_Gradient != o.m_Gradient || m_FillStyle != o.m_FillStyle || m_TypeFill != o.m_TypeFill ||
+        m_Shade != o.m_Shade || m_ObjLock != o.m_ObjLock || m_Blend != o.m_Blend || !sameBits(m_angle, o.m_angle))
+        return false;
+    const float* const a[9] = {&m_Matrix.M11, &m_Matrix.M12, &m_Matrix.M13, &m_Matrix.M21, &m_Matrix.M22,
+                               &m_Matrix.M23, &m_Matrix.M31, &m_Matrix.M32, &m_Matrix.M33};
+    const float* const b[9] = {&o.m_Matrix.M11, &o.m_Matrix.M12, &o.m_Matrix.M13, &o.m_Matrix.M21, &o.m_Matrix.M22,
+                               &o.m_Matrix.M23, &o.m_Matrix.M31, &o.m_Matrix.M32, &o.m_Matrix.M33};
+    for (int i = 0; i < 9; ++i)
+        if (!sameBits(*a[i], *b[i])) return false;
+    if (m_Rare.block || o.m_Rare.block) {
+        const Rare& r = RareFields();
+        const Rare& q = o.RareFields();
+        if (r.m_Charset != q.m_Charset || r.m_Size != q.m_Size || r.m_Weight != q.m_Weight || r.m_Bold != q.m_Bold ||
+            r.m_Italic != q.m_Italic || r.m_Strikethrough != q.m_Strikethrough || r.m_Underline != q.m_Underline ||
+            r.m_Pattern != q.m_Pattern || r.m_TextDraw != q.m_TextDraw || r.m_Name != q.m_Name)
+            return false;
+    }
+    return m_Points == o.m_Points && m_Types == o.m_Types;
 }
 
 void PathShape::TakeHeldBlock(QString& block)

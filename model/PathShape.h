@@ -397,6 +397,13 @@ public:
     // snapshot has seen yet (a shape class building its path).
     quint64 RecordRevision() const override;
     bool HeldPictureBlock(QString& block, platform::Picture& picture) const override;
+    // Another plain path (not a class built on one) whose written fields
+    // are those of this one. A picture path never tells: its block is a
+    // piece of its own.
+    bool WritesSameRecord(const Shape& other) const override;
+    // The fields AppendSerialization writes are equal (a picture path's
+    // never are), whatever the classes of the two paths.
+    bool SameRecordFields(const PathShape& other) const;
 
     // While an undo step reads records back, a block piece whose picture a
     // shape of the drawing holds stands in the text as a mark of a control

@@ -80,3 +80,12 @@ QString RecordText::Joined() const
     for (const QString& p : m_pieces) out += p;
     return out;
 }
+
+std::vector<QString> RecordText::TakePieces()
+{
+    std::vector<QString> pieces = std::move(m_pieces);
+    m_pieces.clear();
+    m_open = false;
+    m_sharedFirst = false;
+    return pieces;
+}

@@ -44,7 +44,13 @@ public:
     // nothing changed, when they differ.
     bool ShareEqual(std::size_t i, std::size_t same);
 
+    // Room for `pieces` pieces in all, so that a text of many pieces (a
+    // snapshot of a drawing of many shapes) is not moved as it grows.
+    void Reserve(std::size_t pieces) { m_pieces.reserve(pieces); }
+
     const std::vector<QString>& Pieces() const { return m_pieces; }
+    // The pieces, taken: the text is empty after.
+    std::vector<QString> TakePieces();
     // Characters in all pieces.
     qsizetype Size() const;
     bool IsEmpty() const { return Size() == 0; }

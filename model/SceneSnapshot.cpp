@@ -146,9 +146,12 @@ void ShapeGroup::AddSnapshotTo(UndoHistory& history)
         quint64 revision = 0;
         const HeldRecord* reused = nullptr;
         bool asRead = false;
+        bool asBefore = false; // the record of the child before it, not written
     };
     std::vector<Written> written(children.size());
     RecordText out;
+    // A piece for the opening, each child and the closing, most of the time.
+    out.Reserve(children.size() + 2);
     out.Append(kOpening);
     // A drawing of many equal records (one shape pasted over and over, a
     // file of empty records) holds each text once while the snapshot is
@@ -169,6 +172,14 @@ void ShapeGroup::AddSnapshotTo(UndoHistory& history)
             for (std::size_t k = 0; k < held->count; ++k) out.AppendShared(m_HeldPieces[held->first + k]);
             w.reused = held;
             w.asRead = held->asRead;
+        } else if (i > 0 && written[i - 1].count == 1 && c.WritesSameRecord(*children[i - 1])) {
+            // The child writes what the one before it wrote: its piece is
+            // shared without writing it (a drawing of one shape pasted over
+            // and over, a file of empty records).
+            const QString same = out.Pieces()[written[i - 1].first];
+            out.AppendShared(same);
+            w.asRead = unchanged && held->asRead;
+            w.asBefore = true;
         } else {
             out.Append(kChildLead);
             c.AppendSerialization(out);
@@ -191,32 +202,38 @@ void ShapeGroup::AddSnapshotTo(UndoHistory& history)
 #ifndef QT_NO_DEBUG
     // A reused record is the record the child writes: a change that took no
     // new revision would be lost to Undo without a sound.
+    // A record shared with the child before is the record the child writes.
     for (std::size_t i = 0; i < children.size(); ++i) {
-        if (!written[i].reused) continue;
+        if (!written[i].reused && !written[i].asBefore) continue;
         QString reused;
         for (std::size_t k = 0; k < written[i].count; ++k) reused += out.Pieces()[written[i].first + k];
         RecordText fresh;
         fresh.Append(kChildLead);
         children[i]->AppendSerialization(fresh);
         Q_ASSERT_X(reused == fresh.Joined(), "ShapeGroup::AddSnapshotTo",
-                   "a child's record changed without a new record revision");
+                   written[i].reused ? "a child's record changed without a new record revision"
+                                     : "a child's record differs from the equal one before it");
     }
 #endif
 
     history.Add(out);
+    // The history holds the pieces now: only where each was is needed.
+    std::vector<bool> emptyPiece(out.Pieces().size());
+    for (std::size_t k = 0; k < out.Pieces().size(); ++k) emptyPiece[k] = out.Pieces()[k].isEmpty();
+    out = RecordText();
 
     // From now on the pieces the history holds stand for the children: the
     // next snapshot hands them back by their address, and an undo step finds
     // them among the pieces of a snapshot. The history leaves out empty
     // pieces, so positions are counted without them.
-    const RecordText held = history.Pieces(history.Count());
-    std::vector<std::size_t> heldIndex(out.Pieces().size() + 1);
+    RecordText held = history.Pieces(history.Count());
+    std::vector<std::size_t> heldIndex(emptyPiece.size() + 1);
     std::size_t n = 0;
-    for (std::size_t k = 0; k < out.Pieces().size(); ++k) {
+    for (std::size_t k = 0; k < emptyPiece.size(); ++k) {
         heldIndex[k] = n;
-        if (!out.Pieces()[k].isEmpty()) ++n;
+        if (!emptyPiece[k]) ++n;
     }
-    heldIndex[out.Pieces().size()] = n;
+    heldIndex[emptyPiece.size()] = n;
     if (n != held.Pieces().size()) {
         // Not the snapshot just written: nothing is held.
         m_HeldPieces.clear();
@@ -225,6 +242,9 @@ void ShapeGroup::AddSnapshotTo(UndoHistory& history)
         return;
     }
     std::vector<HeldRecord> records(children.size());
+    // A run of children sharing one piece is looked at once.
+    const QChar* lastLooked = nullptr;
+    bool lastOneItem = false;
     for (std::size_t i = 0; i < children.size(); ++i) {
         const Written& w = written[i];
         HeldRecord& h = records[i];
@@ -235,6 +255,8 @@ void ShapeGroup::AddSnapshotTo(UndoHistory& history)
         h.asRead = w.asRead;
         if (w.reused) {
             h.oneItem = w.reused->oneItem;
+        } else if (w.asBefore && h.count == 1 && lastLooked == held.Pieces()[h.first].constData()) {
+            h.oneItem = lastOneItem;
         } else {
             // Looked at once: the picture's block, which the child holds, is
             // Base64 and holds no parenthesis.
@@ -245,11 +267,18 @@ void ShapeGroup::AddSnapshotTo(UndoHistory& history)
                 return hasBlock && samePiece(held.Pieces()[j], block);
             });
             h.oneItem = h.count > 0 && e.ok && !e.blank && e.last + 1 == h.first + h.count;
+            if (h.count == 1 && !hasBlock) {
+                lastLooked = held.Pieces()[h.first].constData();
+                lastOneItem = h.oneItem;
+            } else {
+                lastLooked = nullptr;
+            }
         }
     }
-    m_HeldPieces = held.Pieces();
+    // The children's list of what is held goes before the new one is taken.
     m_Held = std::move(records);
     m_HeldAt.clear();
+    m_HeldPieces = held.TakePieces();
 }
 
 void ShapeGroup::RestoreSnapshot(const UndoHistory& history, int index)

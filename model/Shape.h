@@ -121,6 +121,16 @@ public:
     // default, for a class that keeps none: its record is written for every
     // snapshot and read again by every undo step.
     virtual quint64 RecordRevision() const { return 0; }
+    // Whether this shape's record text is, character for character, the one
+    // `other` writes now, told from their fields without writing either: a
+    // snapshot of a drawing of many equal shapes then writes one of them.
+    // True only where that is certain; false, this default, wherever a
+    // class cannot tell.
+    virtual bool WritesSameRecord(const Shape& other) const
+    {
+        (void)other;
+        return false;
+    }
     // The block piece of its record that the shape wrote last (or took when
     // it decoded it) for the picture it holds now, with that picture; false
     // when it holds none. A picture read back by an undo step from that very

@@ -33,13 +33,14 @@ public:
     // Groups nest at most this deep in a record; a deeper group is one shape
     // that cannot be read (error 28), and the rest of the drawing is read.
     static constexpr int MaxGroupDepth = 256;
-    // Every record the program writes takes hundreds of characters; a shape
-    // costs about as much memory as its text written again. A text may make
+    // Every record the program writes takes hundreds of characters (a shape
+    // with a group or two around it still more than this); a shape costs
+    // several times its text in memory and time. A text may make
     // one shape (or group) per ShapeTextMin characters, and MinShapeAllowance
     // besides: records beyond that in a crafted text of tiny records are left
     // out, one error 7 each, so that reading stays within a small multiple of
     // the text's size.
-    static constexpr int ShapeTextMin = 64;
+    static constexpr int ShapeTextMin = 128;
     static constexpr int MinShapeAllowance = 4096;
     static void SetShapeFactory(ShapeFactory factory);
 

@@ -84,8 +84,10 @@ QString UndoHistory::Item(int i) const
 RecordText UndoHistory::Pieces(int i) const
 {
     if (i < 1 || i > Count()) throw platform::RuntimeError(platform::err::Subscript);
+    const Snapshot& s = m_snapshots[static_cast<std::size_t>(i - 1)];
     RecordText out;
-    for (const Piece* p : m_snapshots[static_cast<std::size_t>(i - 1)]) out.AppendShared(p->text);
+    out.Reserve(s.size());
+    for (const Piece* p : s) out.AppendShared(p->text);
     return out;
 }
 

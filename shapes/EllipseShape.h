@@ -32,6 +32,11 @@ public:
     // "Ellipse(  IsBox(False) " + the inner path's record + ")".
     void AppendSerialization(RecordText& out) const override;
     void ReadSerialization(QStringView text) override;
+    // Its record around the inner path holds IsBox alone.
+    bool SameOwnRecord(const ShapeWrapper& other) const override
+    {
+        return IsBox == other.IsBox;
+    }
 
     // Empty members.
     QString TextDraw() const override { return QString(); }

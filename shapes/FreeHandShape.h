@@ -17,6 +17,11 @@ public:
     // "Scribble(  IsBox(...) " + the inner path's record + ")".
     void AppendSerialization(RecordText& out) const override;
     void ReadSerialization(QStringView text) override;
+    // Its record around the inner path holds IsBox alone.
+    bool SameOwnRecord(const ShapeWrapper& other) const override
+    {
+        return IsBox == other.IsBox;
+    }
     // Enters the point-edit stage on the surface the tool holds; nothing
     // without one.
     void DrawPoint() override;

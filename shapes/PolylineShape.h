@@ -25,6 +25,11 @@ public:
     // same under "FreePolygon(", 9 the inner record alone, else empty.
     void AppendSerialization(RecordText& out) const override;
     void ReadSerialization(QStringView text) override;
+    // Its record around the inner path holds the name its kind gives and IsClosed.
+    bool SameOwnRecord(const ShapeWrapper& other) const override
+    {
+        return m_TypeDraw == other.m_TypeDraw && IsClosed == static_cast<const PolylineShape&>(other).IsClosed;
+    }
     // Enters the point-edit stage on the surface the tool holds; nothing
     // without one.
     void DrawPoint() override;

@@ -20,6 +20,11 @@ public:
     // shape factory sets the kind of the name a shape was read under.
     void AppendSerialization(RecordText& out) const override;
     void ReadSerialization(QStringView text) override;
+    // Its record around the inner path holds the name its kind gives and IsBox.
+    bool SameOwnRecord(const ShapeWrapper& other) const override
+    {
+        return m_TypeDraw == other.m_TypeDraw && IsBox == other.IsBox;
+    }
     // Enters the corner-edit stage on the surface the tool holds; nothing
     // without one.
     void DrawPoint() override;

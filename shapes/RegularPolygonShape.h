@@ -19,6 +19,11 @@ public:
     // "Polygon (  IsBox(...) " + the inner path's record + ")".
     void AppendSerialization(RecordText& out) const override;
     void ReadSerialization(QStringView text) override;
+    // Its record around the inner path holds IsBox alone.
+    bool SameOwnRecord(const ShapeWrapper& other) const override
+    {
+        return IsBox == other.IsBox;
+    }
     void DrawPoint() override {}
     // As every wrapper, and the count becomes the vertex count.
     void NewTrPoint(int NumPoints, const OneBasedArray<float>& X, const OneBasedArray<float>& Y, const OneBasedArray<unsigned char>& TPoint) override;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <typeinfo>
 
 ShapeWrapper::ShapeWrapper(unsigned events) : m_Events(events) {}
 
@@ -80,6 +81,14 @@ quint64 ShapeWrapper::RecordRevision() const
 bool ShapeWrapper::HeldPictureBlock(QString& block, platform::Picture& picture) const
 {
     return m_Draw && m_Draw->HeldPictureBlock(block, picture);
+}
+
+bool ShapeWrapper::WritesSameRecord(const Shape& other) const
+{
+    if (typeid(*this) != typeid(other)) return false;
+    const auto& o = static_cast<const ShapeWrapper&>(other);
+    if (!m_Draw || !o.m_Draw) return false;
+    return SameOwnRecord(o) && m_Draw->SameRecordFields(*o.m_Draw);
 }
 
 void ShapeWrapper::ClearTransformation()

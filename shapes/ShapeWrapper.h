@@ -162,6 +162,9 @@ public:
     // it (see Touch).
     quint64 RecordRevision() const override;
     bool HeldPictureBlock(QString& block, platform::Picture& picture) const override;
+    // An object of the same class whose own items (SameOwnRecord) and inner
+    // path's fields are equal.
+    bool WritesSameRecord(const Shape& other) const final;
 
     // The record as the class writes it in AppendSerialization, joined. A
     // picture shape's block stays a piece of its own there, so that the undo
@@ -238,6 +241,14 @@ protected:
     // surface's own scale and current draw mode.
     void DrawPointHandles(int count, int picked);
 
+    // Whether what the class writes around its inner path's record is what
+    // `other`, of the very same class, writes: false, this default, for a
+    // class whose record holds more than the items it can compare.
+    virtual bool SameOwnRecord(const ShapeWrapper& other) const
+    {
+        (void)other;
+        return false;
+    }
     // Appends "name  IsBox(True|False) inner-record)" to out.
     void WrapperRecord(QLatin1StringView name, RecordText& out) const;
     using NameList = std::span<const QLatin1StringView>;
