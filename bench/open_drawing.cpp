@@ -12,7 +12,11 @@
 // memory of the whole process (resident) and what the open added to the
 // program's own peak before it; then, in the same process, a second open of
 // the same file (a warm one, named as such: a user who opens the drawing
-// again). Medians with the fastest and slowest round.
+// again). Medians with the fastest and slowest round. Between the two, in
+// the fresh process, a click with the selection tool on a shape at the
+// middle of the view (it selects the shape) and one on the desk at the
+// view's top-left corner (it ends the selection), each until its repaint is
+// done: what a user does far more often than opening.
 //
 // Goals: 10,000 shapes within 300 ms, 100,000 shapes within 2 s and 500 MB,
 // both in a fresh process.
@@ -82,9 +86,15 @@ int openOnce(int argc, char** argv, const QString& file, bool warmToo)
     ShapeFactory::Install();
     canvasopen::Window window;
     const canvasopen::Opened cold = canvasopen::open(window, file);
+    const canvasopen::Clicked onShape =
+        canvasopen::click(window, QPoint(canvasopen::kSurfaceW / 2, canvasopen::kSurfaceH / 2));
+    const int picked = Document::Selection.Count();
+    const canvasopen::Clicked onDesk = canvasopen::click(window, QPoint(4, 4));
+    // Figures of clicks that did not select and deselect describe nothing.
+    const bool clicked = picked == 1 && Document::Selection.Count() == 0;
     const double warm = warmToo ? canvasopen::open(window, file).ms : 0;
-    std::printf("%d\t%.1f\t%.1f\t%.1f\t%.1f\t%d\n", cold.ok ? 1 : 0, cold.ms, cold.peakKb / 1024.0,
-                cold.addedKb / 1024.0, warm, cold.shapes);
+    std::printf("%d\t%.1f\t%.1f\t%.1f\t%.1f\t%d\t%.1f\t%.1f\n", cold.ok ? 1 : 0, cold.ms, cold.peakKb / 1024.0,
+                cold.addedKb / 1024.0, warm, cold.shapes, clicked ? onShape.ms : -1.0, clicked ? onDesk.ms : -1.0);
     std::fflush(stdout);
     std::_Exit(0); // the drawing's teardown is not what is measured
 }
@@ -123,7 +133,7 @@ int budgetOnce(int argc, char** argv, const QString& file)
 }
 
 struct Figures {
-    std::vector<double> cold, peak, added, warm;
+    std::vector<double> cold, peak, added, warm, clickShape, clickDesk;
     int shapes = 0;
 };
 
@@ -140,7 +150,7 @@ bool runChild(const char* self, const QString& file, int core, Figures& f)
         return false;
     }
     const QList<QByteArray> v = p.readAllStandardOutput().trimmed().split('\t');
-    if (v.size() != 6 || v[0] != "1") {
+    if (v.size() != 8 || v[0] != "1") {
         std::fprintf(stderr, "open failed: %s\n%s\n", p.readAllStandardError().constData(), v.join(' ').constData());
         return false;
     }
@@ -149,6 +159,8 @@ bool runChild(const char* self, const QString& file, int core, Figures& f)
     f.added.push_back(v[3].toDouble());
     f.warm.push_back(v[4].toDouble());
     f.shapes = v[5].toInt();
+    f.clickShape.push_back(v[6].toDouble());
+    f.clickDesk.push_back(v[7].toDouble());
     return true;
 }
 
@@ -214,17 +226,19 @@ int main(int argc, char** argv)
     std::printf("open and show a drawing through DrawControl (surface %d x %d), a fresh process per open, "
                 "pinned to core %d, %d rounds\n",
                 canvasopen::kSurfaceW, canvasopen::kSurfaceH, core, rounds);
-    std::printf("%-15s %10s  %-24s %-24s %-24s %-24s\n", "drawing", "file", "open, fresh process", "peak memory",
-                "added by the open", "warm open (same process)");
+    std::printf("%-15s %10s  %-24s %-24s %-24s %-24s %-24s %-24s\n", "drawing", "file", "open, fresh process",
+                "peak memory", "added by the open", "warm open (same process)", "then a click on a shape",
+                "then one on the desk");
     for (int k = 0; k < files.size(); ++k) {
         Figures f;
         for (int r = 0; r < rounds; ++r)
             if (!runChild(argv[0], files[k], core, f)) return 1;
         char name[32];
         std::snprintf(name, sizeof name, "%d shapes", f.shapes);
-        std::printf("%-15s %7.1f MB  %-24s %-24s %-24s %-24s\n", name, double(QFileInfo(files[k]).size()) / 1e6,
-                    spread(f.cold, "ms").c_str(), spread(f.peak, "MB").c_str(), spread(f.added, "MB").c_str(),
-                    spread(f.warm, "ms").c_str());
+        std::printf("%-15s %7.1f MB  %-24s %-24s %-24s %-24s %-24s %-24s\n", name,
+                    double(QFileInfo(files[k]).size()) / 1e6, spread(f.cold, "ms").c_str(), spread(f.peak, "MB").c_str(),
+                    spread(f.added, "MB").c_str(), spread(f.warm, "ms").c_str(), spread(f.clickShape, "ms").c_str(),
+                    spread(f.clickDesk, "ms").c_str());
         std::fflush(stdout);
     }
     return 0;

@@ -326,6 +326,10 @@ public:
     int MovedRedrawCount() const { return m_MovedRedrawCount; }
     // How many painted only the places of the shapes that changed.
     int AreaRedrawCount() const { return m_AreaRedrawCount; }
+    // How many painted only the selection marks anew, over the drawing as
+    // the last paint had it before its marks: the selection was all that
+    // changed.
+    int MarksRedrawCount() const { return m_MarksRedrawCount; }
 
 signals:
     // Declared for hosts; the canvas never raises them.
@@ -475,6 +479,12 @@ private:
     // once per drawing, after the paint, from the event loop.
     void TellShapesLeftOut();
     bool m_ShapesLeftOutTold = false;
+    // When the drawing and everything a paint is made from are as the kept
+    // page's but for which shapes are selected, the kept drawing without its
+    // marks with the marks of now on it; false, painting nothing, otherwise.
+    bool RedrawMarksOnly(ShapeGroup& scene, canvas::PaintInputs& inputs, std::vector<DrawLook>& looks);
+    canvas::MarkSettings MarkSettingsNow();
+    void ApplyMarkSettings(const canvas::MarkSettings& s);
 
     // ---- View (DrawControlView.cpp) ----
     void ComputePageExtents();
@@ -527,6 +537,12 @@ private:
     int m_RedrawCount = 0;
     int m_MovedRedrawCount = 0;
     int m_AreaRedrawCount = 0;
+    int m_MarksRedrawCount = 0;
+    // The select tool's drag has drawn its outline on the surface: only a
+    // repaint takes it off.
+    bool m_FeedbackShown = false;
+    // The count of drawings into a metafile when the kept page was painted.
+    quint64 m_KeptMetafileDrawings = 0;
     canvas::KeptPage m_KeptPage;
 
     // Children.

@@ -25,12 +25,16 @@ constexpr int kShadow = 0xC0C0C0; // light grey of the 16-colour palette
 
 // A shape's own look with what its marks take from the whole selection: how
 // many shapes it holds, for a shape selected or a group that may hold some.
-DrawLook MarkedLook(const std::shared_ptr<Shape>& shape, const DrawLook& own)
+DrawLook MarkedLookAs(const std::shared_ptr<Shape>& shape, const DrawLook& own, bool selected, int count)
 {
     DrawLook look = own;
-    if (shape && (shape->Selected() || dynamic_cast<const ShapeGroup*>(shape.get())))
-        look.Add(Document::Selection.Count());
+    if (shape && (selected || dynamic_cast<const ShapeGroup*>(shape.get()))) look.Add(count);
     return look;
+}
+
+DrawLook MarkedLook(const std::shared_ptr<Shape>& shape, const DrawLook& own)
+{
+    return MarkedLookAs(shape, own, shape && shape->Selected(), Document::Selection.Count());
 }
 
 // The shapes' covered pixels, which a paint after a change of the view
@@ -85,8 +89,12 @@ void DrawControl::Redraw()
     const std::optional<QPoint> settled = m_KeptPage.ShiftBeforeLook(inputs, false);
     if (!shift && settled == QPoint(0, 0)) {
         if (looks.empty()) looks = scene->ChildLooks();
+        if (RedrawMarksOnly(*scene, inputs, looks)) return;
         changed = ChangedAreas(*scene, looks, inputs.size);
     }
+    m_FeedbackShown = false;
+    // Every shape is visited and leaves its region as a drawing does.
+    m_KeptMetafileDrawings = PathShape::MetafileDrawings();
     DrawPageBackground();
     m_PicCanvas->SetDrawMode(13);
     // The user never sees a half-drawn page.
@@ -94,10 +102,30 @@ void DrawControl::Redraw()
     DrawLook drawn;
     std::vector<DrawLook> drawnLooks;
     std::vector<ShapeGroup::DrawnReach> drawnReaches;
+    // The page before the marks go on, and the settings they find, for a
+    // later paint that changes only the marks. Without marks it is the page.
+    std::optional<QImage> unmarked;
+    canvas::MarkSettings markSettings;
     {
         // The paint reads the shapes' look and notes their places as it
         // draws them, for the next one.
-        const ShapeGroup::LookRecord record(*scene, drawn, &drawnLooks, &drawnReaches);
+        ShapeGroup::LookRecord record(*scene, drawn, &drawnLooks, &drawnReaches);
+        record.BeforeMarks([&](bool marksFollow) {
+            markSettings = MarkSettingsNow();
+            if (!marksFollow) {
+                unmarked = QImage();
+                return;
+            }
+            const QImage* page = m_PicCanvas->hDC().surface();
+            if (!page) return;
+            // What this paint leaves to the kept pixels comes from the kept
+            // page's own unmarked pixels.
+            if ((shift || changed) && !m_KeptPage.HasUnmarked()) return;
+            QImage copy = page->copy();
+            if (shift) m_KeptPage.PasteMoved(copy, *shift, true);
+            else if (changed) m_KeptPage.PasteOutside(copy, *changed, true);
+            unmarked = std::move(copy);
+        });
         // The shapes are drawn whole on the surface however little of it is
         // painted: the budget is the surface's.
         const std::int64_t pixels = std::int64_t(inputs.size.width()) * inputs.size.height();
@@ -125,6 +153,7 @@ void DrawControl::Redraw()
     }
     inputs.look = drawn;
     m_KeptPage.Keep(inputs, m_PicCanvas->image(), KeptShapes(*scene, drawnLooks, settled, drawnReaches));
+    if (unmarked) m_KeptPage.KeepUnmarked(*unmarked, markSettings);
     if (m_DrawRuler) {
         PaintRuler(1);
         PaintRuler(2);
@@ -167,6 +196,7 @@ std::vector<canvas::KeptShape> DrawControl::KeptShapes(ShapeGroup& scene, const 
     const Document::MappingState held = Document::SetWorldMapping(pic);
     for (std::size_t i = 0; i < children.size(); ++i) {
         canvas::KeptShape& kept = out.emplace_back();
+        kept.shape = children[i];
         kept.look = MarkedLook(children[i], looks[i]);
         if (settled && before[i].reach && before[i].look.Matches(kept.look)) {
             kept.reach = before[i].reach->translated(*settled);
@@ -213,6 +243,117 @@ void DrawControl::TellShapesLeftOut()
                            "the picture.\r\nThey are still in the drawing and are saved with it; zoom in to see them."),
             platform::mb::OKOnly + platform::mb::Exclamation);
     });
+}
+
+bool DrawControl::RedrawMarksOnly(ShapeGroup& scene, canvas::PaintInputs& inputs, std::vector<DrawLook>& looks)
+{
+    if (!m_KeptPage.HasUnmarked()) return false;
+    QImage* page = m_PicCanvas->hDC().surface();
+    if (!page) return false;
+    const std::vector<std::shared_ptr<Shape>> children = scene.SceneObjects.vector();
+    const std::vector<canvas::KeptShape>& before = m_KeptPage.Shapes();
+    if (children.size() != looks.size() || before.size() != children.size()) return false;
+    // Every shape must draw as it did: a shape whose look differs may differ
+    // only in being selected, which only its marks show.
+    // The shapes must be the very ones that paint drew, each with the region
+    // its drawing left (a metafile drawing leaves none).
+    if (m_KeptMetafileDrawings != PathShape::MetafileDrawings()) return false;
+    // The kept looks hold the number of shapes selected then.
+    const int count = m_KeptPage.SelectedCount();
+    std::vector<std::size_t> marksChanged;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (before[i].shape.lock() != std::static_pointer_cast<const void>(children[i])) return false;
+        if (before[i].look.Matches(MarkedLook(children[i], looks[i]))) continue;
+        Shape* child = children[i].get();
+        if (!child) return false;
+        const bool selected = child->Selected();
+        if (!before[i].look.Matches(MarkedLookAs(children[i], looks[i], selected, count))) {
+            // A group passes its selection on to every child: it cannot be
+            // turned back and forth without losing which were selected.
+            if (dynamic_cast<const ShapeGroup*>(child)) return false;
+            child->SetSelected(!selected);
+            const DrawLook was = ShapeGroup::ChildLook(children[i]);
+            child->SetSelected(selected);
+            if (!before[i].look.Matches(MarkedLookAs(children[i], was, !selected, count))) return false;
+        }
+        marksChanged.push_back(i);
+    }
+
+    ++m_MarksRedrawCount;
+    m_FeedbackShown = false;
+    platform::UpdateLock lock(this);
+    // The drawing as the kept paint had it before its marks, every pixel,
+    // then the marks of now on it, in the settings that paint gave them.
+    m_KeptPage.PasteMoved(*page, QPoint(0, 0), true);
+    // The kept page itself when it had no marks: this paint's has them.
+    const QImage unmarked = m_KeptPage.UnmarkedPage();
+    const canvas::MarkSettings settings = m_KeptPage.UnmarkedSettings();
+    ApplyMarkSettings(settings);
+    scene.DrawMarks(m_PicCanvas);
+
+    // The shapes whose marks came or went reach elsewhere now.
+    std::vector<canvas::KeptShape> kept = before;
+    {
+        platform::Surface& pic = *m_PicCanvas;
+        const Document::MappingState held = Document::SetWorldMapping(pic);
+        for (std::size_t i : marksChanged) {
+            kept[i].look = MarkedLook(children[i], looks[i]);
+            QRect box;
+            kept[i].reach.reset();
+            if (!children[i] || children[i]->AddPaintReach(pic, box)) kept[i].reach = box;
+        }
+        Document::RestoreMapping(pic, held);
+    }
+    inputs.look = ShapeGroup::LookOf(looks);
+    m_KeptPage.Keep(inputs, m_PicCanvas->image(), std::move(kept));
+    m_KeptPage.KeepUnmarked(unmarked, settings);
+    if (m_DrawRuler) {
+        PaintRuler(1);
+        PaintRuler(2);
+    }
+    return true;
+}
+
+canvas::MarkSettings DrawControl::MarkSettingsNow()
+{
+    platform::Surface& pic = *m_PicCanvas;
+    const platform::gdi::DeviceContext& dc = pic.hDC();
+    canvas::MarkSettings s;
+    s.foreColor = pic.ForeColor();
+    s.fillColor = pic.FillColor();
+    s.fillStyle = pic.FillStyle();
+    s.drawWidth = pic.DrawWidth();
+    s.drawStyle = pic.DrawStyle();
+    s.drawMode = pic.DrawMode();
+    s.fontTransparent = pic.FontTransparent();
+    s.bkMode = dc.bkMode();
+    s.bkColor = dc.bkColor();
+    s.textColor = dc.textColor();
+    s.polyFillMode = dc.polyFillMode();
+    s.miterLimit = dc.miterLimit();
+    s.currentX = pic.CurrentX();
+    s.currentY = pic.CurrentY();
+    return s;
+}
+
+void DrawControl::ApplyMarkSettings(const canvas::MarkSettings& s)
+{
+    platform::Surface& pic = *m_PicCanvas;
+    platform::gdi::DeviceContext& dc = pic.hDC();
+    pic.SetDrawStyle(s.drawStyle);
+    pic.SetDrawWidth(s.drawWidth);
+    pic.SetForeColor(s.foreColor);
+    pic.SetFillStyle(s.fillStyle);
+    pic.SetFillColor(s.fillColor);
+    pic.SetDrawMode(s.drawMode);
+    pic.SetFontTransparent(s.fontTransparent);
+    dc.setBkMode(s.bkMode);
+    dc.setBkColor(s.bkColor);
+    dc.setTextColor(s.textColor);
+    dc.setPolyFillMode(s.polyFillMode);
+    dc.setMiterLimit(s.miterLimit);
+    pic.SetCurrentX(s.currentX);
+    pic.SetCurrentY(s.currentY);
 }
 
 void DrawControl::RedrawWhole()

@@ -196,6 +196,7 @@ void DrawControl::DragFeedback(float X, float Y)
     }
     m_PicCanvas->SetDrawMode(6);
     m_PicCanvas->SetDrawStyle(2);
+    m_FeedbackShown = true;
     DrawDragOutline();
     m_DragLastX = X;
     m_DragLastY = Y;
@@ -354,7 +355,9 @@ void DrawControl::SelectMouseUp(short, short, float X, float Y)
             default: break;
             }
         }
-        Redraw();
+        // A change repaints by itself; a click that changed nothing leaves
+        // the page as its press painted it, unless a drag outline is on it.
+        if (m_FeedbackShown) Redraw();
     }
     ClearDragFlags();
     if (Obj) UpdateSelectionBox();

@@ -64,6 +64,8 @@ void KeptPage::Forget()
     m_Valid = false;
     m_Page = QImage();
     m_Shapes.clear();
+    m_Unmarked = QImage();
+    m_UnmarkedValid = false;
 }
 
 void KeptPage::Keep(const PaintInputs& inputs, const QImage& page, std::vector<KeptShape> shapes)
@@ -72,6 +74,16 @@ void KeptPage::Keep(const PaintInputs& inputs, const QImage& page, std::vector<K
     m_Page = page;
     m_Shapes = std::move(shapes);
     m_Valid = !page.isNull() && page.size() == inputs.size && page.depth() == 32;
+    m_Unmarked = QImage();
+    m_UnmarkedValid = false;
+}
+
+void KeptPage::KeepUnmarked(const QImage& unmarked, const MarkSettings& settings)
+{
+    m_MarkSettings = settings;
+    m_Unmarked = unmarked;
+    m_UnmarkedValid = m_Valid && (unmarked.isNull() || (unmarked.size() == m_Page.size() && unmarked.format() == m_Page.format()));
+    if (!m_UnmarkedValid) m_Unmarked = QImage();
 }
 
 std::vector<QRect> MergedAreas(std::vector<QRect> rects, const QRect& bounds)
@@ -97,9 +109,11 @@ std::vector<QRect> MergedAreas(std::vector<QRect> rects, const QRect& bounds)
     return out;
 }
 
-void KeptPage::PasteOutside(QImage& target, const std::vector<QRect>& rects) const
+void KeptPage::PasteOutside(QImage& target, const std::vector<QRect>& rects, bool unmarked) const
 {
-    if (!m_Valid || target.size() != m_Page.size() || target.format() != m_Page.format()) return;
+    if (!m_Valid || (unmarked && !m_UnmarkedValid) || target.size() != m_Page.size() || target.format() != m_Page.format())
+        return;
+    const QImage& source = unmarked ? UnmarkedPage() : m_Page;
     // Each row is copied in the runs between the rectangles that cross it.
     std::vector<std::pair<int, int>> cuts;
     for (int y = 0; y < target.height(); ++y) {
@@ -107,7 +121,7 @@ void KeptPage::PasteOutside(QImage& target, const std::vector<QRect>& rects) con
         for (const QRect& r : rects)
             if (y >= r.top() && y <= r.bottom()) cuts.emplace_back(r.left(), r.right() + 1);
         std::sort(cuts.begin(), cuts.end());
-        const uchar* from = m_Page.constScanLine(y);
+        const uchar* from = source.constScanLine(y);
         uchar* to = target.scanLine(y);
         int x = 0;
         const auto copy = [&](int end) {
@@ -164,15 +178,17 @@ std::vector<QRect> KeptPage::Uncovered(QSize size, QPoint shift)
     return out;
 }
 
-void KeptPage::PasteMoved(QImage& target, QPoint shift) const
+void KeptPage::PasteMoved(QImage& target, QPoint shift, bool unmarked) const
 {
-    if (!m_Valid || target.size() != m_Page.size() || target.format() != m_Page.format()) return;
+    if (!m_Valid || (unmarked && !m_UnmarkedValid) || target.size() != m_Page.size() || target.format() != m_Page.format())
+        return;
+    const QImage& source = unmarked ? UnmarkedPage() : m_Page;
     const QRect whole = target.rect();
     const QRect covered = whole.translated(shift).intersected(whole);
     if (covered.isEmpty()) return;
     const std::size_t bytes = std::size_t(covered.width()) * 4;
     for (int y = covered.top(); y <= covered.bottom(); ++y) {
-        const uchar* from = m_Page.constScanLine(y - shift.y()) + std::size_t(covered.left() - shift.x()) * 4;
+        const uchar* from = source.constScanLine(y - shift.y()) + std::size_t(covered.left() - shift.x()) * 4;
         std::memcpy(target.scanLine(y) + std::size_t(covered.left()) * 4, from, bytes);
     }
 }

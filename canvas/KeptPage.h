@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -53,6 +54,20 @@ struct PaintInputs {
 struct KeptShape {
     DrawLook look;
     std::optional<QRect> reach;
+    // The shape drawn: what a drawing leaves on a shape besides pixels (its
+    // hit-test region) is on that one only.
+    std::weak_ptr<const void> shape;
+};
+
+// The surface's settings the marks are drawn with, as the shapes leave
+// them: the marks take their pen colour from what the last shapes left.
+struct MarkSettings {
+    int foreColor = 0, fillColor = 0;
+    short fillStyle = 0, drawWidth = 1, drawStyle = 0, drawMode = 13;
+    bool fontTransparent = false;
+    int bkMode = 0, bkColor = 0, textColor = 0, polyFillMode = 0;
+    float miterLimit = 0;
+    float currentX = 0, currentY = 0;
 };
 
 class KeptPage {
@@ -62,6 +77,8 @@ public:
     // was made from, and the shapes it drew.
     void Keep(const PaintInputs& inputs, const QImage& page, std::vector<KeptShape> shapes = {});
     const std::vector<KeptShape>& Shapes() const { return m_Shapes; }
+    // How many shapes were selected when the kept page was painted.
+    int SelectedCount() const { return m_Inputs.selected; }
     // The rectangles of a surface of `size` to paint again when the shapes'
     // looks are now `looks` and everything else is as kept: the kept reach
     // of every shape whose look differs, with its reach now as `reachNow`
@@ -71,8 +88,16 @@ public:
     template <class ReachNow>
     std::optional<std::vector<QRect>> ChangedAreas(QSize size, const std::vector<DrawLook>& looks,
                                                    ReachNow&& reachNow) const;
-    // The kept pixels onto `target` everywhere but within `rects`.
-    void PasteOutside(QImage& target, const std::vector<QRect>& rects) const;
+    // The kept pixels onto `target` everywhere but within `rects`; with
+    // `unmarked`, those of the page before its marks (see KeepUnmarked).
+    void PasteOutside(QImage& target, const std::vector<QRect>& rects, bool unmarked = false) const;
+    // The page as the same paint had it before the marks went on (nothing:
+    // the same as the page), with the settings the marks were drawn with.
+    // Keep forgets it.
+    void KeepUnmarked(const QImage& unmarked, const MarkSettings& settings);
+    bool HasUnmarked() const { return m_UnmarkedValid; }
+    const MarkSettings& UnmarkedSettings() const { return m_MarkSettings; }
+    const QImage& UnmarkedPage() const { return m_Unmarked.isNull() ? m_Page : m_Unmarked; }
     // The whole-pixel shift that takes the kept page to the page painted
     // from `now`: nothing when anything but the view differs, when the view
     // moved by a fraction of a pixel (the drawing or the page would land
@@ -86,10 +111,14 @@ public:
     // The parts of a surface of `size` that the kept page, moved by `shift`,
     // leaves uncovered: none, one or two rectangles.
     static std::vector<QRect> Uncovered(QSize size, QPoint shift);
-    // The kept pixels, moved by `shift`, onto `target` wherever they land.
-    void PasteMoved(QImage& target, QPoint shift) const;
+    // The kept pixels, moved by `shift`, onto `target` wherever they land;
+    // with `unmarked`, those of the page before its marks.
+    void PasteMoved(QImage& target, QPoint shift, bool unmarked = false) const;
 
 private:
+    QImage m_Unmarked;
+    MarkSettings m_MarkSettings;
+    bool m_UnmarkedValid = false;
     bool m_Valid = false;
     PaintInputs m_Inputs;
     QImage m_Page;

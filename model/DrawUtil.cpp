@@ -134,9 +134,12 @@ bool NearPolyline(bool closed, float x, float y, const Geometry::PointList& poin
 
 bool InPolygon(float x, float y, const Geometry::PointList& points)
 {
-    const gdi::Region r =
-        gdi::Region::polygon(std::span<const QPoint>(points.data(), std::size_t(points.Count())), gdi::FillMode::Alternate);
-    return r.contains(platform::rt::clng(x), platform::rt::clng(y));
+    // As the polygon's region would answer, without making it: a click that
+    // misses asks every shape of the drawing, and the region of a path
+    // across the page holds a run on every row.
+    const int px = platform::rt::clng(x), py = platform::rt::clng(y);
+    return gdi::Region::polygonContains(std::span<const QPoint>(points.data(), std::size_t(points.Count())),
+                                        gdi::FillMode::Alternate, px, py);
 }
 
 QPoint Midpoint(float x1, float y1, float x2, float y2)

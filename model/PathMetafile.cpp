@@ -24,6 +24,7 @@
 #include <QPainter>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,6 +33,8 @@
 namespace gdi = platform::gdi;
 
 namespace {
+
+std::atomic<quint64> metafileDrawings{0};
 
 struct IntBox {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -275,6 +278,7 @@ void PathShape::DrawInMetafile(platform::DeviceContext& mf_dc)
     mf_dc.endPath();
     // A metafile keeps no regions: there the region is none until the next screen drawing.
     PutRegion(mf_dc.pathToRegion());
+    metafileDrawings.fetch_add(1, std::memory_order_relaxed);
 
     withPath = true;
     DrawObjectWMF(mf_dc, withPath);
@@ -377,4 +381,9 @@ void PathShape::PolyDrawEmulated(platform::DeviceContext& dc)
             dc.closeFigure();
         }
     }
+}
+
+quint64 PathShape::MetafileDrawings()
+{
+    return metafileDrawings.load(std::memory_order_relaxed);
 }

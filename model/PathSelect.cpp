@@ -326,6 +326,15 @@ bool PathShape::IsAt(float X, float Y)
         EnsureTrPoints();
         const Geometry::PointList& pts = *m_TrPoints;
         if (pts.IsEmpty()) return false;
+        // A point more than the near distance (10) beyond the points' box is
+        // near no edge and inside no outline: a click that misses asks every
+        // shape, and need not measure each edge. Far-off points keep the
+        // whole test, whose arithmetic may fail there.
+        if (std::abs(X) < 1e9f && std::abs(Y) < 1e9f) {
+            const Geometry::PointsBox box = Geometry::BoxOf(pts, pts.UBound());
+            const double x = X, y = Y;
+            if (x < box.x0 - 11.0 || x > box.x1 + 11.0 || y < box.y0 - 11.0 || y > box.y1 + 11.0) return false;
+        }
         if (RecordTokens::NearPolyline(IsClosed, X, Y, pts)) return true;
         return m_FillStyle != FillStyle::Transparent && IsClosed && RecordTokens::InPolygon(X, Y, pts);
     } catch (const std::exception&) {

@@ -176,6 +176,9 @@ public:
     platform::Region hRegion() const override;
     void SethRegion(const platform::Region& v) override { PutRegion(v); }
     bool RegionContains(int x, int y) const override;
+    // How many drawings into a metafile there have been: each leaves the
+    // shape without a region until its next drawing on a surface.
+    static quint64 MetafileDrawings();
     // Whether the hit-test region is only noted, not made yet.
     bool RegionPending() const { return m_RegionPending; }
     platform::Picture Picture() const override { return RareFields().m_Picture; }

@@ -266,28 +266,51 @@ ShapeGroup::LookRecord::~LookRecord()
     recordedLook = m_Outer;
 }
 
+namespace {
+
+// The world mapping a group's children draw in, on the surface until put
+// back, however the drawing is left.
+struct HeldMapping {
+    platform::Surface* pic = nullptr;
+    Document::MappingState state;
+    void hold(platform::Surface* p)
+    {
+        state = Document::SetWorldMapping(*p);
+        pic = p;
+    }
+    void restore() const
+    {
+        if (pic) Document::RestoreMapping(*pic, state);
+    }
+    ~HeldMapping() { restore(); }
+};
+
+// Marks on top of every shape. A child in point editing draws its marks in
+// the surface's own scale, so the held mapping is put back before it.
+void drawMarksOf(const std::vector<ShapeGroup::ShapePtr>& children, platform::Surface* Pic, const HeldMapping& held)
+{
+    for (const ShapeGroup::ShapePtr& c : children) {
+        if (c && (c->Selected() || c->EditPoint())) {
+            if (c->EditPoint()) held.restore();
+            c->DrawSelect(Pic);
+        }
+    }
+}
+
+} // namespace
+
 void ShapeGroup::Draw(platform::Surface* Pic, bool SetWsc)
 {
     // With SetWsc the children draw in world units: the view window goes onto
     // the surface, and the mapping it replaces is put back however we leave.
-    struct HeldMapping {
-        platform::Surface* pic = nullptr;
-        Document::MappingState state;
-        void restore() const
-        {
-            if (pic) Document::RestoreMapping(*pic, state);
-        }
-        ~HeldMapping() { restore(); }
-    } held;
-    if (SetWsc && Pic) {
-        held.state = Document::SetWorldMapping(*Pic);
-        held.pic = Pic;
-    }
+    HeldMapping held;
+    if (SetWsc && Pic) held.hold(Pic);
 
     const std::vector<ShapePtr> children = SceneObjects.vector();
     DrawLook* look = nullptr;
     std::vector<DrawLook>* childLooks = nullptr;
     std::vector<DrawnReach>* childReaches = nullptr;
+    const std::function<void(bool)>* beforeMarks = nullptr;
     for (const LookRecord* r = recordedLook; r && !look; r = r->m_Outer) {
         if (r->m_Group != this) continue;
         look = r->m_Look;
@@ -295,6 +318,7 @@ void ShapeGroup::Draw(platform::Surface* Pic, bool SetWsc)
         if (childLooks) childLooks->clear();
         childReaches = Pic ? r->m_ChildReaches : nullptr;
         if (childReaches) childReaches->clear();
+        if (r->m_BeforeMarks) beforeMarks = &r->m_BeforeMarks;
     }
     if (look) {
         // As AddLook walks it, each child read just before its drawing uses it.
@@ -314,14 +338,20 @@ void ShapeGroup::Draw(platform::Surface* Pic, bool SetWsc)
     } else {
         for (const ShapePtr& c : children) c->Draw(Pic, true);
     }
-    // Marks on top of every shape. A child in point editing draws its marks in
-    // the surface's own scale, so the held mapping is put back before it.
-    for (const ShapePtr& c : children) {
-        if (c->Selected() || c->EditPoint()) {
-            if (c->EditPoint()) held.restore();
-            c->DrawSelect(Pic);
-        }
+    if (beforeMarks) {
+        const bool marksFollow =
+            std::any_of(children.begin(), children.end(), [](const ShapePtr& c) { return c && (c->Selected() || c->EditPoint()); });
+        (*beforeMarks)(marksFollow);
     }
+    drawMarksOf(children, Pic, held);
+}
+
+void ShapeGroup::DrawMarks(platform::Surface* Pic)
+{
+    if (!Pic) return;
+    HeldMapping held;
+    held.hold(Pic);
+    drawMarksOf(SceneObjects.vector(), Pic, held);
 }
 
 DrawLook ShapeGroup::ChildLook(const ShapePtr& c)

@@ -193,6 +193,9 @@ public:
     void MakeTransformation() override;
     // Children first to last, then the marks of the selected and edited ones.
     void Draw(platform::Surface* Pic, bool SetWsc) override;
+    // Only the marks of the selected and edited children, as Draw puts them
+    // on top, in the world mapping.
+    void DrawMarks(platform::Surface* Pic);
     void DrawSelect(platform::Surface*) override {}
     // The children's, in drawing order, each mixed in as a look of its own.
     void AddLook(DrawLook& look) const override;
@@ -200,6 +203,8 @@ public:
     // mixes them into the look AddLook gives.
     std::vector<DrawLook> ChildLooks() const;
     static DrawLook LookOf(const std::vector<DrawLook>& childLooks);
+    // One child's own look, as ChildLooks gives it.
+    static DrawLook ChildLook(const ShapePtr& c);
     // The children's.
     bool AddPaintReach(platform::Surface& pic, QRect& box) override;
     // What a paint found of a child's place on the device: whether any of
@@ -221,9 +226,13 @@ public:
         ~LookRecord();
         LookRecord(const LookRecord&) = delete;
         LookRecord& operator=(const LookRecord&) = delete;
+        // Called once the children are drawn, before their marks, with
+        // whether any marks follow.
+        void BeforeMarks(std::function<void(bool)> f) { m_BeforeMarks = std::move(f); }
 
     private:
         friend class ShapeGroup;
+        std::function<void(bool)> m_BeforeMarks;
         const ShapeGroup* m_Group;
         DrawLook* m_Look;
         std::vector<DrawLook>* m_ChildLooks;
@@ -246,7 +255,6 @@ public:
     void AddDrawnPaths(std::vector<PathShape*>& paths) override;
 
 private:
-    static DrawLook ChildLook(const ShapePtr& c);
     // One reading of a record text with its groups.
     struct Reading {
         QList<platform::RuntimeError> errors; // one per shape left out, the first KeptReadErrors

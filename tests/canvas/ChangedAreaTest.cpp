@@ -127,8 +127,11 @@ protected:
     void expectAsWholeRepaint(const char* what, const std::function<void()>& step)
     {
         const QImage before = surface()->image().copy();
-        // A paint that finds nothing changed takes the kept page whole.
-        const auto kept = [this] { return canvas->AreaRedrawCount() + canvas->MovedRedrawCount(); };
+        // A paint that finds nothing changed takes the kept page whole, and
+        // one that finds only the selection changed its drawing.
+        const auto kept = [this] {
+            return canvas->AreaRedrawCount() + canvas->MovedRedrawCount() + canvas->MarksRedrawCount();
+        };
         const int areas = canvas->AreaRedrawCount(), taken = kept(), paints = canvas->RedrawCount();
         step();
         EXPECT_GT(canvas->AreaRedrawCount(), areas) << what;

@@ -146,6 +146,40 @@ TEST(DrawUtil, InPolygonUsesTheAlternateRuleOnTheRoundedPoint)
     EXPECT_FALSE(InPolygon(1, 1, Geometry::PointList()));
 }
 
+TEST(DrawUtil, InPolygonAnswersAsThePolygonsRegion)
+{
+    // The hit test answers without making the region: random outlines,
+    // crossing themselves, folding back, with repeated points, a few across
+    // a whole page, against the region made from the same points, at points
+    // inside, on the edges and far outside.
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % std::uint32_t(n));
+    };
+    for (int round = 0; round < 60; ++round) {
+        std::vector<QPoint> pts;
+        const int n = 1 + next(12);
+        const int span = round % 10 == 0 ? 1200 : 60;
+        for (int i = 0; i < n; ++i) {
+            pts.emplace_back(next(span) - span / 4, next(span) - span / 4);
+            if (next(5) == 0) pts.push_back(pts.back());
+        }
+        Geometry::PointList outline(int(pts.size()));
+        for (std::size_t i = 0; i < pts.size(); ++i) outline(int(i) + 1) = pts[i];
+        const gdi::Region region = gdi::Region::polygon(pts, gdi::FillMode::Alternate);
+        for (int k = 0; k < 300; ++k) {
+            const int x = next(span + 40) - span / 4 - 20, y = next(span + 40) - span / 4 - 20;
+            ASSERT_EQ(InPolygon(float(x), float(y), outline), region.contains(x, y))
+                << "round " << round << " at " << x << "," << y;
+        }
+        for (const QPoint& p : pts) {
+            ASSERT_EQ(InPolygon(float(p.x()), float(p.y()), outline), region.contains(p.x(), p.y())) << "round " << round;
+        }
+        EXPECT_FALSE(InPolygon(-1e6f, 3e6f, outline));
+    }
+}
+
 TEST(DrawUtil, MidpointAndQuarterPointsRoundHalvesToEven)
 {
     EXPECT_EQ(Midpoint(0, 0, 1, 1), QPoint(0, 0));

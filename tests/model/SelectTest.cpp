@@ -1,6 +1,7 @@
 // Selection and point-editing marks of a path, drawn by the group after its
 // shapes, and hit testing of a path.
 #include "DrawFixture.h"
+#include "model/DrawUtil.h"
 #include "model/ShapeGroup.h"
 
 #include <gtest/gtest.h>
@@ -289,3 +290,41 @@ TEST_F(SelectTest, FindObjectAtTakesTheUpperOfOverlappingShapes)
 }
 
 } // namespace
+
+TEST_F(SelectTest, AHitTestAnswersAsItsEdgesAndOutlineDoEvenBeyondThePointsBox)
+{
+    // The test skips shapes whose points' box is far from the point: it
+    // must answer as measuring every edge and the outline would, at points
+    // around the box at every distance up to well past the near distance.
+    std::uint32_t seed = 777;
+    const auto next = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % std::uint32_t(n));
+    };
+    for (int round = 0; round < 40; ++round) {
+        auto p = std::make_shared<PathShape>();
+        p->SetTypeDraw(round % 3 ? TypeDraw::PolyDraw : TypeDraw::Polyline);
+        const int n = 2 + next(6);
+        p->SetNumPoints(n);
+        for (int i = 1; i <= n; ++i) {
+            p->SetX(i, float(40 + next(80)));
+            p->SetY(i, float(40 + next(60)));
+            p->SetTypePoint(i, short(i == 1 ? 6 : (i == n && round % 2 ? 3 : 2)));
+        }
+        p->SetFillStyle(short(round % 2));
+        p->Draw(&pic, true);
+        int count = 0;
+        OneBasedArray<float> xs, ys;
+        OneBasedArray<unsigned char> types;
+        p->ReadTrPoint(count, xs, ys, types);
+        ASSERT_GT(count, 0);
+        Geometry::PointList outline(count);
+        for (int i = 1; i <= count; ++i) outline(i) = QPoint(int(xs(i)), int(ys(i)));
+        for (int k = 0; k < 400; ++k) {
+            const float x = 10 + next(1600) / 10.0f, y = 10 + next(1200) / 10.0f;
+            const bool want = RecordTokens::NearPolyline(p->IsClosed, x, y, outline) ||
+                              (p->FillStyle() != FillStyle::Transparent && p->IsClosed && RecordTokens::InPolygon(x, y, outline));
+            ASSERT_EQ(p->IsAt(x, y), want) << "round " << round << " at " << x << "," << y;
+        }
+    }
+}
