@@ -85,6 +85,11 @@ void OpenHeap::LargeBlocksApart()
 {
 #ifdef QUORVEL_OPEN_HEAP
     if (m_inHeap) mallopt(M_MMAP_MAX, kDefaultMmapMax);
+    // The options set above stop the allocator from raising its mapping
+    // threshold as it would by itself, so it is raised here: otherwise every
+    // block of a long path's points or scan lines is mapped, faulted in and
+    // unmapped afresh while the open reads and paints.
+    if (m_kept) mallopt(M_MMAP_THRESHOLD, kSettledMmapThreshold);
 #endif
     m_inHeap = false;
 }
