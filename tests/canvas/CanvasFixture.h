@@ -259,4 +259,34 @@ private:
     quint64 m_time = 1000;
 };
 
+// A canvas fixture with a second canvas of the same size and page beside
+// the first, only ever repainted whole: what the first must show.
+class ReferenceCanvasFixture : public CanvasFixture {
+protected:
+    QWidget refWindow;
+    DrawControl* reference = nullptr;
+
+    void SetUp() override
+    {
+        CanvasFixture::SetUp();
+        auto* layout = new QVBoxLayout(&refWindow);
+        layout->setContentsMargins(0, 0, 0, 0);
+        reference = new DrawControl;
+        reference->setFixedSize(kClientW + 4, kClientH + 4);
+        layout->addWidget(reference);
+        platform::PropertyBag bag;
+        bag.WriteProperty(QStringLiteral("CanvasWidth"), kPageW, 794);
+        bag.WriteProperty(QStringLiteral("CanvasHeight"), kPageH, 1124);
+        reference->ReadProperties(bag);
+        refWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&refWindow));
+    }
+
+    void TearDown() override
+    {
+        delete reference;
+        CanvasFixture::TearDown();
+    }
+};
+
 }

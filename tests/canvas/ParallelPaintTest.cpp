@@ -117,28 +117,15 @@ QString drawingRecord(const QString& pictureFile)
     return records.join(QStringLiteral("\r\n  "));
 }
 
-class ParallelPaint : public CanvasFixture {
+class ParallelPaint : public ReferenceCanvasFixture {
 protected:
-    QWidget refWindow;
-    DrawControl* reference = nullptr;
     PathShape::PrepareSettings before;
 
     void SetUp() override
     {
-        CanvasFixture::SetUp();
+        ReferenceCanvasFixture::SetUp();
+        if (HasFatalFailure()) return;
         before = PathShape::Prepare();
-        // A second canvas of the same size and page, painted on one thread.
-        auto* layout = new QVBoxLayout(&refWindow);
-        layout->setContentsMargins(0, 0, 0, 0);
-        reference = new DrawControl;
-        reference->setFixedSize(kClientW + 4, kClientH + 4);
-        layout->addWidget(reference);
-        platform::PropertyBag bag;
-        bag.WriteProperty(QStringLiteral("CanvasWidth"), kPageW, 794);
-        bag.WriteProperty(QStringLiteral("CanvasHeight"), kPageH, 1124);
-        reference->ReadProperties(bag);
-        refWindow.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&refWindow));
 
         // The fill files: an 8 x 8 pattern and a picture to tile.
         const QString patterns = platform::sys::AppPaths::path(platform::sys::AppPaths::programFolder(), QStringLiteral("Pattern"));
@@ -165,8 +152,7 @@ protected:
     void TearDown() override
     {
         PathShape::Prepare() = before;
-        delete reference;
-        CanvasFixture::TearDown();
+        ReferenceCanvasFixture::TearDown();
     }
 
     // Every paint prepares on four threads, however few the shapes.

@@ -79,27 +79,13 @@ QString drawingRecord()
 
 } // namespace
 
-class SelectionMarks : public CanvasFixture {
+class SelectionMarks : public ReferenceCanvasFixture {
 protected:
-    QWidget refWindow;
-    DrawControl* reference = nullptr;
 
     void SetUp() override
     {
-        CanvasFixture::SetUp();
-        // A second canvas of the same size and page, only ever repainted
-        // whole: what the first must show after each step.
-        auto* layout = new QVBoxLayout(&refWindow);
-        layout->setContentsMargins(0, 0, 0, 0);
-        reference = new DrawControl;
-        reference->setFixedSize(kClientW + 4, kClientH + 4);
-        layout->addWidget(reference);
-        platform::PropertyBag bag;
-        bag.WriteProperty(QStringLiteral("CanvasWidth"), kPageW, 794);
-        bag.WriteProperty(QStringLiteral("CanvasHeight"), kPageH, 1124);
-        reference->ReadProperties(bag);
-        refWindow.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&refWindow));
+        ReferenceCanvasFixture::SetUp();
+        if (HasFatalFailure()) return;
 
         Document::TheScene->SetSerialization(drawingRecord());
         canvas->SetDrawRuler(true);
@@ -111,8 +97,7 @@ protected:
 
     void TearDown() override
     {
-        delete reference;
-        CanvasFixture::TearDown();
+        ReferenceCanvasFixture::TearDown();
     }
 
     static Document::ShapePtr child(int i) { return Document::TheScene->SceneObjects.Item(i); }

@@ -104,27 +104,13 @@ QString drawingRecord()
 
 } // namespace
 
-class ViewSteps : public CanvasFixture {
+class ViewSteps : public ReferenceCanvasFixture {
 protected:
-    QWidget refWindow;
-    DrawControl* reference = nullptr;
 
     void SetUp() override
     {
-        CanvasFixture::SetUp();
-        // A second canvas of the same size and page, only ever repainted
-        // whole: what the first must show after each step.
-        auto* layout = new QVBoxLayout(&refWindow);
-        layout->setContentsMargins(0, 0, 0, 0);
-        reference = new DrawControl;
-        reference->setFixedSize(kClientW + 4, kClientH + 4);
-        layout->addWidget(reference);
-        platform::PropertyBag bag;
-        bag.WriteProperty(QStringLiteral("CanvasWidth"), kPageW, 794);
-        bag.WriteProperty(QStringLiteral("CanvasHeight"), kPageH, 1124);
-        reference->ReadProperties(bag);
-        refWindow.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&refWindow));
+        ReferenceCanvasFixture::SetUp();
+        if (HasFatalFailure()) return;
 
         Document::TheScene->SetSerialization(drawingRecord());
         Document::SelectObject(child(kBlended));
@@ -136,8 +122,7 @@ protected:
 
     void TearDown() override
     {
-        delete reference;
-        CanvasFixture::TearDown();
+        ReferenceCanvasFixture::TearDown();
     }
 
     static Document::ShapePtr child(int i) { return Document::TheScene->SceneObjects.Item(i); }
