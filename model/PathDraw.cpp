@@ -33,72 +33,88 @@
 namespace gdi = platform::gdi;
 
 // Everything here is a copy of what a drawing made, with what it was made
-// from; each use compares the two and makes it anew on any difference.
+// from; each use compares the two and makes it anew on any difference. Only
+// what every drawing needs is held in place: the parts that few paths use
+// are made when first used, so that a drawing of many plain outlines keeps
+// little more than their pens.
 struct PathShape::RedrawCache {
     // The outline pen: dash style, width and colour.
     bool penValid = false;
+    // The last drawing found no pattern or picture for its fill where one
+    // may yet turn up, so the next drawing may look different.
+    bool fillUnsettled = false;
     short penStyle = 0, penWidth = 0;
     int penColour = 0;
     gdi::Pen pen;
     // A pattern bitmap or a picture fill as a brush, by the name it came
     // from and the round of the shared fill files it was taken in; a file
     // that did not load is tried again on the next redraw.
-    QString patternName;
-    quint64 patternRound = 0;
-    gdi::Brush patternBrush;
-    QString pictureFile;
-    quint64 pictureRound = 0;
-    gdi::Brush pictureBrush;
-    // The last drawing found no pattern or picture for its fill where one
-    // may yet turn up, so the next drawing may look different.
-    bool fillUnsettled = false;
+    struct FileFills {
+        QString patternName;
+        quint64 patternRound = 0;
+        gdi::Brush patternBrush;
+        QString pictureFile;
+        quint64 pictureRound = 0;
+        gdi::Brush pictureBrush;
+    };
+    std::unique_ptr<FileFills> fileFills;
+    FileFills& files()
+    {
+        if (!fileFills) fileFills = std::make_unique<FileFills>();
+        return *fileFills;
+    }
+    // A gradient by the shape's box on the device, the surface size and its
+    // colours and kind.
+    struct Gradient {
+        QRect box;
+        QSize surface;
+        int colour1 = 0, colour2 = 0;
+        short kind = 0;
+        gdi::Brush brush;
+        QPoint origin;
+    };
     // What depends on the device, for the two contexts that drew the path
     // last: the canvas and the page of an export or a print each keep their
     // own, so that one does not throw away the other's.
     struct Device {
         const gdi::DeviceContext* dc = nullptr;
         std::uint64_t lastUse = 0;
-        // A gradient by the shape's box on the device, the surface size and
-        // its colours and kind.
-        bool gradientValid = false;
-        QRect gradientBox;
-        QSize gradientSurface;
-        int gradientColour1 = 0, gradientColour2 = 0;
-        short gradientKind = 0;
-        gdi::Brush gradientBrush;
-        QPoint gradientOrigin;
+        // Made at the first gradient fill on the context, let go by a fill
+        // of another kind.
+        std::unique_ptr<Gradient> gradient;
         // The covered pixels of the fill and the outline (the device context
-        // keys them).
+        // keys them, and holds nothing until it keeps runs).
         gdi::CoverageCache fill, outline;
     };
-    // Made at the first drawing on a context: a path only ever shown on the
-    // canvas (nearly all of them) does not carry a second one.
-    std::unique_ptr<Device> devices[2];
+    Device devices[2];
 
+    // The context's part, when it has one.
+    Device* find(const gdi::DeviceContext& dc)
+    {
+        for (Device& d : devices)
+            if (d.dc == &dc) return &d;
+        return nullptr;
+    }
     Device& device(const gdi::DeviceContext& dc)
     {
         // The count just orders uses; paths made ahead of a paint on
         // several threads count at once.
         static std::atomic<std::uint64_t> counter{0};
         const std::uint64_t uses = counter.fetch_add(1, std::memory_order_relaxed) + 1;
-        const auto lastUse = [](const std::unique_ptr<Device>& d) { return d ? d->lastUse : 0; };
-        std::unique_ptr<Device>* pick = &devices[0];
-        for (std::unique_ptr<Device>& d : devices) {
-            if (d && d->dc == &dc) {
-                d->lastUse = uses;
-                return *d;
+        Device* pick = &devices[0];
+        for (Device& d : devices) {
+            if (d.dc == &dc) {
+                d.lastUse = uses;
+                return d;
             }
-            if (lastUse(d) < lastUse(*pick)) pick = &d;
+            if (d.lastUse < pick->lastUse) pick = &d;
         }
         // A context seen at the address of one gone is told apart by the
         // keys; a new one takes the slot used least recently.
-        if (*pick)
-            **pick = Device{};
-        else
-            *pick = std::make_unique<Device>();
-        (*pick)->dc = &dc;
-        (*pick)->lastUse = uses;
-        return **pick;
+        *pick = Device{};
+        pick->dc = &dc;
+        pick->lastUse = uses;
+        return *pick;
     }
 };
 
@@ -180,27 +196,32 @@ gdi::Brush gradientBrush(gdi::DeviceContext& dc, const QRect& box, int colour1, 
 gdi::Brush cachedGradientBrush(PathShape::RedrawCache::Device& c, gdi::DeviceContext& dc, const QRect& box, int colour1,
                                int colour2, short kind, QPoint& origin)
 {
-    if (c.gradientValid && c.gradientBox == box && c.gradientSurface == dc.deviceSize() &&
-        c.gradientColour1 == colour1 && c.gradientColour2 == colour2 && c.gradientKind == kind) {
-        origin = c.gradientOrigin;
-        return c.gradientBrush;
+    PathShape::RedrawCache::Gradient* g = c.gradient.get();
+    if (g && g->box == box && g->surface == dc.deviceSize() && g->colour1 == colour1 && g->colour2 == colour2 &&
+        g->kind == kind) {
+        origin = g->origin;
+        return g->brush;
     }
-    c.gradientValid = false;
-    c.gradientBrush = gradientBrush(dc, box, colour1, colour2, kind, origin);
-    c.gradientValid = true;
-    c.gradientBox = box;
-    c.gradientSurface = dc.deviceSize();
-    c.gradientColour1 = colour1;
-    c.gradientColour2 = colour2;
-    c.gradientKind = kind;
-    c.gradientOrigin = origin;
-    return c.gradientBrush;
+    c.gradient.reset();
+    auto made = std::make_unique<PathShape::RedrawCache::Gradient>();
+    made->brush = gradientBrush(dc, box, colour1, colour2, kind, origin);
+    made->box = box;
+    made->surface = dc.deviceSize();
+    made->colour1 = colour1;
+    made->colour2 = colour2;
+    made->kind = kind;
+    made->origin = origin;
+    c.gradient = std::move(made);
+    return c.gradient->brush;
 }
 
 Fill makeFill(PathShape& path, gdi::DeviceContext& dc, PathShape::RedrawCache& cache)
 {
     Fill fill;
     cache.fillUnsettled = false;
+    // A gradient kept for this context is let go by a fill of another kind.
+    if (path.m_FillStyle != FillStyle::GradientFill)
+        if (PathShape::RedrawCache::Device* d = cache.find(dc)) d->gradient.reset();
     const QRect box = deviceBox(dc, roundedBound(path));
     // Every fill starts its tiles at the shape's own corner, so that a fill
     // moves with its shape instead of sliding under it.
@@ -210,17 +231,20 @@ Fill makeFill(PathShape& path, gdi::DeviceContext& dc, PathShape::RedrawCache& c
         fill.brush = gdi::Brush::solid(path.m_FillColor);
         break;
     case FillStyle::PatternBitmap: {
-        if (cache.patternRound == FillFiles::Round() && !cache.patternName.isNull() && cache.patternName == path.RareFields().m_Pattern) {
-            fill.brush = cache.patternBrush;
+        PathShape::RedrawCache::FileFills* kept = cache.fileFills.get();
+        if (kept && kept->patternRound == FillFiles::Round() && !kept->patternName.isNull() &&
+            kept->patternName == path.RareFields().m_Pattern) {
+            fill.brush = kept->patternBrush;
             break;
         }
-        cache.patternName = QString();
+        if (kept) kept->patternName = QString();
         const gdi::Bitmap bitmap = FillFiles::Pattern(path.RareFields().m_Pattern);
         if (!bitmap.isNull()) {
             fill.brush = gdi::Brush::pattern(bitmap);
-            cache.patternName = path.RareFields().m_Pattern;
-            cache.patternRound = FillFiles::Round();
-            cache.patternBrush = fill.brush;
+            PathShape::RedrawCache::FileFills& files = cache.files();
+            files.patternName = path.RareFields().m_Pattern;
+            files.patternRound = FillFiles::Round();
+            files.patternBrush = fill.brush;
         } else {
             cache.fillUnsettled = true;
         }
@@ -231,11 +255,13 @@ Fill makeFill(PathShape& path, gdi::DeviceContext& dc, PathShape::RedrawCache& c
             cachedGradientBrush(cache.device(dc), dc, box, path.m_FillColor, path.m_FillColor2, path.m_Gradient, fill.origin);
         break;
     case FillStyle::PictureFill: {
-        if (cache.pictureRound == FillFiles::Round() && !cache.pictureFile.isNull() && cache.pictureFile == path.RareFields().m_Pattern) {
-            fill.brush = cache.pictureBrush;
+        PathShape::RedrawCache::FileFills* kept = cache.fileFills.get();
+        if (kept && kept->pictureRound == FillFiles::Round() && !kept->pictureFile.isNull() &&
+            kept->pictureFile == path.RareFields().m_Pattern) {
+            fill.brush = kept->pictureBrush;
             break;
         }
-        cache.pictureFile = QString();
+        if (kept) kept->pictureFile = QString();
         // Until it loads, every drawing tries again.
         cache.fillUnsettled = true;
         // A file that is missing or is no picture we can read leaves the shape
@@ -247,9 +273,10 @@ Fill makeFill(PathShape& path, gdi::DeviceContext& dc, PathShape::RedrawCache& c
             break;
         }
         fill.brush = gdi::Brush::pattern(picture->bitmap());
-        cache.pictureFile = path.RareFields().m_Pattern;
-        cache.pictureRound = FillFiles::Round();
-        cache.pictureBrush = fill.brush;
+        PathShape::RedrawCache::FileFills& files = cache.files();
+        files.pictureFile = path.RareFields().m_Pattern;
+        files.pictureRound = FillFiles::Round();
+        files.pictureBrush = fill.brush;
         cache.fillUnsettled = false;
         break;
     }
@@ -399,6 +426,13 @@ const gdi::Pen& PathShape::OutlinePen()
     return cache.pen;
 }
 
+const gdi::Pen& PathShape::PenNow(gdi::Pen& scratch)
+{
+    if (m_Redraw.cache) return OutlinePen();
+    scratch = RecordTokens::MakeStylePen(penStyle(m_DrawStyle), Document::Wireframe ? 1 : m_DrawWidth, m_ForeColor);
+    return scratch;
+}
+
 namespace {
 
 // The box on the device that the drawing of a path with these transformed
@@ -471,7 +505,8 @@ std::optional<QRectF> PathShape::DrawingReach(gdi::DeviceContext& dc)
     const Geometry::PointList& pts = *m_TrPoints;
     const int n = std::min(m_NumPoints, pts.Count());
     if (n < 1) return std::nullopt;
-    return deviceReach(dc, pts, n, m_TypeDraw, OutlinePen());
+    gdi::Pen scratch;
+    return deviceReach(dc, pts, n, m_TypeDraw, PenNow(scratch));
 }
 
 bool PathShape::PassOver(platform::Surface& Pic)
@@ -489,14 +524,15 @@ bool PathShape::PassOver(platform::Surface& Pic)
         ReachRecord::Note(Pic, std::nullopt);
         return false;
     }
-    const std::optional<QRectF> reach = deviceReach(dc, pts, n, m_TypeDraw, OutlinePen());
+    gdi::Pen scratch;
+    const std::optional<QRectF> reach = deviceReach(dc, pts, n, m_TypeDraw, PenNow(scratch));
     ReachRecord::Note(Pic, reach);
     const std::vector<QRect>* area = PaintArea::For(Pic);
     if (reachesPaint(dc, reach, area)) return false;
 
     // Off the whole surface, the path is in none of its pixels, whatever its
     // fill found when it was drawn last.
-    if (!area) cacheOf(m_Redraw).fillUnsettled = false;
+    if (!area && m_Redraw.cache) m_Redraw.cache->fillUnsettled = false;
     LeaveUndrawn(Pic);
     return true;
 }
@@ -586,7 +622,8 @@ std::int64_t PathShape::PaintWork(const gdi::DeviceContext& dc, const Geometry::
     const bool fills = closed && !Document::Wireframe &&
                        (m_FillStyle == FillStyle::Solid ||
                         (m_FillStyle >= FillStyle::FirstHatch && m_FillStyle <= FillStyle::PictureFill));
-    const gdi::Pen& pen = OutlinePen();
+    gdi::Pen scratch;
+    const gdi::Pen& pen = PenNow(scratch);
     std::int64_t work = dc.polyDrawWork(points, types, fills, &pen);
     // In a raster mode where the two passes add up, the outline is drawn twice.
     if (dc.rop2() != gdi::r2::CopyPen) work += dc.polyDrawWork(points, types, false, &pen);
@@ -882,8 +919,8 @@ bool PathShape::PrepareOn(gdi::DeviceContext& work, const gdi::DeviceContext& ca
     // The points Draw computes anew, computed the same way; they stay
     // this thread's own.
     const Geometry::PointList pts = TransformedPoints();
-    const gdi::Pen& pen = OutlinePen();
-    if (!reachesPaint(work, pts, m_NumPoints, m_TypeDraw, pen, area)) return false;
+    gdi::Pen scratch;
+    if (!reachesPaint(work, pts, m_NumPoints, m_TypeDraw, PenNow(scratch), area)) return false;
     if (budget) {
         // What the paint's budget would not pay for is left to the paint,
         // which decides in drawing order; the threads together make no more
@@ -895,6 +932,7 @@ bool PathShape::PrepareOn(gdi::DeviceContext& work, const gdi::DeviceContext& ca
         } while (!budget->compare_exchange_weak(left, left - cost, std::memory_order_relaxed));
     }
     // Kept for the canvas's context, which the paint will look them up by.
+    const gdi::Pen& pen = OutlinePen();
     RedrawCache::Device& device = cacheOf(m_Redraw).device(canvas);
     const std::span<const QPoint> points(pts.data(), std::size_t(m_NumPoints));
     const std::span<const unsigned char> types(m_Types.data(), std::size_t(m_NumPoints));

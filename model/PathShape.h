@@ -387,6 +387,10 @@ private:
     std::optional<QRectF> DrawingReach(platform::gdi::DeviceContext& dc);
     // The outline pen, kept between redraws.
     const platform::gdi::Pen& OutlinePen();
+    // The same pen for a look at the path that keeps nothing: the kept one
+    // when the path keeps a drawing, else made into `scratch`, so that a
+    // path passed over or left out of a paint is not given a cache.
+    const platform::gdi::Pen& PenNow(platform::gdi::Pen& scratch);
     // The region of the outline as drawn now, kept for hit testing.
     void MakeRegion();
     // Puts a region in place of the one a drawing noted.

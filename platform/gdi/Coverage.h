@@ -10,6 +10,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace platform::gdi {
@@ -34,32 +35,51 @@ struct Coverage {
 
 // What a fill or an outline was computed from, and the runs it gave. Filled
 // and checked by the device context: a different point, point type, mapping,
-// surface size, fill rule, pen or miter limit computes the runs anew.
+// surface size, fill rule, pen or miter limit computes the runs anew. Until
+// runs are kept it holds nothing but a null pointer, so that a shape whose
+// drawing keeps none (a one-pixel straight outline, walked as it is painted)
+// does not pay for the key.
 class CoverageCache {
 public:
-    void clear()
+    CoverageCache() = default;
+    CoverageCache(const CoverageCache& other) : data_(other.data_ ? std::make_unique<Data>(*other.data_) : nullptr) {}
+    CoverageCache& operator=(const CoverageCache& other)
     {
-        valid_ = false;
-        points_.clear();
-        types_.clear();
-        coverage_.clear();
-        coverage_.runs.shrink_to_fit();
+        if (this != &other) data_ = other.data_ ? std::make_unique<Data>(*other.data_) : nullptr;
+        return *this;
     }
-    bool isValid() const { return valid_; }
-    const Coverage& coverage() const { return coverage_; }
+    CoverageCache(CoverageCache&&) noexcept = default;
+    CoverageCache& operator=(CoverageCache&&) noexcept = default;
+
+    void clear() { data_.reset(); }
+    bool isValid() const { return data_ && data_->valid; }
+    const Coverage& coverage() const
+    {
+        static const Coverage none;
+        return data_ ? data_->coverage : none;
+    }
 
 private:
     friend class DeviceContext;
-    bool valid_ = false;
-    bool fill_ = false;
-    std::vector<QPoint> points_;
-    std::vector<unsigned char> types_;
-    QPoint windowOrg_, viewportOrg_;
-    QSize windowExt_, viewportExt_, deviceSize_;
-    int fillMode_ = 0;
-    Pen pen_;
-    float miterLimit_ = 0;
-    Coverage coverage_;
+    struct Data {
+        bool valid = false;
+        bool fill = false;
+        std::vector<QPoint> points;
+        std::vector<unsigned char> types;
+        QPoint windowOrg, viewportOrg;
+        QSize windowExt, viewportExt, deviceSize;
+        int fillMode = 0;
+        Pen pen;
+        float miterLimit = 0;
+        Coverage coverage;
+    };
+    // Made when runs are first kept.
+    Data& data()
+    {
+        if (!data_) data_ = std::make_unique<Data>();
+        return *data_;
+    }
+    std::unique_ptr<Data> data_;
 };
 
 }

@@ -938,17 +938,13 @@ Coverage& passingCoverage()
     return c;
 }
 
-// The runs a kept drawing is made into: its own once they have room; the
-// first time, the passing runs, whose room stays between drawings, copied to
-// the cache at their exact size once made. Grown run by run, the cache's
-// own would be reallocated at every doubling, for every shape of a drawing
-// just read.
-Coverage& coverageToMake(Coverage& kept)
-{
-    return kept.runs.capacity() ? kept : passingCoverage();
-}
-
 } // namespace
+
+Coverage& DeviceContext::keptCoverageToMake(CoverageCache& kept)
+{
+    Coverage* own = kept.data_ ? &kept.data_->coverage : nullptr;
+    return own && own->runs.capacity() ? *own : passingCoverage();
+}
 
 // The pen as it lands on the device: its width in pixels and its dash table
 // in pixels (empty for a solid line).
@@ -1710,14 +1706,17 @@ bool DeviceContext::keyMatches(const CoverageCache& c, std::span<const QPoint> p
                                bool fill) const
 {
     const State& s = state_;
-    if (!c.valid_ || c.fill_ != fill || c.windowOrg_ != s.windowOrg || c.windowExt_ != s.windowExt
-        || c.viewportOrg_ != s.viewportOrg || c.viewportExt_ != s.viewportExt || c.deviceSize_ != deviceSize())
+    if (!c.data_)
         return false;
-    if (fill ? c.fillMode_ != s.polyFillMode : !(c.pen_ == s.pen) || c.miterLimit_ != s.miterLimit)
+    const CoverageCache::Data& k = *c.data_;
+    if (!k.valid || k.fill != fill || k.windowOrg != s.windowOrg || k.windowExt != s.windowExt
+        || k.viewportOrg != s.viewportOrg || k.viewportExt != s.viewportExt || k.deviceSize != deviceSize())
         return false;
-    return c.points_.size() == points.size() && c.types_.size() == types.size()
-        && std::equal(points.begin(), points.end(), c.points_.begin())
-        && std::equal(types.begin(), types.end(), c.types_.begin());
+    if (fill ? k.fillMode != s.polyFillMode : !(k.pen == s.pen) || k.miterLimit != s.miterLimit)
+        return false;
+    return k.points.size() == points.size() && k.types.size() == types.size()
+        && std::equal(points.begin(), points.end(), k.points.begin())
+        && std::equal(types.begin(), types.end(), k.types.begin());
 }
 
 bool DeviceContext::settleCoverage(bool made, CoverageCache* kept, Coverage& c, std::span<const QPoint> points,
@@ -1732,9 +1731,10 @@ bool DeviceContext::settleCoverage(bool made, CoverageCache* kept, Coverage& c, 
         return false;
     }
     if (kept) {
-        if (&c != &kept->coverage_) {
-            kept->coverage_.runs.assign(c.runs.begin(), c.runs.end());
-            kept->coverage_.inkRuns = c.inkRuns;
+        Coverage& into = kept->data().coverage;
+        if (&c != &into) {
+            into.runs.assign(c.runs.begin(), c.runs.end());
+            into.inkRuns = c.inkRuns;
         }
         storeKey(*kept, points, types, fill);
     }
@@ -1744,18 +1744,19 @@ bool DeviceContext::settleCoverage(bool made, CoverageCache* kept, Coverage& c, 
 void DeviceContext::storeKey(CoverageCache& c, std::span<const QPoint> points, std::span<const unsigned char> types, bool fill) const
 {
     const State& s = state_;
-    c.valid_ = true;
-    c.fill_ = fill;
-    c.points_.assign(points.begin(), points.end());
-    c.types_.assign(types.begin(), types.end());
-    c.windowOrg_ = s.windowOrg;
-    c.windowExt_ = s.windowExt;
-    c.viewportOrg_ = s.viewportOrg;
-    c.viewportExt_ = s.viewportExt;
-    c.deviceSize_ = deviceSize();
-    c.fillMode_ = s.polyFillMode;
-    c.pen_ = s.pen;
-    c.miterLimit_ = s.miterLimit;
+    CoverageCache::Data& k = c.data();
+    k.valid = true;
+    k.fill = fill;
+    k.points.assign(points.begin(), points.end());
+    k.types.assign(types.begin(), types.end());
+    k.windowOrg = s.windowOrg;
+    k.windowExt = s.windowExt;
+    k.viewportOrg = s.viewportOrg;
+    k.viewportExt = s.viewportExt;
+    k.deviceSize = deviceSize();
+    k.fillMode = s.polyFillMode;
+    k.pen = s.pen;
+    k.miterLimit = s.miterLimit;
 }
 
 QVector<DeviceContext::PathPoint> DeviceContext::polyDrawFigures(std::span<const QPoint> points,
@@ -1793,9 +1794,9 @@ bool DeviceContext::fillPolyDraw(std::span<const QPoint> points, std::span<const
     const bool keep = cache && !types.empty() && types.front() == pt::MoveTo;
     if (keep && keyMatches(*cache, points, types, true)) {
         state_.position = points.back();
-        return paintFill(cache->coverage_, brush);
+        return paintFill(cache->data_->coverage, brush);
     }
-    Coverage& c = keep ? coverageToMake(cache->coverage_) : passingCoverage();
+    Coverage& c = keep ? keptCoverageToMake(*cache) : passingCoverage();
     c.clear();
     const QVector<PathPoint> figures = polyDrawFigures(points, types);
     if (!points.empty())
@@ -1836,7 +1837,7 @@ bool DeviceContext::strokePolyDraw(std::span<const QPoint> points, std::span<con
     if (state_.pen.isNull())
         return true;
     if (kept)
-        return paintStroke(cache->coverage_);
+        return paintStroke(cache->data_->coverage);
     if (figures.isEmpty())
         return true;
     const StrokeStyle st = strokeStyle();
@@ -1846,7 +1847,7 @@ bool DeviceContext::strokePolyDraw(std::span<const QPoint> points, std::span<con
             cache->clear();
         return walkStraightStroke(figures, st);
     }
-    Coverage& c = keep ? coverageToMake(cache->coverage_) : passingCoverage();
+    Coverage& c = keep ? keptCoverageToMake(*cache) : passingCoverage();
     c.clear();
     return settleCoverage(coverStroke(figures, st, c), keep ? cache : nullptr, c, points, types, false) && paintStroke(c);
 }
@@ -1860,8 +1861,9 @@ bool DeviceContext::keepFillCoverage(std::span<const QPoint> points, std::span<c
         return false;
     if (keyMatches(cache, points, types, true))
         return true;
-    cache.valid_ = false;
-    Coverage& c = coverageToMake(cache.coverage_);
+    if (cache.data_)
+        cache.data_->valid = false;
+    Coverage& c = keptCoverageToMake(cache);
     c.clear();
     const QVector<PathPoint> figures = polyDrawFigures(points, types);
     const Qt::FillRule rule = state_.polyFillMode == fill::Winding ? Qt::WindingFill : Qt::OddEvenFill;
@@ -1885,7 +1887,8 @@ bool DeviceContext::keepStrokeCoverage(std::span<const QPoint> points, std::span
         return false;
     if (keyMatches(cache, points, types, false))
         return true;
-    cache.valid_ = false;
+    if (cache.data_)
+        cache.data_->valid = false;
     if (state_.pen.isNull())
         return false;
     const QVector<PathPoint> figures = polyDrawFigures(points, types);
@@ -1894,7 +1897,7 @@ bool DeviceContext::keepStrokeCoverage(std::span<const QPoint> points, std::span
     const StrokeStyle st = strokeStyle();
     if (st.dw == 1 && !curvedFigures(figures))
         return false;
-    Coverage& c = coverageToMake(cache.coverage_);
+    Coverage& c = keptCoverageToMake(cache);
     c.clear();
     return settleCoverage(coverStroke(figures, st, c), &cache, c, points, types, false);
 }

@@ -360,6 +360,12 @@ private:
     bool applyFill(const QPainterPath& qtPath, const Brush& brush, const QRectF& bounds);
     void appendPolyDraw(FigureBuilder& b, std::span<const QPoint> points, std::span<const unsigned char> types) const;
     QVector<PathPoint> polyDrawFigures(std::span<const QPoint> points, std::span<const unsigned char> types) const;
+    // The runs a kept drawing is made into: its own once they have room;
+    // the first time, the passing runs, whose room stays between drawings,
+    // copied to the cache at their exact size once made. Grown run by run,
+    // the cache's own would be reallocated at every doubling, for every
+    // shape of a drawing just read.
+    static Coverage& keptCoverageToMake(CoverageCache& kept);
     bool keyMatches(const CoverageCache& c, std::span<const QPoint> points, std::span<const unsigned char> types, bool fill) const;
     void storeKey(CoverageCache& c, std::span<const QPoint> points, std::span<const unsigned char> types, bool fill) const;
     // After runs were made into `c` (`made` false when the paint budget ran

@@ -146,3 +146,43 @@ TEST_F(RedrawCacheTest, AnotherSurfaceInBetweenLeavesTheKeptDrawingRight)
         EXPECT_EQ(drawn(*p), first) << i;
     }
 }
+
+TEST_F(RedrawCacheTest, PartsKeptOnlyForSomeDrawingsComeAndGoWithThem)
+{
+    // A kept part is made by the first drawing that needs it (a gradient, the
+    // runs of a wide or dashed outline) and let go or left unused by one that
+    // does not (another fill, a one-pixel straight outline, walked as it is
+    // painted); at every step the path draws as a fresh copy of it does.
+    using Step = std::function<void(PathShape&)>;
+    struct Case {
+        const char* what;
+        Step change;
+    };
+    const std::vector<Case> steps = {
+        {"solid fill", [](PathShape& p) { p.SetFillStyle(FillStyle::Solid); }},
+        {"gradient again", [](PathShape& p) { p.SetFillStyle(FillStyle::GradientFill); }},
+        {"hatch", [](PathShape& p) { p.SetFillStyle(short(FillStyle::FirstHatch + 2)); }},
+        {"gradient of other colours", [](PathShape& p) { p.SetFillStyle(FillStyle::GradientFill); p.SetFillColor2(0x101010); }},
+        {"one-pixel straight solid outline", [](PathShape& p) {
+             for (int i = 5; i <= 7; ++i) p.SetTypePoint(i, TypePoint::LineTo);
+             p.SetDrawWidth(1);
+             p.SetDrawStyle(DrawStyle::Solid);
+         }},
+        {"wide outline again", [](PathShape& p) { p.SetDrawWidth(5); }},
+        {"no fill", [](PathShape& p) { p.SetFillStyle(1); }},
+        {"gradient once more", [](PathShape& p) { p.SetFillStyle(FillStyle::GradientFill); }},
+    };
+    auto kept = shape();
+    drawn(*kept);
+    QImage previous = drawn(*kept);
+    for (const Case& c : steps) {
+        SCOPED_TRACE(c.what);
+        c.change(*kept);
+        const QImage now = drawn(*kept);
+        EXPECT_NE(now, previous) << "the change shows";
+        EXPECT_EQ(drawn(*kept), now) << "a redraw of the unchanged path";
+        PathShape fresh(*kept);
+        EXPECT_EQ(drawn(fresh), now);
+        previous = now;
+    }
+}
