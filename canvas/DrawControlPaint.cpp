@@ -15,6 +15,7 @@
 
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -100,8 +101,13 @@ void DrawControl::Redraw()
     // The user never sees a half-drawn page.
     platform::UpdateLock lock(this);
     DrawLook drawn;
+    // One of each for every shape: made to size once, not grown by doubling
+    // (which at its peak holds the old and the new room together).
     std::vector<DrawLook> drawnLooks;
     std::vector<ShapeGroup::DrawnReach> drawnReaches;
+    const std::size_t shapes = std::size_t(std::max(0, scene->SceneObjects.Count()));
+    drawnLooks.reserve(shapes);
+    drawnReaches.reserve(shapes);
     // The page before the marks go on, and the settings they find, for a
     // later paint that changes only the marks. Without marks it is the page.
     std::optional<QImage> unmarked;

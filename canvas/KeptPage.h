@@ -52,7 +52,9 @@ struct PaintInputs {
 // the device pixels its drawing and marks could reach (nothing when it could
 // not tell).
 struct KeptShape {
-    DrawLook look;
+    // The reach is laid in the look's padding: the canvas keeps one of these
+    // for every shape of the drawing.
+    [[no_unique_address]] DrawLook look;
     std::optional<QRect> reach;
     // The shape drawn: what a drawing leaves on a shape besides pixels (its
     // hit-test region) is on that one only.
