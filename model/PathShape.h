@@ -44,6 +44,19 @@ public:
     short m_Blend = 0;
     float m_angle = 0;
     bool m_Selected = false;
+
+private:
+    // Three flags of the path's own, laid in the room the fields above
+    // leave before the region (see the members below): every shape of a
+    // drawing holds one path.
+    bool m_EditPoint = false;
+    // The region noted by a drawing: Pending, m_hRegion is still to be made
+    // from the first RegionCount transformed points with RegionFillMode; Made,
+    // m_hRegion was made so from the transformed points as they stand.
+    mutable bool m_RegionPending = false;
+    mutable bool m_RegionMade = false;
+
+public:
     // The hit-test region of the last drawing; see hRegion().
     mutable platform::Region m_hRegion;
 
@@ -431,25 +444,19 @@ public:
     };
 
 private:
+    // In an order that leaves no room between them (see m_EditPoint too).
     RedrawCacheHolder m_Redraw;
-
-    bool m_EditPoint = false;
     int m_NumPoints = 0;
+    int m_RegionFillMode = 0;
     OneBasedArray<unsigned char> m_Types;
     Geometry::PointList m_Points;
     std::optional<Geometry::PointList> m_TrPoints; // none until first computed
-    // The region noted by a drawing: Pending, m_hRegion is still to be made
-    // from the first RegionCount transformed points with RegionFillMode; Made,
-    // m_hRegion was made so from the transformed points as they stand.
-    mutable bool m_RegionPending = false;
-    mutable bool m_RegionMade = false;
-    int m_RegionFillMode = 0;
-    int m_RegionCount = 0;
     // The points of the last drawing, kept for a pending region when the
     // transformed points changed before it was made (null: they stand).
     mutable std::shared_ptr<const Geometry::PointList> m_RegionPoints;
     const Geometry::PointList& RegionPoints() const { return m_RegionPoints ? *m_RegionPoints : TrPoints(); }
     Geometry::TransformMatrix m_Matrix;
+    int m_RegionCount = 0;
 
     // ---- Record text in pieces
 public:
