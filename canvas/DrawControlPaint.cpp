@@ -170,7 +170,8 @@ std::optional<std::vector<QRect>> DrawControl::ChangedAreas(ShapeGroup& scene, c
                                                             QSize size)
 {
     platform::Surface& pic = *m_PicCanvas;
-    const std::vector<std::shared_ptr<Shape>> children = scene.SceneObjects.vector();
+    // Read in place, as the kept shapes are below.
+    const std::vector<std::shared_ptr<Shape>>& children = scene.SceneObjects.vector();
     if (children.size() != looks.size()) return std::nullopt;
     // The shapes reach the device in the world mapping they are drawn in.
     const Document::MappingState held = Document::SetWorldMapping(pic);
@@ -192,7 +193,9 @@ std::vector<canvas::KeptShape> DrawControl::KeptShapes(ShapeGroup& scene, const 
                                                       const std::vector<ShapeGroup::DrawnReach>& drawn)
 {
     platform::Surface& pic = *m_PicCanvas;
-    const std::vector<std::shared_ptr<Shape>> children = scene.SceneObjects.vector();
+    // Read in place: nothing here changes the drawing, and a copy would take
+    // a link to every shape of it.
+    const std::vector<std::shared_ptr<Shape>>& children = scene.SceneObjects.vector();
     std::vector<canvas::KeptShape> out;
     if (children.size() != looks.size()) return out;
     out.reserve(children.size());
