@@ -764,7 +764,8 @@ void PathShape::TrPointsChanging()
     // than made into a region now, which a redraw would do for every shape
     // whether a hit test ever asks or not.
     if (m_RegionPending && !m_RegionPoints)
-        m_RegionPoints = std::make_shared<const Geometry::PointList>(m_TrPoints ? std::move(*m_TrPoints) : Geometry::PointList());
+        m_RegionPoints.points =
+            std::make_unique<const Geometry::PointList>(m_TrPoints ? std::move(*m_TrPoints) : Geometry::PointList());
     m_RegionMade = false;
 }
 

@@ -452,8 +452,28 @@ private:
     Geometry::PointList m_Points;
     std::optional<Geometry::PointList> m_TrPoints; // none until first computed
     // The points of the last drawing, kept for a pending region when the
-    // transformed points changed before it was made (null: they stand).
-    mutable std::shared_ptr<const Geometry::PointList> m_RegionPoints;
+    // transformed points changed before it was made (null: they stand). One
+    // pointer, as few paths ever hold them; a copy of the path gets its own.
+    struct KeptPoints {
+        KeptPoints() = default;
+        KeptPoints(const KeptPoints& other) : points(copied(other)) {}
+        KeptPoints& operator=(const KeptPoints& other)
+        {
+            if (this != &other) points = copied(other);
+            return *this;
+        }
+        KeptPoints(KeptPoints&&) noexcept = default;
+        KeptPoints& operator=(KeptPoints&&) noexcept = default;
+        explicit operator bool() const { return points != nullptr; }
+        const Geometry::PointList& operator*() const { return *points; }
+        void reset() { points.reset(); }
+        static std::unique_ptr<const Geometry::PointList> copied(const KeptPoints& other)
+        {
+            return other.points ? std::make_unique<const Geometry::PointList>(*other.points) : nullptr;
+        }
+        std::unique_ptr<const Geometry::PointList> points;
+    };
+    mutable KeptPoints m_RegionPoints;
     const Geometry::PointList& RegionPoints() const { return m_RegionPoints ? *m_RegionPoints : TrPoints(); }
     Geometry::TransformMatrix m_Matrix;
     int m_RegionCount = 0;

@@ -631,3 +631,31 @@ TEST_F(DrawTest, PickBackColorOffersTheSurfacesColourAndKeepsItOnCancel)
 }
 
 } // namespace
+
+TEST_F(DrawTest, ACopyTakenBeforeTheNextDrawingHitsAsTheLastDrawing)
+{
+    // The points of the last drawing, kept for a region not made yet when
+    // the path moved, are the copy's own: it hits where the original was
+    // drawn, and keeps doing so when the original is drawn anew or let go.
+    auto p = path(TypeDraw::PolyDraw, {{10, 10, 6}, {190, 150, 2}, {10, 150, 2}, {190, 10, 2}});
+    p->SetFillStyle(FillStyle::Solid);
+    p->Draw(&pic, true);
+    Geometry::TransformMatrix away;
+    Geometry::SetIdentity(away);
+    Geometry::Translate(away, 50, 0);
+    p->AddTransformation(away);
+    p->MakeTransformation();
+    ASSERT_TRUE(p->RegionPending());
+
+    // Near the bottom left corner as drawn, and beyond the bottom right one.
+    const QPoint drawn(30, 145), moved(220, 145);
+    auto copy = std::make_shared<PathShape>(*p);
+    p->Draw(&pic, true);
+    EXPECT_FALSE(p->RegionContains(drawn.x(), drawn.y()));
+    EXPECT_TRUE(p->RegionContains(moved.x(), moved.y()));
+    p.reset();
+    EXPECT_TRUE(copy->RegionContains(drawn.x(), drawn.y()));
+    EXPECT_FALSE(copy->RegionContains(moved.x(), moved.y()));
+    EXPECT_TRUE(copy->hRegion().contains(drawn.x(), drawn.y()));
+    EXPECT_FALSE(copy->hRegion().contains(moved.x(), moved.y()));
+}
