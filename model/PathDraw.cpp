@@ -86,13 +86,17 @@ struct PathShape::RedrawCache {
         // keys them, and holds nothing until it keeps runs).
         gdi::CoverageCache fill, outline;
     };
-    Device devices[2];
+    // The first in place; the second made when a second context draws the
+    // path, which a path only ever shown on the canvas (nearly all of them)
+    // never does.
+    Device first;
+    std::unique_ptr<Device> second;
 
     // The context's part, when it has one.
     Device* find(const gdi::DeviceContext& dc)
     {
-        for (Device& d : devices)
-            if (d.dc == &dc) return &d;
+        if (first.dc == &dc) return &first;
+        if (second && second->dc == &dc) return second.get();
         return nullptr;
     }
     Device& device(const gdi::DeviceContext& dc)
@@ -101,16 +105,18 @@ struct PathShape::RedrawCache {
         // several threads count at once.
         static std::atomic<std::uint64_t> counter{0};
         const std::uint64_t uses = counter.fetch_add(1, std::memory_order_relaxed) + 1;
-        Device* pick = &devices[0];
-        for (Device& d : devices) {
-            if (d.dc == &dc) {
-                d.lastUse = uses;
-                return d;
-            }
-            if (d.lastUse < pick->lastUse) pick = &d;
+        if (Device* d = find(dc)) {
+            d->lastUse = uses;
+            return *d;
         }
         // A context seen at the address of one gone is told apart by the
-        // keys; a new one takes the slot used least recently.
+        // keys; a new one takes an unused part, or the one used least
+        // recently.
+        Device* pick = &first;
+        if (first.dc) {
+            if (!second) second = std::make_unique<Device>();
+            if (!second->dc || second->lastUse < first.lastUse) pick = second.get();
+        }
         *pick = Device{};
         pick->dc = &dc;
         pick->lastUse = uses;
