@@ -3,6 +3,7 @@
 #include "model/Shape.h"
 #include "platform/Runtime.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 #if defined(__SSE2__)
@@ -119,12 +120,65 @@ private:
     char* m_p = m_buffer;
 };
 
-// The numbers of a record, with the whole-number shortcut: the same values
-// and the same errors as the number readers.
+// A decimal number written plainly: an optional sign, digits with at most
+// one ".", and an optional exponent "e" or "E" with its own optional sign
+// and digits, nothing else; its value, read as the number readers read such
+// a text (correctly rounded). False for any other text and for magnitudes
+// beyond the range of a double or below its smallest, which the caller reads
+// the long way.
+bool plainDecimal(QStringView v, double& out)
+{
+    constexpr qsizetype kLongest = 48;
+    const qsizetype n = v.size();
+    if (n == 0 || n > kLongest) return false;
+    const char16_t* const s = v.utf16();
+    char ascii[kLongest];
+    char* a = ascii;
+    qsizetype i = 0;
+    if (s[0] == u'+') {
+        i = 1;
+    } else if (s[0] == u'-') {
+        *a++ = '-';
+        i = 1;
+    }
+    int digits = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c >= u'0' && c <= u'9') {
+            *a++ = char(c);
+            ++digits;
+        } else if (c == u'.' && !point) {
+            *a++ = '.';
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) return false;
+    if (i < n) {
+        if (s[i] != u'e' && s[i] != u'E') return false;
+        *a++ = 'e';
+        if (++i < n && (s[i] == u'+' || s[i] == u'-')) *a++ = char(s[i++]);
+        const qsizetype exponentFrom = i;
+        for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i) *a++ = char(s[i]);
+        if (i == exponentFrom || i != n) return false;
+    }
+    double value = 0;
+    const std::from_chars_result r = std::from_chars(ascii, a, value);
+    if (r.ec != std::errc() || r.ptr != a) return false;
+    out = value;
+    return true;
+}
+
+// The numbers of a record, with the shortcuts for whole and plain decimal
+// numbers: the same values and the same errors as the number readers.
 double number(QStringView v)
 {
     int n = 0;
     if (PlainInteger(v, n)) return n;
+    double d = 0;
+    if (plainDecimal(v, d)) return d;
     return platform::rt::parseNumber(v.toString());
 }
 
@@ -143,10 +197,20 @@ float singleValue(QStringView v)
     return csng(number(v));
 }
 
+// "True" or "False" in any letter case, as the Boolean reader takes them.
 bool boolValue(QStringView v)
 {
-    if (v == u"True") return true;
-    if (v == u"False") return false;
+    const auto spelled = [v](QLatin1StringView word) {
+        if (v.size() != word.size()) return false;
+        for (qsizetype i = 0; i < v.size(); ++i) {
+            const char16_t c = v[i].unicode();
+            const char16_t lower = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+            if (lower != char16_t(word[i].unicode())) return false;
+        }
+        return true;
+    };
+    if (spelled(QLatin1StringView("true"))) return true;
+    if (spelled(QLatin1StringView("false"))) return false;
     return cbool(v.toString());
 }
 
@@ -155,6 +219,9 @@ double leadingNumber(QStringView text)
 {
     int n = 0;
     if (PlainInteger(text, n)) return n;
+    // A whole plain decimal is its own leading number.
+    double d = 0;
+    if (plainDecimal(text, d)) return d;
     QString t = text.toString();
     t.replace(u',', u'.');
     return platform::rt::val(t);
@@ -416,48 +483,105 @@ void AppendStyleText(QString& out, const Shape& shape)
     run.Text(QLatin1StringView("\r\n    "));
 }
 
+double ReadNumber(QStringView value)
+{
+    return number(value);
+}
+
+bool ReadBoolean(QStringView value)
+{
+    return boolValue(value);
+}
+
+namespace {
+
+// A key read against one of the record's names: both are ASCII, and most
+// keys differ from a name of their length in the first character or two.
+bool sameKey(QStringView key, QLatin1StringView name)
+{
+    if (key.size() != name.size()) return false;
+    const char16_t* const k = key.utf16();
+    const char* const n = name.data();
+    for (qsizetype i = 0; i < key.size(); ++i)
+        if (k[i] != char16_t(static_cast<unsigned char>(n[i]))) return false;
+    return true;
+}
+
+// A text item's value: a shape that holds it already is not given a copy.
+template <class Get, class Set>
+void setText(Shape& s, QStringView v, Get get, Set set)
+{
+    const QStringView t = trimBlanks(v);
+    if (!t.isEmpty() && t == (s.*get)()) return;
+    (s.*set)(t.toString());
+}
+
+using Apply = void (*)(Shape&, QStringView);
+struct StyleItem {
+    QLatin1StringView key;
+    Apply apply;
+};
+
+// Each value is converted before the property is touched, so a failing
+// conversion leaves the shape as it was. By the length of the key, so that
+// a key is compared with the few names of its length only.
+const StyleItem kStyleItems[] = {
+    {QLatin1StringView("Bold"), [](Shape& s, QStringView v) { s.SetBold(boolValue(v)); }},
+    {QLatin1StringView("Name"), [](Shape& s, QStringView v) { setText(s, v, &Shape::Name, &Shape::SetName); }},
+    {QLatin1StringView("Size"), [](Shape& s, QStringView v) { s.SetSize(intValue(v)); }},
+    {QLatin1StringView("Shade"), [](Shape& s, QStringView v) { s.SetShade(boolValue(v)); }},
+    {QLatin1StringView("Blend"), [](Shape& s, QStringView v) { s.SetBlend(cint(leadingNumber(v))); }},
+    {QLatin1StringView("Angle"), [](Shape& s, QStringView v) { s.SetAngle(singleValue(v)); }},
+    {QLatin1StringView("Italic"), [](Shape& s, QStringView v) { s.SetItalic(boolValue(v)); }},
+    {QLatin1StringView("Weight"), [](Shape& s, QStringView v) { s.SetWeight(cint(longValue(v))); }},
+    {QLatin1StringView("Pattern"), [](Shape& s, QStringView v) { setText(s, v, &Shape::Pattern, &Shape::SetPattern); }},
+    {QLatin1StringView("ObjLock"), [](Shape& s, QStringView v) { s.SetObjLock(boolValue(v)); }},
+    {QLatin1StringView("Opacity"), [](Shape& s, QStringView v) { s.SetBlend(cint(leadingNumber(v))); }},
+    {QLatin1StringView("Charset"), [](Shape& s, QStringView v) { s.SetCharset(intValue(v)); }},
+    {QLatin1StringView("FillMode"), [](Shape& s, QStringView v) { s.SetFillMode(clng(singleValue(v))); }},
+    {QLatin1StringView("Gradient"), [](Shape& s, QStringView v) { s.SetGradient(intValue(v)); }},
+    {QLatin1StringView("TextDraw"), [](Shape& s, QStringView v) { setText(s, v, &Shape::TextDraw, &Shape::SetTextDraw); }},
+    {QLatin1StringView("TypeDraw"), [](Shape& s, QStringView v) { s.SetTypeDraw(intValue(v)); }},
+    {QLatin1StringView("CurrentX"), [](Shape& s, QStringView v) { s.SetCurrentX(singleValue(v)); }},
+    {QLatin1StringView("CurrentY"), [](Shape& s, QStringView v) { s.SetCurrentY(singleValue(v)); }},
+    {QLatin1StringView("TypeFill"), [](Shape& s, QStringView v) { s.SetTypeFill(intValue(v)); }},
+    {QLatin1StringView("DrawWidth"), [](Shape& s, QStringView v) { s.SetDrawWidth(intValue(v)); }},
+    {QLatin1StringView("DrawStyle"), [](Shape& s, QStringView v) { s.SetDrawStyle(intValue(v)); }},
+    {QLatin1StringView("ForeColor"), [](Shape& s, QStringView v) { s.SetForeColor(longValue(v)); }},
+    {QLatin1StringView("FillColor"), [](Shape& s, QStringView v) { s.SetFillColor(longValue(v)); }},
+    {QLatin1StringView("FillStyle"), [](Shape& s, QStringView v) { s.SetFillStyle(intValue(v)); }},
+    {QLatin1StringView("Underline"), [](Shape& s, QStringView v) { s.SetUnderline(boolValue(v)); }},
+    {QLatin1StringView("AlingText"), [](Shape& s, QStringView v) { s.SetAlignText(cint(singleValue(v))); }},
+    {QLatin1StringView("FillColor2"), [](Shape& s, QStringView v) { s.SetFillColor2(longValue(v)); }},
+    {QLatin1StringView("Strikethrough"), [](Shape& s, QStringView v) { s.SetStrikethrough(boolValue(v)); }},
+};
+
+constexpr qsizetype kLongestStyleKey = 13;
+
+// For each key length, the first of the items of that length and the end.
+struct ItemRange {
+    unsigned char first = 0, end = 0;
+};
+const std::array<ItemRange, kLongestStyleKey + 1> kItemsByLength = [] {
+    std::array<ItemRange, kLongestStyleKey + 1> r{};
+    const auto count = static_cast<unsigned char>(std::size(kStyleItems));
+    for (unsigned char i = count; i-- > 0;) {
+        ItemRange& range = r[std::size_t(kStyleItems[i].key.size())];
+        if (range.end == 0) range.end = static_cast<unsigned char>(i + 1);
+        range.first = i;
+    }
+    return r;
+}();
+
+} // namespace
+
 void ReadStyleValue(Shape& shape, QStringView key, QStringView value)
 {
-    using Apply = void (*)(Shape&, QStringView);
-    struct Entry {
-        QLatin1StringView key;
-        Apply apply;
-    };
-    // Each value is converted before the property is touched, so a failing
-    // conversion leaves the shape as it was.
-    static const Entry table[] = {
-        {QLatin1StringView("DrawWidth"), [](Shape& s, QStringView v) { s.SetDrawWidth(intValue(v)); }},
-        {QLatin1StringView("DrawStyle"), [](Shape& s, QStringView v) { s.SetDrawStyle(intValue(v)); }},
-        {QLatin1StringView("ForeColor"), [](Shape& s, QStringView v) { s.SetForeColor(longValue(v)); }},
-        {QLatin1StringView("FillColor"), [](Shape& s, QStringView v) { s.SetFillColor(longValue(v)); }},
-        {QLatin1StringView("FillColor2"), [](Shape& s, QStringView v) { s.SetFillColor2(longValue(v)); }},
-        {QLatin1StringView("FillMode"), [](Shape& s, QStringView v) { s.SetFillMode(clng(singleValue(v))); }},
-        {QLatin1StringView("Pattern"), [](Shape& s, QStringView v) { s.SetPattern(trimmedText(v)); }},
-        {QLatin1StringView("Gradient"), [](Shape& s, QStringView v) { s.SetGradient(intValue(v)); }},
-        {QLatin1StringView("FillStyle"), [](Shape& s, QStringView v) { s.SetFillStyle(intValue(v)); }},
-        {QLatin1StringView("TextDraw"), [](Shape& s, QStringView v) { s.SetTextDraw(trimmedText(v)); }},
-        {QLatin1StringView("TypeDraw"), [](Shape& s, QStringView v) { s.SetTypeDraw(intValue(v)); }},
-        {QLatin1StringView("CurrentX"), [](Shape& s, QStringView v) { s.SetCurrentX(singleValue(v)); }},
-        {QLatin1StringView("CurrentY"), [](Shape& s, QStringView v) { s.SetCurrentY(singleValue(v)); }},
-        {QLatin1StringView("TypeFill"), [](Shape& s, QStringView v) { s.SetTypeFill(intValue(v)); }},
-        {QLatin1StringView("Shade"), [](Shape& s, QStringView v) { s.SetShade(boolValue(v)); }},
-        {QLatin1StringView("ObjLock"), [](Shape& s, QStringView v) { s.SetObjLock(boolValue(v)); }},
-        {QLatin1StringView("Blend"), [](Shape& s, QStringView v) { s.SetBlend(cint(leadingNumber(v))); }},
-        {QLatin1StringView("Opacity"), [](Shape& s, QStringView v) { s.SetBlend(cint(leadingNumber(v))); }},
-        {QLatin1StringView("Bold"), [](Shape& s, QStringView v) { s.SetBold(boolValue(v)); }},
-        {QLatin1StringView("Charset"), [](Shape& s, QStringView v) { s.SetCharset(intValue(v)); }},
-        {QLatin1StringView("Italic"), [](Shape& s, QStringView v) { s.SetItalic(boolValue(v)); }},
-        {QLatin1StringView("Name"), [](Shape& s, QStringView v) { s.SetName(trimmedText(v)); }},
-        {QLatin1StringView("Size"), [](Shape& s, QStringView v) { s.SetSize(intValue(v)); }},
-        {QLatin1StringView("Strikethrough"), [](Shape& s, QStringView v) { s.SetStrikethrough(boolValue(v)); }},
-        {QLatin1StringView("Underline"), [](Shape& s, QStringView v) { s.SetUnderline(boolValue(v)); }},
-        {QLatin1StringView("Weight"), [](Shape& s, QStringView v) { s.SetWeight(cint(longValue(v))); }},
-        {QLatin1StringView("Angle"), [](Shape& s, QStringView v) { s.SetAngle(singleValue(v)); }},
-        {QLatin1StringView("AlingText"), [](Shape& s, QStringView v) { s.SetAlignText(cint(singleValue(v))); }},
-    };
-    for (const Entry& e : table) {
-        if (key.size() == e.key.size() && key == e.key) {
-            e.apply(shape, value);
+    if (key.size() > kLongestStyleKey) return;
+    const ItemRange range = kItemsByLength[std::size_t(key.size())];
+    for (unsigned char i = range.first; i < range.end; ++i) {
+        if (sameKey(key, kStyleItems[i].key)) {
+            kStyleItems[i].apply(shape, value);
             return;
         }
     }
