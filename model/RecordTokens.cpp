@@ -63,6 +63,27 @@ public:
         std::memcpy(m_p, s.data(), std::size_t(s.size()));
         m_p += s.size();
     }
+    // " key(" of an item.
+    void Key(QLatin1StringView k)
+    {
+        Room(k.size() + 2);
+        *m_p++ = ' ';
+        std::memcpy(m_p, k.data(), std::size_t(k.size()));
+        m_p += k.size();
+        *m_p++ = '(';
+    }
+    // A whole item " key(number)", with one look at the room left: a style
+    // block is mostly such items.
+    void NumberItem(QLatin1StringView k, qint64 v)
+    {
+        Room(k.size() + 2 + 21);
+        *m_p++ = ' ';
+        std::memcpy(m_p, k.data(), std::size_t(k.size()));
+        m_p += k.size();
+        *m_p++ = '(';
+        m_p = std::to_chars(m_p, m_p + 20, v).ptr;
+        *m_p++ = ')';
+    }
     // Shortest decimal text, as QString::number gives it.
     void Number(qint64 v)
     {
@@ -232,48 +253,39 @@ QString trimmedText(QStringView v)
     return trimBlanks(v).toString();
 }
 
-// Characters flagged in a mask of two bits per character.
-int flagged(unsigned mask)
-{
-    unsigned x = mask & 0x5555u;
-    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
-    x = (x + (x >> 4)) & 0x0F0Fu;
-    return int((x + (x >> 8)) & 0x1Fu);
-}
-
 // The position of the ")" that brings `depth` open parentheses to none, or
 // `size` when none does (`depth` counts as it goes). Every reader of a
 // drawing scans its records for this, level by level, so it looks at eight
-// characters at a time where it can and only stops at parentheses ("(" and
-// ")" differ in the last bit only), or not even there when the eight cannot
-// close what is open.
+// characters at a time where it can: the running count of the eight is
+// summed across them at once, and the window is looked into only when that
+// count falls to the depth. Record text is dense with parentheses (an item
+// every dozen characters), so this takes no branch a character.
 qsizetype closingParen(const char16_t* s, qsizetype from, qsizetype size, qsizetype& depth)
 {
     qsizetype i = from;
 #if defined(__SSE2__)
-    const __m128i one = _mm_set1_epi16(1);
+    const __m128i open = _mm_set1_epi16(short(u'('));
     const __m128i close = _mm_set1_epi16(short(u')'));
-    for (; i + 8 <= size; i += 8) {
+    for (; i + 8 <= size && depth > 0; i += 8) {
         const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        // Two bits per character that is a parenthesis, and per ")".
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(chars, one), close)));
-        if (!mask) continue;
-        const unsigned closes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(chars, close)));
-        // Deeper than the eight can close: only the count changes.
-        const qsizetype closing = flagged(closes);
-        if (depth > closing) {
-            depth += flagged(mask) - 2 * closing;
-            continue;
+        const __m128i opens = _mm_cmpeq_epi16(chars, open);
+        const __m128i closes = _mm_cmpeq_epi16(chars, close);
+        if (!_mm_movemask_epi8(_mm_or_si128(opens, closes))) continue;
+        // +1 for "(" and -1 for ")", then the running sum over the eight.
+        __m128i sum = _mm_sub_epi16(closes, opens);
+        sum = _mm_add_epi16(sum, _mm_slli_si128(sum, 2));
+        sum = _mm_add_epi16(sum, _mm_slli_si128(sum, 4));
+        sum = _mm_add_epi16(sum, _mm_slli_si128(sum, 8));
+        // The first time the sum meets the depth, a ")" closes it; eight
+        // characters cannot close more than eight.
+        if (depth <= 8) {
+            const unsigned met = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(sum, _mm_set1_epi16(short(-depth)))));
+            if (met) {
+                depth = 0;
+                return i + __builtin_ctz(met) / 2;
+            }
         }
-        while (mask) {
-            const int bit = __builtin_ctz(mask);
-            const qsizetype at = i + bit / 2;
-            if (s[at] == u'(')
-                ++depth;
-            else if (--depth == 0)
-                return at;
-            mask &= ~(3u << bit);
-        }
+        depth += short(_mm_extract_epi16(sum, 7));
     }
 #endif
     for (; i < size; ++i) {
@@ -310,8 +322,15 @@ void ParseToken(QStringView& text, QStringView& name, QStringView& value)
         return;
     }
     // The matching ")"; without one, i ends one behind the last character.
-    qsizetype depth = 1;
-    const qsizetype i = closingParen(s, p + 1, size, depth);
+    // Most values are a few characters without parentheses: looked at one
+    // by one before the scan that counts them is called.
+    qsizetype i = p + 1;
+    const qsizetype shortEnd = std::min(size, p + 1 + 24);
+    while (i < shortEnd && (s[i] | 1) != u')') ++i;
+    if (i == shortEnd || s[i] == u'(') {
+        qsizetype depth = 1;
+        i = closingParen(s, i, size, depth);
+    }
     const QStringView n = trimBlanks(t.first(p));
     const QStringView v = trimBlanks(t.sliced(p + 1, i - p - 1));
     const QStringView rest = i + 1 < t.size() ? trimBlanks(t.sliced(i + 1)) : QStringView();
@@ -429,28 +448,18 @@ QString WriteStyleText(const Shape& shape)
 void AppendStyleText(QString& out, const Shape& shape)
 {
     Latin1Run run(out);
-    const auto key = [&run](QLatin1StringView k) {
-        run.Char(' ');
-        run.Text(k);
-        run.Char('(');
-    };
-    const auto num = [&](QLatin1StringView k, qint64 v) {
-        key(k);
-        run.Number(v);
-        run.Char(')');
-    };
-    const auto single = [&](QLatin1StringView k, float v) {
-        key(k);
+    const auto num = [&run](QLatin1StringView k, qint64 v) { run.NumberItem(k, v); };
+    const auto single = [&run](QLatin1StringView k, float v) {
+        run.Key(k);
         run.Single(v);
         run.Char(')');
     };
-    const auto boolean = [&](QLatin1StringView k, bool v) {
-        key(k);
-        run.Text(v ? QLatin1StringView("True") : QLatin1StringView("False"));
-        run.Char(')');
+    const auto boolean = [&run](QLatin1StringView k, bool v) {
+        run.Key(k);
+        run.Text(v ? QLatin1StringView("True)") : QLatin1StringView("False)"));
     };
-    const auto text = [&](QLatin1StringView k, const QString& v) {
-        key(k);
+    const auto text = [&run](QLatin1StringView k, const QString& v) {
+        run.Key(k);
         run.Value(WriteTextValue(v));
         run.Char(')');
     };
@@ -523,8 +532,7 @@ struct StyleItem {
 };
 
 // Each value is converted before the property is touched, so a failing
-// conversion leaves the shape as it was. By the length of the key, so that
-// a key is compared with the few names of its length only.
+// conversion leaves the shape as it was.
 const StyleItem kStyleItems[] = {
     {QLatin1StringView("Bold"), [](Shape& s, QStringView v) { s.SetBold(boolValue(v)); }},
     {QLatin1StringView("Name"), [](Shape& s, QStringView v) { setText(s, v, &Shape::Name, &Shape::SetName); }},
@@ -556,32 +564,38 @@ const StyleItem kStyleItems[] = {
     {QLatin1StringView("Strikethrough"), [](Shape& s, QStringView v) { s.SetStrikethrough(boolValue(v)); }},
 };
 
-constexpr qsizetype kLongestStyleKey = 13;
+// The names differ in their length, second and last characters taken
+// together, so a key is looked up by those in a small open table and then
+// compared in full once.
+constexpr std::size_t kStyleSlots = 128;
 
-// For each key length, the first of the items of that length and the end.
-struct ItemRange {
-    unsigned char first = 0, end = 0;
-};
-const std::array<ItemRange, kLongestStyleKey + 1> kItemsByLength = [] {
-    std::array<ItemRange, kLongestStyleKey + 1> r{};
-    const auto count = static_cast<unsigned char>(std::size(kStyleItems));
-    for (unsigned char i = count; i-- > 0;) {
-        ItemRange& range = r[std::size_t(kStyleItems[i].key.size())];
-        if (range.end == 0) range.end = static_cast<unsigned char>(i + 1);
-        range.first = i;
+std::size_t styleSlot(qsizetype size, char16_t second, char16_t last)
+{
+    return (std::size_t(size) * 37 + std::size_t(second) * 7 + std::size_t(last) * 3) % kStyleSlots;
+}
+
+// Slot -> item + 1 (0 for none), filled with linear probing.
+const std::array<unsigned char, kStyleSlots> kStyleTable = [] {
+    std::array<unsigned char, kStyleSlots> t{};
+    for (std::size_t i = 0; i < std::size(kStyleItems); ++i) {
+        const QLatin1StringView k = kStyleItems[i].key;
+        std::size_t slot = styleSlot(k.size(), char16_t(k[1].unicode()), char16_t(k.back().unicode()));
+        while (t[slot]) slot = (slot + 1) % kStyleSlots;
+        t[slot] = static_cast<unsigned char>(i + 1);
     }
-    return r;
+    return t;
 }();
 
 } // namespace
 
 void ReadStyleValue(Shape& shape, QStringView key, QStringView value)
 {
-    if (key.size() > kLongestStyleKey) return;
-    const ItemRange range = kItemsByLength[std::size_t(key.size())];
-    for (unsigned char i = range.first; i < range.end; ++i) {
-        if (sameKey(key, kStyleItems[i].key)) {
-            kStyleItems[i].apply(shape, value);
+    if (key.size() < 2) return;
+    const char16_t second = key[1].unicode(), last = key.back().unicode();
+    for (std::size_t slot = styleSlot(key.size(), second, last); kStyleTable[slot]; slot = (slot + 1) % kStyleSlots) {
+        const StyleItem& item = kStyleItems[kStyleTable[slot] - 1];
+        if (sameKey(key, item.key)) {
+            item.apply(shape, value);
             return;
         }
     }
@@ -613,7 +627,14 @@ void ReadMatrixText(QStringView value, Geometry::TransformMatrix& matrix)
                                    &matrix.M32, &matrix.M13, &matrix.M23, &matrix.M33};
     float read[9];
     QStringView rest = value;
-    for (float& v : read) v = csng(leadingNumber(NextToken(rest, u" ")));
+    for (float& v : read) {
+        // The word before the next blank, as NextToken(rest, " ") splits it.
+        qsizetype blank = 0;
+        while (blank < rest.size() && rest[blank] != u' ') ++blank;
+        const QStringView word = rest.first(blank);
+        rest = blank < rest.size() ? trimBlanks(rest.sliced(blank + 1)) : QStringView();
+        v = csng(leadingNumber(word));
+    }
     // Stored only once every word has converted, so an overflow leaves the old matrix.
     for (int i = 0; i < 9; ++i) *columnOrder[i] = read[i];
 }
