@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <vector>
 
 namespace RecordTokens {
@@ -260,9 +263,60 @@ QString trimmedText(QStringView v)
 // summed across them at once, and the window is looked into only when that
 // count falls to the depth. Record text is dense with parentheses (an item
 // every dozen characters), so this takes no branch a character.
+#if defined(__GNUC__) && defined(__x86_64__)
+#define QRV_WIDE_PAREN_SCAN 1
+// The same count sixteen characters at a time, where the processor can:
+// the group readers scan whole records for their end. Moves `i` on by
+// sixteens while nothing closes; the position of the ")" that closes, or -1.
+__attribute__((target("avx2"))) qsizetype closingParenWide(const char16_t* s, qsizetype& i, qsizetype size, qsizetype& depth)
+{
+    const __m256i open = _mm256_set1_epi16(short(u'('));
+    const __m256i close = _mm256_set1_epi16(short(u')'));
+    for (; i + 16 <= size && depth > 0; i += 16) {
+        const __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i opens = _mm256_cmpeq_epi16(chars, open);
+        const __m256i closes = _mm256_cmpeq_epi16(chars, close);
+        const __m256i any = _mm256_or_si256(opens, closes);
+        if (_mm256_testz_si256(any, any)) continue;
+        // The running sum within each half, then the low half's total
+        // carried into the high half.
+        __m256i sum = _mm256_sub_epi16(closes, opens);
+        sum = _mm256_add_epi16(sum, _mm256_slli_si256(sum, 2));
+        sum = _mm256_add_epi16(sum, _mm256_slli_si256(sum, 4));
+        sum = _mm256_add_epi16(sum, _mm256_slli_si256(sum, 8));
+        __m256i carry = _mm256_permute2x128_si256(sum, sum, 0x08);
+        carry = _mm256_shufflehi_epi16(carry, 0xFF);
+        carry = _mm256_unpackhi_epi64(carry, carry);
+        sum = _mm256_add_epi16(sum, carry);
+        if (depth <= 16) {
+            const unsigned met = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi16(sum, _mm256_set1_epi16(short(-depth)))));
+            if (met) {
+                depth = 0;
+                return i + __builtin_ctz(met) / 2;
+            }
+        }
+        depth += short(_mm256_extract_epi16(sum, 15));
+    }
+    return -1;
+}
+
+bool wideScan()
+{
+    static const bool can = __builtin_cpu_supports("avx2");
+    return can;
+}
+#endif
+
 qsizetype closingParen(const char16_t* s, qsizetype from, qsizetype size, qsizetype& depth)
 {
     qsizetype i = from;
+#if defined(QRV_WIDE_PAREN_SCAN)
+    // Short scans (most items' values) are not worth the call.
+    if (size - i >= 64 && depth > 0 && wideScan()) {
+        const qsizetype at = closingParenWide(s, i, size, depth);
+        if (at >= 0) return at;
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i open = _mm_set1_epi16(short(u'('));
     const __m128i close = _mm_set1_epi16(short(u')'));
