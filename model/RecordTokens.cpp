@@ -256,13 +256,6 @@ QString trimmedText(QStringView v)
     return trimBlanks(v).toString();
 }
 
-// The position of the ")" that brings `depth` open parentheses to none, or
-// `size` when none does (`depth` counts as it goes). Every reader of a
-// drawing scans its records for this, level by level, so it looks at eight
-// characters at a time where it can: the running count of the eight is
-// summed across them at once, and the window is looked into only when that
-// count falls to the depth. Record text is dense with parentheses (an item
-// every dozen characters), so this takes no branch a character.
 #if defined(__GNUC__) && defined(__x86_64__)
 #define QRV_WIDE_PAREN_SCAN 1
 // The same count sixteen characters at a time, where the processor can:
@@ -307,9 +300,53 @@ bool wideScan()
 }
 #endif
 
+#if defined(__SSE2__)
+// One window of eight characters from i, at a depth above none: the
+// position of the ")" that closes, or -1 with the depth counted on.
+inline qsizetype closingIn8(const char16_t* s, qsizetype i, qsizetype& depth)
+{
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i opens = _mm_cmpeq_epi16(chars, _mm_set1_epi16(short(u'(')));
+    const __m128i closes = _mm_cmpeq_epi16(chars, _mm_set1_epi16(short(u')')));
+    if (!_mm_movemask_epi8(_mm_or_si128(opens, closes))) return -1;
+    // +1 for "(" and -1 for ")", then the running sum over the eight.
+    __m128i sum = _mm_sub_epi16(closes, opens);
+    sum = _mm_add_epi16(sum, _mm_slli_si128(sum, 2));
+    sum = _mm_add_epi16(sum, _mm_slli_si128(sum, 4));
+    sum = _mm_add_epi16(sum, _mm_slli_si128(sum, 8));
+    // The first time the sum meets the depth, a ")" closes it; eight
+    // characters cannot close more than eight.
+    if (depth <= 8) {
+        const unsigned met = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(sum, _mm_set1_epi16(short(-depth)))));
+        if (met) {
+            depth = 0;
+            return i + __builtin_ctz(met) / 2;
+        }
+    }
+    depth += short(_mm_extract_epi16(sum, 7));
+    return -1;
+}
+#endif
+
+// The position of the ")" that brings `depth` open parentheses to none, or
+// `size` when none does (`depth` counts as it goes). Every reader of a
+// drawing scans its records for this, level by level, so it looks at eight
+// characters at a time (sixteen on a long scan, where the processor can):
+// the running count of the window is summed across it at once, and the
+// window is looked into only when that count falls to the depth. Record text
+// is dense with parentheses (an item every dozen characters), so this takes
+// no branch a character.
 qsizetype closingParen(const char16_t* s, qsizetype from, qsizetype size, qsizetype& depth)
 {
     qsizetype i = from;
+#if defined(__SSE2__)
+    // A record of a few characters ends in its first eight.
+    if (i + 8 <= size && depth > 0) {
+        const qsizetype at = closingIn8(s, i, depth);
+        if (at >= 0) return at;
+        i += 8;
+    }
+#endif
 #if defined(QRV_WIDE_PAREN_SCAN)
     // Short scans (most items' values) are not worth the call.
     if (size - i >= 64 && depth > 0 && wideScan()) {
@@ -318,28 +355,9 @@ qsizetype closingParen(const char16_t* s, qsizetype from, qsizetype size, qsizet
     }
 #endif
 #if defined(__SSE2__)
-    const __m128i open = _mm_set1_epi16(short(u'('));
-    const __m128i close = _mm_set1_epi16(short(u')'));
     for (; i + 8 <= size && depth > 0; i += 8) {
-        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i opens = _mm_cmpeq_epi16(chars, open);
-        const __m128i closes = _mm_cmpeq_epi16(chars, close);
-        if (!_mm_movemask_epi8(_mm_or_si128(opens, closes))) continue;
-        // +1 for "(" and -1 for ")", then the running sum over the eight.
-        __m128i sum = _mm_sub_epi16(closes, opens);
-        sum = _mm_add_epi16(sum, _mm_slli_si128(sum, 2));
-        sum = _mm_add_epi16(sum, _mm_slli_si128(sum, 4));
-        sum = _mm_add_epi16(sum, _mm_slli_si128(sum, 8));
-        // The first time the sum meets the depth, a ")" closes it; eight
-        // characters cannot close more than eight.
-        if (depth <= 8) {
-            const unsigned met = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(sum, _mm_set1_epi16(short(-depth)))));
-            if (met) {
-                depth = 0;
-                return i + __builtin_ctz(met) / 2;
-            }
-        }
-        depth += short(_mm_extract_epi16(sum, 7));
+        const qsizetype at = closingIn8(s, i, depth);
+        if (at >= 0) return at;
     }
 #endif
     for (; i < size; ++i) {
