@@ -13,7 +13,6 @@ public:
 
     // Whether the tool is in its point-edit stage.
     bool DrawingEdit() const { return ToolFieldsAs<FreeHandTool>().m_DrawingEdit; }
-    bool IsClosed = false;
 
     // "Scribble(  IsBox(...) " + the inner path's record + ")".
     void AppendSerialization(RecordText& out) const override;

@@ -13,7 +13,6 @@ class PolylineShape : public ShapeWrapper {
 public:
     PolylineShape();
 
-    bool IsClosed = false;
     // Whether a line is being drawn, and whether the tool is in its
     // point-edit stage.
     bool DrawingStarted() const { return ToolFieldsAs<PolylineTool>().m_DrawingStarted; }

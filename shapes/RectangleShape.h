@@ -5,7 +5,7 @@
 // closed five-point outline with a handle on each corner, whose corners can
 // be dragged while the box stays axis-aligned; a click away from the corners
 // or the loss of focus commits. The picture tool commits on release and
-// loads its image file (m_Pattern) into the shape.
+// loads its image file (the Pattern preset) into the shape.
 #include "shapes/ShapeWrapper.h"
 
 class RectangleShape : public ShapeWrapper {

@@ -1,7 +1,7 @@
 #pragma once
 // What the shape classes (PolylineShape, FreeHandShape, RectangleShape, EllipseShape,
 // RegularPolygonShape, ...) have in common. Each is first a creation tool: the canvas
-// sets its public members and hands it the drawing surface through Canvas,
+// sets its presets (PresetsForSet) and hands it the drawing surface through Canvas,
 // after which the object hears the surface's events and builds its points.
 // When the shape is complete it builds one inner PathShape path, copies its
 // style into it and commits itself through Document::AddObject; from then on
@@ -35,6 +35,16 @@ public:
 
     // Written into the record by most classes and read back by all of them.
     bool IsBox = false;
+    // Whether the line is closed: kept by the polyline (in its record) and
+    // the free-hand classes (a preset of the tool). Here, beside IsBox, it
+    // costs a shape no room.
+    bool IsClosed = false;
+
+private:
+    // The surface events the class listens to (SurfaceEvent bits).
+    unsigned char m_Events;
+
+public:
 
     // What a shape read from a record keeps of the tool presets: the kind,
     // which some classes write into their record.
@@ -328,6 +338,4 @@ private:
 
     Revision m_Revision;
     std::unique_ptr<ToolBlock> m_Tool;
-    // The surface events the class listens to (SurfaceEvent bits).
-    unsigned char m_Events;
 };
