@@ -41,11 +41,11 @@ public:
     bool IsClosed = false;
 
 private:
-    // The surface events the class listens to (SurfaceEvent bits).
+    // The surface events the class listens to (SurfaceEvent bits); beside
+    // the flags above, in room that would be padding.
     unsigned char m_Events;
 
 public:
-
     // What a shape read from a record keeps of the tool presets: the kind,
     // which some classes write into their record.
     int m_TypeDraw = 0;
