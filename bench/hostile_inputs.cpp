@@ -743,6 +743,14 @@ const std::vector<OpenCase>& openCases()
              }
              out.write("\r\n  )");
          }},
+        // The drawing seeds' records (text, pictures, every shape class) in
+        // 256 nested groups, and the same without them.
+        {"open-nested-256-shapes",
+         [](qsizetype size, QIODevice& out) {
+             out.write(shapesBetween(bigPage() + QByteArray("Scene(").repeated(256), QByteArray(")").repeated(257), size));
+         }},
+        {"open-unnested-shapes",
+         [](qsizetype size, QIODevice& out) { out.write(shapesBetween(bigPage(), ")", size)); }},
         {"open-empty-shapes", [](qsizetype size, QIODevice& out) { writeRepeated(size, out, "Ellipse()"); }},
         {"open-page-tall-crosses",
          [](qsizetype size, QIODevice& out) {

@@ -94,6 +94,35 @@ void writePointItems(QString& out, const Geometry::PointList& points, const OneB
     }
 }
 
+
+// The items a path's record holds besides the style block, told apart by
+// their length and first character before the whole key is compared: a
+// record is mostly point items and style items.
+enum class RecordItem { X, Y, P, NumPoints, IsClosed, Transformation, Image, Style };
+
+RecordItem recordItem(QStringView key)
+{
+    const auto is = [key](QLatin1StringView name) { return QLatin1StringView(name) == key; };
+    switch (key.size()) {
+    case 1:
+        switch (key.front().unicode()) {
+        case u'X': return RecordItem::X;
+        case u'Y': return RecordItem::Y;
+        case u'P': return RecordItem::P;
+        default: return RecordItem::Style;
+        }
+    case 5:
+        return key.front() == u'I' && is(QLatin1StringView("Image")) ? RecordItem::Image : RecordItem::Style;
+    case 8:
+        return key.front() == u'I' && is(QLatin1StringView("IsClosed")) ? RecordItem::IsClosed : RecordItem::Style;
+    case 9:
+        return key.front() == u'N' && is(QLatin1StringView("NumPoints")) ? RecordItem::NumPoints : RecordItem::Style;
+    case 14:
+        return is(QLatin1StringView("Transformation")) ? RecordItem::Transformation : RecordItem::Style;
+    default:
+        return RecordItem::Style;
+    }
+}
 } // namespace
 
 PathShape::PathShape()
@@ -320,11 +349,19 @@ void PathShape::AppendSerialization(RecordText& record) const
     out += opening;
     RecordTokens::AppendStyleText(out, *this);
     RecordTokens::AppendMatrixText(out, m_Matrix);
-    out += QLatin1StringView(" IsClosed(");
-    out += IsClosed ? QLatin1StringView("True") : QLatin1StringView("False");
-    out += QLatin1StringView(") NumPoints(");
-    out += QString::number(m_NumPoints);
-    out += u')';
+    // The items between the matrix and the points in one go.
+    char items[48];
+    char* p = items;
+    const auto put = [&p](QLatin1StringView text) {
+        std::memcpy(p, text.data(), std::size_t(text.size()));
+        p += text.size();
+    };
+    put(QLatin1StringView(" IsClosed("));
+    put(IsClosed ? QLatin1StringView("True") : QLatin1StringView("False"));
+    put(QLatin1StringView(") NumPoints("));
+    p = std::to_chars(p, items + sizeof items, m_NumPoints).ptr;
+    *p++ = ')';
+    out += QLatin1StringView(items, p - items);
     writePointItems(out, m_Points, m_Types, m_NumPoints);
     // Only a loaded picture is embedded: the file named by Pattern is never
     // read for it, whatever the record that set Pattern came from.
@@ -419,42 +456,48 @@ void PathShape::ReadRecord(QStringView text)
     QStringView rest = text, key, value;
     while (!rest.isEmpty()) {
         RecordTokens::ParseToken(rest, key, value);
-        const QChar k = key.size() == 1 ? key.front() : QChar();
-        if (k == u'X') {
+        switch (recordItem(key)) {
+        case RecordItem::X:
             if (inRange(cx)) {
                 int n = 0;
                 if (exactWhole(value, n))
                     m_Points(cx).setX(n);
                 else
-                    SetX(cx, csng(value.toString()));
+                    SetX(cx, csng(RecordTokens::ReadNumber(value)));
             }
             ++cx;
-        } else if (k == u'Y') {
+            break;
+        case RecordItem::Y:
             if (inRange(cy)) {
                 int n = 0;
                 if (exactWhole(value, n))
                     m_Points(cy).setY(n);
                 else
-                    SetY(cy, csng(value.toString()));
+                    SetY(cy, csng(RecordTokens::ReadNumber(value)));
             }
             ++cy;
-        } else if (k == u'P') {
+            break;
+        case RecordItem::P:
             if (inRange(cp)) {
                 int n = 0;
                 if (RecordTokens::PlainInteger(value, n) && n >= 0 && n <= 255)
                     SetTypePoint(cp, short(n));
                 else
-                    SetTypePoint(cp, cint(static_cast<double>(csng(value.toString()))));
+                    SetTypePoint(cp, cint(static_cast<double>(csng(RecordTokens::ReadNumber(value)))));
             }
             ++cp;
-        } else if (key == u"NumPoints") {
-            SetNumPoints(heldRecordCount(clng(value.toString()), rest.size()));
+            break;
+        case RecordItem::NumPoints:
+            SetNumPoints(heldRecordCount(clng(RecordTokens::ReadNumber(value)), rest.size()));
             cx = cy = cp = 1;
-        } else if (key == u"IsClosed") {
-            IsClosed = cbool(value.toString());
-        } else if (key == u"Transformation") {
+            break;
+        case RecordItem::IsClosed:
+            IsClosed = RecordTokens::ReadBoolean(value);
+            break;
+        case RecordItem::Transformation:
             RecordTokens::ReadMatrixText(value, m_Matrix);
-        } else if (key == u"Image") {
+            break;
+        case RecordItem::Image:
             // Older writers left an empty block where a picture file could not
             // be read: no picture, and nothing wrong with the shape.
             if (!value.trimmed().isEmpty() && !TakeLentBlock(value)) {
@@ -468,8 +511,10 @@ void PathShape::ReadRecord(QStringView text)
                 rare.m_ImageBlock = std::move(block.text);
                 rare.m_ImageBlockKey = rare.m_Picture.image().cacheKey();
             }
-        } else {
+            break;
+        case RecordItem::Style:
             RecordTokens::ReadStyleValue(*this, key, value);
+            break;
         }
     }
     m_Revision.Renew();

@@ -3,10 +3,14 @@
 #include "model/Shape.h"
 #include "platform/Runtime.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
 #endif
 #include <vector>
 
@@ -61,6 +65,27 @@ public:
         Room(s.size());
         std::memcpy(m_p, s.data(), std::size_t(s.size()));
         m_p += s.size();
+    }
+    // " key(" of an item.
+    void Key(QLatin1StringView k)
+    {
+        Room(k.size() + 2);
+        *m_p++ = ' ';
+        std::memcpy(m_p, k.data(), std::size_t(k.size()));
+        m_p += k.size();
+        *m_p++ = '(';
+    }
+    // A whole item " key(number)", with one look at the room left: a style
+    // block is mostly such items.
+    void NumberItem(QLatin1StringView k, qint64 v)
+    {
+        Room(k.size() + 2 + 21);
+        *m_p++ = ' ';
+        std::memcpy(m_p, k.data(), std::size_t(k.size()));
+        m_p += k.size();
+        *m_p++ = '(';
+        m_p = std::to_chars(m_p, m_p + 20, v).ptr;
+        *m_p++ = ')';
     }
     // Shortest decimal text, as QString::number gives it.
     void Number(qint64 v)
@@ -119,12 +144,65 @@ private:
     char* m_p = m_buffer;
 };
 
-// The numbers of a record, with the whole-number shortcut: the same values
-// and the same errors as the number readers.
+// A decimal number written plainly: an optional sign, digits with at most
+// one ".", and an optional exponent "e" or "E" with its own optional sign
+// and digits, nothing else; its value, read as the number readers read such
+// a text (correctly rounded). False for any other text and for magnitudes
+// beyond the range of a double or below its smallest, which the caller reads
+// the long way.
+bool plainDecimal(QStringView v, double& out)
+{
+    constexpr qsizetype kLongest = 48;
+    const qsizetype n = v.size();
+    if (n == 0 || n > kLongest) return false;
+    const char16_t* const s = v.utf16();
+    char ascii[kLongest];
+    char* a = ascii;
+    qsizetype i = 0;
+    if (s[0] == u'+') {
+        i = 1;
+    } else if (s[0] == u'-') {
+        *a++ = '-';
+        i = 1;
+    }
+    int digits = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c >= u'0' && c <= u'9') {
+            *a++ = char(c);
+            ++digits;
+        } else if (c == u'.' && !point) {
+            *a++ = '.';
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) return false;
+    if (i < n) {
+        if (s[i] != u'e' && s[i] != u'E') return false;
+        *a++ = 'e';
+        if (++i < n && (s[i] == u'+' || s[i] == u'-')) *a++ = char(s[i++]);
+        const qsizetype exponentFrom = i;
+        for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i) *a++ = char(s[i]);
+        if (i == exponentFrom || i != n) return false;
+    }
+    double value = 0;
+    const std::from_chars_result r = std::from_chars(ascii, a, value);
+    if (r.ec != std::errc() || r.ptr != a) return false;
+    out = value;
+    return true;
+}
+
+// The numbers of a record, with the shortcuts for whole and plain decimal
+// numbers: the same values and the same errors as the number readers.
 double number(QStringView v)
 {
     int n = 0;
     if (PlainInteger(v, n)) return n;
+    double d = 0;
+    if (plainDecimal(v, d)) return d;
     return platform::rt::parseNumber(v.toString());
 }
 
@@ -143,10 +221,20 @@ float singleValue(QStringView v)
     return csng(number(v));
 }
 
+// "True" or "False" in any letter case, as the Boolean reader takes them.
 bool boolValue(QStringView v)
 {
-    if (v == u"True") return true;
-    if (v == u"False") return false;
+    const auto spelled = [v](QLatin1StringView word) {
+        if (v.size() != word.size()) return false;
+        for (qsizetype i = 0; i < v.size(); ++i) {
+            const char16_t c = v[i].unicode();
+            const char16_t lower = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+            if (lower != char16_t(word[i].unicode())) return false;
+        }
+        return true;
+    };
+    if (spelled(QLatin1StringView("true"))) return true;
+    if (spelled(QLatin1StringView("false"))) return false;
     return cbool(v.toString());
 }
 
@@ -155,6 +243,9 @@ double leadingNumber(QStringView text)
 {
     int n = 0;
     if (PlainInteger(text, n)) return n;
+    // A whole plain decimal is its own leading number.
+    double d = 0;
+    if (plainDecimal(text, d)) return d;
     QString t = text.toString();
     t.replace(u',', u'.');
     return platform::rt::val(t);
@@ -165,48 +256,108 @@ QString trimmedText(QStringView v)
     return trimBlanks(v).toString();
 }
 
-// Characters flagged in a mask of two bits per character.
-int flagged(unsigned mask)
+#if defined(__GNUC__) && defined(__x86_64__)
+#define QRV_WIDE_PAREN_SCAN 1
+// The same count sixteen characters at a time, where the processor can:
+// the group readers scan whole records for their end. Moves `i` on by
+// sixteens while nothing closes; the position of the ")" that closes, or -1.
+__attribute__((target("avx2"))) qsizetype closingParenWide(const char16_t* s, qsizetype& i, qsizetype size, qsizetype& depth)
 {
-    unsigned x = mask & 0x5555u;
-    x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
-    x = (x + (x >> 4)) & 0x0F0Fu;
-    return int((x + (x >> 8)) & 0x1Fu);
+    const __m256i open = _mm256_set1_epi16(short(u'('));
+    const __m256i close = _mm256_set1_epi16(short(u')'));
+    for (; i + 16 <= size && depth > 0; i += 16) {
+        const __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i opens = _mm256_cmpeq_epi16(chars, open);
+        const __m256i closes = _mm256_cmpeq_epi16(chars, close);
+        const __m256i any = _mm256_or_si256(opens, closes);
+        if (_mm256_testz_si256(any, any)) continue;
+        // The running sum within each half, then the low half's total
+        // carried into the high half.
+        __m256i sum = _mm256_sub_epi16(closes, opens);
+        sum = _mm256_add_epi16(sum, _mm256_slli_si256(sum, 2));
+        sum = _mm256_add_epi16(sum, _mm256_slli_si256(sum, 4));
+        sum = _mm256_add_epi16(sum, _mm256_slli_si256(sum, 8));
+        __m256i carry = _mm256_permute2x128_si256(sum, sum, 0x08);
+        carry = _mm256_shufflehi_epi16(carry, 0xFF);
+        carry = _mm256_unpackhi_epi64(carry, carry);
+        sum = _mm256_add_epi16(sum, carry);
+        if (depth <= 16) {
+            const unsigned met = unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi16(sum, _mm256_set1_epi16(short(-depth)))));
+            if (met) {
+                depth = 0;
+                return i + __builtin_ctz(met) / 2;
+            }
+        }
+        depth += short(_mm256_extract_epi16(sum, 15));
+    }
+    return -1;
 }
+
+bool wideScan()
+{
+    static const bool can = __builtin_cpu_supports("avx2");
+    return can;
+}
+#endif
+
+#if defined(__SSE2__)
+// One window of eight characters from i, at a depth above none: the
+// position of the ")" that closes, or -1 with the depth counted on.
+inline qsizetype closingIn8(const char16_t* s, qsizetype i, qsizetype& depth)
+{
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i opens = _mm_cmpeq_epi16(chars, _mm_set1_epi16(short(u'(')));
+    const __m128i closes = _mm_cmpeq_epi16(chars, _mm_set1_epi16(short(u')')));
+    if (!_mm_movemask_epi8(_mm_or_si128(opens, closes))) return -1;
+    // +1 for "(" and -1 for ")", then the running sum over the eight.
+    __m128i sum = _mm_sub_epi16(closes, opens);
+    sum = _mm_add_epi16(sum, _mm_slli_si128(sum, 2));
+    sum = _mm_add_epi16(sum, _mm_slli_si128(sum, 4));
+    sum = _mm_add_epi16(sum, _mm_slli_si128(sum, 8));
+    // The first time the sum meets the depth, a ")" closes it; eight
+    // characters cannot close more than eight.
+    if (depth <= 8) {
+        const unsigned met = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(sum, _mm_set1_epi16(short(-depth)))));
+        if (met) {
+            depth = 0;
+            return i + __builtin_ctz(met) / 2;
+        }
+    }
+    depth += short(_mm_extract_epi16(sum, 7));
+    return -1;
+}
+#endif
 
 // The position of the ")" that brings `depth` open parentheses to none, or
 // `size` when none does (`depth` counts as it goes). Every reader of a
 // drawing scans its records for this, level by level, so it looks at eight
-// characters at a time where it can and only stops at parentheses ("(" and
-// ")" differ in the last bit only), or not even there when the eight cannot
-// close what is open.
+// characters at a time (sixteen on a long scan, where the processor can):
+// the running count of the window is summed across it at once, and the
+// window is looked into only when that count falls to the depth. Record text
+// is dense with parentheses (an item every dozen characters), so this takes
+// no branch a character.
 qsizetype closingParen(const char16_t* s, qsizetype from, qsizetype size, qsizetype& depth)
 {
     qsizetype i = from;
 #if defined(__SSE2__)
-    const __m128i one = _mm_set1_epi16(1);
-    const __m128i close = _mm_set1_epi16(short(u')'));
-    for (; i + 8 <= size; i += 8) {
-        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        // Two bits per character that is a parenthesis, and per ")".
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(chars, one), close)));
-        if (!mask) continue;
-        const unsigned closes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(chars, close)));
-        // Deeper than the eight can close: only the count changes.
-        const qsizetype closing = flagged(closes);
-        if (depth > closing) {
-            depth += flagged(mask) - 2 * closing;
-            continue;
-        }
-        while (mask) {
-            const int bit = __builtin_ctz(mask);
-            const qsizetype at = i + bit / 2;
-            if (s[at] == u'(')
-                ++depth;
-            else if (--depth == 0)
-                return at;
-            mask &= ~(3u << bit);
-        }
+    // A record of a few characters ends in its first eight.
+    if (i + 8 <= size && depth > 0) {
+        const qsizetype at = closingIn8(s, i, depth);
+        if (at >= 0) return at;
+        i += 8;
+    }
+#endif
+#if defined(QRV_WIDE_PAREN_SCAN)
+    // Short scans (most items' values) are not worth the call.
+    if (size - i >= 64 && depth > 0 && wideScan()) {
+        const qsizetype at = closingParenWide(s, i, size, depth);
+        if (at >= 0) return at;
+    }
+#endif
+#if defined(__SSE2__)
+    for (; i + 8 <= size && depth > 0; i += 8) {
+        const qsizetype at = closingIn8(s, i, depth);
+        if (at >= 0) return at;
     }
 #endif
     for (; i < size; ++i) {
@@ -243,8 +394,15 @@ void ParseToken(QStringView& text, QStringView& name, QStringView& value)
         return;
     }
     // The matching ")"; without one, i ends one behind the last character.
-    qsizetype depth = 1;
-    const qsizetype i = closingParen(s, p + 1, size, depth);
+    // Most values are a few characters without parentheses: looked at one
+    // by one before the scan that counts them is called.
+    qsizetype i = p + 1;
+    const qsizetype shortEnd = std::min(size, p + 1 + 24);
+    while (i < shortEnd && (s[i] | 1) != u')') ++i;
+    if (i == shortEnd || s[i] == u'(') {
+        qsizetype depth = 1;
+        i = closingParen(s, i, size, depth);
+    }
     const QStringView n = trimBlanks(t.first(p));
     const QStringView v = trimBlanks(t.sliced(p + 1, i - p - 1));
     const QStringView rest = i + 1 < t.size() ? trimBlanks(t.sliced(i + 1)) : QStringView();
@@ -362,28 +520,18 @@ QString WriteStyleText(const Shape& shape)
 void AppendStyleText(QString& out, const Shape& shape)
 {
     Latin1Run run(out);
-    const auto key = [&run](QLatin1StringView k) {
-        run.Char(' ');
-        run.Text(k);
-        run.Char('(');
-    };
-    const auto num = [&](QLatin1StringView k, qint64 v) {
-        key(k);
-        run.Number(v);
-        run.Char(')');
-    };
-    const auto single = [&](QLatin1StringView k, float v) {
-        key(k);
+    const auto num = [&run](QLatin1StringView k, qint64 v) { run.NumberItem(k, v); };
+    const auto single = [&run](QLatin1StringView k, float v) {
+        run.Key(k);
         run.Single(v);
         run.Char(')');
     };
-    const auto boolean = [&](QLatin1StringView k, bool v) {
-        key(k);
-        run.Text(v ? QLatin1StringView("True") : QLatin1StringView("False"));
-        run.Char(')');
+    const auto boolean = [&run](QLatin1StringView k, bool v) {
+        run.Key(k);
+        run.Text(v ? QLatin1StringView("True)") : QLatin1StringView("False)"));
     };
-    const auto text = [&](QLatin1StringView k, const QString& v) {
-        key(k);
+    const auto text = [&run](QLatin1StringView k, const QString& v) {
+        run.Key(k);
         run.Value(WriteTextValue(v));
         run.Char(')');
     };
@@ -416,48 +564,110 @@ void AppendStyleText(QString& out, const Shape& shape)
     run.Text(QLatin1StringView("\r\n    "));
 }
 
+double ReadNumber(QStringView value)
+{
+    return number(value);
+}
+
+bool ReadBoolean(QStringView value)
+{
+    return boolValue(value);
+}
+
+namespace {
+
+// A key read against one of the record's names: both are ASCII, and most
+// keys differ from a name of their length in the first character or two.
+bool sameKey(QStringView key, QLatin1StringView name)
+{
+    if (key.size() != name.size()) return false;
+    const char16_t* const k = key.utf16();
+    const char* const n = name.data();
+    for (qsizetype i = 0; i < key.size(); ++i)
+        if (k[i] != char16_t(static_cast<unsigned char>(n[i]))) return false;
+    return true;
+}
+
+// A text item's value: a shape that holds it already is not given a copy.
+template <class Get, class Set>
+void setText(Shape& s, QStringView v, Get get, Set set)
+{
+    const QStringView t = trimBlanks(v);
+    if (!t.isEmpty() && t == (s.*get)()) return;
+    (s.*set)(t.toString());
+}
+
+using Apply = void (*)(Shape&, QStringView);
+struct StyleItem {
+    QLatin1StringView key;
+    Apply apply;
+};
+
+// Each value is converted before the property is touched, so a failing
+// conversion leaves the shape as it was.
+const StyleItem kStyleItems[] = {
+    {QLatin1StringView("Bold"), [](Shape& s, QStringView v) { s.SetBold(boolValue(v)); }},
+    {QLatin1StringView("Name"), [](Shape& s, QStringView v) { setText(s, v, &Shape::Name, &Shape::SetName); }},
+    {QLatin1StringView("Size"), [](Shape& s, QStringView v) { s.SetSize(intValue(v)); }},
+    {QLatin1StringView("Shade"), [](Shape& s, QStringView v) { s.SetShade(boolValue(v)); }},
+    {QLatin1StringView("Blend"), [](Shape& s, QStringView v) { s.SetBlend(cint(leadingNumber(v))); }},
+    {QLatin1StringView("Angle"), [](Shape& s, QStringView v) { s.SetAngle(singleValue(v)); }},
+    {QLatin1StringView("Italic"), [](Shape& s, QStringView v) { s.SetItalic(boolValue(v)); }},
+    {QLatin1StringView("Weight"), [](Shape& s, QStringView v) { s.SetWeight(cint(longValue(v))); }},
+    {QLatin1StringView("Pattern"), [](Shape& s, QStringView v) { setText(s, v, &Shape::Pattern, &Shape::SetPattern); }},
+    {QLatin1StringView("ObjLock"), [](Shape& s, QStringView v) { s.SetObjLock(boolValue(v)); }},
+    {QLatin1StringView("Opacity"), [](Shape& s, QStringView v) { s.SetBlend(cint(leadingNumber(v))); }},
+    {QLatin1StringView("Charset"), [](Shape& s, QStringView v) { s.SetCharset(intValue(v)); }},
+    {QLatin1StringView("FillMode"), [](Shape& s, QStringView v) { s.SetFillMode(clng(singleValue(v))); }},
+    {QLatin1StringView("Gradient"), [](Shape& s, QStringView v) { s.SetGradient(intValue(v)); }},
+    {QLatin1StringView("TextDraw"), [](Shape& s, QStringView v) { setText(s, v, &Shape::TextDraw, &Shape::SetTextDraw); }},
+    {QLatin1StringView("TypeDraw"), [](Shape& s, QStringView v) { s.SetTypeDraw(intValue(v)); }},
+    {QLatin1StringView("CurrentX"), [](Shape& s, QStringView v) { s.SetCurrentX(singleValue(v)); }},
+    {QLatin1StringView("CurrentY"), [](Shape& s, QStringView v) { s.SetCurrentY(singleValue(v)); }},
+    {QLatin1StringView("TypeFill"), [](Shape& s, QStringView v) { s.SetTypeFill(intValue(v)); }},
+    {QLatin1StringView("DrawWidth"), [](Shape& s, QStringView v) { s.SetDrawWidth(intValue(v)); }},
+    {QLatin1StringView("DrawStyle"), [](Shape& s, QStringView v) { s.SetDrawStyle(intValue(v)); }},
+    {QLatin1StringView("ForeColor"), [](Shape& s, QStringView v) { s.SetForeColor(longValue(v)); }},
+    {QLatin1StringView("FillColor"), [](Shape& s, QStringView v) { s.SetFillColor(longValue(v)); }},
+    {QLatin1StringView("FillStyle"), [](Shape& s, QStringView v) { s.SetFillStyle(intValue(v)); }},
+    {QLatin1StringView("Underline"), [](Shape& s, QStringView v) { s.SetUnderline(boolValue(v)); }},
+    {QLatin1StringView("AlingText"), [](Shape& s, QStringView v) { s.SetAlignText(cint(singleValue(v))); }},
+    {QLatin1StringView("FillColor2"), [](Shape& s, QStringView v) { s.SetFillColor2(longValue(v)); }},
+    {QLatin1StringView("Strikethrough"), [](Shape& s, QStringView v) { s.SetStrikethrough(boolValue(v)); }},
+};
+
+// The names differ in their length, second and last characters taken
+// together, so a key is looked up by those in a small open table and then
+// compared in full once.
+constexpr std::size_t kStyleSlots = 128;
+
+std::size_t styleSlot(qsizetype size, char16_t second, char16_t last)
+{
+    return (std::size_t(size) * 37 + std::size_t(second) * 7 + std::size_t(last) * 3) % kStyleSlots;
+}
+
+// Slot -> item + 1 (0 for none), filled with linear probing.
+const std::array<unsigned char, kStyleSlots> kStyleTable = [] {
+    std::array<unsigned char, kStyleSlots> t{};
+    for (std::size_t i = 0; i < std::size(kStyleItems); ++i) {
+        const QLatin1StringView k = kStyleItems[i].key;
+        std::size_t slot = styleSlot(k.size(), char16_t(k[1].unicode()), char16_t(k.back().unicode()));
+        while (t[slot]) slot = (slot + 1) % kStyleSlots;
+        t[slot] = static_cast<unsigned char>(i + 1);
+    }
+    return t;
+}();
+
+} // namespace
+
 void ReadStyleValue(Shape& shape, QStringView key, QStringView value)
 {
-    using Apply = void (*)(Shape&, QStringView);
-    struct Entry {
-        QLatin1StringView key;
-        Apply apply;
-    };
-    // Each value is converted before the property is touched, so a failing
-    // conversion leaves the shape as it was.
-    static const Entry table[] = {
-        {QLatin1StringView("DrawWidth"), [](Shape& s, QStringView v) { s.SetDrawWidth(intValue(v)); }},
-        {QLatin1StringView("DrawStyle"), [](Shape& s, QStringView v) { s.SetDrawStyle(intValue(v)); }},
-        {QLatin1StringView("ForeColor"), [](Shape& s, QStringView v) { s.SetForeColor(longValue(v)); }},
-        {QLatin1StringView("FillColor"), [](Shape& s, QStringView v) { s.SetFillColor(longValue(v)); }},
-        {QLatin1StringView("FillColor2"), [](Shape& s, QStringView v) { s.SetFillColor2(longValue(v)); }},
-        {QLatin1StringView("FillMode"), [](Shape& s, QStringView v) { s.SetFillMode(clng(singleValue(v))); }},
-        {QLatin1StringView("Pattern"), [](Shape& s, QStringView v) { s.SetPattern(trimmedText(v)); }},
-        {QLatin1StringView("Gradient"), [](Shape& s, QStringView v) { s.SetGradient(intValue(v)); }},
-        {QLatin1StringView("FillStyle"), [](Shape& s, QStringView v) { s.SetFillStyle(intValue(v)); }},
-        {QLatin1StringView("TextDraw"), [](Shape& s, QStringView v) { s.SetTextDraw(trimmedText(v)); }},
-        {QLatin1StringView("TypeDraw"), [](Shape& s, QStringView v) { s.SetTypeDraw(intValue(v)); }},
-        {QLatin1StringView("CurrentX"), [](Shape& s, QStringView v) { s.SetCurrentX(singleValue(v)); }},
-        {QLatin1StringView("CurrentY"), [](Shape& s, QStringView v) { s.SetCurrentY(singleValue(v)); }},
-        {QLatin1StringView("TypeFill"), [](Shape& s, QStringView v) { s.SetTypeFill(intValue(v)); }},
-        {QLatin1StringView("Shade"), [](Shape& s, QStringView v) { s.SetShade(boolValue(v)); }},
-        {QLatin1StringView("ObjLock"), [](Shape& s, QStringView v) { s.SetObjLock(boolValue(v)); }},
-        {QLatin1StringView("Blend"), [](Shape& s, QStringView v) { s.SetBlend(cint(leadingNumber(v))); }},
-        {QLatin1StringView("Opacity"), [](Shape& s, QStringView v) { s.SetBlend(cint(leadingNumber(v))); }},
-        {QLatin1StringView("Bold"), [](Shape& s, QStringView v) { s.SetBold(boolValue(v)); }},
-        {QLatin1StringView("Charset"), [](Shape& s, QStringView v) { s.SetCharset(intValue(v)); }},
-        {QLatin1StringView("Italic"), [](Shape& s, QStringView v) { s.SetItalic(boolValue(v)); }},
-        {QLatin1StringView("Name"), [](Shape& s, QStringView v) { s.SetName(trimmedText(v)); }},
-        {QLatin1StringView("Size"), [](Shape& s, QStringView v) { s.SetSize(intValue(v)); }},
-        {QLatin1StringView("Strikethrough"), [](Shape& s, QStringView v) { s.SetStrikethrough(boolValue(v)); }},
-        {QLatin1StringView("Underline"), [](Shape& s, QStringView v) { s.SetUnderline(boolValue(v)); }},
-        {QLatin1StringView("Weight"), [](Shape& s, QStringView v) { s.SetWeight(cint(longValue(v))); }},
-        {QLatin1StringView("Angle"), [](Shape& s, QStringView v) { s.SetAngle(singleValue(v)); }},
-        {QLatin1StringView("AlingText"), [](Shape& s, QStringView v) { s.SetAlignText(cint(singleValue(v))); }},
-    };
-    for (const Entry& e : table) {
-        if (key.size() == e.key.size() && key == e.key) {
-            e.apply(shape, value);
+    if (key.size() < 2) return;
+    const char16_t second = key[1].unicode(), last = key.back().unicode();
+    for (std::size_t slot = styleSlot(key.size(), second, last); kStyleTable[slot]; slot = (slot + 1) % kStyleSlots) {
+        const StyleItem& item = kStyleItems[kStyleTable[slot] - 1];
+        if (sameKey(key, item.key)) {
+            item.apply(shape, value);
             return;
         }
     }
@@ -489,7 +699,14 @@ void ReadMatrixText(QStringView value, Geometry::TransformMatrix& matrix)
                                    &matrix.M32, &matrix.M13, &matrix.M23, &matrix.M33};
     float read[9];
     QStringView rest = value;
-    for (float& v : read) v = csng(leadingNumber(NextToken(rest, u" ")));
+    for (float& v : read) {
+        // The word before the next blank, as NextToken(rest, " ") splits it.
+        qsizetype blank = 0;
+        while (blank < rest.size() && rest[blank] != u' ') ++blank;
+        const QStringView word = rest.first(blank);
+        rest = blank < rest.size() ? trimBlanks(rest.sliced(blank + 1)) : QStringView();
+        v = csng(leadingNumber(word));
+    }
     // Stored only once every word has converted, so an overflow leaves the old matrix.
     for (int i = 0; i < 9; ++i) *columnOrder[i] = read[i];
 }

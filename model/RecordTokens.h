@@ -93,6 +93,15 @@ void AppendStyleText(QString& out, const Shape& shape);
 // Numbers are read with "." or "," as the decimal point.
 void ReadStyleValue(Shape& shape, QStringView key, QStringView value);
 
+// A record's number: what the number reader gives for the text ("." the
+// decimal point, "," grouping), error 13 when it is none; a plain whole
+// number reads as that integer, so "-0" is 0. Plain numbers are read
+// straight from the text, without a copy.
+double ReadNumber(QStringView value);
+// A record's Boolean: "True" or "False" in any letter case, blanks around
+// allowed, or a number (non-zero is true); else error 13.
+bool ReadBoolean(QStringView value);
+
 // The whole matrix item: "Transformation(" then the nine values column by
 // column (M11 M21 M31 M12 M22 M32 M13 M23 M33), each followed by a blank, ")".
 QString WriteMatrixText(const Geometry::TransformMatrix& matrix);

@@ -188,7 +188,7 @@ void ShapeGroup::AddSnapshotTo(UndoHistory& history)
             // an equal record then costs neither a copy nor a squeeze.
             bool shared = false;
             if (out.Pieces().size() == w.first + 1) {
-                std::size_t& slot = recent[qHash(out.Pieces()[w.first]) % kRecentSlots];
+                std::size_t& slot = recent[UndoHistory::HashText(out.Pieces()[w.first]) % kRecentSlots];
                 shared = slot != kNoPiece && out.ShareEqual(w.first, slot);
                 if (!shared) slot = w.first;
             }

@@ -167,6 +167,19 @@ void UndoHistory::Add(const RecordText& snapshot)
 {
     Snapshot s;
     s.reserve(snapshot.Pieces().size());
+    if (m_byData.empty()) {
+        // The first snapshot of a drawing holds every record: the maps are
+        // sized once rather than grown step by step. Neighbours that share
+        // their text (equal records) count once.
+        std::size_t distinct = 0;
+        const QChar* last = nullptr;
+        for (const QString& text : snapshot.Pieces()) {
+            if (text.constData() != last) ++distinct;
+            last = text.constData();
+        }
+        m_byData.reserve(distinct);
+        m_byHash.reserve(distinct);
+    }
     for (const QString& text : snapshot.Pieces()) {
         if (!text.isEmpty()) s.push_back(Intern(text));
     }

@@ -53,6 +53,9 @@ public:
     // The held piece whose text equals `text`, shared, in `shared`; false,
     // and `shared` untouched, when none does.
     bool Find(const QString& text, QString& shared) const;
+    // A hash of the text that finds candidates for sharing: fast, at the
+    // speed of the memory, for texts of any length.
+    static std::size_t HashText(const QString& text);
     // Distinct pieces held.
     qsizetype DistinctPieces() const { return static_cast<qsizetype>(m_byData.size()); }
     // The most pixels the pictures of a drawing held when one of the
@@ -73,8 +76,6 @@ private:
     };
     using Snapshot = std::vector<Piece*>;
 
-    // A hash of the text that finds candidates for sharing.
-    static std::size_t HashText(const QString& text);
     Piece* Intern(const QString& text);
     void Release(Piece* piece);
     void Drop(const Snapshot& snapshot);

@@ -5,11 +5,37 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <locale.h>
 #include <string>
 
 namespace platform::rt {
 
 namespace {
+
+// Numbers are read and written with a point whatever the user's locale: the
+// C library's conversions follow the process's locale, which the toolkit
+// takes from the environment at start, and under a locale with a decimal
+// comma "1.5" would read as 1 and a record would be written with commas.
+locale_t cNumbers()
+{
+    static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
+    return c;
+}
+
+double cStrtod(const std::string& ascii)
+{
+    const locale_t c = cNumbers();
+    return c ? strtod_l(ascii.c_str(), nullptr, c) : std::strtod(ascii.c_str(), nullptr);
+}
+
+template <class... Args>
+void cFormat(char* buf, std::size_t size, const char* pattern, Args... args)
+{
+    const locale_t c = cNumbers();
+    const locale_t before = c ? uselocale(c) : locale_t(0);
+    std::snprintf(buf, size, pattern, args...);
+    if (c) uselocale(before);
+}
 
 [[noreturn]] void overflow()
 {
@@ -145,7 +171,7 @@ double parseNumber(const QString& text, const Locale& loc)
         pos = p;
     }
     if (pos != e) typeMismatch();
-    return std::strtod(ascii.c_str(), nullptr);
+    return cStrtod(ascii);
 }
 
 short cint(const QString& text, const Locale& loc)
@@ -214,7 +240,7 @@ double val(const QString& text)
             if (n > 0) ascii += exp;
         }
     }
-    const double r = std::strtod(ascii.c_str(), nullptr);
+    const double r = cStrtod(ascii);
     return std::isfinite(r) ? r : 0.0;
 }
 
@@ -268,7 +294,7 @@ QString generalFormat(double v, NumberKind kind, const Locale& loc)
     if (std::isinf(v)) return v > 0 ? QStringLiteral("1.#INF") : QStringLiteral("-1.#INF");
 
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, std::fabs(v));
+    cFormat(buf, sizeof buf, "%.*e", digits - 1, std::fabs(v));
     // buf: d.dddddde[+-]xx
     std::string s(buf);
     const auto ePos = s.find('e');
@@ -326,7 +352,7 @@ QString format(double v, const QString& pattern, const Locale& loc)
     const int fixedDecimals = fracPat.count(u'0');
 
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(v));
+    cFormat(buf, sizeof buf, "%.*f", decimals, std::fabs(v));
     std::string s(buf);
     std::string ip = s, fp;
     if (const auto p = s.find('.'); p != std::string::npos) {

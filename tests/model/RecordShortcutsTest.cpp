@@ -170,3 +170,42 @@ TEST(RecordShortcuts, CleaningCopiesOnlyATextThatNeedsIt)
     edge[7] = QChar(u'\0');
     EXPECT_EQ(RecordTokens::SanitizeText(edge), edge);
 }
+
+TEST(RecordShortcuts, ClosingParenthesesFoundAsAPlainCountFindsThem)
+{
+    // Texts dense with parentheses and sparse ones, scanned from any start
+    // with any depth (none, deep, even below none), and piece by piece with
+    // the depth carried over, against counting one character at a time.
+    const auto plain = [](QStringView text, qsizetype from, qsizetype& depth) {
+        for (qsizetype i = std::max<qsizetype>(from, 0); i < text.size(); ++i) {
+            if (text[i] == u'(') ++depth;
+            if (text[i] == u')' && --depth == 0) return i;
+        }
+        return text.size();
+    };
+    QRandomGenerator random(20261215);
+    for (int round = 0; round < 4000; ++round) {
+        const int length = random.bounded(round < 2000 ? 48 : 600);
+        const QString text = randomText(random, length, round % 3 == 0 ? u"((()ab " : round % 3 == 1 ? u"()" : u"abcdefgh ()");
+        const qsizetype from = random.bounded(length + 2);
+        const qsizetype start = round % 7 == 0 ? random.bounded(-3, 1) : round % 11 == 0 ? random.bounded(5, 40000) : random.bounded(1, 12);
+        qsizetype a = start, b = start;
+        ASSERT_EQ(RecordTokens::FindClosing(text, from, a), plain(text, from, b)) << qPrintable(text) << " " << from << " " << start;
+        ASSERT_EQ(a, b) << qPrintable(text);
+        // Piece by piece.
+        qsizetype depth = start, expectedDepth = start, at = 0;
+        const qsizetype expected = plain(text, 0, expectedDepth);
+        qsizetype found = text.size();
+        while (at < text.size()) {
+            const qsizetype piece = std::min<qsizetype>(random.bounded(1, 40), text.size() - at);
+            const qsizetype close = RecordTokens::FindClosing(QStringView(text).sliced(at, piece), 0, depth);
+            if (close < piece) {
+                found = at + close;
+                break;
+            }
+            at += piece;
+        }
+        ASSERT_EQ(found, expected) << qPrintable(text);
+        ASSERT_EQ(depth, expectedDepth) << qPrintable(text);
+    }
+}
