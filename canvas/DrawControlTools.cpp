@@ -81,12 +81,13 @@ std::shared_ptr<ShapeWrapper> NewTool(short key)
         break;
     default: return nullptr;
     }
-    tool->m_DrawStyle = 0;
-    tool->m_DrawWidth = 1;
-    tool->m_FillColor = kWhite;
-    tool->m_FillStyle = 1;
-    tool->m_ForeColor = 0;
-    tool->m_Shade = false;
+    ShapeWrapper::ToolPresets& presets = tool->PresetsForSet();
+    presets.m_DrawStyle = 0;
+    presets.m_DrawWidth = 1;
+    presets.m_FillColor = kWhite;
+    presets.m_FillStyle = 1;
+    presets.m_ForeColor = 0;
+    presets.m_Shade = false;
     return tool;
 }
 
@@ -127,18 +128,20 @@ void DrawControl::SelectTool(short Key)
         tool = NewTool(Key);
         if (Key == 6) {
             // The brush stroke takes the current colours and blends them.
-            tool->m_FillColor = m_FillColor;
-            tool->m_ForeColor = m_ForeColor;
-            tool->m_FillMode = 2;
-            tool->m_Blend = 127;
-            tool->m_FillStyle = 0;
+            ShapeWrapper::ToolPresets& presets = tool->PresetsForSet();
+            presets.m_FillColor = m_FillColor;
+            presets.m_ForeColor = m_ForeColor;
+            presets.m_FillMode = 2;
+            presets.m_Blend = 127;
+            presets.m_FillStyle = 0;
         } else if (Key == 15) {
             // The picture tool places the file the import command chose.
-            tool->m_DrawStyle = 5;
-            tool->m_FillColor = 0;
-            tool->m_FillStyle = 0;
-            tool->m_FillMode = 0;
-            tool->m_Pattern = m_Pattern;
+            ShapeWrapper::ToolPresets& presets = tool->PresetsForSet();
+            presets.m_DrawStyle = 5;
+            presets.m_FillColor = 0;
+            presets.m_FillStyle = 0;
+            presets.m_FillMode = 0;
+            presets.m_Pattern = m_Pattern;
             m_Pattern.clear();
         }
         DrawingMode = Key == 4 ? 3 : Key == 6 ? 5 : Key;
@@ -192,7 +195,7 @@ void DrawControl::RestartTool()
     const auto tool = std::dynamic_pointer_cast<ShapeWrapper>(Document::ToolObject);
     if (!tool) return;
     // The picture tool's file was taken from Pattern when it was armed.
-    if (m_ToolKey == 15) m_Pattern = tool->m_Pattern;
+    if (m_ToolKey == 15) m_Pattern = tool->Presets().m_Pattern;
     SelectTool(m_ToolKey);
 }
 

@@ -48,40 +48,44 @@ void EllipseShape::ReadSerialization(QStringView text)
 
 void EllipseShape::DrawPreview()
 {
+    EllipseTool& t = ToolAs<EllipseTool>();
     platform::Surface* pic = Pic();
     if (!pic) return;
-    pic->Line(m_x0, m_y0, m_x1, m_y1, -1, platform::Surface::LineBox::B);
-    if (m_x1 == m_x0) return;
-    const float w = std::abs(m_x1 - m_x0), h = std::abs(m_y1 - m_y0);
+    pic->Line(t.m_x0, t.m_y0, t.m_x1, t.m_y1, -1, platform::Surface::LineBox::B);
+    if (t.m_x1 == t.m_x0) return;
+    const float w = std::abs(t.m_x1 - t.m_x0), h = std::abs(t.m_y1 - t.m_y0);
     // Equal sides take the height.
     const float radius = varIIf(w > h, w / 2, h / 2).toFloat();
-    const double aspect = std::abs(double((m_y1 - m_y0) / (m_x1 - m_x0)));
-    pic->Circle((m_x0 + m_x1) / 2, (m_y0 + m_y1) / 2, radius, -1, {}, {}, aspect);
+    const double aspect = std::abs(double((t.m_y1 - t.m_y0) / (t.m_x1 - t.m_x0)));
+    pic->Circle((t.m_x0 + t.m_x1) / 2, (t.m_y0 + t.m_y1) / 2, radius, -1, {}, {}, aspect);
 }
 
 void EllipseShape::TakeCorner(short Shift, float X, float Y)
 {
-    m_x1 = X;
-    m_y1 = Shift == 2 ? std::abs(X - m_x0) + m_y0 : Y;
+    EllipseTool& t = ToolAs<EllipseTool>();
+    t.m_x1 = X;
+    t.m_y1 = Shift == 2 ? std::abs(X - t.m_x0) + t.m_y0 : Y;
 }
 
 void EllipseShape::MouseDown(short, short, float X, float Y)
 {
+    EllipseTool& t = ToolAs<EllipseTool>();
     platform::Surface* pic = Pic();
     if (!pic) return;
     // A press during a drag starts it again; the old preview goes first.
-    if (m_Started) DrawPreview();
-    m_Started = true;
+    if (t.m_Started) DrawPreview();
+    t.m_Started = true;
     pic->SetDrawMode(6);
     pic->SetDrawStyle(2);
-    m_x0 = m_x1 = X;
-    m_y0 = m_y1 = Y;
+    t.m_x0 = t.m_x1 = X;
+    t.m_y0 = t.m_y1 = Y;
     DrawPreview();
 }
 
 void EllipseShape::MouseMove(short, short Shift, float X, float Y)
 {
-    if (!m_Started) return;
+    EllipseTool& t = ToolAs<EllipseTool>();
+    if (!t.m_Started) return;
     DrawPreview();
     TakeCorner(Shift, X, Y);
     DrawPreview();
@@ -89,14 +93,15 @@ void EllipseShape::MouseMove(short, short Shift, float X, float Y)
 
 void EllipseShape::MouseUp(short, short Shift, float X, float Y)
 {
+    EllipseTool& t = ToolAs<EllipseTool>();
     platform::Surface* pic = Pic();
-    if (!m_Started || !pic) return;
+    if (!t.m_Started || !pic) return;
     pic->SetAutoRedraw(true);
     DrawPreview();
     pic->SetDrawMode(13);
     pic->SetDrawStyle(0);
     TakeCorner(Shift, X, Y);
-    const std::vector<QPoint> p = EllipsePoints(m_x0, m_y0, m_x1 - m_x0, m_y1 - m_y0, 0, 12);
+    const std::vector<QPoint> p = EllipsePoints(t.m_x0, t.m_y0, t.m_x1 - t.m_x0, t.m_y1 - t.m_y0, 0, 12);
     SetCanvas(nullptr);
 
     PathShape& path = NewInnerPath();

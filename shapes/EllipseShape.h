@@ -16,10 +16,8 @@ class EllipseShape : public ShapeWrapper {
 public:
     EllipseShape();
 
-    bool m_DrawingEdit = false; // kept for the common pattern; unused here
-    short m_MovePoints = 0;     // stored, used by nothing
-    short m_MaxPoints = 10;     // stored, used by nothing
-    void MaxPoint(short nMaxPoint) { m_MaxPoints = nMaxPoint; }
+    // Stored in the tool block, used by nothing.
+    void MaxPoint(short nMaxPoint) { ToolAs<EllipseTool>().m_MaxPoints = nMaxPoint; }
     // A copy of varTrue when the condition holds, else of varFalse.
     static QVariant varIIf(bool blnCondition, const QVariant& varTrue, const QVariant& varFalse);
 
@@ -65,13 +63,29 @@ public:
     void SetPicture(const platform::Picture&) override {}
     void DrawPoint() override {}
 
-    // Kept in the object.
-    int TypeFill() const override { return m_TypeFill; }
-    void SetTypeFill(int v) override { m_TypeFill = v; }
-    bool Shade() const override { return m_Shade; }
-    void SetShade(bool v) override { m_Shade = v; }
+    // Kept in the object, with the presets: a value a new tool has makes
+    // no block.
+    int TypeFill() const override { return Presets().m_TypeFill; }
+    void SetTypeFill(int v) override
+    {
+        if (Presets().m_TypeFill != v) PresetsForSet().m_TypeFill = v;
+    }
+    bool Shade() const override { return Presets().m_Shade; }
+    void SetShade(bool v) override
+    {
+        if (Presets().m_Shade != v) PresetsForSet().m_Shade = v;
+    }
 
 protected:
+    struct EllipseTool : ToolBlock {
+        bool m_Started = false;
+        float m_x0 = 0, m_y0 = 0, m_x1 = 0, m_y1 = 0;
+        bool m_DrawingEdit = false; // kept for the common pattern; unused here
+        short m_MovePoints = 0;     // stored, used by nothing
+        short m_MaxPoints = 10;     // stored, used by nothing
+    };
+    std::unique_ptr<ToolBlock> MakeToolBlock() const override { return std::make_unique<EllipseTool>(); }
+
     void MouseDown(short Button, short Shift, float X, float Y) override;
     void MouseMove(short Button, short Shift, float X, float Y) override;
     void MouseUp(short Button, short Shift, float X, float Y) override;
@@ -80,7 +94,4 @@ private:
     // The box and, when it has a width, its ellipse, in the current draw mode.
     void DrawPreview();
     void TakeCorner(short Shift, float X, float Y);
-
-    bool m_Started = false;
-    float m_x0 = 0, m_y0 = 0, m_x1 = 0, m_y1 = 0;
 };

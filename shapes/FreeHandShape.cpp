@@ -26,116 +26,121 @@ void FreeHandShape::ReadSerialization(QStringView text)
 
 void FreeHandShape::AddPoint(int n, float x, float y)
 {
+    FreeHandTool& t = ToolAs<FreeHandTool>();
     if (n == 1) {
-        m_Points.ReDim(1);
-        m_Types.ReDim(1);
-        if (IsBrush()) m_Right.ReDim(1);
+        t.m_Points.ReDim(1);
+        t.m_Types.ReDim(1);
+        if (IsBrush()) t.m_Right.ReDim(1);
     } else {
-        m_Points.ReDimPreserve(n);
-        m_Types.ReDimPreserve(n);
-        if (IsBrush()) m_Right.ReDimPreserve(n);
+        t.m_Points.ReDimPreserve(n);
+        t.m_Types.ReDimPreserve(n);
+        if (IsBrush()) t.m_Right.ReDimPreserve(n);
     }
     if (IsBrush()) {
-        if (m_W == 0) m_W = 10;
+        if (t.m_W == 0) t.m_W = 10;
         // Offset along x only: the band is narrower where the stroke slants.
-        m_Points(n) = ToolDrawing::RoundPoint(x - m_W / 2, y);
-        m_Right(n) = ToolDrawing::RoundPoint(x + m_W / 2, y);
+        t.m_Points(n) = ToolDrawing::RoundPoint(x - t.m_W / 2, y);
+        t.m_Right(n) = ToolDrawing::RoundPoint(x + t.m_W / 2, y);
     } else {
-        m_Points(n) = ToolDrawing::RoundPoint(x, y);
+        t.m_Points(n) = ToolDrawing::RoundPoint(x, y);
     }
 }
 
 void FreeHandShape::MouseDown(short, short, float X, float Y)
 {
+    FreeHandTool& t = ToolAs<FreeHandTool>();
     platform::Surface* pic = Pic();
     if (!pic) return;
-    if (m_DrawingEdit) {
+    if (t.m_DrawingEdit) {
         // Point-edit stage: pick the first point within 2 units, or finish.
-        m_Picked = 0;
-        for (int i = 1; i <= m_Count; ++i) {
-            const QPoint p = m_Points(i);
+        t.m_Picked = 0;
+        for (int i = 1; i <= t.m_Count; ++i) {
+            const QPoint p = t.m_Points(i);
             if (std::abs(X - float(p.x())) <= 2 && std::abs(Y - float(p.y())) <= 2) {
-                m_Picked = i;
+                t.m_Picked = i;
                 break;
             }
         }
-        if (m_Picked == 0) {
+        if (t.m_Picked == 0) {
             Commit();
             return;
         }
-        m_PressX = X;
-        m_PressY = Y;
+        t.m_PressX = X;
+        t.m_PressY = Y;
         pic->SetDrawMode(6);
         pic->SetDrawStyle(2);
         DrawEditPoints(false);
-        m_Dragging = true;
+        t.m_Dragging = true;
         return;
     }
     // A press during a capture starts it again from here.
-    m_LastX = X;
-    m_LastY = Y;
-    m_Count = 1;
+    t.m_LastX = X;
+    t.m_LastY = Y;
+    t.m_Count = 1;
     AddPoint(1, X, Y);
     pic->SetCurrentX(X);
     pic->SetCurrentY(Y);
-    m_Capturing = true;
+    t.m_Capturing = true;
 }
 
 void FreeHandShape::MouseMove(short, short, float X, float Y)
 {
+    FreeHandTool& t = ToolAs<FreeHandTool>();
     platform::Surface* pic = Pic();
     if (!pic) return;
-    if (m_Capturing) {
-        if (X == m_LastX && Y == m_LastY) return;
-        m_LastX = X;
-        m_LastY = Y;
-        AddPoint(m_Count + 1, X, Y);
-        ++m_Count;
+    if (t.m_Capturing) {
+        if (X == t.m_LastX && Y == t.m_LastY) return;
+        t.m_LastX = X;
+        t.m_LastY = Y;
+        AddPoint(t.m_Count + 1, X, Y);
+        ++t.m_Count;
         pic->LineTo(X, Y);
-    } else if (m_Dragging) {
+    } else if (t.m_Dragging) {
         DrawEditPoints(false);
-        m_LastX = X;
-        m_LastY = Y;
-        SetPoint(m_Picked, X, Y);
+        t.m_LastX = X;
+        t.m_LastY = Y;
+        SetPoint(t.m_Picked, X, Y);
         DrawEditPoints(false);
     }
 }
 
 void FreeHandShape::MouseUp(short, short Shift, float X, float Y)
 {
+    FreeHandTool& t = ToolAs<FreeHandTool>();
     platform::Surface* pic = Pic();
     if (!pic) return;
-    if (m_Capturing) {
+    if (t.m_Capturing) {
         FinishCapture();
-    } else if (m_Dragging) {
+    } else if (t.m_Dragging) {
         DrawEditPoints(false);
         pic->SetDrawMode(13);
         pic->SetDrawStyle(0);
         // Ctrl alone drops the point on a diagonal from where it was picked up.
-        const float y = Shift == 2 ? std::abs(X - m_PressX) + m_PressY : Y;
+        const float y = Shift == 2 ? std::abs(X - t.m_PressX) + t.m_PressY : Y;
         PaintScene();
-        SetPoint(m_Picked, X, y);
+        SetPoint(t.m_Picked, X, y);
         DrawEditPoints(false);
-        m_Dragging = false;
+        t.m_Dragging = false;
     }
 }
 
 void FreeHandShape::FinishCapture()
 {
+    FreeHandTool& t = ToolAs<FreeHandTool>();
     if (IsBrush()) {
         // The outline: the left edge as captured, the right edge back, and
         // the first point again.
-        const int n = m_Count;
-        m_Points.ReDimPreserve(2 * n + 1);
-        for (int i = 1; i <= n; ++i) m_Points(n + i) = m_Right(n + 1 - i);
-        m_Points(2 * n + 1) = m_Points(1);
-        m_Count = 2 * n + 1;
-        m_Types.ReDimPreserve(m_Count);
+        const int n = t.m_Count;
+        t.m_Points.ReDimPreserve(2 * n + 1);
+        for (int i = 1; i <= n; ++i) t.m_Points(n + i) = t.m_Right(n + 1 - i);
+        t.m_Points(2 * n + 1) = t.m_Points(1);
+        t.m_Count = 2 * n + 1;
+        t.m_Types.ReDimPreserve(t.m_Count);
     }
     DrawEditPoints(false);
-    m_Capturing = false;
-    m_DrawingEdit = true;
-    if (!IsBrush() && m_Count < 3) {
+    t.m_Capturing = false;
+    t.m_DrawingEdit = true;
+    if (!IsBrush() && t.m_Count < 3) {
         // A click without a stroke.
         SetCanvas(nullptr);
         EndWithoutShape();
@@ -148,8 +153,9 @@ void FreeHandShape::FinishCapture()
 
 void FreeHandShape::SmoothToBezier()
 {
+    FreeHandTool& t = ToolAs<FreeHandTool>();
     std::vector<QPoint> kept;
-    for (int i = 1; i <= m_Count - 2; i += 2) kept.push_back(m_Points(i));
+    for (int i = 1; i <= t.m_Count - 2; i += 2) kept.push_back(t.m_Points(i));
     if (kept.empty()) return;
     // 1 + 3m points: a chain of m Bezier segments.
     switch (kept.size() % 3) {
@@ -159,34 +165,36 @@ void FreeHandShape::SmoothToBezier()
     }
     if (IsBrush()) kept.push_back(kept.front());
 
-    m_Count = int(kept.size());
-    m_Points.ReDim(m_Count);
-    m_Types.ReDim(m_Count);
-    for (int i = 1; i <= m_Count; ++i) {
-        m_Points(i) = kept[std::size_t(i - 1)];
-        m_Types(i) = TypePoint::BezierTo;
+    t.m_Count = int(kept.size());
+    t.m_Points.ReDim(t.m_Count);
+    t.m_Types.ReDim(t.m_Count);
+    for (int i = 1; i <= t.m_Count; ++i) {
+        t.m_Points(i) = kept[std::size_t(i - 1)];
+        t.m_Types(i) = TypePoint::BezierTo;
     }
-    m_Types(1) = TypePoint::MoveTo;
+    t.m_Types(1) = TypePoint::MoveTo;
     // The brush outline closes with a straight line back to its start.
-    if (IsBrush()) m_Types(m_Count) = TypePoint::LineToClose;
+    if (IsBrush()) t.m_Types(t.m_Count) = TypePoint::LineToClose;
     DrawEditPoints(false);
 }
 
 void FreeHandShape::SetPoint(int i, float x, float y)
 {
-    if (i > 0 && i <= m_Count) m_Points(i) = ToolDrawing::RoundPoint(x, y);
+    FreeHandTool& t = ToolAs<FreeHandTool>();
+    if (i > 0 && i <= t.m_Count) t.m_Points(i) = ToolDrawing::RoundPoint(x, y);
 }
 
 // ---------------------------------------------------------------- keys, paint, focus
 
 void FreeHandShape::KeyUp(short& KeyCode, short)
 {
+    FreeHandTool& t = ToolAs<FreeHandTool>();
     if (KeyCode != 46) return;
-    if (m_Count > 3 && m_Picked >= 1 && m_Picked <= m_Count) {
+    if (t.m_Count > 3 && t.m_Picked >= 1 && t.m_Picked <= t.m_Count) {
         // The point goes; the types stay where they are, position by position.
-        m_Points.vector().erase(m_Points.vector().begin() + (m_Picked - 1));
-        --m_Count;
-        m_Types.ReDimPreserve(m_Count);
+        t.m_Points.vector().erase(t.m_Points.vector().begin() + (t.m_Picked - 1));
+        --t.m_Count;
+        t.m_Types.ReDimPreserve(t.m_Count);
     }
     DrawEditPoints(false);
 }
@@ -198,11 +206,12 @@ void FreeHandShape::Paint()
 
 void FreeHandShape::LostFocus()
 {
+    FreeHandTool& t = ToolAs<FreeHandTool>();
     // A stroke in progress is finished as a release would; without one there
     // is nothing to add.
-    if (m_Capturing) {
+    if (t.m_Capturing) {
         FinishCapture();
-    } else if (m_DrawingEdit) {
+    } else if (t.m_DrawingEdit) {
         Commit();
     } else {
         SetCanvas(nullptr);
@@ -214,38 +223,41 @@ void FreeHandShape::LostFocus()
 
 void FreeHandShape::DrawEditPoints(bool refresh)
 {
+    FreeHandTool& t = ToolAs<FreeHandTool>();
     platform::Surface* pic = Pic();
-    if (pic && m_Count > 0) {
-        const std::size_t n = std::size_t(std::min({m_Count, m_Points.Count(), m_Types.Count()}));
+    if (pic && t.m_Count > 0) {
+        const std::size_t n = std::size_t(std::min({t.m_Count, t.m_Points.Count(), t.m_Types.Count()}));
         {
             ToolDrawing::WorldMapping mapping(*pic);
             // Unset types (during a capture) draw no path, only the handles.
-            pic->hDC().polyDraw(std::span<const QPoint>(m_Points.data(), n),
-                                std::span<const unsigned char>(m_Types.data(), n));
+            pic->hDC().polyDraw(std::span<const QPoint>(t.m_Points.data(), n),
+                                std::span<const unsigned char>(t.m_Types.data(), n));
         }
-        DrawPointHandles(m_Count, m_Picked);
+        DrawPointHandles(t.m_Count, t.m_Picked);
     }
     if (refresh) RefreshCommonBlock();
 }
 
 void FreeHandShape::DrawPoint()
 {
+    FreeHandTool& t = ToolAs<FreeHandTool>();
     platform::Surface* pic = Pic();
     if (!pic) return;
-    m_Capturing = false;
-    m_DrawingEdit = true;
+    t.m_Capturing = false;
+    t.m_DrawingEdit = true;
     pic->SetMousePointer(2);
     DrawEditPoints(true);
 }
 
 void FreeHandShape::Commit()
 {
+    FreeHandTool& t = ToolAs<FreeHandTool>();
     // Only a drawable path is added: at least two points whose types make a
     // valid sequence (a stroke smoothed to a single point, or one with
     // unset types, is dropped).
-    const bool drawable = m_Count >= 2 && m_Types.Count() >= m_Count &&
+    const bool drawable = t.m_Count >= 2 && t.m_Types.Count() >= t.m_Count &&
                           platform::gdi::DeviceContext::validPolyDraw(
-                              std::span<const unsigned char>(m_Types.data(), std::size_t(m_Count)));
+                              std::span<const unsigned char>(t.m_Types.data(), std::size_t(t.m_Count)));
     if (!drawable) {
         SetCanvas(nullptr);
         EndWithoutShape();
@@ -253,11 +265,11 @@ void FreeHandShape::Commit()
     }
     PathShape& path = NewInnerPath();
     path.IsClosed = IsClosed;
-    path.SetNumPoints(m_Count);
-    for (int i = 1; i <= m_Count; ++i) {
-        path.SetX(i, float(m_Points(i).x()));
-        path.SetY(i, float(m_Points(i).y()));
-        path.SetTypePoint(i, m_Types(i));
+    path.SetNumPoints(t.m_Count);
+    for (int i = 1; i <= t.m_Count; ++i) {
+        path.SetX(i, float(t.m_Points(i).x()));
+        path.SetY(i, float(t.m_Points(i).y()));
+        path.SetTypePoint(i, t.m_Types(i));
     }
     SetCanvas(nullptr);
     CopyStyles(m_TypeDraw);

@@ -11,8 +11,8 @@ class FreeHandShape : public ShapeWrapper {
 public:
     FreeHandShape();
 
-    bool m_DrawingEdit = false;
-    bool IsClosed = false;
+    // Whether the tool is in its point-edit stage.
+    bool DrawingEdit() const { return ToolFieldsAs<FreeHandTool>().m_DrawingEdit; }
 
     // "Scribble(  IsBox(...) " + the inner path's record + ")".
     void AppendSerialization(RecordText& out) const override;
@@ -31,6 +31,18 @@ public:
     void DrawEditPoints(bool refresh);
 
 protected:
+    struct FreeHandTool : ToolBlock {
+        bool m_DrawingEdit = false;
+        bool m_Capturing = false;
+        bool m_Dragging = false;
+        int m_Picked = 0;
+        Geometry::PointList m_Right; // brush stroke: right edge points
+        float m_W = 0;               // band width, 10 from the first brush point on
+        float m_LastX = 0, m_LastY = 0;
+        float m_PressX = 0, m_PressY = 0; // anchor of a Ctrl drop in the point-edit stage
+    };
+    std::unique_ptr<ToolBlock> MakeToolBlock() const override { return std::make_unique<FreeHandTool>(); }
+
     void MouseDown(short Button, short Shift, float X, float Y) override;
     void MouseMove(short Button, short Shift, float X, float Y) override;
     void MouseUp(short Button, short Shift, float X, float Y) override;
@@ -49,12 +61,4 @@ private:
     void SmoothToBezier();
     void SetPoint(int i, float x, float y);
     void Commit();
-
-    bool m_Capturing = false;
-    bool m_Dragging = false;
-    int m_Picked = 0;
-    Geometry::PointList m_Right; // brush stroke: right edge points
-    float m_W = 0;            // band width, 10 from the first brush point on
-    float m_LastX = 0, m_LastY = 0;
-    float m_PressX = 0, m_PressY = 0; // anchor of a Ctrl drop in the point-edit stage
 };

@@ -56,34 +56,38 @@ void PolylineShape::ReadSerialization(QStringView text)
 
 void PolylineShape::PolyPoints(short& nPoint, float& cx, float& cy)
 {
-    if (nPoint > 0 && nPoint <= m_Count) m_Points(nPoint) = ToolDrawing::RoundPoint(cx, cy);
+    PolylineTool& t = ToolAs<PolylineTool>();
+    if (nPoint > 0 && nPoint <= t.m_Count) t.m_Points(nPoint) = ToolDrawing::RoundPoint(cx, cy);
 }
 
 void PolylineShape::AddOwnPoint(QPoint p, unsigned char type)
 {
-    ++m_Count;
-    m_Points.ReDimPreserve(m_Count);
-    m_Types.ReDimPreserve(m_Count);
-    m_Points(m_Count) = p;
-    m_Types(m_Count) = type;
+    PolylineTool& t = ToolAs<PolylineTool>();
+    ++t.m_Count;
+    t.m_Points.ReDimPreserve(t.m_Count);
+    t.m_Types.ReDimPreserve(t.m_Count);
+    t.m_Points(t.m_Count) = p;
+    t.m_Types(t.m_Count) = type;
 }
 
 void PolylineShape::DrawBand()
 {
-    if (platform::Surface* pic = Pic()) pic->Line(m_BandStart.x, m_BandStart.y, m_BandEnd.x, m_BandEnd.y);
+    PolylineTool& t = ToolAs<PolylineTool>();
+    if (platform::Surface* pic = Pic()) pic->Line(t.m_BandStart.x, t.m_BandStart.y, t.m_BandEnd.x, t.m_BandEnd.y);
 }
 
 void PolylineShape::MouseDown(short Button, short, float X, float Y)
 {
+    PolylineTool& t = ToolAs<PolylineTool>();
     platform::Surface* pic = Pic();
     if (!pic) return;
-    const bool hadPoints = m_Count > 0;
+    const bool hadPoints = t.m_Count > 0;
     if (!hadPoints) {
         pic->SetDrawMode(6);
         pic->SetDrawStyle(2);
-        m_DrawingStarted = true;
+        t.m_DrawingStarted = true;
     }
-    if (m_DrawingEdit) return;
+    if (t.m_DrawingEdit) return;
     if (hadPoints) DrawBand(); // removes it
 
     if (Button != 1) {
@@ -92,9 +96,9 @@ void PolylineShape::MouseDown(short Button, short, float X, float Y)
         // With no point this drawing runs the commit itself, once.
         DrawEditPoints(false);
         if (!hadPoints) return;
-        m_DrawingStarted = false;
+        t.m_DrawingStarted = false;
         Commit();
-        m_DrawingEdit = false;
+        t.m_DrawingEdit = false;
         return;
     }
 
@@ -103,16 +107,16 @@ void PolylineShape::MouseDown(short Button, short, float X, float Y)
     case TypeDraw::Polyline:
     case TypeDraw::FreePolygon:
     case TypeDraw::PolyDraw:
-        AddOwnPoint(p, m_Count == 0 ? TypePoint::MoveTo : TypePoint::LineTo);
+        AddOwnPoint(p, t.m_Count == 0 ? TypePoint::MoveTo : TypePoint::LineTo);
         break;
     case TypeDraw::Curve:
-        if (m_Count == 0) {
+        if (t.m_Count == 0) {
             // Typed at the commit.
             AddOwnPoint(p, 0);
         } else {
             // A straight Bezier segment from the last point: its control
             // points at one and three quarters of the way.
-            const QPoint last = m_Points(m_Count);
+            const QPoint last = t.m_Points(t.m_Count);
             float ax, ay, bx, by;
             RecordTokens::QuarterPoints(float(last.x()), float(last.y()), X, Y, ax, ay, bx, by);
             AddOwnPoint(ToolDrawing::RoundPoint(ax, ay), TypePoint::BezierTo);
@@ -131,27 +135,29 @@ void PolylineShape::MouseDown(short Button, short, float X, float Y)
     DrawBand();
     pic->SetDrawMode(6);
     pic->SetDrawStyle(2);
-    m_BandStart = m_BandEnd = Geometry::PointSingle{X, Y};
+    t.m_BandStart = t.m_BandEnd = Geometry::PointSingle{X, Y};
     DrawBand();
 }
 
 void PolylineShape::MouseMove(short, short, float X, float Y)
 {
+    PolylineTool& t = ToolAs<PolylineTool>();
     platform::Surface* pic = Pic();
-    if (!m_DrawingStarted || !pic) return;
+    if (!t.m_DrawingStarted || !pic) return;
     pic->SetDrawMode(6);
     pic->SetDrawStyle(2);
     DrawBand();
-    m_BandEnd = Geometry::PointSingle{X, Y};
+    t.m_BandEnd = Geometry::PointSingle{X, Y};
     DrawBand();
 }
 
 void PolylineShape::KeyUp(short& KeyCode, short)
 {
+    PolylineTool& t = ToolAs<PolylineTool>();
     // Right and Down step the picked point; Delete, Left and Up do nothing.
     if (KeyCode != 39 && KeyCode != 40) return;
-    ++m_Picked;
-    if (m_Picked > m_Count) m_Picked = 1;
+    ++t.m_Picked;
+    if (t.m_Picked > t.m_Count) t.m_Picked = 1;
     DrawEditPoints(false);
 }
 
@@ -167,33 +173,34 @@ void PolylineShape::LostFocus()
 
 void PolylineShape::DrawEditPoints(bool refresh)
 {
-    if (m_Count == 0) {
+    PolylineTool& t = ToolAs<PolylineTool>();
+    if (t.m_Count == 0) {
         Commit();
         return;
     }
-    if (m_Types(m_Count) == TypePoint::LineToClose) m_Points(m_Count) = m_Points(1);
+    if (t.m_Types(t.m_Count) == TypePoint::LineToClose) t.m_Points(t.m_Count) = t.m_Points(1);
 
     if (platform::Surface* pic = Pic()) {
         {
             ToolDrawing::WorldMapping mapping(*pic);
-            pic->hDC().polyDraw(std::span<const QPoint>(m_Points.data(), std::size_t(m_Count)),
-                                std::span<const unsigned char>(m_Types.data(), std::size_t(m_Count)));
+            pic->hDC().polyDraw(std::span<const QPoint>(t.m_Points.data(), std::size_t(t.m_Count)),
+                                std::span<const unsigned char>(t.m_Types.data(), std::size_t(t.m_Count)));
         }
-        DrawPointHandles(m_Count, m_Picked);
-        if (m_Picked >= 1 && m_Picked <= m_Count) {
-            const QPoint p = m_Points(m_Picked);
+        DrawPointHandles(t.m_Count, t.m_Picked);
+        if (t.m_Picked >= 1 && t.m_Picked <= t.m_Count) {
+            const QPoint p = t.m_Points(t.m_Picked);
             ToolDrawing::DrawHandle(*pic, float(p.x()), float(p.y()), ToolDrawing::HandleHalfSize(),
                                     ToolDrawing::HandleRed);
         }
         // Control arms: from a Bezier triple's start to its first control
         // point, and from its second control point to its end.
         int k = 0;
-        for (int i = 1; i <= m_Count; ++i) {
-            if (m_Types(i) != TypePoint::BezierTo) continue;
+        for (int i = 1; i <= t.m_Count; ++i) {
+            if (t.m_Types(i) != TypePoint::BezierTo) continue;
             if (k == 3) k = 0;
             ++k;
             if ((k == 1 || k == 3) && i > 1) {
-                const QPoint a = m_Points(i - 1), b = m_Points(i);
+                const QPoint a = t.m_Points(i - 1), b = t.m_Points(i);
                 pic->Line(float(a.x()), float(a.y()), float(b.x()), float(b.y()), ToolDrawing::HandleRed);
             }
         }
@@ -204,34 +211,36 @@ void PolylineShape::DrawEditPoints(bool refresh)
 
 void PolylineShape::DrawPoint()
 {
+    PolylineTool& t = ToolAs<PolylineTool>();
     platform::Surface* pic = Pic();
     if (!pic) return;
-    m_DrawingStarted = false;
-    m_DrawingEdit = true;
+    t.m_DrawingStarted = false;
+    t.m_DrawingEdit = true;
     pic->SetMousePointer(2);
     DrawEditPoints(true);
 }
 
 void PolylineShape::Commit()
 {
+    PolylineTool& t = ToolAs<PolylineTool>();
     NewInnerPath();
-    m_DrawingEdit = false;
+    t.m_DrawingEdit = false;
     if (platform::Surface* pic = Pic()) pic->SetDrawMode(13);
     SetCanvas(nullptr);
-    if (m_Count < 2) {
+    if (t.m_Count < 2) {
         m_Draw.reset();
         EndWithoutShape();
         return;
     }
-    m_Types(1) = TypePoint::MoveTo;
-    if (IsClosed && m_Types(m_Count) != TypePoint::LineToClose) AddOwnPoint(m_Points(1), TypePoint::LineToClose);
+    t.m_Types(1) = TypePoint::MoveTo;
+    if (IsClosed && t.m_Types(t.m_Count) != TypePoint::LineToClose) AddOwnPoint(t.m_Points(1), TypePoint::LineToClose);
 
     PathShape& path = *m_Draw;
-    path.SetNumPoints(m_Count);
-    for (int i = 1; i <= m_Count; ++i) {
-        path.SetX(i, float(m_Points(i).x()));
-        path.SetY(i, float(m_Points(i).y()));
-        path.SetTypePoint(i, m_Types(i));
+    path.SetNumPoints(t.m_Count);
+    for (int i = 1; i <= t.m_Count; ++i) {
+        path.SetX(i, float(t.m_Points(i).x()));
+        path.SetY(i, float(t.m_Points(i).y()));
+        path.SetTypePoint(i, t.m_Types(i));
     }
     path.IsClosed = IsClosed;
     m_TypeDraw = TypeDraw::PolyDraw;

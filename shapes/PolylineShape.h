@@ -13,9 +13,10 @@ class PolylineShape : public ShapeWrapper {
 public:
     PolylineShape();
 
-    bool IsClosed = false;
-    bool m_DrawingStarted = false;
-    bool m_DrawingEdit = false;
+    // Whether a line is being drawn, and whether the tool is in its
+    // point-edit stage.
+    bool DrawingStarted() const { return ToolFieldsAs<PolylineTool>().m_DrawingStarted; }
+    bool DrawingEdit() const { return ToolFieldsAs<PolylineTool>().m_DrawingEdit; }
 
     // Own point nPoint becomes (cx, cy) rounded; nothing for an index that
     // is not positive or beyond the points held.
@@ -39,6 +40,14 @@ public:
     void DrawEditPoints(bool refresh);
 
 protected:
+    struct PolylineTool : ToolBlock {
+        bool m_DrawingStarted = false;
+        bool m_DrawingEdit = false;
+        int m_Picked = 0;
+        Geometry::PointSingle m_BandStart, m_BandEnd;
+    };
+    std::unique_ptr<ToolBlock> MakeToolBlock() const override { return std::make_unique<PolylineTool>(); }
+
     void MouseDown(short Button, short Shift, float X, float Y) override;
     void MouseMove(short Button, short Shift, float X, float Y) override;
     void KeyUp(short& KeyCode, short Shift) override;
@@ -49,7 +58,4 @@ private:
     void Commit();
     void DrawBand();
     void AddOwnPoint(QPoint p, unsigned char type);
-
-    int m_Picked = 0;
-    Geometry::PointSingle m_BandStart, m_BandEnd;
 };

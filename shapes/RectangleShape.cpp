@@ -34,100 +34,105 @@ void RectangleShape::ReadSerialization(QStringView text)
 
 void RectangleShape::TakeDragPoint(short Shift, float X, float Y)
 {
-    m_x1 = X;
-    m_y1 = Shift == 2 ? std::abs(X - m_x0) + m_y0 : Y;
+    RectangleTool& t = ToolAs<RectangleTool>();
+    t.m_x1 = X;
+    t.m_y1 = Shift == 2 ? std::abs(X - t.m_x0) + t.m_y0 : Y;
 }
 
 void RectangleShape::DrawRubberBand()
 {
+    RectangleTool& t = ToolAs<RectangleTool>();
     platform::Surface* pic = Pic();
     if (!pic) return;
-    pic->Line(m_x0, m_y0, m_x1, m_y1, -1, IsBox ? platform::Surface::LineBox::B : platform::Surface::LineBox::None);
+    pic->Line(t.m_x0, t.m_y0, t.m_x1, t.m_y1, -1, IsBox ? platform::Surface::LineBox::B : platform::Surface::LineBox::None);
 }
 
 void RectangleShape::MouseDown(short, short, float X, float Y)
 {
+    RectangleTool& t = ToolAs<RectangleTool>();
     platform::Surface* pic = Pic();
     if (!pic) return;
-    if (!m_DrawingEdit) {
+    if (!t.m_DrawingEdit) {
         // A press while a box is being dragged starts it again; the old band goes first.
-        if (m_DrawingStarted) DrawRubberBand();
-        m_DrawingStarted = true;
+        if (t.m_DrawingStarted) DrawRubberBand();
+        t.m_DrawingStarted = true;
         pic->SetDrawMode(6);
         pic->SetDrawStyle(2);
-        m_x0 = m_x1 = X;
-        m_y0 = m_y1 = Y;
+        t.m_x0 = t.m_x1 = X;
+        t.m_y0 = t.m_y1 = Y;
         DrawRubberBand();
         return;
     }
     // Corner-edit stage: a press within 2 units of a corner picks it (the
     // first in list order); anywhere else the box is done.
-    m_Corner = 0;
-    for (int i = 1; i <= m_Count; ++i) {
-        const float px = float(m_Points(i).x()), py = float(m_Points(i).y());
+    t.m_Corner = 0;
+    for (int i = 1; i <= t.m_Count; ++i) {
+        const float px = float(t.m_Points(i).x()), py = float(t.m_Points(i).y());
         if (px - 2 <= X && X <= px + 2 && py - 2 <= Y && Y <= py + 2) {
-            m_Corner = i;
+            t.m_Corner = i;
             break;
         }
     }
-    if (m_Corner == 0) {
+    if (t.m_Corner == 0) {
         Commit();
         return;
     }
     pic->SetDrawMode(6);
     pic->SetDrawStyle(2);
     DrawEditPoints(false);
-    m_CornerDrag = true;
+    t.m_CornerDrag = true;
 }
 
 void RectangleShape::MouseMove(short, short Shift, float X, float Y)
 {
-    if (m_DrawingStarted) {
+    RectangleTool& t = ToolAs<RectangleTool>();
+    if (t.m_DrawingStarted) {
         DrawRubberBand();
         TakeDragPoint(Shift, X, Y);
         DrawRubberBand();
-    } else if (m_DrawingEdit && m_CornerDrag && m_Corner > 0) {
+    } else if (t.m_DrawingEdit && t.m_CornerDrag && t.m_Corner > 0) {
         DrawEditPoints(false);
         TakeDragPoint(Shift, X, Y);
-        MoveCorner(m_Corner, m_x1, m_y1);
+        MoveCorner(t.m_Corner, t.m_x1, t.m_y1);
         DrawEditPoints(false);
     }
 }
 
 void RectangleShape::MouseUp(short, short Shift, float X, float Y)
 {
+    RectangleTool& t = ToolAs<RectangleTool>();
     platform::Surface* pic = Pic();
     if (!pic) return;
-    if (m_DrawingStarted) {
+    if (t.m_DrawingStarted) {
         DrawRubberBand();
         pic->SetDrawMode(13);
         pic->SetDrawStyle(0);
         TakeDragPoint(Shift, X, Y);
         DrawRubberBand();
-        const QPoint a = ToolDrawing::RoundPoint(m_x0, m_y0);
-        const QPoint b = ToolDrawing::RoundPoint(m_x1, m_y1);
-        m_Points.ReDim(5);
-        m_Points(1) = a;
-        m_Points(2) = QPoint(b.x(), a.y());
-        m_Points(3) = b;
-        m_Points(4) = QPoint(a.x(), b.y());
-        m_Points(5) = a;
-        m_Count = 5;
+        const QPoint a = ToolDrawing::RoundPoint(t.m_x0, t.m_y0);
+        const QPoint b = ToolDrawing::RoundPoint(t.m_x1, t.m_y1);
+        t.m_Points.ReDim(5);
+        t.m_Points(1) = a;
+        t.m_Points(2) = QPoint(b.x(), a.y());
+        t.m_Points(3) = b;
+        t.m_Points(4) = QPoint(a.x(), b.y());
+        t.m_Points(5) = a;
+        t.m_Count = 5;
         DrawEditPoints(false);
-        m_DrawingStarted = false;
-        m_DrawingEdit = true;
-    } else if (m_DrawingEdit && m_CornerDrag) {
+        t.m_DrawingStarted = false;
+        t.m_DrawingEdit = true;
+    } else if (t.m_DrawingEdit && t.m_CornerDrag) {
         DrawEditPoints(false);
         pic->SetDrawMode(13);
         pic->SetDrawStyle(0);
         TakeDragPoint(Shift, X, Y);
         PaintScene();
-        MoveCorner(m_Corner, m_x1, m_y1);
+        MoveCorner(t.m_Corner, t.m_x1, t.m_y1);
         DrawEditPoints(false);
-        m_CornerDrag = false;
+        t.m_CornerDrag = false;
     }
     // A picture never stays for corner editing.
-    if (m_TypeDraw == TypeDraw::Picture && m_Count > 0) Commit();
+    if (m_TypeDraw == TypeDraw::Picture && t.m_Count > 0) Commit();
 }
 
 void RectangleShape::Paint()
@@ -142,63 +147,67 @@ void RectangleShape::LostFocus()
 
 void RectangleShape::MoveCorner(int i, float x, float y)
 {
+    RectangleTool& t = ToolAs<RectangleTool>();
     const QPoint p = ToolDrawing::RoundPoint(x, y);
-    if (m_Committed) {
-        if (i >= 1 && i <= m_Count) m_Points(i) = p;
+    if (t.m_Committed) {
+        if (i >= 1 && i <= t.m_Count) t.m_Points(i) = p;
         return;
     }
-    if (i < 1 || i > 4 || m_Count < 5) return;
-    m_Points(i) = p;
+    if (i < 1 || i > 4 || t.m_Count < 5) return;
+    t.m_Points(i) = p;
     // The neighbours follow, so the box stays axis-aligned.
     switch (i) {
     case 1:
-        m_Points(2).setY(p.y());
-        m_Points(4).setX(p.x());
+        t.m_Points(2).setY(p.y());
+        t.m_Points(4).setX(p.x());
         break;
     case 2:
-        m_Points(1).setY(p.y());
-        m_Points(3).setX(p.x());
+        t.m_Points(1).setY(p.y());
+        t.m_Points(3).setX(p.x());
         break;
     case 3:
-        m_Points(2).setX(p.x());
-        m_Points(4).setY(p.y());
+        t.m_Points(2).setX(p.x());
+        t.m_Points(4).setY(p.y());
         break;
     case 4:
-        m_Points(1).setX(p.x());
-        m_Points(3).setY(p.y());
+        t.m_Points(1).setX(p.x());
+        t.m_Points(3).setY(p.y());
         break;
     }
 }
 
 void RectangleShape::DrawEditPoints(bool refresh)
 {
+    RectangleTool& t = ToolAs<RectangleTool>();
     platform::Surface* pic = Pic();
-    if (pic && m_Count > 0) {
-        m_Points(m_Count) = m_Points(1);
+    if (pic && t.m_Count > 0) {
+        t.m_Points(t.m_Count) = t.m_Points(1);
         {
             ToolDrawing::WorldMapping mapping(*pic);
-            pic->hDC().polygon(std::span<const QPoint>(m_Points.data(), std::size_t(m_Count)));
+            pic->hDC().polygon(std::span<const QPoint>(t.m_Points.data(), std::size_t(t.m_Count)));
         }
-        DrawPointHandles(m_Count, m_Corner);
+        DrawPointHandles(t.m_Count, t.m_Corner);
     }
     if (refresh) RefreshCommonBlock();
 }
 
 void RectangleShape::DrawPoint()
 {
+    RectangleTool& t = ToolAs<RectangleTool>();
     platform::Surface* pic = Pic();
     if (!pic) return;
-    m_DrawingStarted = false;
-    m_DrawingEdit = true;
+    t.m_DrawingStarted = false;
+    t.m_DrawingEdit = true;
     pic->SetMousePointer(2);
-    m_Committed = true;
+    t.m_Committed = true;
     DrawEditPoints(true);
 }
 
 void RectangleShape::Commit()
 {
+    RectangleTool& t = ToolAs<RectangleTool>();
     if (platform::Surface* pic = Pic()) pic->SetDrawMode(13);
-    if (m_Count == 0) {
+    if (t.m_Count == 0) {
         SetCanvas(nullptr);
         EndWithoutShape();
         return;
@@ -210,7 +219,7 @@ void RectangleShape::Commit()
     if (m_TypeDraw == TypeDraw::Picture) {
         try {
             int width = -1, height = -1;
-            picture = PictureLoader::LoadImageAsPicture(m_Pattern, width, height, 0xFFFFFF, false);
+            picture = PictureLoader::LoadImageAsPicture(Presets().m_Pattern, width, height, 0xFFFFFF, false);
         } catch (const platform::RuntimeError& e) {
             SetCanvas(nullptr);
             EndWithoutShape();
@@ -226,17 +235,17 @@ void RectangleShape::Commit()
     }
 
     PathShape& path = NewInnerPath();
-    path.SetCurrentX(m_x0);
-    path.SetCurrentY(m_y0);
-    m_Committed = true;
-    path.SetNumPoints(m_Count);
-    for (int i = 1; i <= m_Count; ++i) {
-        path.SetX(i, float(m_Points(i).x()));
-        path.SetY(i, float(m_Points(i).y()));
+    path.SetCurrentX(t.m_x0);
+    path.SetCurrentY(t.m_y0);
+    t.m_Committed = true;
+    path.SetNumPoints(t.m_Count);
+    for (int i = 1; i <= t.m_Count; ++i) {
+        path.SetX(i, float(t.m_Points(i).x()));
+        path.SetY(i, float(t.m_Points(i).y()));
         path.SetTypePoint(i, TypePoint::LineTo);
     }
     path.SetTypePoint(1, TypePoint::MoveTo);
-    path.SetTypePoint(m_Count, TypePoint::LineToClose);
+    path.SetTypePoint(t.m_Count, TypePoint::LineToClose);
     path.IsClosed = true;
     if (m_TypeDraw == TypeDraw::Picture) SetPicture(picture);
     CopyStyles(m_TypeDraw);

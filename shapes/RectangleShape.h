@@ -5,15 +5,17 @@
 // closed five-point outline with a handle on each corner, whose corners can
 // be dragged while the box stays axis-aligned; a click away from the corners
 // or the loss of focus commits. The picture tool commits on release and
-// loads its image file (m_Pattern) into the shape.
+// loads its image file (the Pattern preset) into the shape.
 #include "shapes/ShapeWrapper.h"
 
 class RectangleShape : public ShapeWrapper {
 public:
     RectangleShape();
 
-    bool m_DrawingStarted = false; // a box is being dragged
-    bool m_DrawingEdit = false;    // the corner-edit stage
+    // Whether a box is being dragged, and whether the tool is in its
+    // corner-edit stage.
+    bool DrawingStarted() const { return ToolFieldsAs<RectangleTool>().m_DrawingStarted; }
+    bool DrawingEdit() const { return ToolFieldsAs<RectangleTool>().m_DrawingEdit; }
 
     // By m_TypeDraw: "RectAngle(" for 4, "Polygon (" for 3 (a regular
     // polygon read back), "Picture(" for 0 and 10, else an empty text. The
@@ -37,6 +39,17 @@ public:
     void DrawEditPoints(bool refresh);
 
 protected:
+    struct RectangleTool : ToolBlock {
+        bool m_DrawingStarted = false; // a box is being dragged
+        bool m_DrawingEdit = false;    // the corner-edit stage
+        float m_x0 = 0, m_y0 = 0;      // anchor
+        float m_x1 = 0, m_y1 = 0;      // drag point
+        int m_Corner = 0;              // selected corner, 0 = none
+        bool m_CornerDrag = false;
+        bool m_Committed = false;
+    };
+    std::unique_ptr<ToolBlock> MakeToolBlock() const override { return std::make_unique<RectangleTool>(); }
+
     void MouseDown(short Button, short Shift, float X, float Y) override;
     void MouseMove(short Button, short Shift, float X, float Y) override;
     void MouseUp(short Button, short Shift, float X, float Y) override;
@@ -48,10 +61,4 @@ private:
     void DrawRubberBand();
     // The drag point from the mouse: Ctrl alone squares the box toward larger y.
     void TakeDragPoint(short Shift, float X, float Y);
-
-    float m_x0 = 0, m_y0 = 0; // anchor
-    float m_x1 = 0, m_y1 = 0; // drag point
-    int m_Corner = 0;          // selected corner, 0 = none
-    bool m_CornerDrag = false;
-    bool m_Committed = false;
 };

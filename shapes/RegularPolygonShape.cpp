@@ -22,53 +22,58 @@ void RegularPolygonShape::ReadSerialization(QStringView text)
 
 void RegularPolygonShape::NewTrPoint(int NumPoints, const OneBasedArray<float>& X, const OneBasedArray<float>& Y, const OneBasedArray<unsigned char>& TPoint)
 {
+    RegularPolygonTool& t = ToolAs<RegularPolygonTool>();
     ShapeWrapper::NewTrPoint(NumPoints, X, Y, TPoint);
-    m_Vertices = m_Count;
+    t.m_Vertices = t.m_Count;
 }
 
 void RegularPolygonShape::TakeDragPoint(short Shift, float X, float Y)
 {
-    m_px = X;
-    m_py = Shift == 2 ? std::abs(X - m_cx) + m_cy : Y;
+    RegularPolygonTool& t = ToolAs<RegularPolygonTool>();
+    t.m_px = X;
+    t.m_py = Shift == 2 ? std::abs(X - t.m_cx) + t.m_cy : Y;
 }
 
 void RegularPolygonShape::DrawLine()
 {
-    if (platform::Surface* pic = Pic()) pic->Line(m_cx, m_cy, m_px, m_py);
+    RegularPolygonTool& t = ToolAs<RegularPolygonTool>();
+    if (platform::Surface* pic = Pic()) pic->Line(t.m_cx, t.m_cy, t.m_px, t.m_py);
 }
 
 void RegularPolygonShape::DrawPreview()
 {
+    RegularPolygonTool& t = ToolAs<RegularPolygonTool>();
     platform::Surface* pic = Pic();
     if (!pic) return;
-    if (m_Vertices == 0) m_Vertices = 6;
-    m_Points = Geometry::RegularPolygon(m_cx, m_cy, m_px, m_py, short(m_Vertices));
-    m_Count = m_Points.Count();
+    if (t.m_Vertices == 0) t.m_Vertices = 6;
+    t.m_Points = Geometry::RegularPolygon(t.m_cx, t.m_cy, t.m_px, t.m_py, short(t.m_Vertices));
+    t.m_Count = t.m_Points.Count();
     {
         ToolDrawing::WorldMapping mapping(*pic);
-        pic->hDC().polygon(std::span<const QPoint>(m_Points.data(), std::size_t(m_Count)));
+        pic->hDC().polygon(std::span<const QPoint>(t.m_Points.data(), std::size_t(t.m_Count)));
     }
     const float h = ToolDrawing::HandleHalfSize();
-    for (int i = 1; i <= 4 && i <= m_Count; ++i)
-        ToolDrawing::DrawHandle(*pic, float(m_Points(i).x()), float(m_Points(i).y()), h, ToolDrawing::HandleGreen);
+    for (int i = 1; i <= 4 && i <= t.m_Count; ++i)
+        ToolDrawing::DrawHandle(*pic, float(t.m_Points(i).x()), float(t.m_Points(i).y()), h, ToolDrawing::HandleGreen);
 }
 
 void RegularPolygonShape::MouseDown(short, short, float X, float Y)
 {
+    RegularPolygonTool& t = ToolAs<RegularPolygonTool>();
     platform::Surface* pic = Pic();
     if (!pic) return;
     // A press during a drag starts it again from the new point; what the old
     // drag showed goes first.
-    if (m_DrawingStarted) {
+    if (t.m_DrawingStarted) {
         DrawLine();
-        if (m_PreviewShown) DrawPreview();
+        if (t.m_PreviewShown) DrawPreview();
     }
-    m_PreviewShown = false;
-    m_DrawingStarted = true;
+    t.m_PreviewShown = false;
+    t.m_DrawingStarted = true;
     pic->SetDrawMode(6);
     pic->SetDrawStyle(2);
-    m_cx = m_px = X;
-    m_cy = m_py = Y;
+    t.m_cx = t.m_px = X;
+    t.m_cy = t.m_py = Y;
     DrawLine();
 }
 
@@ -77,27 +82,30 @@ void RegularPolygonShape::MouseDown(short, short, float X, float Y)
 // the press showed the line alone.
 void RegularPolygonShape::MovePreview(short Shift, float X, float Y)
 {
+    RegularPolygonTool& t = ToolAs<RegularPolygonTool>();
     DrawLine();
-    if (m_PreviewShown) DrawPreview();
+    if (t.m_PreviewShown) DrawPreview();
     TakeDragPoint(Shift, X, Y);
     DrawLine();
     DrawPreview();
-    m_PreviewShown = true;
+    t.m_PreviewShown = true;
 }
 
 void RegularPolygonShape::MouseMove(short, short Shift, float X, float Y)
 {
-    if (!m_DrawingStarted) return;
+    RegularPolygonTool& t = ToolAs<RegularPolygonTool>();
+    if (!t.m_DrawingStarted) return;
     MovePreview(Shift, X, Y);
 }
 
 void RegularPolygonShape::MouseUp(short, short Shift, float X, float Y)
 {
-    if (!m_DrawingStarted) return;
+    RegularPolygonTool& t = ToolAs<RegularPolygonTool>();
+    if (!t.m_DrawingStarted) return;
     // The line and preview stay until the drawing is repainted after the commit.
     MovePreview(Shift, X, Y);
-    m_Vertices = 6;
-    m_DrawingStarted = false;
+    t.m_Vertices = 6;
+    t.m_DrawingStarted = false;
     Commit();
 }
 
@@ -113,15 +121,16 @@ void RegularPolygonShape::LostFocus()
 
 void RegularPolygonShape::Commit()
 {
+    RegularPolygonTool& t = ToolAs<RegularPolygonTool>();
     if (platform::Surface* pic = Pic()) pic->SetDrawMode(13);
     SetCanvas(nullptr);
-    if (m_Vertices == 0) {
+    if (t.m_Vertices == 0) {
         EndWithoutShape();
         return;
     }
 
-    const int n = m_Vertices;
-    const Geometry::PointList v = Geometry::RegularPolygon(m_cx, m_cy, m_px, m_py, short(n));
+    const int n = t.m_Vertices;
+    const Geometry::PointList v = Geometry::RegularPolygon(t.m_cx, t.m_cy, t.m_px, t.m_py, short(n));
     // Each vertex, then the midpoint of the edge to the next (the first after the last).
     Geometry::PointList outline(2 * n);
     for (int k = 1; k <= n; ++k) {
@@ -129,12 +138,12 @@ void RegularPolygonShape::Commit()
         outline(2 * k - 1) = a;
         outline(2 * k) = RecordTokens::Midpoint(float(a.x()), float(a.y()), float(b.x()), float(b.y()));
     }
-    m_Points = outline;
-    m_Count = 2 * n;
+    t.m_Points = outline;
+    t.m_Count = 2 * n;
 
     PathShape& path = NewInnerPath();
-    path.SetCurrentX(m_cx);
-    path.SetCurrentY(m_cy);
+    path.SetCurrentX(t.m_cx);
+    path.SetCurrentY(t.m_cy);
     path.SetNumPoints(2 * n + 1);
     for (int i = 1; i <= 2 * n; ++i) {
         path.SetX(i, float(outline(i).x()));

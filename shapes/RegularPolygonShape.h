@@ -14,7 +14,8 @@ class RegularPolygonShape : public ShapeWrapper {
 public:
     RegularPolygonShape();
 
-    bool m_DrawingStarted = false; // a drag is in progress
+    // Whether a drag is in progress.
+    bool DrawingStarted() const { return ToolFieldsAs<RegularPolygonTool>().m_DrawingStarted; }
 
     // "Polygon (  IsBox(...) " + the inner path's record + ")".
     void AppendSerialization(RecordText& out) const override;
@@ -31,9 +32,18 @@ public:
     // The preview outline for the current centre and drag point (vertex
     // marks on the first four vertices), in the surface's current draw mode.
     void DrawPreview();
-    int VertexCount() const { return m_Vertices; }
+    int VertexCount() const { return ToolFieldsAs<RegularPolygonTool>().m_Vertices; }
 
 protected:
+    struct RegularPolygonTool : ToolBlock {
+        bool m_DrawingStarted = false; // a drag is in progress
+        float m_cx = 0, m_cy = 0;      // centre
+        float m_px = 0, m_py = 0;      // first vertex as dragged
+        int m_Vertices = 0;            // 0 until the first preview, then 6
+        bool m_PreviewShown = false;
+    };
+    std::unique_ptr<ToolBlock> MakeToolBlock() const override { return std::make_unique<RegularPolygonTool>(); }
+
     void MouseDown(short Button, short Shift, float X, float Y) override;
     void MouseMove(short Button, short Shift, float X, float Y) override;
     void MouseUp(short Button, short Shift, float X, float Y) override;
@@ -45,9 +55,4 @@ private:
     void DrawLine();
     void TakeDragPoint(short Shift, float X, float Y);
     void MovePreview(short Shift, float X, float Y);
-
-    float m_cx = 0, m_cy = 0; // centre
-    float m_px = 0, m_py = 0; // first vertex as dragged
-    int m_Vertices = 0;       // 0 until the first preview, then 6
-    bool m_PreviewShown = false;
 };

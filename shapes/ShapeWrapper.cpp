@@ -12,7 +12,7 @@
 #include <exception>
 #include <typeinfo>
 
-ShapeWrapper::ShapeWrapper(unsigned events) : m_Events(events) {}
+ShapeWrapper::ShapeWrapper(unsigned events) : m_Events(static_cast<unsigned char>(events)) {}
 
 ShapeWrapper::~ShapeWrapper() = default;
 
@@ -183,7 +183,7 @@ void ShapeWrapper::ReadTrPoint(int& NumPoints, OneBasedArray<float>& X, OneBased
 
 platform::Surface* ShapeWrapper::Canvas() const
 {
-    return m_Canvas.data();
+    return Pic();
 }
 
 template <class F>
@@ -201,15 +201,17 @@ void ShapeWrapper::Guarded(F&& handler)
 
 void ShapeWrapper::SetCanvas(platform::Surface* v)
 {
-    if (m_Canvas && m_Receiver) QObject::disconnect(m_Canvas.data(), nullptr, m_Receiver.get(), nullptr);
-    m_Canvas = v;
+    // A shape read from a drawing never hears a surface and costs no block
+    // for it.
+    if (!v && !m_Tool) return;
+    ToolBlock& tool = Tool();
+    if (tool.m_Canvas && tool.m_Receiver) QObject::disconnect(tool.m_Canvas.data(), nullptr, tool.m_Receiver.get(), nullptr);
+    tool.m_Canvas = v;
     if (!v) return;
-    // Made with the first subscription: a shape read from a drawing never
-    // hears a surface and costs no object for it.
-    if (!m_Receiver) m_Receiver = std::make_unique<QObject>();
+    if (!tool.m_Receiver) tool.m_Receiver = std::make_unique<QObject>();
 
     using platform::Surface;
-    QObject* r = m_Receiver.get();
+    QObject* r = tool.m_Receiver.get();
     if (m_Events & OnDown)
         QObject::connect(v, &Surface::MouseDown, r, [this](short b, short s, float x, float y) {
             Guarded([&] { MouseDown(b, s, x, y); });
@@ -255,16 +257,17 @@ void ShapeWrapper::NewTrPoint(int NumPoints, const OneBasedArray<float>& X, cons
         points(i) = ToolDrawing::RoundPoint(X(i), Y(i));
         types(i) = TPoint(i);
     }
-    m_Count = n;
-    m_Points = std::move(points);
-    m_Types = std::move(types);
+    ToolBlock& tool = Tool();
+    tool.m_Count = n;
+    tool.m_Points = std::move(points);
+    tool.m_Types = std::move(types);
     if (m_Draw) m_Draw->Identity();
     Touch();
 }
 
 void ShapeWrapper::FinishAsOnFocusLoss()
 {
-    if (m_Canvas && (m_Events & OnFocusLost)) Guarded([&] { LostFocus(); });
+    if (Pic() && (m_Events & OnFocusLost)) Guarded([&] { LostFocus(); });
 }
 
 void ShapeWrapper::MouseDown(short, short, float, float) {}
@@ -286,29 +289,31 @@ PathShape& ShapeWrapper::NewInnerPath()
 void ShapeWrapper::CopyStyles(int typeDraw)
 {
     // Through the object's own setters, so a member a class keeps itself
-    // stores the value and one it leaves empty drops it.
-    SetDrawStyle(m_DrawStyle);
-    SetDrawWidth(m_DrawWidth);
-    SetFillColor(m_FillColor);
-    SetFillColor2(m_FillColor2);
-    SetFillMode(m_FillMode);
-    SetFillStyle(m_FillStyle);
-    SetForeColor(m_ForeColor);
-    SetTextDraw(m_TextDraw);
+    // stores the value and one it leaves empty drops it. A copy, as a setter
+    // may write the presets themselves.
+    const ToolPresets p = Presets();
+    SetDrawStyle(p.m_DrawStyle);
+    SetDrawWidth(p.m_DrawWidth);
+    SetFillColor(p.m_FillColor);
+    SetFillColor2(p.m_FillColor2);
+    SetFillMode(p.m_FillMode);
+    SetFillStyle(p.m_FillStyle);
+    SetForeColor(p.m_ForeColor);
+    SetTextDraw(p.m_TextDraw);
     SetTypeDraw(typeDraw);
-    SetTypeFill(m_TypeFill);
-    SetGradient(m_Gradient);
-    SetPattern(m_Pattern);
-    SetBlend(m_Blend);
-    SetShade(m_Shade);
-    SetBold(m_Bold);
-    SetCharset(m_Charset);
-    SetItalic(m_Italic);
-    SetName(m_Name);
-    SetSize(m_Size);
-    SetStrikethrough(m_Strikethrough);
-    SetUnderline(m_Underline);
-    SetWeight(m_Weight);
+    SetTypeFill(p.m_TypeFill);
+    SetGradient(p.m_Gradient);
+    SetPattern(p.m_Pattern);
+    SetBlend(p.m_Blend);
+    SetShade(p.m_Shade);
+    SetBold(p.m_Bold);
+    SetCharset(p.m_Charset);
+    SetItalic(p.m_Italic);
+    SetName(p.m_Name);
+    SetSize(p.m_Size);
+    SetStrikethrough(p.m_Strikethrough);
+    SetUnderline(p.m_Underline);
+    SetWeight(p.m_Weight);
 }
 
 void ShapeWrapper::AddToDrawing()
@@ -335,20 +340,21 @@ void ShapeWrapper::PaintScene()
 void ShapeWrapper::RefreshCommonBlock()
 {
     if (!m_Draw) return;
-    m_DrawStyle = DrawStyle();
-    m_DrawWidth = DrawWidth();
-    m_FillColor = FillColor();
-    m_FillColor2 = FillColor2();
-    m_FillMode = FillMode();
-    m_FillStyle = FillStyle();
-    m_ForeColor = ForeColor();
-    m_TextDraw = TextDraw();
+    ToolPresets& p = PresetsForSet();
+    p.m_DrawStyle = DrawStyle();
+    p.m_DrawWidth = DrawWidth();
+    p.m_FillColor = FillColor();
+    p.m_FillColor2 = FillColor2();
+    p.m_FillMode = FillMode();
+    p.m_FillStyle = FillStyle();
+    p.m_ForeColor = ForeColor();
+    p.m_TextDraw = TextDraw();
     m_TypeDraw = TypeDraw();
-    m_TypeFill = TypeFill();
-    m_Gradient = Gradient();
-    m_Pattern = Pattern();
-    m_Shade = Shade();
-    m_Blend = Blend();
+    p.m_TypeFill = TypeFill();
+    p.m_Gradient = Gradient();
+    p.m_Pattern = Pattern();
+    p.m_Shade = Shade();
+    p.m_Blend = Blend();
 }
 
 void ShapeWrapper::DrawPointHandles(int count, int picked)
@@ -356,9 +362,10 @@ void ShapeWrapper::DrawPointHandles(int count, int picked)
     platform::Surface* pic = Pic();
     if (!pic) return;
     const float h = ToolDrawing::HandleHalfSize();
-    const int n = std::min(count, m_Points.Count());
+    const Geometry::PointList& points = OwnPoints();
+    const int n = std::min(count, points.Count());
     for (int i = 1; i <= n; ++i) {
-        const QPoint p = m_Points(i);
+        const QPoint p = points(i);
         ToolDrawing::DrawHandle(*pic, float(p.x()), float(p.y()), h,
                                 i == picked ? ToolDrawing::HandleRed : ToolDrawing::HandleGreen);
     }

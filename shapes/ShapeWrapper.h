@@ -1,7 +1,7 @@
 #pragma once
 // What the shape classes (PolylineShape, FreeHandShape, RectangleShape, EllipseShape,
 // RegularPolygonShape, ...) have in common. Each is first a creation tool: the canvas
-// sets its public members and hands it the drawing surface through Canvas,
+// sets its presets (PresetsForSet) and hands it the drawing surface through Canvas,
 // after which the object hears the surface's events and builds its points.
 // When the shape is complete it builds one inner PathShape path, copies its
 // style into it and commits itself through Document::AddObject; from then on
@@ -35,37 +35,60 @@ public:
 
     // Written into the record by most classes and read back by all of them.
     bool IsBox = false;
+    // Whether the line is closed: kept by the polyline (in its record) and
+    // the free-hand classes (a preset of the tool). Here, beside IsBox, it
+    // costs a shape no room.
+    bool IsClosed = false;
+
+private:
+    // The surface events the class listens to (SurfaceEvent bits); beside
+    // the flags above, in room that would be padding.
+    unsigned char m_Events;
+
+public:
+    // What a shape read from a record keeps of the tool presets: the kind,
+    // which some classes write into their record.
+    int m_TypeDraw = 0;
 
     // ---- The common block: the tool's presets and the source of the style
-    // copy at the commit. A shape made by a reader leaves it as it is here.
-    short m_DrawWidth = 0;
-    short m_DrawStyle = 0;
-    int m_ForeColor = 0;
-    int m_FillColor = 0;
-    int m_FillColor2 = 0;
-    int m_FillMode = 0;
-    QString m_Pattern;
-    short m_Gradient = 0;
-    short m_FillStyle = 0;
-    int m_TypeDraw = 0;
-    QString m_TextDraw;
-    short m_AlignText = 0;
-    int m_TypeFill = 0;
-    bool m_Shade = false;
-    bool m_ObjLock = false;
-    short m_Blend = 0;
-    bool m_Bold = false;
-    short m_Charset = 0;
-    bool m_Italic = false;
-    QString m_Name;
-    short m_Size = 0;
-    bool m_Strikethrough = false;
-    bool m_Underline = false;
-    short m_Weight = 0;
-    float m_CurrentX = 0;
-    float m_CurrentY = 0;
-    float m_angle = 0;
-    bool m_Selected = false;
+    // copy at the commit. A shape made by a reader never sets it, so it lives
+    // in the tool block (see ToolBlock) and a read shape answers the values
+    // of a new tool.
+    struct ToolPresets {
+        short m_DrawWidth = 0;
+        short m_DrawStyle = 0;
+        int m_ForeColor = 0;
+        int m_FillColor = 0;
+        int m_FillColor2 = 0;
+        int m_FillMode = 0;
+        QString m_Pattern;
+        short m_Gradient = 0;
+        short m_FillStyle = 0;
+        QString m_TextDraw;
+        short m_AlignText = 0;
+        int m_TypeFill = 0;
+        bool m_Shade = false;
+        bool m_ObjLock = false;
+        short m_Blend = 0;
+        bool m_Bold = false;
+        short m_Charset = 0;
+        bool m_Italic = false;
+        QString m_Name;
+        short m_Size = 0;
+        bool m_Strikethrough = false;
+        bool m_Underline = false;
+        short m_Weight = 0;
+        float m_CurrentX = 0;
+        float m_CurrentY = 0;
+        float m_angle = 0;
+        bool m_Selected = false;
+    };
+    // The presets as they stand: a new tool's when the object has no block.
+    const ToolPresets& Presets() const { return ToolFields().presets; }
+    // The presets to change, the block made now when the object has none.
+    ToolPresets& PresetsForSet() { return Tool().presets; }
+    // Whether the object holds a tool block, for tests.
+    bool HoldsToolBlock() const { return m_Tool != nullptr; }
 
     // The inner path, or nullptr before the commit or a reader made one.
     PathShape* InnerPath() const { return m_Draw.get(); }
@@ -189,13 +212,13 @@ public:
     void NewTrPoint(int NumPoints, const OneBasedArray<float>& X, const OneBasedArray<float>& Y, const OneBasedArray<unsigned char>& TPoint) override;
 
     // The tool's own point list (the points being drawn).
-    int OwnPointCount() const { return m_Count; }
-    const Geometry::PointList& OwnPoints() const { return m_Points; }
+    int OwnPointCount() const { return ToolFields().m_Count; }
+    const Geometry::PointList& OwnPoints() const { return ToolFields().m_Points; }
     // What losing the surface's focus does, for a tool that listens to it:
     // a shape still held for editing is committed, a tool with nothing
     // drawn ends without one.
     void FinishAsOnFocusLoss();
-    const OneBasedArray<unsigned char>& OwnTypes() const { return m_Types; }
+    const OneBasedArray<unsigned char>& OwnTypes() const { return ToolFields().m_Types; }
 
 protected:
     // The surface events a class listens to.
@@ -217,7 +240,48 @@ protected:
     virtual void LostFocus();
 
     // The surface while the object holds it, else nullptr.
-    platform::Surface* Pic() const { return m_Canvas.data(); }
+    platform::Surface* Pic() const { return m_Tool ? m_Tool->m_Canvas.data() : nullptr; }
+
+    // What the object needs only while it is a tool or edits its own points:
+    // the presets, the surface it listens to and the points being drawn. It
+    // is made on first use, so that the many shapes a reader makes do not
+    // pay for it; a class with tool state of its own derives its block from
+    // this one and makes it in MakeToolBlock.
+    struct ToolBlock {
+        ToolBlock() = default;
+        ToolBlock(const ToolBlock&) = delete;
+        ToolBlock& operator=(const ToolBlock&) = delete;
+        virtual ~ToolBlock() = default;
+
+        ToolPresets presets;
+        QPointer<platform::Surface> m_Canvas;
+        std::unique_ptr<QObject> m_Receiver;
+        // The tool's own points, 1-based, whole world units.
+        int m_Count = 0;
+        Geometry::PointList m_Points;
+        OneBasedArray<unsigned char> m_Types;
+    };
+    virtual std::unique_ptr<ToolBlock> MakeToolBlock() const { return std::make_unique<ToolBlock>(); }
+    // The block, made now when the object has none.
+    ToolBlock& Tool()
+    {
+        if (!m_Tool) m_Tool = MakeToolBlock();
+        return *m_Tool;
+    }
+    // The block as it stands: a new tool's when the object has none.
+    const ToolBlock& ToolFields() const { return ToolFieldsAs<ToolBlock>(); }
+    // The same for a class's own block type T.
+    template <class T>
+    T& ToolAs()
+    {
+        return static_cast<T&>(Tool());
+    }
+    template <class T>
+    const T& ToolFieldsAs() const
+    {
+        static const T defaults;
+        return m_Tool ? static_cast<const T&>(*m_Tool) : defaults;
+    }
 
     // A new inner path replaces any earlier one.
     PathShape& NewInnerPath();
@@ -264,10 +328,6 @@ protected:
     static NameList ListB();
 
     std::unique_ptr<PathShape> m_Draw;
-    // The tool's own points, 1-based, whole world units.
-    int m_Count = 0;
-    Geometry::PointList m_Points;
-    OneBasedArray<unsigned char> m_Types;
 
 private:
     // Runs a handler with the object kept alive, and stops a run-time error
@@ -277,7 +337,5 @@ private:
     void Guarded(F&& handler);
 
     Revision m_Revision;
-    QPointer<platform::Surface> m_Canvas;
-    std::unique_ptr<QObject> m_Receiver;
-    unsigned m_Events;
+    std::unique_ptr<ToolBlock> m_Tool;
 };

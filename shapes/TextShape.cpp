@@ -138,13 +138,15 @@ int TextShape::PlaceOutline(const Outline& outline, float x, float y, OneBasedAr
 
 void TextShape::MouseDown(short, short, float X, float Y)
 {
+    TextTool& t = ToolAs<TextTool>();
+    ToolPresets& p = PresetsForSet();
     platform::Surface* pic = Pic();
     if (!pic)
         return;
     pic->SetDrawMode(13);
     NewInnerPath();
-    m_x0 = X;
-    m_y0 = Y;
+    t.m_x0 = X;
+    t.m_y0 = Y;
     m_CurrentX = X;
     m_CurrentY = Y;
     IsBox = true;
@@ -158,23 +160,24 @@ void TextShape::MouseDown(short, short, float X, float Y)
     font.SetStrikethrough(false);
     font.SetUnderline(false);
 
-    if (EditTextDialog::ShowForm(font, m_TextDraw, m_AlignText)) {
+    if (EditTextDialog::ShowForm(font, p.m_TextDraw, p.m_AlignText)) {
         SetCanvas(nullptr);
         return;
     }
 
-    m_Bold = font.Bold();
-    m_Charset = font.Charset();
-    m_Italic = font.Italic();
-    m_Name = font.Name();
-    m_Size = platform::rt::cint(font.Size());
-    m_Strikethrough = font.Strikethrough();
-    m_Underline = font.Underline();
-    m_Weight = font.Weight();
+    p.m_Bold = font.Bold();
+    p.m_Charset = font.Charset();
+    m_Charset = p.m_Charset;
+    p.m_Italic = font.Italic();
+    p.m_Name = font.Name();
+    p.m_Size = platform::rt::cint(font.Size());
+    p.m_Strikethrough = font.Strikethrough();
+    p.m_Underline = font.Underline();
+    p.m_Weight = font.Weight();
 
     // A text without glyphs has no outline to stand for it: nothing is added,
     // as after Cancel.
-    if (m_TextDraw.trimmed().isEmpty()) {
+    if (p.m_TextDraw.trimmed().isEmpty()) {
         SetCanvas(nullptr);
         return;
     }
@@ -189,12 +192,12 @@ void TextShape::MouseDown(short, short, float X, float Y)
     surfaceFont.SetUnderline(font.Underline());
     surfaceFont.SetWeight(font.Weight());
 
-    m_CurrentX = m_x0;
-    m_CurrentY = m_y0;
-    const Outline outline = TextToPath(*pic, m_TextDraw, m_x0, m_y0);
+    m_CurrentX = t.m_x0;
+    m_CurrentY = t.m_y0;
+    const Outline outline = TextToPath(*pic, p.m_TextDraw, t.m_x0, t.m_y0);
     OneBasedArray<float> px, py;
     OneBasedArray<unsigned char> pt;
-    const int count = PlaceOutline(outline, m_x0, m_y0, px, py, pt);
+    const int count = PlaceOutline(outline, t.m_x0, t.m_y0, px, py, pt);
     if (count == 0) {
         SetCanvas(nullptr);
         return;
@@ -211,24 +214,24 @@ void TextShape::MouseDown(short, short, float X, float Y)
 
     SetCanvas(nullptr);
 
-    SetDrawStyle(m_DrawStyle);
-    SetDrawWidth(m_DrawWidth);
+    SetDrawStyle(p.m_DrawStyle);
+    SetDrawWidth(p.m_DrawWidth);
     SetFillColor(kWhite);
-    SetFillStyle(m_FillStyle);
+    SetFillStyle(p.m_FillStyle);
     SetForeColor(kBlack);
-    SetTextDraw(m_TextDraw);
-    SetAlignText(m_AlignText);
+    SetTextDraw(p.m_TextDraw);
+    SetAlignText(p.m_AlignText);
     SetTypeDraw(m_TypeDraw);
-    SetTypeFill(m_TypeFill);
-    SetShade(m_Shade);
-    SetBold(m_Bold);
-    SetCharset(m_Charset);
-    SetItalic(m_Italic);
-    SetName(m_Name);
-    SetSize(m_Size);
-    SetStrikethrough(m_Strikethrough);
-    SetUnderline(m_Underline);
-    SetWeight(m_Weight);
+    SetTypeFill(p.m_TypeFill);
+    SetShade(p.m_Shade);
+    SetBold(p.m_Bold);
+    SetCharset(p.m_Charset);
+    SetItalic(p.m_Italic);
+    SetName(p.m_Name);
+    SetSize(p.m_Size);
+    SetStrikethrough(p.m_Strikethrough);
+    SetUnderline(p.m_Underline);
+    SetWeight(p.m_Weight);
     MakeTransformation();
     AddToDrawing();
 }

@@ -82,9 +82,18 @@ public:
                             OneBasedArray<unsigned char>& T);
 
 protected:
+    struct TextTool : ToolBlock {
+        float m_x0 = 0;
+        float m_y0 = 0;
+    };
+    std::unique_ptr<ToolBlock> MakeToolBlock() const override { return std::make_unique<TextTool>(); }
+
     void MouseDown(short Button, short Shift, float X, float Y) override;
 
 private:
-    float m_x0 = 0;
-    float m_y0 = 0;
+    // Written into the record, so kept by the object itself rather than
+    // with the tool's presets.
+    float m_CurrentX = 0;
+    float m_CurrentY = 0;
+    short m_Charset = 0;
 };

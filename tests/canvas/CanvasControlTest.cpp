@@ -120,14 +120,14 @@ TEST_F(CanvasControl, SelectToolArmsEachToolWithItsPresetsHintAndPointer)
         EXPECT_EQ(tool->m_TypeDraw, c.typeDraw);
         EXPECT_EQ(tool->Canvas(), surface());
         const bool brush = c.key == 6, picture = c.key == 15;
-        EXPECT_EQ(tool->m_DrawStyle, picture ? 5 : 0);
-        EXPECT_EQ(tool->m_DrawWidth, 1);
-        EXPECT_EQ(tool->m_FillColor, brush ? 0x445566 : picture ? 0 : 0xFFFFFF);
-        EXPECT_EQ(tool->m_FillStyle, brush || picture ? 0 : 1);
-        EXPECT_EQ(tool->m_ForeColor, brush ? 0x112233 : 0);
-        EXPECT_EQ(tool->m_Blend, brush ? 127 : 0);
-        EXPECT_EQ(tool->m_FillMode, brush ? 2 : 0);
-        EXPECT_FALSE(tool->m_Shade);
+        EXPECT_EQ(tool->Presets().m_DrawStyle, picture ? 5 : 0);
+        EXPECT_EQ(tool->Presets().m_DrawWidth, 1);
+        EXPECT_EQ(tool->Presets().m_FillColor, brush ? 0x445566 : picture ? 0 : 0xFFFFFF);
+        EXPECT_EQ(tool->Presets().m_FillStyle, brush || picture ? 0 : 1);
+        EXPECT_EQ(tool->Presets().m_ForeColor, brush ? 0x112233 : 0);
+        EXPECT_EQ(tool->Presets().m_Blend, brush ? 127 : 0);
+        EXPECT_EQ(tool->Presets().m_FillMode, brush ? 2 : 0);
+        EXPECT_FALSE(tool->Presets().m_Shade);
         if (auto p = std::dynamic_pointer_cast<PolylineShape>(tool)) {
             EXPECT_EQ(p->IsClosed, c.key == 4);
         }
@@ -145,10 +145,10 @@ TEST_F(CanvasControl, PictureToolTakesThePatternOnce)
 {
     canvas->SetPattern(QStringLiteral("/tmp/photo.png"));
     canvas->SelectTool(15);
-    EXPECT_EQ(std::dynamic_pointer_cast<RectangleShape>(Document::ToolObject)->m_Pattern, "/tmp/photo.png");
+    EXPECT_EQ(std::dynamic_pointer_cast<RectangleShape>(Document::ToolObject)->Presets().m_Pattern, "/tmp/photo.png");
     EXPECT_EQ(canvas->Pattern(), "");
     canvas->SelectTool(15);
-    EXPECT_EQ(std::dynamic_pointer_cast<RectangleShape>(Document::ToolObject)->m_Pattern, "");
+    EXPECT_EQ(std::dynamic_pointer_cast<RectangleShape>(Document::ToolObject)->Presets().m_Pattern, "");
 }
 
 TEST_F(CanvasControl, KeysOtherThanSelectAndEditPointsDeselect)

@@ -27,13 +27,13 @@ TEST_F(ClickPointTool, PolylineCommitsAsAGeneralPath)
     ASSERT_TRUE(polyline);
     clicks({{10, 10}, {60, 10}, {60, 60}});
     EXPECT_EQ(shapeCount(), 0);
-    EXPECT_TRUE(polyline->m_DrawingStarted);
+    EXPECT_TRUE(polyline->DrawingStarted());
     click(200, 200, Qt::RightButton);
 
     ASSERT_EQ(shapeCount(), 1);
     EXPECT_EQ(lastShape(), polyline);
     EXPECT_EQ(polyline->Canvas(), nullptr);
-    EXPECT_FALSE(polyline->m_DrawingStarted);
+    EXPECT_FALSE(polyline->DrawingStarted());
     EXPECT_EQ(polyline->m_TypeDraw, 9);
     EXPECT_EQ(polyline->TypeDraw(), 9);
     EXPECT_FALSE(polyline->InnerPath()->IsClosed);

@@ -211,7 +211,7 @@ TEST_F(FreeHandTool, PointEditStageNeverAddsAPathWithUnsetTypes)
     // Into the point-edit stage in the middle of a capture: the points have
     // no types yet.
     scribble->DrawPoint();
-    EXPECT_TRUE(scribble->m_DrawingEdit);
+    EXPECT_TRUE(scribble->DrawingEdit());
     EXPECT_EQ(surface->MousePointer(), 2);
     press(31, 11); // picks point 3
     move(35, 15);

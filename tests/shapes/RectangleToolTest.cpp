@@ -25,7 +25,7 @@ TEST_F(RectangleTool, DragThenClickAwayCommitsTheBoxAsItsRecord)
     drag({{10, 20}, {40, 35}, {60, 50}});
     // Released: the corner-edit stage, nothing added yet.
     EXPECT_EQ(shapeCount(), 0);
-    EXPECT_TRUE(rect->m_DrawingEdit);
+    EXPECT_TRUE(rect->DrawingEdit());
     EXPECT_EQ(surface->DrawMode(), 13);
     EXPECT_EQ(surface->DrawStyle(), 0);
 
@@ -111,7 +111,7 @@ TEST_F(RectangleTool, CornerEditKeepsTheBoxAxisAligned)
     move(80, 70);
     release(90, 75);
     EXPECT_EQ(shapeCount(), 0);
-    EXPECT_TRUE(rect->m_DrawingEdit);
+    EXPECT_TRUE(rect->DrawingEdit());
 
     // The anchor corner is point 1, never point 5.
     press(11, 21);

@@ -104,13 +104,13 @@ protected:
     {
         auto t = std::make_shared<TextShape>();
         t->IsBox = true;
-        t->m_DrawStyle = 0;
-        t->m_DrawWidth = 1;
-        t->m_FillColor = kWhite;
-        t->m_FillStyle = 1;
-        t->m_ForeColor = 0;
+        t->PresetsForSet().m_DrawStyle = 0;
+        t->PresetsForSet().m_DrawWidth = 1;
+        t->PresetsForSet().m_FillColor = kWhite;
+        t->PresetsForSet().m_FillStyle = 1;
+        t->PresetsForSet().m_ForeColor = 0;
         t->m_TypeDraw = 6;
-        t->m_Shade = false;
+        t->PresetsForSet().m_Shade = false;
         Document::ToolObject = t;
         t->SetCanvas(surface);
         return t;
@@ -155,8 +155,8 @@ TEST_F(TextTool, PlacingHelloAddsATextWhoseOutlineStartsAtTheClick)
         ShapeFactory::Install();
 
         auto tool = selectTextTool();
-        tool->m_ForeColor = 0x0000FF; // the commit sets black and white whatever the presets
-        tool->m_FillColor = 0x00FF00;
+        tool->PresetsForSet().m_ForeColor = 0x0000FF; // the commit sets black and white whatever the presets
+        tool->PresetsForSet().m_FillColor = 0x00FF00;
         bool opened = false;
         clickWithDialog(
             120, 80,
@@ -405,7 +405,7 @@ TEST(TextRecord, ReaderTakesItemsInAnyOrderAndSkipsOthers)
             EXPECT_EQ(t.Serialization(), "") << "a path of kind 0 has no text record";
         }
         // The common block stays as a new object has it.
-        EXPECT_TRUE(t.m_TextDraw.isEmpty());
+        EXPECT_TRUE(t.Presets().m_TextDraw.isEmpty());
         EXPECT_EQ(t.m_TypeDraw, 0);
     }
 

@@ -78,23 +78,24 @@ public:
         case 10: tool = std::make_shared<EllipseShape>(); break;
         default: return;
         }
-        tool->m_DrawStyle = 0;
-        tool->m_DrawWidth = 1;
-        tool->m_FillColor = kWhite;
-        tool->m_FillStyle = 1;
-        tool->m_ForeColor = 0;
-        tool->m_Shade = false;
+        ShapeWrapper::ToolPresets& presets = tool->PresetsForSet();
+        presets.m_DrawStyle = 0;
+        presets.m_DrawWidth = 1;
+        presets.m_FillColor = kWhite;
+        presets.m_FillStyle = 1;
+        presets.m_ForeColor = 0;
+        presets.m_Shade = false;
         switch (Key) {
         case 3: tool->m_TypeDraw = 0; break;
         case 4: tool->m_TypeDraw = 2; break;
         case 5: tool->m_TypeDraw = 1; break;
         case 6:
             tool->m_TypeDraw = 13;
-            tool->m_FillColor = surface->FillColor();
-            tool->m_ForeColor = surface->ForeColor();
-            tool->m_FillMode = 2;
-            tool->m_Blend = 127;
-            tool->m_FillStyle = 0;
+            presets.m_FillColor = surface->FillColor();
+            presets.m_ForeColor = surface->ForeColor();
+            presets.m_FillMode = 2;
+            presets.m_Blend = 127;
+            presets.m_FillStyle = 0;
             break;
         case 7: tool->m_TypeDraw = 12; break;
         case 8: tool->IsBox = true; tool->m_TypeDraw = 4; break;
@@ -103,11 +104,11 @@ public:
         case 15:
             tool->IsBox = true;
             tool->m_TypeDraw = 10;
-            tool->m_DrawStyle = 5;
-            tool->m_FillColor = 0;
-            tool->m_FillStyle = 0;
-            tool->m_FillMode = 0;
-            tool->m_Pattern = pattern;
+            presets.m_DrawStyle = 5;
+            presets.m_FillColor = 0;
+            presets.m_FillStyle = 0;
+            presets.m_FillMode = 0;
+            presets.m_Pattern = pattern;
             pattern.clear();
             break;
         }

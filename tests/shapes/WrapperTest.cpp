@@ -46,8 +46,8 @@ TEST(WrapperRecord, ReadShapeAnswersFromItsInnerPath)
         EXPECT_EQ(shape->DrawWidth(), 4);
         EXPECT_EQ(pointsText(*shape), "1,2:6 30,40:2");
         // The common block keeps the values of a new object.
-        EXPECT_EQ(shape->m_ForeColor, 0);
-        EXPECT_EQ(shape->m_DrawWidth, 0);
+        EXPECT_EQ(shape->Presets().m_ForeColor, 0);
+        EXPECT_EQ(shape->Presets().m_DrawWidth, 0);
         EXPECT_EQ(shape->m_TypeDraw, 0);
 
         // Reading again starts from a new path.
@@ -129,7 +129,7 @@ TEST(WrapperMembers, ToolWithoutAPathAnswersAsANewObject)
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
         auto shape = k.make();
-        shape->m_ForeColor = 99;
+        shape->PresetsForSet().m_ForeColor = 99;
         shape->SetForeColor(5);
         EXPECT_EQ(shape->ForeColor(), 0);
         EXPECT_EQ(shape->Pattern(), QString());
