@@ -56,12 +56,7 @@ QString drawingRecord(const QString& pictureFile)
     curve.SetForeColor(0x804000);
     records << classRecord(curve);
     // A text outline in colours of its own, which it leaves on the surface.
-    PathShape text = path(TypeDraw::Text, {{60, 110, 6}, {100, 110, 2}, {100, 120, 2}, {85, 120, 2}, {85, 170, 2},
-                                         {75, 170, 2}, {75, 120, 2}, {60, 120, 3}});
-    text.SetFillStyle(FillStyle::Solid);
-    text.SetFillColor(0x800080);
-    text.SetForeColor(0x0000FF);
-    records << classRecord(text);
+    records << classRecord(textOutline());
     // A picture shape.
     QImage img(16, 12, QImage::Format_RGB32);
     for (int y = 0; y < 12; ++y)

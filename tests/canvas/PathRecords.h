@@ -57,4 +57,16 @@ inline std::vector<Pt> oval(int x1, int y1, int x2, int y2)
             {cx + rx, cy, 4},     {cx + rx, cy, 3}};
 }
 
+// A letter-like text outline, solid, in colours of its own that it leaves on
+// the surface (later marks take their pen from them).
+inline PathShape textOutline()
+{
+    PathShape text = path(TypeDraw::Text, {{60, 110, 6}, {100, 110, 2}, {100, 120, 2}, {85, 120, 2}, {85, 170, 2},
+                                         {75, 170, 2}, {75, 120, 2}, {60, 120, 3}});
+    text.SetFillStyle(FillStyle::Solid);
+    text.SetFillColor(0x800080);
+    text.SetForeColor(0x0000FF);
+    return text;
+}
+
 } // namespace canvastest

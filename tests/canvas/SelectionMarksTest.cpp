@@ -68,12 +68,7 @@ QString drawingRecord()
     records << classRecord(transparent);
     // A text outline on top, in colours of its own that it leaves on the
     // surface: the marks take their pen from them.
-    PathShape text = path(TypeDraw::Text, {{60, 110, 6}, {100, 110, 2}, {100, 120, 2}, {85, 120, 2}, {85, 170, 2},
-                                         {75, 170, 2}, {75, 120, 2}, {60, 120, 3}});
-    text.SetFillStyle(FillStyle::Solid);
-    text.SetFillColor(0x800080);
-    text.SetForeColor(0x0000FF);
-    records << classRecord(text);
+    records << classRecord(textOutline());
     return records.join(QStringLiteral("\r\n  "));
 }
 

@@ -57,12 +57,7 @@ QString drawingRecord()
     gradient.SetGradient(3);
     records << classRecord(gradient);
     // A text outline in colours of its own, which it leaves on the surface.
-    PathShape text = path(TypeDraw::Text, {{60, 110, 6}, {100, 110, 2}, {100, 120, 2}, {85, 120, 2}, {85, 170, 2},
-                                         {75, 170, 2}, {75, 120, 2}, {60, 120, 3}});
-    text.SetFillStyle(FillStyle::Solid);
-    text.SetFillColor(0x800080);
-    text.SetForeColor(0x0000FF);
-    records << classRecord(text);
+    records << classRecord(textOutline());
     // A blended shape with a wide pen, half over the frame.
     PathShape blended = path(TypeDraw::RectAngle, box(200, 60, 360, 150));
     blended.SetFillStyle(FillStyle::Solid);
