@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
-#include <vector>
 
 #if defined(__linux__) && defined(__GLIBC__)
 #include <malloc.h>
@@ -19,13 +17,12 @@ namespace canvas {
 namespace {
 
 // The allocator's own settings (its defaults).
-constexpr int kDefaultTopPad = 128 * 1024;
 constexpr int kDefaultTrimThreshold = 128 * 1024;
 constexpr int kDefaultMmapMax = 65536;
 // The highest the allocator raises its mapping threshold to by itself.
 constexpr int kSettledMmapThreshold = 32 * 1024 * 1024;
-// Blocks taken to use up the heap's free top so that it grows; below the
-// size the allocator serves from separate mappings.
+// A block small enough to come from the heap, to make the allocator look
+// at its top.
 constexpr std::size_t kProbe = 64 * 1024;
 constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
 
@@ -37,39 +34,25 @@ OpenHeap::OpenHeap(qint64 fileBytes)
 #ifdef QUORVEL_OPEN_HEAP
     if (fileBytes < MinFileBytes) return;
     const qint64 room = std::min(MaxRoom, fileBytes * BytesPerFileByte);
-    // No trim while the open runs: the room stays, whatever is let go.
-    if (mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max()) != 1) return;
+    // No trim while the open runs (-1: never): the room stays, whatever is
+    // let go.
+    if (mallopt(M_TRIM_THRESHOLD, -1) != 1) return;
     m_kept = true;
     // Large blocks come from the heap as well until LargeBlocksApart: the
     // file's decoded text, whose pages, once it is let go, serve what is
     // made next (the snapshot) instead of fresh ones.
     if (mallopt(M_MMAP_MAX, 0) == 1) m_inHeap = true;
-    // Grow it now, by the room at once: blocks from the free top until the
-    // break moves. Only their headers are written, all at the old top; the
-    // new room is not touched before it is advised. Only this one growth
-    // asks for the room: where the system refuses it, the open goes on
-    // growing the heap as it would have.
+    // Grow it now, by the room at once: one block of the room's size from
+    // the heap's top, let go again at once. Only its header (at the old top)
+    // and the free top's (at the new end) are written; the room between is
+    // not touched before it is advised. A single block rather than the
+    // allocator's top padding, which it keeps in an int and so cannot ask
+    // for more than 2 GB. Only this one growth asks for the room: where the
+    // system refuses it, the open goes on growing the heap as it would have.
     const auto brk = [] { return reinterpret_cast<std::uintptr_t>(sbrk(0)); };
     const std::uintptr_t before = brk();
-    if (before == std::uintptr_t(-1)) return;
-    if (mallopt(M_TOP_PAD, int(room)) != 1) return;
-    std::vector<void*> taken;
-    try {
-        // Once every free byte is taken the next block must grow the heap;
-        // a heap that does not grow at its end (the system gave it memory
-        // elsewhere) is left as it is.
-        const std::size_t most = mallinfo2().fordblks / kProbe + 4;
-        taken.reserve(most);
-        while (brk() == before && taken.size() < most) {
-            void* p = std::malloc(kProbe);
-            if (!p) break;
-            taken.push_back(p);
-        }
-    } catch (...) {
-        // No room for the list: the heap grows as it would have.
-    }
-    mallopt(M_TOP_PAD, kDefaultTopPad);
-    for (void* p : taken) std::free(p);
+    if (before == std::uintptr_t(-1) || !m_inHeap) return;
+    if (void* block = std::malloc(std::size_t(room))) std::free(block);
     const std::uintptr_t after = brk();
     if (after == std::uintptr_t(-1) || after <= before) return;
     const std::uintptr_t from = (before + kLargePage - 1) & ~(kLargePage - 1);

@@ -17,7 +17,7 @@ public:
     static constexpr qint64 MinFileBytes = qint64(1) << 20;
     // Room asked for per byte of the file, and at most.
     static constexpr qint64 BytesPerFileByte = 8;
-    static constexpr qint64 MaxRoom = qint64(1) << 30;
+    static constexpr qint64 MaxRoom = qint64(4) << 30;
 
     explicit OpenHeap(qint64 fileBytes);
     ~OpenHeap();

@@ -2,6 +2,7 @@
 // the allocator's own settings back once the open ends.
 #include "canvas/OpenHeap.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,6 +35,15 @@ TEST(OpenHeap, SmallFileLeavesTheHeapAlone)
 }
 
 #if defined(__linux__) && defined(__GLIBC__)
+// Whether the system backs memory with large pages where asked to.
+bool largePagesOnAdvice()
+{
+    QFile setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    if (!setting.open(QIODevice::ReadOnly)) return false;
+    const QByteArray modes = setting.readAll();
+    return modes.contains("[always]") || modes.contains("[madvise]");
+}
+
 // Whether a block of `bytes` is mapped apart from the heap.
 bool mappedApart(std::size_t bytes)
 {
@@ -66,6 +76,20 @@ TEST(OpenHeap, LargeBlocksComeFromTheHeapOnlyWhileTheTextIsMade)
         EXPECT_FALSE(mappedApart(kBlock));
     }
     EXPECT_TRUE(mappedApart(kBlock));
+}
+
+// The room for a file at the size cap is more than the allocator's own
+// top padding (an int) can ask for; grown short of it, the rest of such an
+// open comes in small pages, each a fault of its own.
+TEST(OpenHeap, RoomForTheLargestFileIsNotCutShort)
+{
+    if (!tunableAllocator()) GTEST_SKIP() << "the allocator takes no settings";
+    constexpr qint64 kFile = qint64(512) << 20;
+    if (!largePagesOnAdvice()) GTEST_SKIP() << "the system gives no large pages";
+    const canvas::OpenHeap heap(kFile);
+    // Only the ends may fall short of whole large pages.
+    EXPECT_GE(heap.AdvisedBytes(), canvas::OpenHeap::MaxRoom - (qint64(4) << 20));
+    EXPECT_GT(canvas::OpenHeap::MaxRoom, qint64(2) << 30);
 }
 #endif
 
