@@ -1339,26 +1339,41 @@ bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
         if (!spendPaint(rect, paintBudget() >= 0 ? walkCost(figs, includeEnd, rect) : 0))
             return false;
         thread_local std::vector<unsigned char> mask;
-        mask.assign(std::size_t(rect.width()) * std::size_t(rect.height()), 0);
+        // The columns each row was visited between: an outline visits a
+        // few pixels of a row, and the search for runs skips the rest.
+        thread_local std::vector<int> rowFrom, rowTo;
+        const std::size_t w = std::size_t(rect.width()), h = std::size_t(rect.height());
+        mask.assign(w * h, 0);
+        rowFrom.assign(h, rect.width());
+        rowTo.assign(h, 0);
+        bool anyGap = false;
         walkFigures(figs, cycle, includeEnd, rect, [&](int x, int y, bool on) {
-            unsigned char& m = mask[std::size_t(y - rect.top()) * std::size_t(rect.width()) + std::size_t(x - rect.left())];
+            const std::size_t row = std::size_t(y - rect.top());
+            const int col = x - rect.left();
+            unsigned char& m = mask[row * w + std::size_t(col)];
             const unsigned char v = on ? raster::kInk : raster::kGap;
             if (m < v)
                 m = v;
+            anyGap = anyGap || !on;
+            rowFrom[row] = std::min(rowFrom[row], col);
+            rowTo[row] = std::max(rowTo[row], col + 1);
         });
         // Ink runs, then gap runs.
         for (unsigned char value : {raster::kInk, raster::kGap}) {
-            for (int y = 0; y < rect.height(); ++y) {
-                const unsigned char* row = mask.data() + std::size_t(y) * std::size_t(rect.width());
-                for (int x = 0; x < rect.width();) {
-                    while (x < rect.width() && row[x] != value)
-                        ++x;
-                    if (x >= rect.width())
+            if (value == raster::kGap && !anyGap)
+                break;
+            for (std::size_t y = 0; y < h; ++y) {
+                const unsigned char* row = mask.data() + y * w;
+                const int end = rowTo[y];
+                for (int x = rowFrom[y]; x < end;) {
+                    const void* found = std::memchr(row + x, value, std::size_t(end - x));
+                    if (!found)
                         break;
+                    x = int(static_cast<const unsigned char*>(found) - row);
                     const int a = x;
-                    while (x < rect.width() && row[x] == value)
+                    while (x < end && row[x] == value)
                         ++x;
-                    out.runs.push_back({rect.top() + y, rect.left() + a, rect.left() + x});
+                    out.runs.push_back({rect.top() + int(y), rect.left() + a, rect.left() + x});
                 }
             }
             if (value == raster::kInk)
