@@ -28,12 +28,19 @@ namespace {
 // and Qt's rasteriser never overflow, whatever a mapping makes of a point.
 constexpr double kCoordLimit = double(1 << 28);
 
+// Halves up, held to the limit; floored by hand, as the library's floor is a
+// call on every point of every outline.
 int roundCoord(double v)
 {
     if (!(v == v))
         return 0;
-    const double r = std::floor(v + 0.5);
-    return int(std::clamp(r, -kCoordLimit, kCoordLimit));
+    const double h = v + 0.5;
+    if (h >= kCoordLimit)
+        return int(kCoordLimit);
+    if (h <= -kCoordLimit)
+        return -int(kCoordLimit);
+    const auto t = std::int64_t(h); // toward zero
+    return int(t - (double(t) > h ? 1 : 0));
 }
 
 QPoint roundPoint(QPointF p)
@@ -1933,9 +1940,15 @@ std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::sp
     // line a pixel, and costs as much as a crossing (measured on outlines
     // across the page: 5 to 8 ns a step).
     constexpr std::int64_t kPerEdge = 16, kPerCrossing = 8, kPerStep = 8;
-    // The stroker's elements for a segment, and for a dash: two sides and
-    // what a join or an end lays around a point.
+    // The stroker's elements for a dash: two sides and what a join or an end
+    // lays around a point.
     constexpr std::int64_t kOutlineEdges = 4;
+    // What a segment costs besides its steps or crossings, measured on
+    // free-hand outlines: about 200 ns a segment of a one-pixel pen; 1 to
+    // 7 us a segment of a wider one (Qt's stroker lays its join and the
+    // scan meets its edges), more the wider the pen and the more the
+    // outline crosses itself.
+    constexpr std::int64_t kPerThinSegment = 160, kPerWideSegment = 1000, kPerWideSegmentPixel = 200;
     // The dash table matters to a wide pen only; a one-pixel outline costs
     // its steps, dashed or not.
     const int dw = pen ? deviceWidth(outline->width()) : 1;
@@ -2007,9 +2020,9 @@ std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::sp
     std::int64_t work = fill ? kPerEdge * edges + kPerCrossing * crossings : 0;
     if (pen) {
         if (dw == 1) {
-            work += kPerStep * steps;
+            work += kPerStep * steps + kPerThinSegment * edges;
         } else {
-            work += kPerEdge * kOutlineEdges * edges + kPerCrossing * outlineCrossings;
+            work += (kPerWideSegment + kPerWideSegmentPixel * std::min(dw, 64)) * edges + kPerCrossing * outlineCrossings;
             // Each dash is an outline of its own, laid along the whole
             // length, off the surface too, up to the most coverStroke lays.
             double period = 0;
