@@ -1949,6 +1949,9 @@ std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::sp
     // scan meets its edges), more the wider the pen and the more the
     // outline crosses itself.
     constexpr std::int64_t kPerThinSegment = 160, kPerWideSegment = 1000, kPerWideSegmentPixel = 200;
+    // A one-pixel outline with curves is flattened and gathered in a mask
+    // (coverStroke), about 40 ns a step against 5 to 8 for a straight one.
+    constexpr std::int64_t kPerCurvedStep = 40;
     // The dash table matters to a wide pen only; a one-pixel outline costs
     // its steps, dashed or not.
     const int dw = pen ? deviceWidth(outline->width()) : 1;
@@ -1958,6 +1961,7 @@ std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::sp
     const std::int64_t rows = size.height();
     const std::int64_t reach = dw / 2 + 1;
     std::int64_t edges = 0, crossings = 0, steps = 0, outlineCrossings = 0;
+    bool curved = false;
     double length = 0;
     // The rows from `top` to `bottom` that lie on the surface.
     const auto rowsOn = [rows](std::int64_t top, std::int64_t bottom) {
@@ -1995,6 +1999,7 @@ std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::sp
             continue;
         }
         if (t == pt::BezierTo && i + 2 < points.size()) {
+            curved = true;
             for (std::size_t k = i; k < i + 3; ++k) {
                 const QPoint p = device(points[k]);
                 segment(at, p);
@@ -2020,7 +2025,7 @@ std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::sp
     std::int64_t work = fill ? kPerEdge * edges + kPerCrossing * crossings : 0;
     if (pen) {
         if (dw == 1) {
-            work += kPerStep * steps + kPerThinSegment * edges;
+            work += (curved ? kPerCurvedStep : kPerStep) * steps + kPerThinSegment * edges;
         } else {
             work += (kPerWideSegment + kPerWideSegmentPixel * std::min(dw, 64)) * edges + kPerCrossing * outlineCrossings;
             // Each dash is an outline of its own, laid along the whole
