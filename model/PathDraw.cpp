@@ -587,7 +587,7 @@ std::int64_t PathShape::PaintBudget::ForPixels(std::int64_t pixels)
 {
     const BudgetSettings& settings = Budget();
     if (settings.fixedUnits >= 0) return settings.fixedUnits;
-    return std::max<std::int64_t>(pixels, 0) * settings.unitsPerPixel;
+    return std::max({pixels, settings.floorPixels, std::int64_t(0)}) * settings.unitsPerPixel;
 }
 
 PathShape::PaintBudget* PathShape::PaintBudget::For(const platform::Surface& pic)

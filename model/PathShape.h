@@ -296,11 +296,16 @@ public:
         PaintBudget* m_Outer;
     };
     struct BudgetSettings {
-        // Units a pixel of the surface: eight times what the first paint of
-        // a drawing of 100,000 mixed shapes spends at its most (about 250 a
-        // pixel, zoomed to 200 %), which is about two seconds of work on
-        // paths crossing the page.
+        // Units a pixel of the surface, a unit about a nanosecond of paint:
+        // about three seconds on a surface of 1600 x 1000, where the first
+        // paint of a drawing of 100,000 mixed shapes spends at most about
+        // two thirds of it (zoomed to 200 %).
         std::int64_t unitsPerPixel = 2000;
+        // A smaller surface gets the budget of one this large: the drawing's
+        // shapes are drawn whole however little of them the surface shows,
+        // so a small window would otherwise leave out shapes of a drawing
+        // that a large one shows whole.
+        std::int64_t floorPixels = 1600 * 1000;
         // When not negative, every paint's budget instead, for tests.
         std::int64_t fixedUnits = -1;
         // What the last budget that ended spent, and how many paths it

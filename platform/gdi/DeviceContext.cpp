@@ -1960,7 +1960,7 @@ std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::sp
     const QRect clip(QPoint(0, 0), size);
     const std::int64_t rows = size.height();
     const std::int64_t reach = dw / 2 + 1;
-    std::int64_t edges = 0, crossings = 0, steps = 0, outlineCrossings = 0;
+    std::int64_t edges = 0, crossings = 0, steps = 0, outlineCrossings = 0, curveEdges = 0;
     bool curved = false;
     double length = 0;
     // The rows from `top` to `bottom` that lie on the surface.
@@ -2000,6 +2000,7 @@ std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::sp
         }
         if (t == pt::BezierTo && i + 2 < points.size()) {
             curved = true;
+            curveEdges += 3;
             for (std::size_t k = i; k < i + 3; ++k) {
                 const QPoint p = device(points[k]);
                 segment(at, p);
@@ -2027,7 +2028,10 @@ std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::sp
         if (dw == 1) {
             work += (curved ? kPerCurvedStep : kPerStep) * steps + kPerThinSegment * edges;
         } else {
-            work += (kPerWideSegment + kPerWideSegmentPixel * std::min(dw, 64)) * edges + kPerCrossing * outlineCrossings;
+            // A curve is stroked as a curve: one join for its three
+            // control segments.
+            const std::int64_t joins = edges - curveEdges + curveEdges / 3;
+            work += (kPerWideSegment + kPerWideSegmentPixel * std::min(dw, 64)) * joins + kPerCrossing * outlineCrossings;
             // Each dash is an outline of its own, laid along the whole
             // length, off the surface too, up to the most coverStroke lays.
             double period = 0;

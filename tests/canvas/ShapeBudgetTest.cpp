@@ -143,3 +143,18 @@ TEST_F(ShapeBudget, ShapesBeyondThePaintBudgetAreLeftOutWholeToldOnceAndPaintedW
     EXPECT_TRUE(sameSurface(shown(), firstOnly));
     EXPECT_EQ(prompter->requests.size(), 2);
 }
+
+// The shapes are drawn whole however little of them a surface shows: a
+// small window gets the budget of the surface the budget was set for, so
+// that it does not leave out shapes a larger one paints; a larger surface
+// gets more.
+TEST(ShapeBudgetSize, ASmallSurfaceGetsTheBudgetOfTheReferenceOne)
+{
+    const PathShape::BudgetSettings& settings = PathShape::Budget();
+    ASSERT_LT(settings.fixedUnits, 0);
+    const std::int64_t reference = PathShape::PaintBudget::ForPixels(settings.floorPixels);
+    EXPECT_EQ(reference, settings.floorPixels * settings.unitsPerPixel);
+    for (const std::int64_t pixels : {std::int64_t(0), std::int64_t(320) * 200, std::int64_t(1270) * 650})
+        EXPECT_EQ(PathShape::PaintBudget::ForPixels(pixels), reference) << pixels;
+    EXPECT_EQ(PathShape::PaintBudget::ForPixels(2 * settings.floorPixels), 2 * reference);
+}
