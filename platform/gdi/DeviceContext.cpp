@@ -28,8 +28,7 @@ namespace {
 // and Qt's rasteriser never overflow, whatever a mapping makes of a point.
 constexpr double kCoordLimit = double(1 << 28);
 
-// Halves up, held to the limit; floored by hand, as the library's floor is a
-// call on every point of every outline.
+// Halves up, held to the limit.
 int roundCoord(double v)
 {
     if (!(v == v))
