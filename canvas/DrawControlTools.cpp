@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kWhite = 0xFFFFFF;
-
 // The status text each key shows.
 QString ToolHint(short key)
 {
@@ -81,13 +79,7 @@ std::shared_ptr<ShapeWrapper> NewTool(short key)
         break;
     default: return nullptr;
     }
-    ShapeWrapper::ToolPresets& presets = tool->PresetsForSet();
-    presets.m_DrawStyle = 0;
-    presets.m_DrawWidth = 1;
-    presets.m_FillColor = kWhite;
-    presets.m_FillStyle = 1;
-    presets.m_ForeColor = 0;
-    presets.m_Shade = false;
+    tool->PresetsForSet().SetCanvasLook();
     return tool;
 }
 

@@ -306,6 +306,11 @@ void ShapeWrapper::CopyStyles(int typeDraw)
     SetPattern(p.m_Pattern);
     SetBlend(p.m_Blend);
     SetShade(p.m_Shade);
+    CopyFontStyles(p);
+}
+
+void ShapeWrapper::CopyFontStyles(const ToolPresets& p)
+{
     SetBold(p.m_Bold);
     SetCharset(p.m_Charset);
     SetItalic(p.m_Italic);

@@ -82,6 +82,18 @@ public:
         float m_CurrentY = 0;
         float m_angle = 0;
         bool m_Selected = false;
+
+        // The look the canvas gives a tool it picks: a solid one-pixel black
+        // outline over a white fill, no shade.
+        void SetCanvasLook()
+        {
+            m_DrawStyle = 0;
+            m_DrawWidth = 1;
+            m_FillColor = 0xFFFFFF;
+            m_FillStyle = 1;
+            m_ForeColor = 0;
+            m_Shade = false;
+        }
     };
     // The presets as they stand: a new tool's when the object has no block.
     const ToolPresets& Presets() const { return ToolFields().presets; }
@@ -292,6 +304,8 @@ protected:
     // The common block copied through the object's own setters, in the
     // order every class commits it; TypeDraw takes `typeDraw`.
     void CopyStyles(int typeDraw);
+    // The font part of that copy, which a text shape makes too.
+    void CopyFontStyles(const ToolPresets& p);
     // Document::AddObject with this object.
     void AddToDrawing();
     // A tool that ends without a shape: the canvas repaints, so nothing it

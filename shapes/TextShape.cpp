@@ -224,14 +224,7 @@ void TextShape::MouseDown(short, short, float X, float Y)
     SetTypeDraw(m_TypeDraw);
     SetTypeFill(p.m_TypeFill);
     SetShade(p.m_Shade);
-    SetBold(p.m_Bold);
-    SetCharset(p.m_Charset);
-    SetItalic(p.m_Italic);
-    SetName(p.m_Name);
-    SetSize(p.m_Size);
-    SetStrikethrough(p.m_Strikethrough);
-    SetUnderline(p.m_Underline);
-    SetWeight(p.m_Weight);
+    CopyFontStyles(p);
     MakeTransformation();
     AddToDrawing();
 }

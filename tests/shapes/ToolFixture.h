@@ -79,12 +79,7 @@ public:
         default: return;
         }
         ShapeWrapper::ToolPresets& presets = tool->PresetsForSet();
-        presets.m_DrawStyle = 0;
-        presets.m_DrawWidth = 1;
-        presets.m_FillColor = kWhite;
-        presets.m_FillStyle = 1;
-        presets.m_ForeColor = 0;
-        presets.m_Shade = false;
+        presets.SetCanvasLook();
         switch (Key) {
         case 3: tool->m_TypeDraw = 0; break;
         case 4: tool->m_TypeDraw = 2; break;
