@@ -3,6 +3,7 @@
 #include "model/RecordTokens.h"
 #include "platform/Runtime.h"
 #include "platform/sys/FileReplacement.h"
+#include "platform/sys/Pages.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <memory>
 
 #if defined(__linux__)
-#include <sys/mman.h>
 #endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -107,24 +107,6 @@ void keepRecordValue(QString& text, qsizetype from)
     text.truncate(d - base);
 }
 
-// Asks the system to back a large text with large pages where it can: an
-// open writes every page of a drawing's text once, and handing out a fresh
-// page costs far more than filling it. Only whole large pages inside the
-// text are asked for; nothing changes where the system has none.
-void preferLargePages(void* data, std::size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kLarge = std::uintptr_t(2) << 20;
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t from = (start + kLarge - 1) & ~(kLarge - 1);
-    const std::uintptr_t to = (start + bytes) & ~(kLarge - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
-
 } // namespace
 
 QString PageLine(int width, int height, int colour)
@@ -214,7 +196,9 @@ QString Read(const QString& path)
     // may have grown since.
     constexpr qsizetype kPiece = qsizetype(1) << 20;
     QString text(qsizetype(std::min(info.size(), MaxFileBytes)), Qt::Uninitialized);
-    preferLargePages(text.data(), std::size_t(text.size()) * sizeof(QChar));
+    // An open writes every page of the text once, and handing out a fresh
+    // page costs far more than filling it.
+    platform::sys::preferLargePages(text.data(), std::size_t(text.size()) * sizeof(QChar));
     std::unique_ptr<char[]> piece(new char[kPiece]);
     qsizetype filled = 0;
     for (;;) {
