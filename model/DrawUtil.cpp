@@ -23,8 +23,11 @@ QVector<int> StyleDashes(short style, short width)
     const double a = width / 2.0;
     auto d = [a](double f) { return platform::rt::clng(f * a); };
     switch (style) {
-    case 0:
-        return {10, 0};
+    case 0: {
+        // The same for every width: one list, shared by every solid pen.
+        static const QVector<int> solid{10, 0};
+        return solid;
+    }
     case 1:
         return {d(18), d(6)};
     case 2:

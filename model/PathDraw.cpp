@@ -515,7 +515,7 @@ std::optional<QRectF> PathShape::DrawingReach(gdi::DeviceContext& dc)
     return deviceReach(dc, pts, n, m_TypeDraw, PenNow(scratch));
 }
 
-bool PathShape::PassOver(platform::Surface& Pic)
+bool PathShape::PassOver(platform::Surface& Pic, const gdi::Pen& pen)
 {
     // The figures of a path that does not start with a move start at the
     // context's current position, wherever that is: such a path is drawn.
@@ -530,8 +530,7 @@ bool PathShape::PassOver(platform::Surface& Pic)
         ReachRecord::Note(Pic, std::nullopt);
         return false;
     }
-    gdi::Pen scratch;
-    const std::optional<QRectF> reach = deviceReach(dc, pts, n, m_TypeDraw, PenNow(scratch));
+    const std::optional<QRectF> reach = deviceReach(dc, pts, n, m_TypeDraw, pen);
     ReachRecord::Note(Pic, reach);
     const std::vector<QRect>* area = PaintArea::For(Pic);
     if (reachesPaint(dc, reach, area)) return false;
@@ -614,7 +613,7 @@ PathShape::BudgetSettings& PathShape::Budget()
     return settings;
 }
 
-std::int64_t PathShape::PaintWork(const gdi::DeviceContext& dc, const Geometry::PointList& pts)
+std::int64_t PathShape::PaintWork(const gdi::DeviceContext& dc, const Geometry::PointList& pts, const gdi::Pen* outline)
 {
     // A picture is paid for by its pixels, as it is blitted; the paths' work
     // is what grows with edges and rows.
@@ -629,17 +628,17 @@ std::int64_t PathShape::PaintWork(const gdi::DeviceContext& dc, const Geometry::
                        (m_FillStyle == FillStyle::Solid ||
                         (m_FillStyle >= FillStyle::FirstHatch && m_FillStyle <= FillStyle::PictureFill));
     gdi::Pen scratch;
-    const gdi::Pen& pen = PenNow(scratch);
+    const gdi::Pen& pen = outline ? *outline : PenNow(scratch);
     std::int64_t work = dc.polyDrawWork(points, types, fills, &pen);
     // In a raster mode where the two passes add up, the outline is drawn twice.
     if (dc.rop2() != gdi::r2::CopyPen) work += dc.polyDrawWork(points, types, false, &pen);
     return work;
 }
 
-bool PathShape::FitsBudget(platform::Surface& Pic)
+bool PathShape::FitsBudget(platform::Surface& Pic, const gdi::Pen& pen)
 {
     PaintBudget* budget = PaintBudget::For(Pic);
-    if (!budget || budget->Take(PaintWork(Pic.hDC(), *m_TrPoints))) return true;
+    if (!budget || budget->Take(PaintWork(Pic.hDC(), *m_TrPoints, &pen))) return true;
     LeaveUndrawn(Pic);
     return false;
 }
@@ -689,7 +688,12 @@ void PathShape::Draw(platform::Surface* Pic, bool)
     }
     if (Pic) {
         // The plotter capture takes every path, seen or not.
-        if (!CncExport::CncExportMode && (PassOver(*Pic) || !FitsBudget(*Pic))) return;
+        if (!CncExport::CncExportMode) {
+            // One pen for both questions: a paint asks them of every path.
+            gdi::Pen scratch;
+            const gdi::Pen& pen = PenNow(scratch);
+            if (PassOver(*Pic, pen) || !FitsBudget(*Pic, pen)) return;
+        }
         if (!DrawOn(*Pic)) return;
     } else {
         // Without a surface only the region and the CNC capture are made.

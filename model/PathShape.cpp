@@ -192,23 +192,30 @@ void PathShape::Identity()
 void PathShape::TransformPoints()
 {
     if (m_NumPoints == 0) return;
+    // The same points again leave what was made from them standing; every
+    // paint asks, and most of the time nothing moved.
+    if (m_TrPoints && m_TrPoints->Count() == m_NumPoints) {
+        bool same = true;
+        for (int i = 1; i <= m_NumPoints && same; ++i) same = TransformedPoint(i) == (*m_TrPoints)(i);
+        if (same) return;
+    }
     // Built aside, so an overflowing coordinate leaves the old points in place.
     Geometry::PointList tr = TransformedPoints();
-    // The same points again leave what was made from them standing.
-    if (m_TrPoints && *m_TrPoints == tr) return;
     TrPointsChanging();
     m_TrPoints = std::move(tr);
+}
+
+QPoint PathShape::TransformedPoint(int i) const
+{
+    const double x = m_Points(i).x(), y = m_Points(i).y();
+    return QPoint(clng(double(m_Matrix.M11) * x + double(m_Matrix.M12) * y + double(m_Matrix.M13)),
+                  clng(double(m_Matrix.M21) * x + double(m_Matrix.M22) * y + double(m_Matrix.M23)));
 }
 
 Geometry::PointList PathShape::TransformedPoints() const
 {
     Geometry::PointList tr(m_NumPoints);
-    const double m11 = m_Matrix.M11, m12 = m_Matrix.M12, m13 = m_Matrix.M13;
-    const double m21 = m_Matrix.M21, m22 = m_Matrix.M22, m23 = m_Matrix.M23;
-    for (int i = 1; i <= m_NumPoints; ++i) {
-        const double x = m_Points(i).x(), y = m_Points(i).y();
-        tr(i) = QPoint(clng(m11 * x + m12 * y + m13), clng(m21 * x + m22 * y + m23));
-    }
+    for (int i = 1; i <= m_NumPoints; ++i) tr(i) = TransformedPoint(i);
     return tr;
 }
 

@@ -115,6 +115,7 @@ public:
     // The same points, computed without keeping them (a coordinate out of
     // range raises 6).
     Geometry::PointList TransformedPoints() const;
+    QPoint TransformedPoint(int i) const;
 
     const Geometry::TransformMatrix& Matrix() const { return m_Matrix; }
     // The transformed points as last computed (empty when never computed).
@@ -316,7 +317,9 @@ public:
     static BudgetSettings& Budget();
     // The work the painting of the path would take on `dc` as its state
     // stands (the mapping of the paint set), the transformed points made.
-    std::int64_t PaintWork(const platform::gdi::DeviceContext& dc, const Geometry::PointList& pts);
+    // `outline`: the pen it draws with, when the caller has it at hand.
+    std::int64_t PaintWork(const platform::gdi::DeviceContext& dc, const Geometry::PointList& pts,
+                           const platform::gdi::Pen* outline = nullptr);
 
     // ---- The places a paint reached ----
     // While one lives for a surface, each path drawn on it, painted or
@@ -393,10 +396,10 @@ private:
     bool DrawOn(platform::Surface& Pic);
     // True when the path cannot reach the part of the surface being painted;
     // it is then left undrawn, with what a drawing leaves behind in place.
-    bool PassOver(platform::Surface& Pic);
+    bool PassOver(platform::Surface& Pic, const platform::gdi::Pen& pen);
     // False when the paint's budget cannot pay for the path: it is then
     // left undrawn as one passed over is.
-    bool FitsBudget(platform::Surface& Pic);
+    bool FitsBudget(platform::Surface& Pic, const platform::gdi::Pen& pen);
     // What a drawing leaves behind for others, left by a path not drawn.
     void LeaveUndrawn(platform::Surface& Pic);
     // The device box the drawing of the transformed points can reach on

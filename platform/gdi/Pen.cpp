@@ -27,9 +27,15 @@ Pen Pen::ext(int bits, int width, int colour, const QVector<int>& dashes)
     const int join = bits & ps::JoinMask;
     p.join_ = (join == ps::JoinBevel || join == ps::JoinMiter) ? join : ps::JoinRound;
     if (p.style_ == ps::UserStyle) {
-        p.dashes_.reserve(dashes.size());
-        for (int d : dashes)
-            p.dashes_.append(std::max(0, d));
+        // Shared as it is when nothing needs holding at zero: a pen is made
+        // for every path a paint looks at.
+        if (std::all_of(dashes.begin(), dashes.end(), [](int d) { return d >= 0; })) {
+            p.dashes_ = dashes;
+        } else {
+            p.dashes_.reserve(dashes.size());
+            for (int d : dashes)
+                p.dashes_.append(std::max(0, d));
+        }
     }
     return p;
 }
