@@ -60,6 +60,11 @@ void SetIdentity(TransformMatrix& M)
     M.M11 = M.M22 = M.M33 = 1;
 }
 
+bool IsIdentity(const TransformMatrix& M)
+{
+    return M.M11 == 1 && M.M12 == 0 && M.M13 == 0 && M.M21 == 0 && M.M22 == 1 && M.M23 == 0;
+}
+
 void Translate(TransformMatrix& M, float tx, float ty)
 {
     SetIdentity(M);

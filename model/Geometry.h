@@ -49,6 +49,9 @@ PointsBox BoxOf(const PointList& pts, int n);
 
 // Builders: each starts from the identity and writes only its own values.
 void SetIdentity(TransformMatrix& M);
+// True when the matrix maps every point onto itself (its last row, which
+// points never use, aside).
+bool IsIdentity(const TransformMatrix& M);
 void Translate(TransformMatrix& M, float tx, float ty);
 void Scale(TransformMatrix& M, float sx, float sy);
 // Maps (x, y) to (x + (1 - a)*y, (1 - b)*x + y); Skew(1, 1) is the identity.

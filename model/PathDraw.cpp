@@ -635,10 +635,24 @@ std::int64_t PathShape::PaintWork(const gdi::DeviceContext& dc, const Geometry::
     return work;
 }
 
+std::int64_t PathShape::LeastPaintWork(const gdi::DeviceContext& dc, const gdi::Pen& pen) const
+{
+    // As PaintWork: a picture is paid for by its pixels, and only the points
+    // it has all three lists for are drawn.
+    if (m_TypeDraw == TypeDraw::Picture) return 0;
+    const int n = std::min({m_NumPoints, m_TrPoints ? m_TrPoints->Count() : 0, m_Types.Count()});
+    if (n < 1) return 0;
+    return dc.polyDrawLeastWork(std::span<const unsigned char>(m_Types.data(), std::size_t(n)), &pen);
+}
+
 bool PathShape::FitsBudget(platform::Surface& Pic, const gdi::Pen& pen)
 {
     PaintBudget* budget = PaintBudget::For(Pic);
-    if (!budget || budget->Take(PaintWork(Pic.hDC(), *m_TrPoints, &pen))) return true;
+    if (!budget) return true;
+    // Measured whole only when the budget could pay for its least part: a
+    // paint that has spent its budget leaves each path after at once.
+    const std::int64_t least = LeastPaintWork(Pic.hDC(), pen);
+    if (budget->Take(least > budget->Left() ? least : PaintWork(Pic.hDC(), *m_TrPoints, &pen))) return true;
     LeaveUndrawn(Pic);
     return false;
 }

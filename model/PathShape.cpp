@@ -196,7 +196,12 @@ void PathShape::TransformPoints()
     // paint asks, and most of the time nothing moved.
     if (m_TrPoints && m_TrPoints->Count() == m_NumPoints) {
         bool same = true;
-        for (int i = 1; i <= m_NumPoints && same; ++i) same = TransformedPoint(i) == (*m_TrPoints)(i);
+        if (Geometry::IsIdentity(m_Matrix) && m_Points.Count() >= m_NumPoints) {
+            // Whole coordinates map onto themselves.
+            same = std::equal(m_TrPoints->begin(), m_TrPoints->end(), m_Points.begin());
+        } else {
+            for (int i = 1; i <= m_NumPoints && same; ++i) same = TransformedPoint(i) == (*m_TrPoints)(i);
+        }
         if (same) return;
     }
     // Built aside, so an overflowing coordinate leaves the old points in place.

@@ -400,6 +400,8 @@ private:
     // False when the paint's budget cannot pay for the path: it is then
     // left undrawn as one passed over is.
     bool FitsBudget(platform::Surface& Pic, const platform::gdi::Pen& pen);
+    // No more than PaintWork comes to with this pen, and far quicker told.
+    std::int64_t LeastPaintWork(const platform::gdi::DeviceContext& dc, const platform::gdi::Pen& pen) const;
     // What a drawing leaves behind for others, left by a path not drawn.
     void LeaveUndrawn(platform::Surface& Pic);
     // The device box the drawing of the transformed points can reach on

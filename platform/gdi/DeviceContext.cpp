@@ -1925,6 +1925,21 @@ bool DeviceContext::keepStrokeCoverage(std::span<const QPoint> points, std::span
 
 // ---- What a drawing costs ---------------------------------------------------
 
+namespace {
+// What a segment of a one-pixel outline costs besides its steps, measured on
+// free-hand outlines: about 200 ns. A segment of a wider pen costs more.
+constexpr std::int64_t kPerThinSegment = 160;
+}
+
+std::int64_t DeviceContext::polyDrawLeastWork(std::span<const unsigned char> types, const Pen* outline) const
+{
+    if (deviceSize().isEmpty() || !outline || outline->isNull())
+        return 0;
+    const auto segments = std::count_if(types.begin(), types.end(),
+                                        [](unsigned char t) { return (t & ~pt::CloseFigure) != pt::MoveTo; });
+    return kPerThinSegment * std::int64_t(segments);
+}
+
 std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::span<const unsigned char> types, bool fill,
                                          const Pen* outline) const
 {
@@ -1942,12 +1957,14 @@ std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::sp
     // The stroker's elements for a dash: two sides and what a join or an end
     // lays around a point.
     constexpr std::int64_t kOutlineEdges = 4;
-    // What a segment costs besides its steps or crossings, measured on
-    // free-hand outlines: about 200 ns a segment of a one-pixel pen; 1 to
-    // 7 us a segment of a wider one (Qt's stroker lays its join and the
-    // scan meets its edges), more the wider the pen and the more the
-    // outline crosses itself.
-    constexpr std::int64_t kPerThinSegment = 160, kPerWideSegment = 1000, kPerWideSegmentPixel = 200;
+    // What a segment of a wider pen costs besides its crossings: 1 to 7 us
+    // (Qt's stroker lays its join and the scan meets its edges), more the
+    // wider the pen and the more the outline crosses itself; a one-pixel
+    // one's is kPerThinSegment. A curve's three control segments share a
+    // join, and even so cost more than three one-pixel segments, as
+    // polyDrawLeastWork counts on.
+    constexpr std::int64_t kPerWideSegment = 1000, kPerWideSegmentPixel = 200;
+    static_assert(kPerWideSegment >= 3 * kPerThinSegment);
     // A one-pixel outline with curves is flattened and gathered in a mask
     // (coverStroke), about 40 ns a step against 5 to 8 for a straight one.
     constexpr std::int64_t kPerCurvedStep = 40;

@@ -283,6 +283,11 @@ public:
     // as much as their crossings: the same work is charged either way.
     std::int64_t polyDrawWork(std::span<const QPoint> points, std::span<const unsigned char> types, bool fill,
                               const Pen* pen) const;
+    // The least polyDrawWork can come to for points of these types, told
+    // from the types alone: every point but a move lays at least one
+    // segment of the outline, and the cheapest segment of any pen costs
+    // what a one-pixel segment does.
+    std::int64_t polyDrawLeastWork(std::span<const unsigned char> types, const Pen* pen) const;
     // Takes over another context's drawing state (objects, modes, mapping,
     // position); its path bracket, saved states and paint budget stay its own.
     void copyStateOf(const DeviceContext& other) { state_ = other.state_; }

@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <functional>
+#include <random>
 #include <vector>
 
 using namespace platform::gdi;
@@ -554,6 +555,40 @@ TEST(DcDraw, AnOutlinePaysForItsPixelsAsWellAsItsBox)
         EXPECT_EQ(dc.paintBudget(), 0);
         EXPECT_EQ(inkCount(img), 0) << curves;
     }
+}
+
+TEST(DcDraw, TheLeastWorkOfAPathIsNeverMoreThanItsWork)
+{
+    // The budget leaves a path out on its least work without measuring it:
+    // that must never come to more than the measure, for any pen, fill,
+    // curve, move, close or mapping, on the surface or off it.
+    QImage img = whiteImage(200);
+    RasterDC dc(&img);
+    std::mt19937 random(20261215);
+    const unsigned char types[] = {pt::MoveTo, pt::LineTo, pt::LineTo | pt::CloseFigure, pt::BezierTo,
+                                   pt::BezierTo | pt::CloseFigure};
+    int measured = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const int n = 1 + int(random() % 12);
+        std::vector<QPoint> points;
+        std::vector<unsigned char> kinds;
+        for (int i = 0; i < n; ++i) {
+            points.emplace_back(int(random() % 600) - 200, int(random() % 600) - 200);
+            kinds.push_back(i == 0 && random() % 4 ? pt::MoveTo : types[random() % std::size(types)]);
+        }
+        const int width = int(random() % 12);
+        const Pen pen = random() % 5 == 0 ? Pen::create(ps::Null, 1, 0)
+                        : random() % 2  ? Pen::create(ps::Solid, width, 0)
+                                        : Pen::ext(ps::Geometric | ps::UserStyle, width, 0, {int(random() % 9), int(random() % 9)});
+        dc.setViewportExt({1 + int(random() % 4), 1 + int(random() % 4)});
+        const bool fill = random() % 2;
+        const std::int64_t least = dc.polyDrawLeastWork(kinds, &pen);
+        const std::int64_t work = dc.polyDrawWork(points, kinds, fill, &pen);
+        ASSERT_LE(least, work) << round;
+        if (least > 0) ++measured;
+    }
+    EXPECT_GT(measured, 1000);
+    EXPECT_EQ(dc.polyDrawLeastWork(std::vector<unsigned char>{pt::MoveTo, pt::LineTo, pt::BezierTo}, nullptr), 0);
 }
 
 TEST(DcDraw, MemoryContextsDrawIntoTheSelectedBitmap)
