@@ -253,7 +253,9 @@ TEST_F(RareFields, UndoAndRedoBringBackFieldsSetAfterTheShapeWasMadeAndClearedAg
         const QStringList& firstAndPasted = expected[std::size_t(i - 1)];
         EXPECT_EQ(child(1).Serialization(), firstAndPasted[0]) << i;
         EXPECT_EQ(innerPath(child(1)).Name(), i == 2 || i == 3 ? QStringLiteral("Serif") : QStringLiteral("Arial")) << i;
-        if (firstAndPasted.size() > 1) EXPECT_EQ(child(3).Serialization(), firstAndPasted[1]) << i;
+        if (firstAndPasted.size() > 1) {
+            EXPECT_EQ(child(3).Serialization(), firstAndPasted[1]) << i;
+        }
         EXPECT_EQ(Document::TheScene->SceneObjects.Count(), i >= 3 ? 3 : 2) << i;
     }
 }
