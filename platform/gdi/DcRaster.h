@@ -143,6 +143,48 @@ void linePixels(const QRect& clip, QPoint a, QPoint b, const QVector<bool>& onOf
     }
 }
 
+// linePixels for a solid line set straight into a 32-bit picture: the same
+// pixels, each set to `px`; `at(offset)` is the pixel that many bytes from
+// the top-left one, `stride` bytes a row. The major coordinate of the steps
+// visited lies in the clip already; only the minor one is checked.
+template <class At>
+void solidLine32(At&& at, qsizetype stride, const QRect& clip, QPoint a, QPoint b, bool includeEnd, std::uint32_t px)
+{
+    const long long dx = (long long)b.x() - a.x();
+    const long long dy = (long long)b.y() - a.y();
+    const long long adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const bool xMajor = adx >= ady;
+    const long long major = xMajor ? adx : ady;
+    const long long minor = xMajor ? ady : adx;
+    const LineSteps range = lineSteps(clip, a, b, includeEnd);
+    if (range.k0 > range.k1)
+        return;
+    const long long divisor = 2 * major;
+    long long m = 0, remainder = 0;
+    if (divisor > 0) {
+        const long long numerator = 2 * range.k0 * minor + major;
+        m = numerator / divisor;
+        remainder = numerator % divisor;
+    }
+    const long long increment = divisor > 0 ? 2 * minor : 0;
+    const long long sMajor = (xMajor ? dx : dy) < 0 ? -1 : 1, sMinor = (xMajor ? dy : dx) < 0 ? -1 : 1;
+    const long long major0 = xMajor ? a.x() : a.y(), minor0 = xMajor ? a.y() : a.x();
+    const long long minorLo = xMajor ? clip.top() : clip.left(), minorHi = xMajor ? clip.bottom() : clip.right();
+    // A step along the major axis moves this far in memory; one along the
+    // minor axis that far.
+    const qsizetype majorStep = xMajor ? 4 : stride, minorStep = xMajor ? stride : 4;
+    for (long long k = range.k0; k <= range.k1; ++k) {
+        const long long mc = minor0 + sMinor * m;
+        if (mc >= minorLo && mc <= minorHi)
+            at((major0 + sMajor * k) * majorStep + mc * minorStep) = px;
+        remainder += increment;
+        if (remainder >= divisor && divisor > 0) {
+            remainder -= divisor;
+            ++m;
+        }
+    }
+}
+
 // The same line into a mask: ink, and gap pixels as kGap when `gaps` is set.
 inline void line(Mask& mask, QPoint a, QPoint b, const QVector<bool>& onOff, long long& phase, bool includeEnd, bool gaps)
 {

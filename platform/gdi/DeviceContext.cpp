@@ -1025,21 +1025,38 @@ bool DeviceContext::curvedFigures(const QVector<PathPoint>& figures)
 
 // Walks every pixel of the figures in order: segments leave out their end
 // pixel, so joins are visited once; the style runs on throughout.
+// The figures in drawing order: each figure of one point as `dot` (only
+// with includeEnd), each line of the others as `line(from, to, with its
+// end pixel)`. Segments leave out their end pixel, so joins are visited
+// once.
+template <class Dot, class Line>
+static void figureLines(const QVector<PixelFigure>& figs, bool includeEnd, Dot&& dot, Line&& line)
+{
+    for (const auto& f : figs) {
+        if (f.pts.size() == 1) {
+            if (includeEnd)
+                dot(f.pts[0]);
+            continue;
+        }
+        for (int i = 1; i < f.pts.size(); ++i)
+            line(f.pts[i - 1], f.pts[i], includeEnd && !f.closed && i == f.pts.size() - 1);
+        if (f.closed && f.pts.first() != f.pts.last())
+            line(f.pts.last(), f.pts.first(), false);
+    }
+}
+
+// Walks every pixel of the figures in order; the style runs on throughout.
 template <class Pixel>
 static void walkFigures(const QVector<PixelFigure>& figs, const QVector<bool>& cycle, bool includeEnd, const QRect& clip, Pixel&& pixel)
 {
     long long phase = 0;
-    for (const auto& f : figs) {
-        if (f.pts.size() == 1) {
-            if (includeEnd && clip.contains(f.pts[0]))
-                pixel(f.pts[0].x(), f.pts[0].y(), true);
-            continue;
-        }
-        for (int i = 1; i < f.pts.size(); ++i)
-            raster::linePixels(clip, f.pts[i - 1], f.pts[i], cycle, phase, includeEnd && !f.closed && i == f.pts.size() - 1, pixel);
-        if (f.closed && f.pts.first() != f.pts.last())
-            raster::linePixels(clip, f.pts.last(), f.pts.first(), cycle, phase, false, pixel);
-    }
+    figureLines(
+        figs, includeEnd,
+        [&](QPoint p) {
+            if (clip.contains(p))
+                pixel(p.x(), p.y(), true);
+        },
+        [&](QPoint a, QPoint b, bool end) { raster::linePixels(clip, a, b, cycle, phase, end, pixel); });
 }
 
 // How many pixels walkFigures visits: what a walk costs, which the paint
@@ -1082,6 +1099,26 @@ bool DeviceContext::walkStraightStroke(const QVector<PathPoint>& figures, const 
     const std::uint32_t gapPx = target.nearest(raster::rgbOf(state_.bkColor));
     const bool direct = isDirect32(*s);
     const qsizetype stride = s->bytesPerLine();
+    if (direct && rop == r2::CopyPen && cycle.isEmpty()) {
+        // A solid pen copied onto the picture: set without a call a pixel.
+        const QRect clip = target.rect();
+        uchar* bits = nullptr;
+        const std::uint32_t px = 0xFF000000u | inkPx;
+        // Taken at the first pixel, as a write would.
+        const auto at = [&](qsizetype offset) -> std::uint32_t& {
+            if (!bits)
+                bits = s->bits();
+            return *reinterpret_cast<std::uint32_t*>(bits + offset);
+        };
+        figureLines(
+            figs, includeEnd,
+            [&](QPoint p) {
+                if (clip.contains(p))
+                    at(p.y() * stride + qsizetype(p.x()) * 4) = px;
+            },
+            [&](QPoint a, QPoint b, bool end) { raster::solidLine32(at, stride, clip, a, b, end, px); });
+        return true;
+    }
     uchar* bits = nullptr; // taken at the first pixel, as a write would
     walkFigures(figs, cycle, includeEnd, target.rect(), [&](int x, int y, bool on) {
         if (!on && !gaps)

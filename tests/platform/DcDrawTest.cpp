@@ -591,6 +591,38 @@ TEST(DcDraw, TheLeastWorkOfAPathIsNeverMoreThanItsWork)
     EXPECT_EQ(dc.polyDrawLeastWork(std::vector<unsigned char>{pt::MoveTo, pt::LineTo, pt::BezierTo}, nullptr), 0);
 }
 
+TEST(DcDraw, ASolidOnePixelOutlineSetsTheSamePixelsAsAnyOther)
+{
+    // A solid one-pixel pen copied onto the picture sets its pixels without
+    // a call each; merged onto black, the same pen goes the general way and
+    // must set the very same pixels: lines steep and flat, in every
+    // direction, partly or wholly off the picture, open and closed, with and
+    // without their end pixel, and figures of a single point.
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 600; ++round) {
+        const int n = 1 + int(random() % 6);
+        std::vector<QPoint> points;
+        std::vector<unsigned char> types;
+        for (int i = 0; i < n; ++i) {
+            points.emplace_back(int(random() % 160) - 50, int(random() % 130) - 40);
+            types.push_back(i == 0 || random() % 5 == 0 ? pt::MoveTo : random() % 4 ? pt::LineTo : pt::LineTo | pt::CloseFigure);
+        }
+        const int colour = int(random() % 0xFFFFFF) + 1;
+        const Pen pen = random() % 2 ? Pen::create(ps::Solid, 1, colour)
+                                     : Pen::ext(ps::Geometric | ps::Solid | (random() % 2 ? ps::EndCapFlat : ps::EndCapSquare), 1, colour);
+        QImage copied(64, 48, QImage::Format_RGB32), merged(64, 48, QImage::Format_RGB32);
+        copied.fill(0xFF000000u);
+        merged.fill(0xFF000000u);
+        for (QImage* img : {&copied, &merged}) {
+            RasterDC dc(img);
+            dc.select(pen);
+            dc.setRop2(img == &copied ? r2::CopyPen : r2::MergePen);
+            dc.polyDraw(points, types);
+        }
+        ASSERT_EQ(changed(copied, merged), std::vector<QPoint>()) << round;
+    }
+}
+
 TEST(DcDraw, MemoryContextsDrawIntoTheSelectedBitmap)
 {
     MemoryDC dc;
