@@ -144,11 +144,12 @@ void linePixels(const QRect& clip, QPoint a, QPoint b, const QVector<bool>& onOf
 }
 
 // linePixels for a solid line set straight into a 32-bit picture: the same
-// pixels, each set to `px`; `at(offset)` is the pixel that many bytes from
-// the top-left one, `stride` bytes a row. The major coordinate of the steps
-// visited lies in the clip already; only the minor one is checked.
-template <class At>
-void solidLine32(At&& at, qsizetype stride, const QRect& clip, QPoint a, QPoint b, bool includeEnd, std::uint32_t px)
+// pixels, each set to `px`; `bits()` gives the picture's top-left pixel,
+// `stride` bytes a row, and is asked once, at the first pixel set. The
+// major coordinate of the steps visited lies in the clip already; only the
+// minor one is checked.
+template <class Bits>
+void solidLine32(Bits&& bits, qsizetype stride, const QRect& clip, QPoint a, QPoint b, bool includeEnd, std::uint32_t px)
 {
     const long long dx = (long long)b.x() - a.x();
     const long long dy = (long long)b.y() - a.y();
@@ -173,10 +174,14 @@ void solidLine32(At&& at, qsizetype stride, const QRect& clip, QPoint a, QPoint 
     // A step along the major axis moves this far in memory; one along the
     // minor axis that far.
     const qsizetype majorStep = xMajor ? 4 : stride, minorStep = xMajor ? stride : 4;
+    uchar* base = nullptr;
     for (long long k = range.k0; k <= range.k1; ++k) {
         const long long mc = minor0 + sMinor * m;
-        if (mc >= minorLo && mc <= minorHi)
-            at((major0 + sMajor * k) * majorStep + mc * minorStep) = px;
+        if (mc >= minorLo && mc <= minorHi) {
+            if (!base)
+                base = bits();
+            *reinterpret_cast<std::uint32_t*>(base + (major0 + sMajor * k) * majorStep + mc * minorStep) = px;
+        }
         remainder += increment;
         if (remainder >= divisor && divisor > 0) {
             remainder -= divisor;

@@ -1105,18 +1105,18 @@ bool DeviceContext::walkStraightStroke(const QVector<PathPoint>& figures, const 
         uchar* bits = nullptr;
         const std::uint32_t px = 0xFF000000u | inkPx;
         // Taken at the first pixel, as a write would.
-        const auto at = [&](qsizetype offset) -> std::uint32_t& {
+        const auto taken = [&] {
             if (!bits)
                 bits = s->bits();
-            return *reinterpret_cast<std::uint32_t*>(bits + offset);
+            return bits;
         };
         figureLines(
             figs, includeEnd,
             [&](QPoint p) {
                 if (clip.contains(p))
-                    at(p.y() * stride + qsizetype(p.x()) * 4) = px;
+                    *reinterpret_cast<std::uint32_t*>(taken() + p.y() * stride + qsizetype(p.x()) * 4) = px;
             },
-            [&](QPoint a, QPoint b, bool end) { raster::solidLine32(at, stride, clip, a, b, end, px); });
+            [&](QPoint a, QPoint b, bool end) { raster::solidLine32(taken, stride, clip, a, b, end, px); });
         return true;
     }
     uchar* bits = nullptr; // taken at the first pixel, as a write would
