@@ -29,7 +29,7 @@ constexpr int kShadow = 0xC0C0C0; // light grey of the 16-colour palette
 DrawLook MarkedLookAs(const std::shared_ptr<Shape>& shape, const DrawLook& own, bool selected, int count)
 {
     DrawLook look = own;
-    if (shape && (selected || dynamic_cast<const ShapeGroup*>(shape.get()))) look.Add(count);
+    if (shape && (selected || shape->AsGroup())) look.Add(count);
     return look;
 }
 
@@ -216,7 +216,7 @@ std::vector<canvas::KeptShape> DrawControl::KeptShapes(ShapeGroup& scene, const 
         // no path of the shape noted one.
         const Shape* child = children[i].get();
         if (noted && drawn[i].noted && child && !child->Selected() && !child->EditPoint() &&
-            !dynamic_cast<const ShapeGroup*>(child)) {
+            !child->AsGroup()) {
             kept.reach = drawn[i].reach;
             continue;
         }
@@ -279,7 +279,7 @@ bool DrawControl::RedrawMarksOnly(ShapeGroup& scene, canvas::PaintInputs& inputs
         if (!before[i].look.Matches(MarkedLookAs(children[i], looks[i], selected, count))) {
             // A group passes its selection on to every child: it cannot be
             // turned back and forth without losing which were selected.
-            if (dynamic_cast<const ShapeGroup*>(child)) return false;
+            if (child->AsGroup()) return false;
             child->SetSelected(!selected);
             const DrawLook was = ShapeGroup::ChildLook(children[i]);
             child->SetSelected(selected);

@@ -92,6 +92,7 @@ inline constexpr short Invisible = 5;
 }
 
 class PathShape;
+class ShapeGroup;
 
 class Shape {
 public:
@@ -258,6 +259,9 @@ public:
     // that work for a coming paint can be done ahead of it; this default,
     // for a shape that paints none, appends nothing.
     virtual void AddDrawnPaths(std::vector<PathShape*>& paths) { (void)paths; }
+    // The shape as a group, when it is one: each paint asks it of every
+    // shape, and a cast through the shapes' bases costs far more.
+    virtual const ShapeGroup* AsGroup() const { return nullptr; }
 
 protected:
     // A record revision of its own: a new number when made, when copied and

@@ -432,7 +432,7 @@ std::int64_t ShapeGroup::PicturePixels() const
 {
     std::int64_t pixels = 0;
     for (const ShapePtr& c : SceneObjects.vector()) {
-        if (const auto* group = dynamic_cast<const ShapeGroup*>(c.get())) {
+        if (const ShapeGroup* group = c->AsGroup()) {
             pixels += group->PicturePixels();
         } else if (c->TypeDraw() == TypeDraw::Picture) {
             const QSize size = c->Picture().pixelSize();

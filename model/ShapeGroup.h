@@ -263,6 +263,7 @@ public:
     void NewTrPoint(int, const OneBasedArray<float>&, const OneBasedArray<float>&, const OneBasedArray<unsigned char>&) override {}
     void DrawPoint() override {}
     void AddDrawnPaths(std::vector<PathShape*>& paths) override;
+    const ShapeGroup* AsGroup() const override { return this; }
 
 private:
     // One reading of a record text with its groups.

@@ -74,6 +74,28 @@ QString sceneContent(const QString& record)
 
 } // namespace
 
+TEST_F(SceneTest, PicturePixelsCountThePicturesOfNestedGroupsToo)
+{
+    // What restoring a snapshot may decode: every picture's pixels, in the
+    // groups at any depth as well as beside them; other shapes count none.
+    const auto picture = [](int w, int h) {
+        auto shape = std::make_shared<FakeShape>();
+        shape->SetTypeDraw(TypeDraw::Picture);
+        shape->SetPicture(platform::Picture::fromImage(QImage(w, h, QImage::Format_RGB32)));
+        return shape;
+    };
+    auto inner = std::make_shared<ShapeGroup>();
+    inner->SceneObjects.Add(picture(30, 20));
+    auto outer = std::make_shared<ShapeGroup>();
+    outer->SceneObjects.Add(inner);
+    outer->SceneObjects.Add(picture(10, 10));
+    ShapeGroup root;
+    root.SceneObjects.Add(outer);
+    root.SceneObjects.Add(picture(4, 5));
+    root.SceneObjects.Add(std::make_shared<FakeShape>());
+    EXPECT_EQ(root.PicturePixels(), 30 * 20 + 10 * 10 + 4 * 5);
+}
+
 TEST_F(SceneTest, ZOrderMovesKeepEveryShapeExactlyOnce)
 {
     enum Op { Front, Back, Forward, Backward };
