@@ -13,8 +13,6 @@
 #include <cstring>
 #include <memory>
 
-#if defined(__linux__)
-#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif

@@ -613,12 +613,17 @@ PathShape::BudgetSettings& PathShape::Budget()
     return settings;
 }
 
-std::int64_t PathShape::PaintWork(const gdi::DeviceContext& dc, const Geometry::PointList& pts, const gdi::Pen* outline)
+int PathShape::PaintedPoints(const Geometry::PointList& pts) const
 {
     // A picture is paid for by its pixels, as it is blitted; the paths' work
-    // is what grows with edges and rows.
+    // is what grows with edges and rows, over the points all three lists have.
     if (m_TypeDraw == TypeDraw::Picture) return 0;
-    const int n = std::min({m_NumPoints, pts.Count(), m_Types.Count()});
+    return std::max(0, std::min({m_NumPoints, pts.Count(), m_Types.Count()}));
+}
+
+std::int64_t PathShape::PaintWork(const gdi::DeviceContext& dc, const Geometry::PointList& pts, const gdi::Pen* outline)
+{
+    const int n = PaintedPoints(pts);
     if (n < 1) return 0;
     const std::span<const QPoint> points(pts.data(), std::size_t(n));
     const std::span<const unsigned char> types(m_Types.data(), std::size_t(n));
@@ -635,12 +640,10 @@ std::int64_t PathShape::PaintWork(const gdi::DeviceContext& dc, const Geometry::
     return work;
 }
 
-std::int64_t PathShape::LeastPaintWork(const gdi::DeviceContext& dc, const gdi::Pen& pen) const
+std::int64_t PathShape::LeastPaintWork(const gdi::DeviceContext& dc, const Geometry::PointList& pts,
+                                       const gdi::Pen& pen) const
 {
-    // As PaintWork: a picture is paid for by its pixels, and only the points
-    // it has all three lists for are drawn.
-    if (m_TypeDraw == TypeDraw::Picture) return 0;
-    const int n = std::min({m_NumPoints, m_TrPoints ? m_TrPoints->Count() : 0, m_Types.Count()});
+    const int n = PaintedPoints(pts);
     if (n < 1) return 0;
     return dc.polyDrawLeastWork(std::span<const unsigned char>(m_Types.data(), std::size_t(n)), &pen);
 }
@@ -651,8 +654,9 @@ bool PathShape::FitsBudget(platform::Surface& Pic, const gdi::Pen& pen)
     if (!budget) return true;
     // Measured whole only when the budget could pay for its least part: a
     // paint that has spent its budget leaves each path after at once.
-    const std::int64_t least = LeastPaintWork(Pic.hDC(), pen);
-    if (budget->Take(least > budget->Left() ? least : PaintWork(Pic.hDC(), *m_TrPoints, &pen))) return true;
+    const Geometry::PointList& pts = *m_TrPoints;
+    const std::int64_t least = LeastPaintWork(Pic.hDC(), pts, pen);
+    if (budget->Take(least > budget->Left() ? least : PaintWork(Pic.hDC(), pts, &pen))) return true;
     LeaveUndrawn(Pic);
     return false;
 }

@@ -401,7 +401,11 @@ private:
     // left undrawn as one passed over is.
     bool FitsBudget(platform::Surface& Pic, const platform::gdi::Pen& pen);
     // No more than PaintWork comes to with this pen, and far quicker told.
-    std::int64_t LeastPaintWork(const platform::gdi::DeviceContext& dc, const platform::gdi::Pen& pen) const;
+    std::int64_t LeastPaintWork(const platform::gdi::DeviceContext& dc, const Geometry::PointList& pts,
+                                const platform::gdi::Pen& pen) const;
+    // How many of the points a paint draws (and charges for) with these
+    // transformed points: none for a picture.
+    int PaintedPoints(const Geometry::PointList& pts) const;
     // What a drawing leaves behind for others, left by a path not drawn.
     void LeaveUndrawn(platform::Surface& Pic);
     // The device box the drawing of the transformed points can reach on

@@ -479,7 +479,8 @@ void ShapeGroup::TakeSerialization(QString text)
     {
         // Cleaned once for the whole text; every group reads views of it.
         const QString clean = RecordTokens::SanitizeText(std::move(text));
-        if (clean.isDetached() && clean.size() >= GiveBack().fromChars) reading.pages.emplace(clean.constData(), GiveBack().stepBytes);
+        if (clean.isDetached() && clean.size() >= GiveBack().fromChars)
+            reading.pages.emplace(clean.constData(), GiveBack().stepBytes);
         ReadRecord(clean, 0, false, reading, 0);
     }
     GiveBack().lastGivenBack = reading.pages ? reading.pages->given() : 0;

@@ -97,39 +97,36 @@ inline LineSteps lineSteps(const QRect& clip, QPoint a, QPoint b, bool includeEn
     return r;
 }
 
-// The pixels of a one-pixel line through the device points a..b (b itself
-// only with includeEnd) that fall inside `clip`, in drawing order, with
-// whether a styling cycle of on/off pixels has them on. The cycle's phase
-// runs on in `phase` from line to line; an empty cycle is solid.
-template <class Fn>
-void linePixels(const QRect& clip, QPoint a, QPoint b, const QVector<bool>& onOff, long long& phase, bool includeEnd, Fn&& fn)
-{
-    const long long dx = (long long)b.x() - a.x();
-    const long long dy = (long long)b.y() - a.y();
-    const long long adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-    const long long start = phase;
-    phase += adx > ady ? adx : ady;
-    const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
-    const bool xMajor = adx >= ady;
-    const long long major = xMajor ? adx : ady;
-    const long long minor = xMajor ? ady : adx;
-    // Only the steps whose major coordinate falls inside the clip are visited.
-    const LineSteps range = lineSteps(clip, a, b, includeEnd);
-    const long long k0 = range.k0, k1 = range.k1;
-    const long long cycle = onOff.size();
-    // The minor coordinate: k * minor / major rounded half up, that is the
-    // quotient m of (2 k minor + major) / (2 major); stepped, the remainder
-    // grows by 2 minor a step and m by one whenever it passes the divisor.
-    const long long divisor = 2 * major;
-    long long m = 0, remainder = 0;
-    if (divisor > 0 && k0 <= k1) {
-        const long long numerator = 2 * k0 * minor + major;
-        m = numerator / divisor;
-        remainder = numerator % divisor;
+// A one-pixel line through the device points a..b walked step by step:
+// only the steps whose major coordinate falls inside the clip (`range`),
+// and at each the minor offset `m`, k * minor / major rounded half up, that
+// is the quotient of (2 k minor + major) / (2 major); stepped, the remainder
+// grows by 2 minor a step and m by one whenever it passes the divisor.
+struct LineWalk {
+    bool xMajor;
+    int sx, sy;
+    long long major, minor, divisor, m = 0, remainder = 0;
+    LineSteps range;
+    LineWalk(const QRect& clip, QPoint a, QPoint b, bool includeEnd)
+    {
+        const long long dx = (long long)b.x() - a.x();
+        const long long dy = (long long)b.y() - a.y();
+        const long long adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+        sx = dx < 0 ? -1 : 1;
+        sy = dy < 0 ? -1 : 1;
+        xMajor = adx >= ady;
+        major = xMajor ? adx : ady;
+        minor = xMajor ? ady : adx;
+        range = lineSteps(clip, a, b, includeEnd);
+        divisor = 2 * major;
+        if (divisor > 0 && range.k0 <= range.k1) {
+            const long long numerator = 2 * range.k0 * minor + major;
+            m = numerator / divisor;
+            remainder = numerator % divisor;
+        }
     }
-    for (long long k = k0; k <= k1; ++k) {
-        const long long x = xMajor ? a.x() + sx * k : a.x() + sx * m;
-        const long long y = xMajor ? a.y() + sy * m : a.y() + sy * k;
+    void step()
+    {
         if (divisor > 0) {
             remainder += 2 * minor;
             if (remainder >= divisor) {
@@ -137,6 +134,23 @@ void linePixels(const QRect& clip, QPoint a, QPoint b, const QVector<bool>& onOf
                 ++m;
             }
         }
+    }
+};
+
+// The pixels of a one-pixel line through the device points a..b (b itself
+// only with includeEnd) that fall inside `clip`, in drawing order, with
+// whether a styling cycle of on/off pixels has them on. The cycle's phase
+// runs on in `phase` from line to line; an empty cycle is solid.
+template <class Fn>
+void linePixels(const QRect& clip, QPoint a, QPoint b, const QVector<bool>& onOff, long long& phase, bool includeEnd, Fn&& fn)
+{
+    LineWalk w(clip, a, b, includeEnd);
+    const long long start = phase;
+    phase += w.major;
+    const long long cycle = onOff.size();
+    for (long long k = w.range.k0; k <= w.range.k1; ++k, w.step()) {
+        const long long x = w.xMajor ? a.x() + w.sx * k : a.x() + w.sx * w.m;
+        const long long y = w.xMajor ? a.y() + w.sy * w.m : a.y() + w.sy * k;
         if (y < clip.top() || y > clip.bottom() || x < clip.left() || x > clip.right())
             continue;
         fn(int(x), int(y), cycle == 0 || onOff[int((start + k) % cycle)]);
@@ -151,42 +165,21 @@ void linePixels(const QRect& clip, QPoint a, QPoint b, const QVector<bool>& onOf
 template <class Bits>
 void solidLine32(Bits&& bits, qsizetype stride, const QRect& clip, QPoint a, QPoint b, bool includeEnd, std::uint32_t px)
 {
-    const long long dx = (long long)b.x() - a.x();
-    const long long dy = (long long)b.y() - a.y();
-    const long long adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-    const bool xMajor = adx >= ady;
-    const long long major = xMajor ? adx : ady;
-    const long long minor = xMajor ? ady : adx;
-    const LineSteps range = lineSteps(clip, a, b, includeEnd);
-    if (range.k0 > range.k1)
-        return;
-    const long long divisor = 2 * major;
-    long long m = 0, remainder = 0;
-    if (divisor > 0) {
-        const long long numerator = 2 * range.k0 * minor + major;
-        m = numerator / divisor;
-        remainder = numerator % divisor;
-    }
-    const long long increment = divisor > 0 ? 2 * minor : 0;
-    const long long sMajor = (xMajor ? dx : dy) < 0 ? -1 : 1, sMinor = (xMajor ? dy : dx) < 0 ? -1 : 1;
-    const long long major0 = xMajor ? a.x() : a.y(), minor0 = xMajor ? a.y() : a.x();
-    const long long minorLo = xMajor ? clip.top() : clip.left(), minorHi = xMajor ? clip.bottom() : clip.right();
+    LineWalk w(clip, a, b, includeEnd);
+    const long long major0 = w.xMajor ? a.x() : a.y(), minor0 = w.xMajor ? a.y() : a.x();
+    const long long sMajor = w.xMajor ? w.sx : w.sy, sMinor = w.xMajor ? w.sy : w.sx;
+    const long long minorLo = w.xMajor ? clip.top() : clip.left(), minorHi = w.xMajor ? clip.bottom() : clip.right();
     // A step along the major axis moves this far in memory; one along the
     // minor axis that far.
-    const qsizetype majorStep = xMajor ? 4 : stride, minorStep = xMajor ? stride : 4;
+    const qsizetype majorStep = w.xMajor ? 4 : stride, minorStep = w.xMajor ? stride : 4;
     uchar* base = nullptr;
-    for (long long k = range.k0; k <= range.k1; ++k) {
-        const long long mc = minor0 + sMinor * m;
-        if (mc >= minorLo && mc <= minorHi) {
-            if (!base)
-                base = bits();
-            *reinterpret_cast<std::uint32_t*>(base + (major0 + sMajor * k) * majorStep + mc * minorStep) = px;
-        }
-        remainder += increment;
-        if (remainder >= divisor && divisor > 0) {
-            remainder -= divisor;
-            ++m;
-        }
+    for (long long k = w.range.k0; k <= w.range.k1; ++k, w.step()) {
+        const long long mc = minor0 + sMinor * w.m;
+        if (mc < minorLo || mc > minorHi)
+            continue;
+        if (!base)
+            base = bits();
+        *reinterpret_cast<std::uint32_t*>(base + (major0 + sMajor * k) * majorStep + mc * minorStep) = px;
     }
 }
 

@@ -557,6 +557,26 @@ TEST(DcDraw, AnOutlinePaysForItsPixelsAsWellAsItsBox)
     }
 }
 
+// A random figure of 1 to `most` points inside `area`, the type of point i
+// given by `typeOf(i)`.
+struct Figure {
+    std::vector<QPoint> points;
+    std::vector<unsigned char> types;
+};
+template <class TypeOf>
+Figure randomFigure(std::mt19937& random, int most, const QRect& area, TypeOf&& typeOf)
+{
+    Figure f;
+    const int n = 1 + int(random() % unsigned(most));
+    for (int i = 0; i < n; ++i) {
+        const int x = area.left() + int(random() % unsigned(area.width()));
+        const int y = area.top() + int(random() % unsigned(area.height()));
+        f.points.emplace_back(x, y);
+        f.types.push_back(typeOf(i));
+    }
+    return f;
+}
+
 TEST(DcDraw, TheLeastWorkOfAPathIsNeverMoreThanItsWork)
 {
     // The budget leaves a path out on its least work without measuring it:
@@ -569,13 +589,11 @@ TEST(DcDraw, TheLeastWorkOfAPathIsNeverMoreThanItsWork)
                                    pt::BezierTo | pt::CloseFigure};
     int measured = 0;
     for (int round = 0; round < 3000; ++round) {
-        const int n = 1 + int(random() % 12);
-        std::vector<QPoint> points;
-        std::vector<unsigned char> kinds;
-        for (int i = 0; i < n; ++i) {
-            points.emplace_back(int(random() % 600) - 200, int(random() % 600) - 200);
-            kinds.push_back(i == 0 && random() % 4 ? pt::MoveTo : types[random() % std::size(types)]);
-        }
+        const Figure f = randomFigure(random, 12, QRect(-200, -200, 600, 600), [&](int i) {
+            return i == 0 && random() % 4 ? pt::MoveTo : types[random() % std::size(types)];
+        });
+        const std::vector<QPoint>& points = f.points;
+        const std::vector<unsigned char>& kinds = f.types;
         const int width = int(random() % 12);
         const Pen pen = random() % 5 == 0 ? Pen::create(ps::Null, 1, 0)
                         : random() % 2  ? Pen::create(ps::Solid, width, 0)
@@ -600,13 +618,11 @@ TEST(DcDraw, ASolidOnePixelOutlineSetsTheSamePixelsAsAnyOther)
     // without their end pixel, and figures of a single point.
     std::mt19937 random(20261216);
     for (int round = 0; round < 600; ++round) {
-        const int n = 1 + int(random() % 6);
-        std::vector<QPoint> points;
-        std::vector<unsigned char> types;
-        for (int i = 0; i < n; ++i) {
-            points.emplace_back(int(random() % 160) - 50, int(random() % 130) - 40);
-            types.push_back(i == 0 || random() % 5 == 0 ? pt::MoveTo : random() % 4 ? pt::LineTo : pt::LineTo | pt::CloseFigure);
-        }
+        const Figure f = randomFigure(random, 6, QRect(-50, -40, 160, 130), [&](int i) -> unsigned char {
+            return i == 0 || random() % 5 == 0 ? pt::MoveTo : random() % 4 ? pt::LineTo : pt::LineTo | pt::CloseFigure;
+        });
+        const std::vector<QPoint>& points = f.points;
+        const std::vector<unsigned char>& types = f.types;
         const int colour = int(random() % 0xFFFFFF) + 1;
         const Pen pen = random() % 2 ? Pen::create(ps::Solid, 1, colour)
                                      : Pen::ext(ps::Geometric | ps::Solid | (random() % 2 ? ps::EndCapFlat : ps::EndCapSquare), 1, colour);
