@@ -479,11 +479,8 @@ void ShapeGroup::TakeSerialization(QString text)
     {
         // Cleaned once for the whole text; every group reads views of it.
         const QString clean = RecordTokens::SanitizeText(std::move(text));
-        if (clean.isDetached() && clean.size() >= GiveBack().fromChars)
-            reading.pages.emplace(clean.constData(), GiveBack().stepBytes);
         ReadRecord(clean, 0, false, reading, 0);
     }
-    GiveBack().lastGivenBack = reading.pages ? reading.pages->given() : 0;
     HoldRead();
     KeepReadErrors(reading);
 }
@@ -493,12 +490,6 @@ void ShapeGroup::KeepReadErrors(const Reading& reading)
     m_ReadErrors = reading.errors;
     m_ReadErrorCount = reading.errorCount;
     if (!m_ReadErrors.isEmpty()) reportSkipped(m_ReadErrors, m_ReadErrorCount);
-}
-
-ShapeGroup::GiveBackSettings& ShapeGroup::GiveBack()
-{
-    static GiveBackSettings settings;
-    return settings;
 }
 
 qsizetype ShapeGroup::ReadRecord(QStringView text, qsizetype from, bool nested, Reading& reading, int depth)
@@ -578,8 +569,5 @@ qsizetype ShapeGroup::ReadRecord(QStringView text, qsizetype from, bool nested, 
         if (end < 0) end = closing(open + 1);
         if (end >= size || bare) return nested ? end : size;
         at = end + 1;
-        // Nothing before the next item is read again, at this level or
-        // any level around it.
-        if (reading.pages) reading.pages->passed(s + at);
     }
 }

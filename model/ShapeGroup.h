@@ -7,7 +7,6 @@
 #include "platform/gdi/Picture.h"
 #include "platform/gdi/Region.h"
 #include "model/Shape.h"
-#include "platform/sys/Pages.h"
 
 #include <QList>
 #include <QString>
@@ -86,15 +85,6 @@ public:
     // crafted file of millions of tiny records would otherwise hold an error
     // for each, more than its shapes.
     static constexpr qsizetype KeptReadErrors = 4096;
-    // Which readings give back the pages of their text behind what they have
-    // read: texts of at least `fromChars` characters, `stepBytes` at a time.
-    // `lastGivenBack` counts the bytes the last reading gave back.
-    struct GiveBackSettings {
-        qsizetype fromChars = qsizetype(32) << 20;
-        std::size_t stepBytes = std::size_t(32) << 20;
-        std::size_t lastGivenBack = 0;
-    };
-    static GiveBackSettings& GiveBack();
     const QList<platform::RuntimeError>& ReadErrors() const { return m_ReadErrors; }
     qsizetype ReadErrorCount() const { return m_ReadErrorCount; }
 
@@ -279,11 +269,6 @@ private:
             ++errorCount;
             if (errors.size() < KeptReadErrors) errors.append(e);
         }
-        // A text of our own is read once, front to back: the pages behind
-        // the shapes read so far are given back as the reading goes, and
-        // the shapes made next take that memory instead of fresh memory.
-        // None when the text is not ours alone (or too small to matter).
-        std::optional<platform::sys::PageRelease> pages;
     };
     // Reads the items of a group's inner text, from `from` on, into
     // SceneObjects; skipped shapes are added to the reading's errors. `depth`

@@ -236,41 +236,4 @@ TEST_F(NestedGroupReadingTest, RandomTextsReadAsByDefinition)
     }
 }
 
-TEST_F(NestedGroupReadingTest, AReadingThatGivesBackItsTextReadsTheSameShapes)
-{
-    // A large text of our own gives back its pages behind what it has read:
-    // read so with the smallest step, a text of nested groups, unbalanced
-    // values and long records across many pages reads as it does whole. A
-    // look back at a page given back would find zeros there.
-    const QString pieces[] = {"Scene( ", " )", "Ellipse(1) ", "Polygon((x)(y)) ", "Text ", "Scene ",
-                              "Ellipse(" + QString(u'e').repeated(3000) + ") ", "\r\n", ")"};
-    std::mt19937 random(20261215);
-    QString text;
-    while (text.size() < (qsizetype(3) << 20)) text += pieces[random() % std::size(pieces)];
-    const QString original(text.constData(), text.size());
-    ShapeGroup whole;
-    whole.SetSerialization(text);
-
-    ShapeGroup::GiveBackSettings& settings = ShapeGroup::GiveBack();
-    const ShapeGroup::GiveBackSettings saved = settings;
-    settings.fromChars = 0;
-    settings.stepBytes = 0;
-    ShapeGroup given;
-    given.TakeSerialization(QString(text.constData(), text.size()));
-    const std::size_t givenBack = settings.lastGivenBack;
-    // A text shared with the caller is not given back: the caller's text
-    // stays whole.
-    ShapeGroup shared;
-    shared.TakeSerialization(text);
-    settings = saved;
-
-    EXPECT_EQ(outline(given), outline(whole));
-    EXPECT_EQ(numbers(given.ReadErrors()), numbers(whole.ReadErrors()));
-    EXPECT_EQ(outline(shared), outline(whole));
-    EXPECT_TRUE(text == original);
-#if defined(__linux__)
-    EXPECT_GE(givenBack, std::size_t(2) << 20);
-#endif
-}
-
 } // namespace

@@ -1,4 +1,3 @@
-#include "platform/sys/Pages.h"
 #include "platform/sys/Shell.h"
 #include "platform/sys/SysColors.h"
 #include "platform/sys/Time.h"
@@ -10,8 +9,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace platform::sys;
@@ -143,37 +140,4 @@ TEST(SysColors, Translate)
     EXPECT_EQ(fromQColor(QColor(0x11, 0x22, 0x33)), 0x00332211);
     EXPECT_EQ(fromQColor(QColor()), -1);
     EXPECT_EQ(kTwipsPerPixel * kDpi, 1440);
-}
-
-TEST(SysPages, GivesBackOnlyWholePagesPassedAndOnlyInSteps)
-{
-    // A block starting half a page in: the page it starts in is never given
-    // back, nor any page the holder has not passed whole.
-    constexpr std::size_t kPage = LargePageBytes;
-    char* const base = static_cast<char*>(std::aligned_alloc(kPage, 8 * kPage));
-    ASSERT_NE(base, nullptr);
-    std::memset(base, 1, 8 * kPage);
-    char* const block = base + kPage / 2;
-    PageRelease pages(block, 2 * kPage);
-    const auto ones = [&](std::size_t page) { return base[page * kPage] == 1 && base[page * kPage + kPage - 1] == 1; };
-
-    pages.passed(block + kPage); // not a step yet
-    EXPECT_EQ(pages.given(), 0u);
-    pages.passed(base + 3 * kPage + 10); // pages 1 and 2
-    pages.passed(base + 4 * kPage); // page 3 alone: less than a step
-#if defined(__linux__)
-    EXPECT_EQ(pages.given(), 2 * kPage);
-    EXPECT_TRUE(ones(0));
-    EXPECT_EQ(base[1 * kPage], 0);
-    EXPECT_EQ(base[3 * kPage - 1], 0);
-    EXPECT_TRUE(ones(3));
-    pages.passed(base + 7 * kPage + 1); // pages 3 to 6
-    EXPECT_EQ(pages.given(), 6 * kPage);
-    EXPECT_EQ(base[3 * kPage], 0);
-    EXPECT_EQ(base[7 * kPage - 1], 0);
-    EXPECT_TRUE(ones(7));
-    pages.passed(block); // behind: nothing
-    EXPECT_EQ(pages.given(), 6 * kPage);
-#endif
-    std::free(base);
 }
