@@ -119,7 +119,11 @@ struct LineWalk {
         minor = xMajor ? ady : adx;
         range = lineSteps(clip, a, b, includeEnd);
         divisor = 2 * major;
-        if (divisor > 0 && range.k0 <= range.k1) {
+        if (divisor > 0 && range.k0 == 0) {
+            // The usual start, without a division: a flattened curve is
+            // many lines of a step or two.
+            remainder = major;
+        } else if (divisor > 0 && range.k0 <= range.k1) {
             const long long numerator = 2 * range.k0 * minor + major;
             m = numerator / divisor;
             remainder = numerator % divisor;
@@ -146,14 +150,31 @@ void linePixels(const QRect& clip, QPoint a, QPoint b, const QVector<bool>& onOf
 {
     LineWalk w(clip, a, b, includeEnd);
     const long long start = phase;
-    phase += w.major;
     const long long cycle = onOff.size();
+    // The phase is kept within the cycle, which spares a division where a
+    // line is shorter than the cycle.
+    phase += w.major;
+    if (cycle && phase >= cycle)
+        phase %= cycle;
+    if (w.range.k0 > w.range.k1)
+        return;
+    // The place in the cycle runs on with the steps, rather than a division
+    // a pixel.
+    long long at = 0;
+    if (cycle) {
+        at = start + w.range.k0;
+        if (at >= cycle)
+            at %= cycle;
+    }
     for (long long k = w.range.k0; k <= w.range.k1; ++k, w.step()) {
+        const bool on = cycle == 0 || onOff[int(at)];
+        if (cycle && ++at == cycle)
+            at = 0;
         const long long x = w.xMajor ? a.x() + w.sx * k : a.x() + w.sx * w.m;
         const long long y = w.xMajor ? a.y() + w.sy * w.m : a.y() + w.sy * k;
         if (y < clip.top() || y > clip.bottom() || x < clip.left() || x > clip.right())
             continue;
-        fn(int(x), int(y), cycle == 0 || onOff[int((start + k) % cycle)]);
+        fn(int(x), int(y), on);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "DcTestSupport.h"
 
+#include "platform/gdi/DcRaster.h"
 #include "platform/gdi/DibSection.h"
 #include "platform/gdi/MemoryDC.h"
 #include "platform/gdi/RasterDC.h"
@@ -9,6 +10,7 @@
 #include <climits>
 #include <functional>
 #include <random>
+#include <tuple>
 #include <vector>
 
 using namespace platform::gdi;
@@ -636,6 +638,51 @@ TEST(DcDraw, ASolidOnePixelOutlineSetsTheSamePixelsAsAnyOther)
             dc.polyDraw(points, types);
         }
         ASSERT_EQ(changed(copied, merged), std::vector<QPoint>()) << round;
+    }
+}
+
+TEST(DcDraw, AStyledLineWalkMatchesItsPlainFormulaPixelForPixel)
+{
+    // The walk keeps its place in the style cycle and its error term by
+    // stepping; the plain formula divides at every pixel: step k lies at
+    // k * minor / major rounded half up, and is on where (phase + k) falls
+    // on an ink entry of the cycle. Chains of lines (the phase running on),
+    // partly clipped at either end, short and long cycles, and lines of a
+    // step or two as flattened curves give.
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 400; ++round) {
+        QVector<bool> cycle;
+        if (random() % 4) {
+            const int n = 1 + int(random() % 12);
+            for (int i = 0; i < n; ++i)
+                cycle.append(random() % 2);
+        }
+        const QRect clip(int(random() % 30), int(random() % 30), 20 + int(random() % 60), 20 + int(random() % 60));
+        const bool shortLines = random() % 2;
+        long long phase = 0, plainPhase = 0;
+        QPoint a(int(random() % 120) - 10, int(random() % 120) - 10);
+        for (int line = 0; line < 12; ++line) {
+            const int reach = shortLines ? 3 : 140;
+            const QPoint b = a + QPoint(int(random() % (2 * reach + 1)) - reach, int(random() % (2 * reach + 1)) - reach);
+            const bool includeEnd = random() % 2;
+            std::vector<std::tuple<int, int, bool>> walked, plain;
+            raster::linePixels(clip, a, b, cycle, phase, includeEnd, [&](int x, int y, bool on) { walked.emplace_back(x, y, on); });
+
+            const long long dx = b.x() - a.x(), dy = b.y() - a.y();
+            const long long major = std::max(std::abs(dx), std::abs(dy)), minor = std::min(std::abs(dx), std::abs(dy));
+            const bool xMajor = std::abs(dx) >= std::abs(dy);
+            for (long long k = 0; k < major + (includeEnd ? 1 : 0); ++k) {
+                const long long m = major ? (2 * k * minor + major) / (2 * major) : 0;
+                const long long x = a.x() + (dx < 0 ? -1 : 1) * (xMajor ? k : m);
+                const long long y = a.y() + (dy < 0 ? -1 : 1) * (xMajor ? m : k);
+                if (!clip.contains(int(x), int(y)))
+                    continue;
+                plain.emplace_back(int(x), int(y), cycle.isEmpty() || cycle[int((plainPhase + k) % cycle.size())]);
+            }
+            plainPhase += major;
+            ASSERT_EQ(walked, plain) << "round " << round << " line " << line;
+            a = b;
+        }
     }
 }
 
