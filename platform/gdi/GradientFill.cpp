@@ -79,6 +79,40 @@ void fillRect(QImage& surface, const TriVertex& v1, QPoint p1, const TriVertex& 
     }
 }
 
+// The pixels of a triangle whose centres lie inside its three edge
+// functions, each the weighted mean of the corners' colours; channel sums
+// in `Sum`.
+template <class Sum, class Edges, class Channel>
+void shadeTriangle(SurfaceWindow& win, const Edges& e, const Channel& channel, const std::array<std::uint16_t, 3>& lo,
+                   const std::array<std::uint16_t, 3>& hi)
+{
+    const QRect& clip = win.rect();
+    for (int y = clip.top(); y <= clip.bottom(); ++y) {
+        QRgb* row = win.row(y);
+        const std::int64_t cy = 2 * std::int64_t(y) + 1;
+        for (int x = clip.left(); x <= clip.right(); ++x) {
+            const std::int64_t cx = 2 * std::int64_t(x) + 1;
+            std::array<std::int64_t, 3> w;
+            bool inside = true;
+            for (int i = 0; i < 3 && inside; ++i) {
+                w[std::size_t(i)] = e[std::size_t(i)].at(cx, cy);
+                inside = w[std::size_t(i)] > 0 || (w[std::size_t(i)] == 0 && e[std::size_t(i)].inclusive);
+            }
+            if (!inside) continue;
+            const std::int64_t total = w[0] + w[1] + w[2];
+            if (total <= 0) continue;
+            std::array<std::uint32_t, 3> rgb;
+            for (int c = 0; c < 3; ++c) {
+                Sum sum = 0;
+                for (int i = 0; i < 3; ++i) sum += Sum(w[std::size_t(i)]) * channel(i, c);
+                const std::int64_t value = std::int64_t(sum / total);
+                rgb[std::size_t(c)] = std::uint32_t(std::clamp<std::int64_t>(value, lo[std::size_t(c)], hi[std::size_t(c)]));
+            }
+            row[x - clip.left()] = pixel(rgb[0], rgb[1], rgb[2]);
+        }
+    }
+}
+
 void fillTriangle(QImage& surface, const std::array<const TriVertex*, 3>& v, std::array<QPoint, 3> p)
 {
     // Everything in doubled coordinates, so that pixel centres are whole numbers.
@@ -114,7 +148,6 @@ void fillTriangle(QImage& surface, const std::array<const TriVertex*, 3>& v, std
     if (left == right || top == bottom) return;
     SurfaceWindow win(surface, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
     if (win.isEmpty()) return;
-    const QRect& clip = win.rect();
 
     std::array<std::uint16_t, 3> lo{}, hi{};
     const auto channel = [&](int corner, int c) -> std::uint16_t {
@@ -126,30 +159,14 @@ void fillTriangle(QImage& surface, const std::array<const TriVertex*, 3>& v, std
         hi[std::size_t(c)] = std::max({channel(0, c), channel(1, c), channel(2, c)});
     }
 
-    for (int y = clip.top(); y <= clip.bottom(); ++y) {
-        QRgb* row = win.row(y);
-        const std::int64_t cy = 2 * std::int64_t(y) + 1;
-        for (int x = clip.left(); x <= clip.right(); ++x) {
-            const std::int64_t cx = 2 * std::int64_t(x) + 1;
-            std::array<std::int64_t, 3> w;
-            bool inside = true;
-            for (int i = 0; i < 3 && inside; ++i) {
-                w[std::size_t(i)] = e[std::size_t(i)].at(cx, cy);
-                inside = w[std::size_t(i)] > 0 || (w[std::size_t(i)] == 0 && e[std::size_t(i)].inclusive);
-            }
-            if (!inside) continue;
-            const std::int64_t total = w[0] + w[1] + w[2];
-            if (total <= 0) continue;
-            std::array<std::uint32_t, 3> rgb;
-            for (int c = 0; c < 3; ++c) {
-                __int128 sum = 0;
-                for (int i = 0; i < 3; ++i) sum += __int128(w[std::size_t(i)]) * channel(i, c);
-                const std::int64_t value = std::int64_t(sum / total);
-                rgb[std::size_t(c)] = std::uint32_t(std::clamp<std::int64_t>(value, lo[std::size_t(c)], hi[std::size_t(c)]));
-            }
-            row[x - clip.left()] = pixel(rgb[0], rgb[1], rgb[2]);
-        }
-    }
+    // Inside, the weights are at least 0 and add up to `area`, so a
+    // weighted channel sum stays below area times 65,536: within 64 bits
+    // while area is below 2^44, as it is for any triangle a picture's size
+    // holds; 128-bit sums (a library call a division) only beyond.
+    if (area < (std::int64_t(1) << 44))
+        shadeTriangle<std::int64_t>(win, e, channel, lo, hi);
+    else
+        shadeTriangle<__int128>(win, e, channel, lo, hi);
 }
 
 }

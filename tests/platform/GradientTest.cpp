@@ -143,6 +143,24 @@ TEST(GradientFill, OneColourTrianglesAreExactAndTileWithoutGapsOrOverlaps)
         }
 }
 
+TEST(GradientFill, HugeTrianglesShadeWithoutOverflow)
+{
+    // White at the corner on the picture, black at two corners far away:
+    // the picture's pixels are all but white. The weighted sums of the
+    // largest triangles pass 64 bits.
+    for (const int reach : {1 << 20, (1 << 22) - 1, 1 << 23, 1 << 26}) {
+        const TriVertex v[] = {vertex(0, 0, 255, 255, 255), vertex(reach, 0, 0, 0, 0), vertex(0, reach, 0, 0, 0)};
+        const GradientTriangle tri[] = {{0, 1, 2}};
+        QImage img(16, 16, QImage::Format_RGB32);
+        img.fill(0);
+        RasterDC dc(&img);
+        ASSERT_TRUE(gradientFill(dc, v, tri));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_GE(qRed(img.pixel(x, y)), 254) << reach << " at " << x << "," << y;
+    }
+}
+
 TEST(GradientFill, BadMeshesDrawNothing)
 {
     const TriVertex v[] = {vertex(0, 0, 0, 0, 0), vertex(10, 10, 0, 0, 0), vertex(0, 10, 0, 0, 0)};
