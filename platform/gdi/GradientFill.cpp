@@ -113,6 +113,69 @@ void shadeTriangle(SurfaceWindow& win, const Edges& e, const Channel& channel, c
     }
 }
 
+// The same in 64 bits, stepped along each row without a division: the
+// weights change by a constant from one centre to the next, and so do the
+// channel sums; each channel keeps its sum's quotient by `total` and the
+// remainder, which the step's own quotient and remainder carry on exactly.
+// The caller holds every weight over the window, and so every sum, well
+// within 64 bits.
+template <class Edges, class Channel>
+void shadeTriangleStepped(SurfaceWindow& win, const Edges& e, std::int64_t total, const Channel& channel,
+                          const std::array<std::uint16_t, 3>& lo, const std::array<std::uint16_t, 3>& hi)
+{
+    const auto floorDiv = [total](std::int64_t n, std::int64_t& rem) {
+        std::int64_t q = n / total;
+        rem = n - q * total;
+        if (rem < 0) {
+            rem += total;
+            --q;
+        }
+        return q;
+    };
+    // A step of two in doubled coordinates: one pixel to the right.
+    std::array<std::int64_t, 3> stepW{}, stepQ{}, stepR{};
+    for (int i = 0; i < 3; ++i) stepW[std::size_t(i)] = -2 * e[std::size_t(i)].dy;
+    for (int c = 0; c < 3; ++c) {
+        std::int64_t d = 0;
+        for (int i = 0; i < 3; ++i) d += stepW[std::size_t(i)] * channel(i, c);
+        stepQ[std::size_t(c)] = floorDiv(d, stepR[std::size_t(c)]);
+    }
+    const QRect& clip = win.rect();
+    for (int y = clip.top(); y <= clip.bottom(); ++y) {
+        QRgb* row = win.row(y);
+        const std::int64_t cy = 2 * std::int64_t(y) + 1, cx = 2 * std::int64_t(clip.left()) + 1;
+        std::array<std::int64_t, 3> w, q, r;
+        for (int i = 0; i < 3; ++i) w[std::size_t(i)] = e[std::size_t(i)].at(cx, cy);
+        for (int c = 0; c < 3; ++c) {
+            std::int64_t sum = 0;
+            for (int i = 0; i < 3; ++i) sum += w[std::size_t(i)] * channel(i, c);
+            q[std::size_t(c)] = floorDiv(sum, r[std::size_t(c)]);
+        }
+        for (int x = clip.left(); x <= clip.right(); ++x) {
+            bool inside = true;
+            for (int i = 0; i < 3 && inside; ++i)
+                inside = w[std::size_t(i)] > 0 || (w[std::size_t(i)] == 0 && e[std::size_t(i)].inclusive);
+            if (inside) {
+                // Inside every sum is at least 0, so its quotient is the
+                // truncated one.
+                std::array<std::uint32_t, 3> rgb;
+                for (int c = 0; c < 3; ++c)
+                    rgb[std::size_t(c)] = std::uint32_t(std::clamp<std::int64_t>(q[std::size_t(c)], lo[std::size_t(c)], hi[std::size_t(c)]));
+                row[x - clip.left()] = pixel(rgb[0], rgb[1], rgb[2]);
+            }
+            for (int i = 0; i < 3; ++i) w[std::size_t(i)] += stepW[std::size_t(i)];
+            for (int c = 0; c < 3; ++c) {
+                q[std::size_t(c)] += stepQ[std::size_t(c)];
+                r[std::size_t(c)] += stepR[std::size_t(c)];
+                if (r[std::size_t(c)] >= total) {
+                    r[std::size_t(c)] -= total;
+                    ++q[std::size_t(c)];
+                }
+            }
+        }
+    }
+}
+
 void fillTriangle(QImage& surface, const std::array<const TriVertex*, 3>& v, std::array<QPoint, 3> p)
 {
     // Everything in doubled coordinates, so that pixel centres are whole numbers.
@@ -159,12 +222,14 @@ void fillTriangle(QImage& surface, const std::array<const TriVertex*, 3>& v, std
         hi[std::size_t(c)] = std::max({channel(0, c), channel(1, c), channel(2, c)});
     }
 
-    // Inside, the weights are at least 0 and add up to `area`, so a
-    // weighted channel sum stays below area times 65,536: within 64 bits
-    // while area is below 2^44, as it is for any triangle a picture's size
-    // holds; 128-bit sums (a library call a division) only beyond.
-    if (area < (std::int64_t(1) << 44))
-        shadeTriangle<std::int64_t>(win, e, channel, lo, hi);
+    // Over the triangle's box (doubled: W by H) no weight exceeds 2 W H, so
+    // no channel sum exceeds 6 W H times 65,535: within 64 bits while W H
+    // is below 2^42, as it is for any triangle a picture's size holds.
+    // Beyond, 128-bit sums and a division (a library call) a pixel. The
+    // weights add up to `area` everywhere.
+    const std::int64_t boxW = 2 * std::int64_t(right - left), boxH = 2 * std::int64_t(bottom - top);
+    if (boxW * boxH < (std::int64_t(1) << 42))
+        shadeTriangleStepped(win, e, area, channel, lo, hi);
     else
         shadeTriangle<__int128>(win, e, channel, lo, hi);
 }

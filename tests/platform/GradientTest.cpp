@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 using namespace platform::gdi;
@@ -143,12 +145,71 @@ TEST(GradientFill, OneColourTrianglesAreExactAndTileWithoutGapsOrOverlaps)
         }
 }
 
+TEST(GradientFill, EachPixelIsItsCentresWeightedMeanRoundedDown)
+{
+    // The colour at a pixel centre inside a triangle is the mean of the
+    // corners' colours weighted by the centre's barycentric weights (the
+    // edge functions in doubled coordinates), rounded down, within the
+    // corners' range. Random triangles, thin ones and ones reaching off the
+    // picture included, wound either way.
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 300; ++round) {
+        std::array<TriVertex, 3> v;
+        const int reach = round % 3 == 0 ? 400 : 60;
+        for (TriVertex& t : v)
+            t = vertex(int(random() % (2 * reach)) - reach / 2, int(random() % (2 * reach)) - reach / 2, int(random() % 256),
+                       int(random() % 256), int(random() % 256));
+        const GradientTriangle tri[] = {{0, 1, 2}};
+        QImage img = white(40, 30);
+        RasterDC dc(&img);
+        ASSERT_TRUE(gradientFill(dc, v, tri));
+
+        // Weight of corner i at centre (cx, cy): the doubled area of the
+        // triangle the centre makes with the other two corners.
+        const auto cross = [](std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by, std::int64_t cx, std::int64_t cy) {
+            return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+        };
+        std::int64_t X[3], Y[3];
+        for (int i = 0; i < 3; ++i) {
+            X[i] = 2 * std::int64_t(v[std::size_t(i)].x);
+            Y[i] = 2 * std::int64_t(v[std::size_t(i)].y);
+        }
+        const std::int64_t area = cross(X[0], Y[0], X[1], Y[1], X[2], Y[2]);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const std::int64_t cx = 2 * x + 1, cy = 2 * y + 1;
+                std::int64_t w[3] = {cross(X[1], Y[1], X[2], Y[2], cx, cy), cross(X[2], Y[2], X[0], Y[0], cx, cy),
+                                     cross(X[0], Y[0], X[1], Y[1], cx, cy)};
+                if (area < 0)
+                    for (std::int64_t& k : w) k = -k;
+                // Centres on an edge belong to one of the two triangles
+                // sharing it: only the strictly inside ones are checked.
+                if (area == 0 || w[0] <= 0 || w[1] <= 0 || w[2] <= 0)
+                    continue;
+                const auto mean = [&](auto channel) {
+                    std::int64_t sum = 0, lo = 0xFFFF, hi = 0;
+                    for (int i = 0; i < 3; ++i) {
+                        const std::int64_t c = channel(v[std::size_t(i)]);
+                        sum += w[i] * c;
+                        lo = std::min(lo, c);
+                        hi = std::max(hi, c);
+                    }
+                    return int(std::clamp(sum / std::abs(area), lo, hi) >> 8);
+                };
+                const QRgb p = img.pixel(x, y);
+                ASSERT_EQ(qRed(p), mean([](const TriVertex& t) { return std::int64_t(t.r); })) << round << " at " << x << "," << y;
+                ASSERT_EQ(qGreen(p), mean([](const TriVertex& t) { return std::int64_t(t.g); })) << round;
+                ASSERT_EQ(qBlue(p), mean([](const TriVertex& t) { return std::int64_t(t.b); })) << round;
+            }
+    }
+}
+
 TEST(GradientFill, HugeTrianglesShadeWithoutOverflow)
 {
     // White at the corner on the picture, black at two corners far away:
     // the picture's pixels are all but white. The weighted sums of the
     // largest triangles pass 64 bits.
-    for (const int reach : {1 << 20, (1 << 22) - 1, 1 << 23, 1 << 26}) {
+    for (const int reach : {(1 << 20) - 1, 1 << 20, 1 << 23, 1 << 26}) {
         const TriVertex v[] = {vertex(0, 0, 255, 255, 255), vertex(reach, 0, 0, 0, 0), vertex(0, reach, 0, 0, 0)};
         const GradientTriangle tri[] = {{0, 1, 2}};
         QImage img(16, 16, QImage::Format_RGB32);
