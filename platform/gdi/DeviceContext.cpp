@@ -1153,7 +1153,9 @@ static OutlineCrowd outlineCrowd(const QPainterPath& qp, int dw, const QRect& ro
     std::vector<std::int64_t> starts(std::size_t(height) + 1, 0);
     const double reach = dw / 2.0 + 1;
     auto segment = [&](QPointF a, QPointF b) {
-        crowd.length += std::hypot(b.x() - a.x(), b.y() - a.y());
+        // Only an estimate of the dashes is made from it: no need of hypot's care.
+        const double dx = b.x() - a.x(), dy = b.y() - a.y();
+        crowd.length += std::sqrt(dx * dx + dy * dy);
         const double top = std::max(std::min(a.y(), b.y()) - reach, double(rows.top()));
         const double bottom = std::min(std::max(a.y(), b.y()) + reach, double(rows.bottom()));
         if (!(top <= bottom))
