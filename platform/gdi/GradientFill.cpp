@@ -80,9 +80,9 @@ void fillRect(QImage& surface, const TriVertex& v1, QPoint p1, const TriVertex& 
 }
 
 // The pixels of a triangle whose centres lie inside its three edge
-// functions, each the weighted mean of the corners' colours; channel sums
-// in `Sum`.
-template <class Sum, class Edges, class Channel>
+// functions, each the weighted mean of the corners' colours, rounded down;
+// channel sums in 128 bits and a division a pixel, for any size.
+template <class Edges, class Channel>
 void shadeTriangle(SurfaceWindow& win, const Edges& e, const Channel& channel, const std::array<std::uint16_t, 3>& lo,
                    const std::array<std::uint16_t, 3>& hi)
 {
@@ -103,8 +103,8 @@ void shadeTriangle(SurfaceWindow& win, const Edges& e, const Channel& channel, c
             if (total <= 0) continue;
             std::array<std::uint32_t, 3> rgb;
             for (int c = 0; c < 3; ++c) {
-                Sum sum = 0;
-                for (int i = 0; i < 3; ++i) sum += Sum(w[std::size_t(i)]) * channel(i, c);
+                __int128 sum = 0;
+                for (int i = 0; i < 3; ++i) sum += __int128(w[std::size_t(i)]) * channel(i, c);
                 const std::int64_t value = std::int64_t(sum / total);
                 rgb[std::size_t(c)] = std::uint32_t(std::clamp<std::int64_t>(value, lo[std::size_t(c)], hi[std::size_t(c)]));
             }
@@ -231,7 +231,7 @@ void fillTriangle(QImage& surface, const std::array<const TriVertex*, 3>& v, std
     if (boxW * boxH < (std::int64_t(1) << 42))
         shadeTriangleStepped(win, e, area, channel, lo, hi);
     else
-        shadeTriangle<__int128>(win, e, channel, lo, hi);
+        shadeTriangle(win, e, channel, lo, hi);
 }
 
 }
