@@ -1023,8 +1023,6 @@ bool DeviceContext::curvedFigures(const QVector<PathPoint>& figures)
     return std::any_of(figures.begin(), figures.end(), [](const PathPoint& p) { return (p.type & ~pt::CloseFigure) == pt::BezierTo; });
 }
 
-// Walks every pixel of the figures in order: segments leave out their end
-// pixel, so joins are visited once; the style runs on throughout.
 // The figures in drawing order: each figure of one point as `dot` (only
 // with includeEnd), each line of the others as `line(from, to, with its
 // end pixel)`. Segments leave out their end pixel, so joins are visited

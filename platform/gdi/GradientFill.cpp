@@ -79,12 +79,32 @@ void fillRect(QImage& surface, const TriVertex& v1, QPoint p1, const TriVertex& 
     }
 }
 
+// Whether a pixel centre with these weights lies inside the triangle:
+// inside every edge, or on one that owns its centres.
+template <class Edges>
+bool insideAll(const Edges& e, const std::array<std::int64_t, 3>& w)
+{
+    for (int i = 0; i < 3; ++i)
+        if (!(w[std::size_t(i)] > 0 || (w[std::size_t(i)] == 0 && e[std::size_t(i)].inclusive))) return false;
+    return true;
+}
+
+// The pixel of three channel means, each held within the corners' range.
+QRgb meanPixel(const std::array<std::int64_t, 3>& mean, const std::array<std::uint16_t, 3>& lo,
+               const std::array<std::uint16_t, 3>& hi)
+{
+    std::array<std::uint32_t, 3> rgb;
+    for (std::size_t c = 0; c < 3; ++c) rgb[c] = std::uint32_t(std::clamp<std::int64_t>(mean[c], lo[c], hi[c]));
+    return pixel(rgb[0], rgb[1], rgb[2]);
+}
+
 // The pixels of a triangle whose centres lie inside its three edge
-// functions, each the weighted mean of the corners' colours, rounded down;
-// channel sums in 128 bits and a division a pixel, for any size.
+// functions, each the weighted mean of the corners' colours, rounded down
+// (the weights add up to `total`); channel sums in 128 bits and a division
+// a pixel, for any size.
 template <class Edges, class Channel>
-void shadeTriangle(SurfaceWindow& win, const Edges& e, const Channel& channel, const std::array<std::uint16_t, 3>& lo,
-                   const std::array<std::uint16_t, 3>& hi)
+void shadeTriangle(SurfaceWindow& win, const Edges& e, std::int64_t total, const Channel& channel,
+                   const std::array<std::uint16_t, 3>& lo, const std::array<std::uint16_t, 3>& hi)
 {
     const QRect& clip = win.rect();
     for (int y = clip.top(); y <= clip.bottom(); ++y) {
@@ -93,22 +113,15 @@ void shadeTriangle(SurfaceWindow& win, const Edges& e, const Channel& channel, c
         for (int x = clip.left(); x <= clip.right(); ++x) {
             const std::int64_t cx = 2 * std::int64_t(x) + 1;
             std::array<std::int64_t, 3> w;
-            bool inside = true;
-            for (int i = 0; i < 3 && inside; ++i) {
-                w[std::size_t(i)] = e[std::size_t(i)].at(cx, cy);
-                inside = w[std::size_t(i)] > 0 || (w[std::size_t(i)] == 0 && e[std::size_t(i)].inclusive);
-            }
-            if (!inside) continue;
-            const std::int64_t total = w[0] + w[1] + w[2];
-            if (total <= 0) continue;
-            std::array<std::uint32_t, 3> rgb;
+            for (int i = 0; i < 3; ++i) w[std::size_t(i)] = e[std::size_t(i)].at(cx, cy);
+            if (!insideAll(e, w)) continue;
+            std::array<std::int64_t, 3> mean;
             for (int c = 0; c < 3; ++c) {
                 __int128 sum = 0;
                 for (int i = 0; i < 3; ++i) sum += __int128(w[std::size_t(i)]) * channel(i, c);
-                const std::int64_t value = std::int64_t(sum / total);
-                rgb[std::size_t(c)] = std::uint32_t(std::clamp<std::int64_t>(value, lo[std::size_t(c)], hi[std::size_t(c)]));
+                mean[std::size_t(c)] = std::int64_t(sum / total);
             }
-            row[x - clip.left()] = pixel(rgb[0], rgb[1], rgb[2]);
+            row[x - clip.left()] = meanPixel(mean, lo, hi);
         }
     }
 }
@@ -117,6 +130,7 @@ void shadeTriangle(SurfaceWindow& win, const Edges& e, const Channel& channel, c
 // weights change by a constant from one centre to the next, and so do the
 // channel sums; each channel keeps its sum's quotient by `total` and the
 // remainder, which the step's own quotient and remainder carry on exactly.
+// Inside, every sum is at least 0, so its quotient is the truncated one.
 // The caller holds every weight over the window, and so every sum, well
 // within 64 bits.
 template <class Edges, class Channel>
@@ -152,17 +166,7 @@ void shadeTriangleStepped(SurfaceWindow& win, const Edges& e, std::int64_t total
             q[std::size_t(c)] = floorDiv(sum, r[std::size_t(c)]);
         }
         for (int x = clip.left(); x <= clip.right(); ++x) {
-            bool inside = true;
-            for (int i = 0; i < 3 && inside; ++i)
-                inside = w[std::size_t(i)] > 0 || (w[std::size_t(i)] == 0 && e[std::size_t(i)].inclusive);
-            if (inside) {
-                // Inside every sum is at least 0, so its quotient is the
-                // truncated one.
-                std::array<std::uint32_t, 3> rgb;
-                for (int c = 0; c < 3; ++c)
-                    rgb[std::size_t(c)] = std::uint32_t(std::clamp<std::int64_t>(q[std::size_t(c)], lo[std::size_t(c)], hi[std::size_t(c)]));
-                row[x - clip.left()] = pixel(rgb[0], rgb[1], rgb[2]);
-            }
+            if (insideAll(e, w)) row[x - clip.left()] = meanPixel(q, lo, hi);
             for (int i = 0; i < 3; ++i) w[std::size_t(i)] += stepW[std::size_t(i)];
             for (int c = 0; c < 3; ++c) {
                 q[std::size_t(c)] += stepQ[std::size_t(c)];
@@ -231,7 +235,7 @@ void fillTriangle(QImage& surface, const std::array<const TriVertex*, 3>& v, std
     if (boxW * boxH < (std::int64_t(1) << 42))
         shadeTriangleStepped(win, e, area, channel, lo, hi);
     else
-        shadeTriangle(win, e, channel, lo, hi);
+        shadeTriangle(win, e, area, channel, lo, hi);
 }
 
 }
