@@ -249,6 +249,23 @@ QByteArray wmfLine(int n, int width, qsizetype size = 0)
     return b.objects(1).placeable(0, 0, 2048, 2048, 96);
 }
 
+// An enhanced metafile of 2048 x 2048 pixels with POLYLINE16 records of n
+// zig-zag points drawn with a geometric pen `width` pixels wide whose user
+// style lays a dash and a gap of a pixel each: every dash is an outline of
+// its own, as many as fit in `size` bytes.
+QByteArray emfDotted(int n, int width, qsizetype size)
+{
+    const int frame = 2048 * 2540 / 96 + 1; // 0.01 mm
+    constexpr std::int64_t kUserStyleGeometric = 0x00010007; // round ends and joins
+    wmftest::EmfBuilder b(frame, frame, 2);
+    b.record(95, {1, 0, 0, 0, 0, kUserStyleGeometric, width, 0, 0, 0, 2, 1, 1}); // EXTCREATEPEN
+    b.record(37, {1});                                                         // SELECTOBJECT
+    const QByteArray points = points16(n);
+    const qsizetype count = std::max<qsizetype>(1, (size - 200) / (points.size() + 28));
+    for (qsizetype i = 0; i < count; ++i) b.record(87, {0, 0, 2047, 2047, n}, points); // POLYLINE16
+    return b.bytes();
+}
+
 // A drawing on an 800 x 600 page with one solid-filled polygon, outlined
 // `width` pixels wide, written by the program's own writer.
 QByteArray drawing(int n, int width = 1)
@@ -393,6 +410,7 @@ const std::vector<Case>& cases()
         {"drawing-zigzag-16384-wide", "drawing-shown", [] { return zigzag::drawing(16384, 3); }},
         {"drawing-zigzag-65535-wide", "drawing-shown", [] { return zigzag::drawing(65535, 3); }},
         {"wmf-zigzag-lines-1mb-wide", "metafile", [] { return zigzag::wmfLine(1024, 3, kSize); }},
+        {"emf-dotted-lines-1mb", "metafile", [] { return zigzag::emfDotted(64, 3, kSize); }},
         {"drawing-zigzag-1mb-wide", "drawing-shown", [] { return zigzag::drawing(int(kSize / 23), 3); }},
         {"drawing-zigzag-32mb-wide", "drawing-shown", [] { return zigzag::drawing(int(32 * kSize / 23), 3); }},
     };
@@ -764,6 +782,17 @@ const std::vector<OpenCase>& openCases()
              // Counts far beyond the points given, with room enough in blanks
              // (before the one point given) for the reader to hold them all.
              writeRepeated(size, out, "PolyDraw(PolyDraw(NumPoints(65535)" + QByteArray(196605, ' ') + "X(1)))");
+         }},
+        {"open-dotted-wide-lines",
+         [](qsizetype size, QIODevice& out) {
+             // Paths 3 units wide in the dotted style, zig-zagging across
+             // the page: each dot is stroked as an outline of its own, some
+             // 2,000 of them for 370 bytes of text.
+             QByteArray record = "PolyDraw(PolyDraw(DrawWidth(3)DrawStyle(2)NumPoints(20)";
+             for (int i = 0; i < 20; ++i)
+                 record += "X(" + QByteArray::number(i % 2 ? 780 : 10) + ")Y(" + QByteArray::number(10 + i * 55) + ")P(" +
+                           QByteArray(i ? "2" : "6") + ")";
+             writeRepeated(size, out, record + "))");
          }},
     };
     return all;

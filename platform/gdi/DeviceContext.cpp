@@ -1134,6 +1134,40 @@ bool DeviceContext::walkStraightStroke(const QVector<PathPoint>& figures, const 
     return true;
 }
 
+namespace {
+
+// What a segment of a one-pixel outline costs besides its steps, measured on
+// free-hand outlines: about 200 ns. A segment of a wider pen costs more.
+constexpr std::int64_t kPerThinSegment = 160;
+
+// What a join of a pen `dw` pixels wide costs besides its crossings: 1 to
+// 7 us (Qt's stroker lays it and the scan meets its edges), more the wider
+// the pen and the more the outline crosses itself. Each dash of a dashed
+// one is an outline of its own whose two ends cost about as much: 2 to 9 us
+// a dash for pens 2 to 20 pixels wide.
+constexpr std::int64_t wideJoinWork(int dw)
+{
+    return 1000 + 200 * std::int64_t(std::clamp(dw, 1, 64));
+}
+
+// How many dashes a dash table (in device pixels) lays along `length`
+// pixels, at most `most`: Qt strokes a dash shorter than a pixel a pixel
+// long.
+double dashCount(const QVector<double>& dashes, double length, double most)
+{
+    double period = 0;
+    for (double d : dashes)
+        period += d > 0 ? std::max(d, 1.0) : 0.0;
+    if (!(period > 0))
+        return 0;
+    return std::min(length / period * double(dashes.size()) / 2, most);
+}
+
+// The most dashes an outline is laid with before it is drawn solid.
+constexpr double kMostDashes = double(1 << 22);
+
+} // namespace
+
 // How crowded a wide outline is: each segment of `qp` gives two edges over
 // the rows it spans, widened by the pen; `pairs` sums, row by row, the
 // square of the edges there, which is how Qt's stroke work grows; `length`
@@ -1458,11 +1492,16 @@ bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
     if (rect.isEmpty())
         return true;
     const OutlineCrowd crowd = outlineCrowd(qp, dw, rect);
+    // Each dash is stroked as an outline of its own, before a crowded one's
+    // edges are known: charged up front.
+    const std::int64_t dashWork = qpen.style() == Qt::CustomDashLine && paintBudget() >= 0
+                                      ? wideJoinWork(dw) * std::int64_t(dashCount(st.dashes, crowd.length, kMostDashes))
+                                      : 0;
     if (crowd.pairs <= kCrowdedPairs) {
         // Qt's own stroke, whose pixels the drawings have always had: its
         // work grows with the square of the edges a row meets, which is
         // charged besides the box.
-        if (!spendPaint(rect, paintBudget() >= 0 ? crowd.pairs / 8 : 0))
+        if (!spendPaint(rect, paintBudget() >= 0 ? crowd.pairs / 8 + dashWork : 0))
             return false;
         if (qpen.capStyle() == Qt::RoundCap && (qpen.style() == Qt::SolidLine || dashesUncut(qp, qpen, surfaceRect))) {
             // A pen with round ends: the outline Qt's path stroker makes,
@@ -1491,7 +1530,6 @@ bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
     if (!solid) {
         // The stroker lays dashes along the whole outline, off the picture
         // too: past a few million of them the outline is drawn solid.
-        constexpr double kMostDashes = double(1 << 22);
         double period = 0;
         for (qreal d : qpen.dashPattern())
             period += d * dw;
@@ -1499,6 +1537,8 @@ bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
         if (!(dashes <= kMostDashes)) {
             stroker.setDashPattern(Qt::SolidLine);
             solid = true;
+        } else if (!spendPaint(QRect(rect.topLeft(), QSize(1, 1)), dashWork)) {
+            return false;
         }
     }
     constexpr std::int64_t kPerEdge = 16, kPerCrossing = 8;
@@ -1962,12 +2002,6 @@ bool DeviceContext::keepStrokeCoverage(std::span<const QPoint> points, std::span
 
 // ---- What a drawing costs ---------------------------------------------------
 
-namespace {
-// What a segment of a one-pixel outline costs besides its steps, measured on
-// free-hand outlines: about 200 ns. A segment of a wider pen costs more.
-constexpr std::int64_t kPerThinSegment = 160;
-}
-
 std::int64_t DeviceContext::polyDrawLeastWork(std::span<const unsigned char> types, const Pen* outline) const
 {
     if (deviceSize().isEmpty() || !outline || outline->isNull())
@@ -1991,17 +2025,10 @@ std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::sp
     // line a pixel, and costs as much as a crossing (measured on outlines
     // across the page: 5 to 8 ns a step).
     constexpr std::int64_t kPerEdge = 16, kPerCrossing = 8, kPerStep = 8;
-    // The stroker's elements for a dash: two sides and what a join or an end
-    // lays around a point.
-    constexpr std::int64_t kOutlineEdges = 4;
-    // What a segment of a wider pen costs besides its crossings: 1 to 7 us
-    // (Qt's stroker lays its join and the scan meets its edges), more the
-    // wider the pen and the more the outline crosses itself; a one-pixel
-    // one's is kPerThinSegment. A curve's three control segments share a
-    // join, and even so cost more than three one-pixel segments, as
-    // polyDrawLeastWork counts on.
-    constexpr std::int64_t kPerWideSegment = 1000, kPerWideSegmentPixel = 200;
-    static_assert(kPerWideSegment >= 3 * kPerThinSegment);
+    // A curve's three control segments share a wide pen's join, and even
+    // so cost more than three one-pixel segments, as polyDrawLeastWork
+    // counts on.
+    static_assert(wideJoinWork(1) >= 3 * kPerThinSegment);
     // A one-pixel outline with curves is flattened and gathered in a mask
     // (coverStroke), about 40 ns a step against 5 to 8 for a straight one.
     constexpr std::int64_t kPerCurvedStep = 40;
@@ -2084,17 +2111,11 @@ std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::sp
             // A curve is stroked as a curve: one join for its three
             // control segments.
             const std::int64_t joins = edges - curveEdges + curveEdges / 3;
-            work += (kPerWideSegment + kPerWideSegmentPixel * std::min(dw, 64)) * joins + kPerCrossing * outlineCrossings;
-            // Each dash is an outline of its own, laid along the whole
-            // length, off the surface too, up to the most coverStroke lays.
-            double period = 0;
-            for (double d : st.dashes)
-                period += d;
-            if (dashed && period > 0) {
-                constexpr double kMostDashes = double(1 << 22);
-                const double dashes = std::min(length / period * double(st.dashes.size()) / 2, kMostDashes);
-                work += kPerEdge * kOutlineEdges * std::int64_t(dashes);
-            }
+            work += wideJoinWork(dw) * joins + kPerCrossing * outlineCrossings;
+            // The dashes are laid along the whole length, off the surface
+            // too, up to the most coverStroke lays.
+            if (dashed)
+                work += wideJoinWork(dw) * std::int64_t(dashCount(st.dashes, length, kMostDashes));
         }
     }
     return work;

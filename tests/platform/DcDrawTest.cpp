@@ -559,6 +559,39 @@ TEST(DcDraw, AnOutlinePaysForItsPixelsAsWellAsItsBox)
     }
 }
 
+TEST(DcDraw, AWideDashedOutlinePaysForEachDash)
+{
+    // Each dash of a wide pen is stroked as an outline of its own: a
+    // zig-zag 3 pixels wide across a 100 x 100 picture, in dashes and gaps
+    // of a pixel each, lays some 4,000 of them. Three times what its solid
+    // stroke spends refuses it (it draws nothing), and the drawing's own
+    // measure of the work grows by far more than three times.
+    std::vector<QPoint> zigzag;
+    for (int i = 0; i < 80; ++i) zigzag.emplace_back(i, i % 2 ? 99 : 0);
+    const std::vector<unsigned char> types = [&] {
+        std::vector<unsigned char> t(zigzag.size(), pt::LineTo);
+        t.front() = pt::MoveTo;
+        return t;
+    }();
+    const Pen solid = Pen::ext(ps::Geometric | ps::Solid, 3, 0);
+    const Pen dashed = Pen::ext(ps::Geometric | ps::UserStyle, 3, 0, {1, 1});
+    QImage img = whiteImage(100);
+    RasterDC dc(&img);
+    constexpr std::int64_t kPlenty = std::int64_t(1) << 40;
+    dc.setPaintBudget(kPlenty);
+    dc.select(solid);
+    ASSERT_TRUE(dc.polyline(zigzag));
+    const std::int64_t solidSpent = kPlenty - dc.paintBudget();
+    ASSERT_GT(inkCount(img), 0);
+    img.fill(0xFFFFFFFFu);
+    dc.select(dashed);
+    dc.setPaintBudget(3 * solidSpent);
+    EXPECT_FALSE(dc.polyline(zigzag));
+    EXPECT_EQ(dc.paintBudget(), 0);
+    EXPECT_EQ(inkCount(img), 0);
+    EXPECT_GT(dc.polyDrawWork(zigzag, types, false, &dashed), 10 * dc.polyDrawWork(zigzag, types, false, &solid));
+}
+
 // A random figure of 1 to `most` points inside `area`, the type of point i
 // given by `typeOf(i)`.
 struct Figure {
