@@ -783,6 +783,14 @@ const std::vector<OpenCase>& openCases()
              // (before the one point given) for the reader to hold them all.
              writeRepeated(size, out, "PolyDraw(PolyDraw(NumPoints(65535)" + QByteArray(196605, ' ') + "X(1)))");
          }},
+        {"open-page-gradients",
+         [](qsizetype size, QIODevice& out) {
+             // Boxes over the whole page filled with a gradient shaded by
+             // triangles: each paints a picture of the page, 160 bytes.
+             writeRepeated(size, out,
+                           "PolyDraw(PolyDraw(FillColor(255)FillColor2(16711680)Gradient(3)FillStyle(9)NumPoints(5)"
+                           "X(0)Y(0)P(6)X(794)Y(0)P(2)X(794)Y(1123)P(2)X(0)Y(1123)P(2)X(0)Y(0)P(3)))");
+         }},
         {"open-dotted-wide-lines",
          [](qsizetype size, QIODevice& out) {
              // Paths 3 units wide in the dotted style, zig-zagging across

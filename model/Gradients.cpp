@@ -129,6 +129,13 @@ GradientMesh MakeGradientMesh(int X1, int Y1, int X2, int Y2, int Color1, int Co
     return m;
 }
 
+bool ShadedByTriangles(int Mode)
+{
+    if (Mode == INT_MIN) return false; // refused before anything is shaded
+    const int kind = (Mode < 0 ? -Mode : Mode) % 12;
+    return kind != 0 && kind != 1 && kind != 4 && kind != 5;
+}
+
 void FillGradient(gdi::DeviceContext& hDC, int X1, int Y1, int X2, int Y2, int Color1, int Color2, int Mode)
 {
     const GradientMesh m = MakeGradientMesh(X1, Y1, X2, Y2, Color1, Color2, Mode);

@@ -32,6 +32,10 @@ void ColorToVertex(platform::gdi::TriVertex& vertex, int colour);
 // corners beyond 32 bits in a kind that needs the centre, raises error 6.
 GradientMesh MakeGradientMesh(int X1, int Y1, int X2, int Y2, int Color1, int Color2, int Mode);
 
+// Whether the kind |Mode| mod 12 is shaded by triangles, each pixel weighed
+// from three corners, rather than by rectangles (the "Rect" kinds).
+bool ShadedByTriangles(int Mode);
+
 // Paints the gradient; a failing fill leaves the rectangle as it was.
 void FillGradient(platform::gdi::DeviceContext& hDC, int X1, int Y1, int X2, int Y2, int Color1, int Color2, int Mode);
 

@@ -32,6 +32,23 @@
 
 namespace gdi = platform::gdi;
 
+namespace {
+
+// The bytes of the gradient pictures all paths keep between paints, and
+// the most they may come to: past it a gradient is made for its paint and
+// let go after it, so that a drawing of countless large gradients holds no
+// more than this (each may be as large as the surface).
+std::atomic<std::int64_t> keptGradientBytes{0};
+constexpr std::int64_t kMostKeptGradientBytes = std::int64_t(64) << 20;
+
+// Whether a gradient picture of `bytes` more may be kept.
+bool gradientFits(std::int64_t bytes)
+{
+    return keptGradientBytes.load(std::memory_order_relaxed) + bytes <= kMostKeptGradientBytes;
+}
+
+} // namespace
+
 // Everything here is a copy of what a drawing made, with what it was made
 // from; each use compares the two and makes it anew on any difference. Only
 // what every drawing needs is held in place: the parts that few paths use
@@ -72,6 +89,11 @@ struct PathShape::RedrawCache {
         short kind = 0;
         gdi::Brush brush;
         QPoint origin;
+        std::int64_t bytes = 0; // of its picture, counted among those kept
+        Gradient() = default;
+        Gradient(const Gradient&) = delete;
+        Gradient& operator=(const Gradient&) = delete;
+        ~Gradient();
     };
     // What depends on the device, for the two contexts that drew the path
     // last: the canvas and the page of an export or a print each keep their
@@ -123,6 +145,16 @@ struct PathShape::RedrawCache {
         return *pick;
     }
 };
+
+std::int64_t PathShape::KeptGradientBytes()
+{
+    return keptGradientBytes.load(std::memory_order_relaxed);
+}
+
+PathShape::RedrawCache::Gradient::~Gradient()
+{
+    keptGradientBytes.fetch_sub(bytes, std::memory_order_relaxed);
+}
 
 PathShape::RedrawCacheHolder::RedrawCacheHolder() = default;
 PathShape::RedrawCacheHolder::~RedrawCacheHolder() = default;
@@ -199,6 +231,13 @@ gdi::Brush gradientBrush(gdi::DeviceContext& dc, const QRect& box, int colour1, 
     return gdi::Brush::pattern(bitmap);
 }
 
+// The bytes of the picture gradientBrush makes.
+std::int64_t gradientBytes(const gdi::DeviceContext& dc, const QRect& box)
+{
+    const QRect visible = box.intersected(QRect(QPoint(0, 0), dc.deviceSize()));
+    return visible.isEmpty() ? 0 : 4 * std::int64_t(visible.width()) * visible.height();
+}
+
 gdi::Brush cachedGradientBrush(PathShape::RedrawCache::Device& c, gdi::DeviceContext& dc, const QRect& box, int colour1,
                                int colour2, short kind, QPoint& origin)
 {
@@ -209,8 +248,15 @@ gdi::Brush cachedGradientBrush(PathShape::RedrawCache::Device& c, gdi::DeviceCon
         return g->brush;
     }
     c.gradient.reset();
+    const gdi::Brush brush = gradientBrush(dc, box, colour1, colour2, kind, origin);
+    const std::int64_t bytes = gradientBytes(dc, box);
+    if (keptGradientBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes > kMostKeptGradientBytes) {
+        keptGradientBytes.fetch_sub(bytes, std::memory_order_relaxed);
+        return brush;
+    }
     auto made = std::make_unique<PathShape::RedrawCache::Gradient>();
-    made->brush = gradientBrush(dc, box, colour1, colour2, kind, origin);
+    made->bytes = bytes;
+    made->brush = brush;
     made->box = box;
     made->surface = dc.deviceSize();
     made->colour1 = colour1;
@@ -637,6 +683,17 @@ std::int64_t PathShape::PaintWork(const gdi::DeviceContext& dc, const Geometry::
     std::int64_t work = dc.polyDrawWork(points, types, fills, &pen);
     // In a raster mode where the two passes add up, the outline is drawn twice.
     if (dc.rop2() != gdi::r2::CopyPen) work += dc.polyDrawWork(points, types, false, &pen);
+    if (fills) {
+        // Besides its edges and crossings a fill writes its pixels, up to its
+        // box on the surface (some 0.3 ns a pixel); a gradient first paints a
+        // picture of that box, some 1.4 ns a pixel by rectangles and 12 by
+        // triangles (each pixel weighed from three corners).
+        const QRect box = deviceBox(dc, roundedBound(pts, n)).intersected(QRect(QPoint(0, 0), dc.deviceSize()));
+        const std::int64_t pixels = box.isEmpty() ? 0 : std::int64_t(box.width()) * box.height();
+        work += pixels / 4;
+        if (m_FillStyle == FillStyle::GradientFill)
+            work += pixels * (Gradients::ShadedByTriangles(m_Gradient) ? 10 : 1);
+    }
     return work;
 }
 
@@ -978,9 +1035,11 @@ bool PathShape::PrepareOn(gdi::DeviceContext& work, const gdi::DeviceContext& ca
         // A gradient is a picture of the shape's box on the device, made
         // from nothing else but the box, the surface size and its colours.
         if (m_FillStyle == FillStyle::GradientFill) {
+            // Not made ahead when it would not be kept for the paint.
+            const QRect box = deviceBox(work, roundedBound(pts, m_NumPoints));
             QPoint origin;
-            cachedGradientBrush(device, work, deviceBox(work, roundedBound(pts, m_NumPoints)), m_FillColor, m_FillColor2,
-                                m_Gradient, origin);
+            if (gradientFits(gradientBytes(work, box)))
+                cachedGradientBrush(device, work, box, m_FillColor, m_FillColor2, m_Gradient, origin);
         }
         made = work.keepFillCoverage(points, types, device.fill) || made;
     }

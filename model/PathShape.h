@@ -259,6 +259,11 @@ public:
         PaintArea* m_Outer;
     };
 
+    // The bytes of the gradient pictures the paths keep for their next
+    // drawing, all paths together; held within a total, past which a
+    // gradient is made for its drawing alone.
+    static std::int64_t KeptGradientBytes();
+
     // ---- A bound on the raster work of one paint ----
     // While one lives for a surface, each path painted on it takes the work
     // its fill and outline cost (DeviceContext::polyDrawWork) from the

@@ -266,7 +266,11 @@ bool gradientFill(DeviceContext& dc, std::span<const TriVertex> vertices, std::s
     for (const GradientTriangle& t : triangles) {
         const std::array<const TriVertex*, 3> v{&vertices[t.v1], &vertices[t.v2], &vertices[t.v3]};
         const std::array<QPoint, 3> d{devicePoint(dc, *v[0]), devicePoint(dc, *v[1]), devicePoint(dc, *v[2])};
-        if (!dc.spendPaint(coveredArea(d, *surface))) return false;
+        // Each pixel of the box is weighed from three corners: some ten
+        // times what a pixel of a rectangle's costs.
+        const QRect area = coveredArea(d, *surface);
+        const std::int64_t pixels = area.isEmpty() ? 0 : std::int64_t(area.width()) * area.height();
+        if (!dc.spendPaint(area, 9 * pixels)) return false;
         fillTriangle(*surface, v, d);
     }
     return true;

@@ -158,6 +158,31 @@ TEST_F(DrawTest, GradientFillSpansTheShapeAtEveryZoom)
     expectLeftToRight(40, 200, 100);
 }
 
+TEST_F(DrawTest, AFillPaysForItsPixelsOnTheSurfaceAndAGradientMore)
+{
+    // A paint's budget takes what each path's drawing costs: a fill writes
+    // its pixels besides walking its edges, and a gradient first paints a
+    // picture of its box, shading by triangles dearest; only the part on
+    // the surface is painted or paid for.
+    const auto work = [this](int l, int t, int r, int b, short fill, short gradient) {
+        auto p = box(l, t, r, b);
+        p->SetFillStyle(fill);
+        p->SetGradient(gradient);
+        p->MakeTransformation();
+        p->Draw(&pic, true);
+        return p->PaintWork(pic.hDC(), p->TrPoints());
+    };
+    const std::int64_t outline = work(0, 0, kWidth, kHeight, FillStyle::Transparent, 0);
+    const std::int64_t solid = work(0, 0, kWidth, kHeight, FillStyle::Solid, 0);
+    const std::int64_t byRectangles = work(0, 0, kWidth, kHeight, FillStyle::GradientFill, 1);
+    const std::int64_t byTriangles = work(0, 0, kWidth, kHeight, FillStyle::GradientFill, 8);
+    EXPECT_GE(solid - outline, kWidth * kHeight / 8);
+    EXPECT_GE(byRectangles - solid, kWidth * kHeight / 2);
+    EXPECT_GE(byTriangles - byRectangles, 4 * kWidth * kHeight);
+    const std::int64_t beyond = work(-100000, -100000, 100000, 100000, FillStyle::GradientFill, 8);
+    EXPECT_LT(beyond, 2 * byTriangles);
+}
+
 TEST_F(DrawTest, PictureFillTilesTheImageFile)
 {
     QTemporaryDir dir;

@@ -244,6 +244,25 @@ TEST(GradientFill, BadMeshesDrawNothing)
     EXPECT_EQ(changedPixels(img), 0);
 }
 
+TEST(GradientFill, ATrianglePaysForWeighingEachPixel)
+{
+    // A budget three times the box paints it by rectangles but refuses the
+    // same box by triangles, whose every pixel is weighed from three
+    // corners, and nothing of them is drawn.
+    const TriVertex v[] = {vertex(0, 0, 0, 0, 0), vertex(40, 40, 0, 0, 0), vertex(0, 40, 0, 0, 0), vertex(40, 0, 0, 0, 0)};
+    const GradientRect rect[] = {{0, 1}};
+    const GradientTriangle tris[] = {{0, 1, 2}, {0, 3, 1}};
+    QImage img = white(40, 40);
+    RasterDC dc(&img);
+    dc.setPaintBudget(3 * 40 * 40);
+    EXPECT_TRUE(gradientFill(dc, v, rect, gradient::RectH));
+    EXPECT_GT(changedPixels(img), 0);
+    img.fill(0xFFFFFFFFu);
+    dc.setPaintBudget(3 * 40 * 40);
+    EXPECT_FALSE(gradientFill(dc, v, tris));
+    EXPECT_EQ(changedPixels(img), 0);
+}
+
 TEST(GradientFill, PositionsGoThroughTheMapping)
 {
     const TriVertex v[] = {vertex(0, 0, 0, 0, 0), vertex(5, 5, 0, 0, 0)};
