@@ -791,6 +791,21 @@ const std::vector<OpenCase>& openCases()
                            "PolyDraw(PolyDraw(FillColor(255)FillColor2(16711680)Gradient(3)FillStyle(9)NumPoints(5)"
                            "X(0)Y(0)P(6)X(794)Y(0)P(2)X(794)Y(1123)P(2)X(0)Y(1123)P(2)X(0)Y(0)P(3)))");
          }},
+        {"open-stretched-pictures",
+         [](qsizetype size, QIODevice& out) {
+             // A picture of 2 x 2 pixels stretched over the page, again and
+             // again: each page pixel is taken smoothly from it, 266 bytes.
+             QImage tiny(2, 2, QImage::Format_RGB32);
+             tiny.fill(qRgb(200, 30, 30));
+             QByteArray png;
+             QBuffer buffer(&png);
+             buffer.open(QIODevice::WriteOnly);
+             tiny.save(&buffer, "png");
+             writeRepeated(size, out,
+                           "Picture(  IsBox(False) Picture( TypeDraw(10) NumPoints(5)\r\n X(0) Y(0) P(6) X(794) Y(0) P(2) "
+                           "X(794) Y(1123) P(2) X(0) Y(1123) P(2) X(0) Y(0) P(3)\r\n Image (\r\n" +
+                               Base64::EncodeBase64(png).toLatin1() + "\r\n )))\r\n  ");
+         }},
         {"open-dotted-wide-lines",
          [](qsizetype size, QIODevice& out) {
              // Paths 3 units wide in the dotted style, zig-zagging across

@@ -669,6 +669,17 @@ int PathShape::PaintedPoints(const Geometry::PointList& pts) const
 
 std::int64_t PathShape::PaintWork(const gdi::DeviceContext& dc, const Geometry::PointList& pts, const gdi::Pen* outline)
 {
+    if (m_TypeDraw == TypeDraw::Picture) {
+        // A picture is laid over its parallelogram on the surface, each pixel
+        // taken smoothly from the picture's: some 40 ns a pixel.
+        constexpr std::int64_t kPerPicturePixel = 32;
+        const int count = std::min(m_NumPoints, pts.Count());
+        if (count < 4 || RareFields().m_Picture.isNull()) return 0;
+        const std::optional<QRectF> reach = deviceReach(dc, pts, count, TypeDraw::Picture, gdi::Pen::null());
+        if (!reach) return 0;
+        const QRect box = reach->intersected(QRectF(QPointF(0, 0), QSizeF(dc.deviceSize()))).toAlignedRect();
+        return box.isEmpty() ? 0 : kPerPicturePixel * std::int64_t(box.width()) * box.height();
+    }
     const int n = PaintedPoints(pts);
     if (n < 1) return 0;
     const std::span<const QPoint> points(pts.data(), std::size_t(n));

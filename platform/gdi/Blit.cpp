@@ -394,6 +394,14 @@ bool plgBlt(DeviceContext& dst, const std::array<QPoint, 3>& corners, DeviceCont
     const double w = S.width(), h = S.height();
     const QTransform t((p1.x() - p0.x()) / w, (p1.y() - p0.y()) / w, (p2.x() - p0.x()) / h, (p2.y() - p0.y()) / h, p0.x(), p0.y());
     if (!t.isInvertible()) return true; // a flat parallelogram covers no pixel
+    // Each pixel of the parallelogram is taken from the picture through the
+    // transform, smoothly for halftone: some 40 ns a pixel at most.
+    const QPointF p3 = p1 + p2 - p0;
+    const QRectF reach(QPointF(std::min({p0.x(), p1.x(), p2.x(), p3.x()}), std::min({p0.y(), p1.y(), p2.y(), p3.y()})),
+                       QPointF(std::max({p0.x(), p1.x(), p2.x(), p3.x()}), std::max({p0.y(), p1.y(), p2.y(), p3.y()})));
+    const QRect covered = reach.intersected(QRectF(surface->rect())).toAlignedRect();
+    const std::int64_t pixels = covered.isEmpty() ? 0 : std::int64_t(covered.width()) * covered.height();
+    if (!dst.spendPaint(covered, 31 * pixels)) return false;
 
     QPainter painter(surface);
     if (!painter.isActive()) return false;

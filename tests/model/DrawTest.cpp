@@ -347,6 +347,25 @@ TEST_F(DrawTest, PictureShapeDrawsItsPictureIntoItsOutline)
     EXPECT_EQ(inkBox(image(), image().rect()), QRect());
 }
 
+TEST_F(DrawTest, APicturePaysForEachPixelItIsLaidOver)
+{
+    // Each pixel a picture covers on the surface is taken smoothly from the
+    // picture's: a tiny picture stretched over the surface is dear, one
+    // reaching far beyond it is paid for only where it lands.
+    QImage img(2, 2, QImage::Format_RGB32);
+    img.fill(qRgb(0, 160, 0));
+    const auto work = [&](int l, int t, int r, int b) {
+        auto p = box(l, t, r, b, TypeDraw::Picture);
+        p->SetPicture(platform::gdi::Picture::fromImage(img));
+        p->Draw(&pic, true);
+        return p->PaintWork(pic.hDC(), p->TrPoints());
+    };
+    const std::int64_t whole = work(0, 0, kWidth, kHeight);
+    EXPECT_GE(whole, 16 * kWidth * kHeight);
+    EXPECT_LT(work(10, 10, 20, 20), whole / 100);
+    EXPECT_LT(work(-100000, -100000, 100000, 100000), 2 * whole);
+}
+
 TEST_F(DrawTest, OpenPathsGetTheirOutlineOnly)
 {
     for (int kind : {TypeDraw::Polyline, TypeDraw::PolyDraw, TypeDraw::Curve}) {

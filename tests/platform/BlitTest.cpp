@@ -327,6 +327,14 @@ TEST(Blit, PlgBltTurnsThePicture)
     EXPECT_EQ(d, untouched);
     dst.setStretchBltMode(sbm::Halftone);
     EXPECT_TRUE(plgBlt(dst, {QPoint(0, 0), QPoint(5, 1), QPoint(1, 5)}, src, 0, 0, 3, 2));
+
+    // Each pixel laid costs a transform of its own: a budget of three times
+    // the parallelogram's box refuses it, and nothing is drawn.
+    QImage refused = filled(20, 20, 0);
+    RasterDC rdc(&refused);
+    rdc.setPaintBudget(3 * 20 * 20);
+    EXPECT_FALSE(plgBlt(rdc, {QPoint(0, 0), QPoint(20, 0), QPoint(0, 20)}, src, 0, 0, 3, 2));
+    EXPECT_EQ(refused, filled(20, 20, 0));
 }
 
 TEST(Blit, AlphaBlendIsExactForEveryAlpha)
