@@ -791,6 +791,14 @@ const std::vector<OpenCase>& openCases()
                            "PolyDraw(PolyDraw(FillColor(255)FillColor2(16711680)Gradient(3)FillStyle(9)NumPoints(5)"
                            "X(0)Y(0)P(6)X(794)Y(0)P(2)X(794)Y(1123)P(2)X(0)Y(1123)P(2)X(0)Y(0)P(3)))");
          }},
+        {"open-page-blends",
+         [](qsizetype size, QIODevice& out) {
+             // Filled boxes over the whole page blended with what lies
+             // under them: each weighs the page's pixels back in, 140 bytes.
+             writeRepeated(size, out,
+                           "PolyDraw(PolyDraw(FillColor(255)FillStyle(0)Blend(128)NumPoints(5)"
+                           "X(0)Y(0)P(6)X(794)Y(0)P(2)X(794)Y(1123)P(2)X(0)Y(1123)P(2)X(0)Y(0)P(3)))");
+         }},
         {"open-stretched-pictures",
          [](qsizetype size, QIODevice& out) {
              // A picture of 2 x 2 pixels stretched over the page, again and

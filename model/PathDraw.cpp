@@ -694,17 +694,23 @@ std::int64_t PathShape::PaintWork(const gdi::DeviceContext& dc, const Geometry::
     std::int64_t work = dc.polyDrawWork(points, types, fills, &pen);
     // In a raster mode where the two passes add up, the outline is drawn twice.
     if (dc.rop2() != gdi::r2::CopyPen) work += dc.polyDrawWork(points, types, false, &pen);
+    const bool blends = m_Blend >= 1 && m_Blend <= 254 && m_TypeDraw != TypeDraw::TextFrame;
+    if (!fills && !blends) return work;
+    // The pixels of the path's box on the surface.
+    const QRect box = deviceBox(dc, roundedBound(pts, n)).intersected(QRect(QPoint(0, 0), dc.deviceSize()));
+    const std::int64_t pixels = box.isEmpty() ? 0 : std::int64_t(box.width()) * box.height();
     if (fills) {
         // Besides its edges and crossings a fill writes its pixels, up to its
-        // box on the surface (some 0.3 ns a pixel); a gradient first paints a
-        // picture of that box, some 1.4 ns a pixel by rectangles and 12 by
-        // triangles (each pixel weighed from three corners).
-        const QRect box = deviceBox(dc, roundedBound(pts, n)).intersected(QRect(QPoint(0, 0), dc.deviceSize()));
-        const std::int64_t pixels = box.isEmpty() ? 0 : std::int64_t(box.width()) * box.height();
+        // box (some 0.3 ns a pixel); a gradient first paints a picture of the
+        // box, some 1.4 ns a pixel by rectangles and 12 by triangles (each
+        // pixel weighed from three corners).
         work += pixels / 4;
         if (m_FillStyle == FillStyle::GradientFill)
             work += pixels * (Gradients::ShadedByTriangles(m_Gradient) ? 10 : 1);
     }
+    // A blended path copies the background under its box and weighs it back
+    // in: some 4 ns a pixel.
+    if (blends) work += 4 * pixels;
     return work;
 }
 

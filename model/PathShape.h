@@ -303,10 +303,10 @@ public:
     };
     struct BudgetSettings {
         // Units a pixel of the surface, a unit about a nanosecond of paint:
-        // about three seconds on a surface of 1600 x 1000, where the first
+        // about four seconds on a surface of 1600 x 1000, where the first
         // paint of a drawing of 100,000 mixed shapes spends at most about
-        // two thirds of it (zoomed to 200 %).
-        std::int64_t unitsPerPixel = 2000;
+        // four fifths of it (zoomed to 200 %).
+        std::int64_t unitsPerPixel = 2500;
         // A smaller surface gets the budget of one this large: the drawing's
         // shapes are drawn whole however little of them the surface shows,
         // so a small window would otherwise leave out shapes of a drawing

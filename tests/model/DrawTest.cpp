@@ -162,12 +162,14 @@ TEST_F(DrawTest, AFillPaysForItsPixelsOnTheSurfaceAndAGradientMore)
 {
     // A paint's budget takes what each path's drawing costs: a fill writes
     // its pixels besides walking its edges, and a gradient first paints a
-    // picture of its box, shading by triangles dearest; only the part on
-    // the surface is painted or paid for.
-    const auto work = [this](int l, int t, int r, int b, short fill, short gradient) {
+    // picture of its box, shading by triangles dearest; a blended path
+    // weighs the background under its box back in. Only the part on the
+    // surface is painted or paid for.
+    const auto work = [this](int l, int t, int r, int b, short fill, short gradient, short blend = 0) {
         auto p = box(l, t, r, b);
         p->SetFillStyle(fill);
         p->SetGradient(gradient);
+        p->SetBlend(blend);
         p->MakeTransformation();
         p->Draw(&pic, true);
         return p->PaintWork(pic.hDC(), p->TrPoints());
@@ -179,6 +181,7 @@ TEST_F(DrawTest, AFillPaysForItsPixelsOnTheSurfaceAndAGradientMore)
     EXPECT_GE(solid - outline, kWidth * kHeight / 8);
     EXPECT_GE(byRectangles - solid, kWidth * kHeight / 2);
     EXPECT_GE(byTriangles - byRectangles, 4 * kWidth * kHeight);
+    EXPECT_GE(work(0, 0, kWidth, kHeight, FillStyle::Transparent, 0, 128) - outline, 2 * kWidth * kHeight);
     const std::int64_t beyond = work(-100000, -100000, 100000, 100000, FillStyle::GradientFill, 8);
     EXPECT_LT(beyond, 2 * byTriangles);
 }
