@@ -191,34 +191,32 @@ TEST_F(RedrawCacheTest, TheGradientPicturesKeptHaveATotalAndEachDrawsRightPastIt
 {
     // Each path keeps a picture of its gradient's box for its next drawing:
     // 300 gradients over the whole surface would keep 88 MB (of the kinds
-    // shaded by rectangles, the quickest to make). Past the total
-    // a gradient is made for its drawing alone and draws as a fresh path
-    // does; the paths gone, what they kept is no longer counted.
+    // shaded by rectangles, the quickest to make). Past the total a
+    // gradient is made for its drawing alone and draws as a fresh path does;
+    // the paths gone, what they kept is no longer counted.
     const std::int64_t before = PathShape::KeptGradientBytes();
-    const short kinds[] = {0, 1, 4, 5};
-    std::vector<std::shared_ptr<PathShape>> paths;
-    for (int i = 0; i < 300; ++i) {
+    // Gradient i over the whole surface.
+    const auto gradient = [](int i) {
+        const short kinds[] = {0, 1, 4, 5};
         auto p = box(0, 0, kWidth, kHeight);
         p->SetFillStyle(FillStyle::GradientFill);
         p->SetFillColor(0x2080F0);
         p->SetFillColor2(0x000100 * i);
         p->SetGradient(kinds[i % 4]);
         p->MakeTransformation();
-        paths.push_back(p);
-        drawn(*p);
+        return p;
+    };
+    std::vector<std::shared_ptr<PathShape>> paths;
+    for (int i = 0; i < 300; ++i) {
+        paths.push_back(gradient(i));
+        drawn(*paths.back());
     }
     const std::int64_t kept = PathShape::KeptGradientBytes() - before;
     EXPECT_GT(kept, 0);
     EXPECT_LE(kept, std::int64_t(64) << 20);
     for (int i : {0, 150, 299}) {
         const QImage again = drawn(*paths[std::size_t(i)]);
-        auto fresh = box(0, 0, kWidth, kHeight);
-        fresh->SetFillStyle(FillStyle::GradientFill);
-        fresh->SetFillColor(0x2080F0);
-        fresh->SetFillColor2(0x000100 * i);
-        fresh->SetGradient(kinds[i % 4]);
-        fresh->MakeTransformation();
-        EXPECT_EQ(again, drawn(*fresh)) << i;
+        EXPECT_EQ(again, drawn(*gradient(i))) << i;
     }
     paths.clear();
     EXPECT_EQ(PathShape::KeptGradientBytes(), before);
