@@ -177,10 +177,27 @@ QVector<bool> onOffCycle(const QVector<int>& dashes)
     return cycle;
 }
 
-void applyMask(raster::Target& target, const raster::Mask& mask, int rop, std::uint32_t ink, std::uint32_t gap)
+bool isDirect32(const QImage& image);
+
+// `surface` is the target's image: a 32-bit one copied onto is written in
+// place, row by row, without a call a pixel.
+void applyMask(QImage& surface, raster::Target& target, const raster::Mask& mask, int rop, std::uint32_t ink,
+               std::uint32_t gap)
 {
     ink = target.nearest(ink);
     gap = target.nearest(gap);
+    if (rop == r2::CopyPen && isDirect32(surface) && surface.rect().contains(mask.rect)) {
+        uchar* bits = surface.bits();
+        const qsizetype stride = surface.bytesPerLine();
+        for (int y = 0; y < mask.rect.height(); ++y) {
+            const uchar* m = mask.img.constScanLine(y);
+            auto* row = reinterpret_cast<std::uint32_t*>(bits + (mask.rect.top() + y) * stride) + mask.rect.left();
+            for (int x = 0; x < mask.rect.width(); ++x)
+                if (m[x])
+                    row[x] = 0xFF000000u | (m[x] == raster::kInk ? ink : gap);
+        }
+        return;
+    }
     for (int y = 0; y < mask.rect.height(); ++y) {
         const uchar* m = mask.img.constScanLine(y);
         const int dy = mask.rect.top() + y;
@@ -2253,7 +2270,7 @@ bool DeviceContext::drawText(QPoint reference, const QString& text)
             p.setTransform(frame * QTransform::fromTranslate(-mask.rect.left(), -mask.rect.top()));
             p.fillRect(cell, Qt::black);
         }
-        applyMask(target, back, r2::CopyPen, raster::rgbOf(state_.bkColor), 0);
+        applyMask(*s, target, back, r2::CopyPen, raster::rgbOf(state_.bkColor), 0);
     }
     {
         QPainter p(&mask.img);
@@ -2270,7 +2287,7 @@ bool DeviceContext::drawText(QPoint reference, const QString& text)
         for (int x = 0; x < mask.img.width(); ++x)
             m[x] = m[x] >= 128 ? raster::kInk : 0;
     }
-    applyMask(target, mask, r2::CopyPen, raster::rgbOf(state_.textColor), 0);
+    applyMask(*s, target, mask, r2::CopyPen, raster::rgbOf(state_.textColor), 0);
     return true;
 }
 

@@ -231,6 +231,31 @@ TEST(Text, OpaqueModeFillsTheCellAndUpdateModeMovesThePosition)
             ASSERT_TRUE(colourAt(inv, x, y) == 0 || colourAt(inv, x, y) == 0xFFFFFF);
 }
 
+TEST(Text, AThirtyTwoBitPictureTakesTheSamePixelsAsAnyOther)
+{
+    // Text is written straight into a 32-bit picture's rows; a 24-bit one
+    // goes the general way and must come out the same: opaque and
+    // transparent, turned, and reaching past the picture's edges.
+    for (int opaque = 0; opaque < 2; ++opaque) {
+        for (int escapement : {0, 450}) {
+            QImage direct = whiteImage();
+            QImage general(direct.size(), QImage::Format_RGB888);
+            general.fill(Qt::white);
+            for (QImage* img : {&direct, &general}) {
+                RasterDC dc(img);
+                dc.select(arial(-24, escapement));
+                dc.setBkColor(0x00C000);
+                dc.setTextColor(0x2000E0);
+                dc.setBkMode(opaque ? bk::Opaque : bk::Transparent);
+                dc.textOut({-8, 20}, QStringLiteral("Quorvel Wg"));
+                dc.textOut({kSize - 40, kSize - 10}, QStringLiteral("edge"));
+            }
+            EXPECT_GT(inkCount(direct), 50);
+            EXPECT_EQ(direct, general.convertToFormat(QImage::Format_RGB32)) << opaque << " " << escapement;
+        }
+    }
+}
+
 TEST(Text, FontHeightsFollowTheSignAndTheMapping)
 {
     struct Case {
