@@ -266,15 +266,15 @@ public:
 
     // ---- A bound on the raster work of one paint ----
     // While one lives for a surface, each path painted on it takes the work
-    // its fill and outline cost (DeviceContext::polyDrawWork) from the
+    // its fill, outline, picture and blend cost (PaintWork) from the
     // budget, in drawing order; a path whose work is more than what is left
     // is not painted at all (never half), and leaves what a path passed over
     // leaves, so that a crafted drawing of countless paths across the page
     // cannot keep a paint busy for minutes. Such a path stays in the drawing
     // and is painted whole by a later paint with room for it; a kept
     // drawing it had stays as it was. The budget grows with the surface's
-    // pixels, far beyond what any real drawing spends. Only the innermost
-    // budget for the surface is spent.
+    // pixels, above what the largest real drawing spends. Only the
+    // innermost budget for the surface is spent.
     class PaintBudget {
     public:
         PaintBudget(const platform::Surface& pic, std::int64_t units);
