@@ -266,6 +266,28 @@ QByteArray emfDotted(int n, int width, qsizetype size)
     return b.bytes();
 }
 
+// An enhanced metafile of 2048 x 2048 pixels of STRETCHDIBITS records in the
+// halftone mode, each stretching a picture of 2 x 2 pixels to 10,000 x 10,000
+// of which only the picture's corner shows, as many as fit in `size` bytes.
+QByteArray emfHalftoneStretches(qsizetype size)
+{
+    const int frame = 2048 * 2540 / 96 + 1; // 0.01 mm
+    wmftest::EmfBuilder b(frame, frame, 1);
+    b.record(21, {4}); // SETSTRETCHBLTMODE: halftone
+    QByteArray dib;
+    for (std::int64_t v : {40, 2, 2}) wmftest::put32(dib, v);
+    wmftest::put16(dib, 1);
+    wmftest::put16(dib, 24);
+    for (int i = 0; i < 6; ++i) wmftest::put32(dib, 0);
+    dib += QByteArray::fromHex("0000ff00ff000000ff0000ffffff0000"); // two rows of two pixels, padded
+    constexpr int kSide = 10000;
+    const qsizetype count = std::max<qsizetype>(1, (size - 200) / (80 + dib.size()));
+    for (qsizetype i = 0; i < count; ++i)
+        b.record(81, {0, 0, 2047, 2047, 2048 - kSide, 2048 - kSide, 0, 0, 2, 2, 80, 40, 120, 16, 0, 0x00CC0020, kSide, kSide},
+                 dib); // STRETCHDIBITS, SRCCOPY
+    return b.bytes();
+}
+
 // A drawing on an 800 x 600 page with one solid-filled polygon, outlined
 // `width` pixels wide, written by the program's own writer.
 QByteArray drawing(int n, int width = 1)
@@ -411,6 +433,7 @@ const std::vector<Case>& cases()
         {"drawing-zigzag-65535-wide", "drawing-shown", [] { return zigzag::drawing(65535, 3); }},
         {"wmf-zigzag-lines-1mb-wide", "metafile", [] { return zigzag::wmfLine(1024, 3, kSize); }},
         {"emf-dotted-lines-1mb", "metafile", [] { return zigzag::emfDotted(64, 3, kSize); }},
+        {"emf-halftone-stretches-1mb", "metafile", [] { return zigzag::emfHalftoneStretches(kSize); }},
         {"drawing-zigzag-1mb-wide", "drawing-shown", [] { return zigzag::drawing(int(kSize / 23), 3); }},
         {"drawing-zigzag-32mb-wide", "drawing-shown", [] { return zigzag::drawing(int(32 * kSize / 23), 3); }},
     };

@@ -258,7 +258,11 @@ bool transfer(DeviceContext& dst, const Span& d, const std::optional<Span>& s, c
     const QRect D = d.normal();
     SurfaceWindow win(*surface, D);
     if (win.isEmpty()) return true;
-    if (!dst.spendPaint(win.rect())) return false;
+    // A halftone stretch first scales the whole source to the destination's
+    // size, off the surface too: some 10 ns and 4 bytes a pixel.
+    const bool halftone = needSource && dst.stretchBltMode() == sbm::Halftone && s->normal().size() != D.size() &&
+                          bitmapSizeOk(s->normal().width(), s->normal().height()) && bitmapSizeOk(D.width(), D.height());
+    if (!dst.spendPaint(win.rect(), halftone ? 16 * std::int64_t(D.width()) * D.height() : 0)) return false;
     const QRect& clip = win.rect();
     const int n = clip.width();
 
@@ -271,8 +275,7 @@ bool transfer(DeviceContext& dst, const Span& d, const std::optional<Span>& s, c
         S = s->normal();
         // Nothing of the source on its surface: nothing to lay down.
         if (src->valid.isEmpty() || src->rgb.isNull()) return true;
-        if (dst.stretchBltMode() == sbm::Halftone && S.size() != D.size() && bitmapSizeOk(S.width(), S.height())
-            && bitmapSizeOk(D.width(), D.height())) {
+        if (halftone) {
             scaled = wholeSource(*src).scaled(D.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).mirrored(flipX, flipY);
             if (scaled.isNull()) return false;
         }

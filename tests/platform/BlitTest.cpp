@@ -186,6 +186,21 @@ TEST(Blit, HalftoneAveragesWhenShrinking)
     o.setStretchBltMode(sbm::Halftone);
     ASSERT_TRUE(stretchBlt(o, 0, 0, 4, 4, &p, 0, 0, 4, 4, rop::SrcCopy));
     EXPECT_EQ(out, pic);
+
+    // Halftone scales the whole source to the destination first, off the
+    // picture too: a budget of a few times the picture refuses a stretch to
+    // 4000 x 4000 that shows 3 x 3 pixels of it, and nothing is drawn; the
+    // same stretch pixel by pixel fits.
+    QImage far = filled(3, 3, qRgb(9, 9, 9));
+    RasterDC fdc(&far);
+    fdc.setStretchBltMode(sbm::Halftone);
+    fdc.setPaintBudget(100000);
+    EXPECT_FALSE(stretchBlt(fdc, -3997, -3997, 4000, 4000, &src, 0, 0, 2, 2, rop::SrcCopy));
+    EXPECT_EQ(far, filled(3, 3, qRgb(9, 9, 9)));
+    fdc.setStretchBltMode(sbm::ColorOnColor);
+    fdc.setPaintBudget(100000);
+    EXPECT_TRUE(stretchBlt(fdc, -3997, -3997, 4000, 4000, &src, 0, 0, 2, 2, rop::SrcCopy));
+    EXPECT_NE(far, filled(3, 3, qRgb(9, 9, 9)));
 }
 
 TEST(Blit, CoordinatesGoThroughEachMapping)
