@@ -231,11 +231,17 @@ gdi::Brush gradientBrush(gdi::DeviceContext& dc, const QRect& box, int colour1, 
     return gdi::Brush::pattern(bitmap);
 }
 
+// The pixels of a device box that lie on the surface.
+std::int64_t pixelsOnSurface(const gdi::DeviceContext& dc, const QRect& box)
+{
+    const QRect visible = box.intersected(QRect(QPoint(0, 0), dc.deviceSize()));
+    return visible.isEmpty() ? 0 : std::int64_t(visible.width()) * visible.height();
+}
+
 // The bytes of the picture gradientBrush makes.
 std::int64_t gradientBytes(const gdi::DeviceContext& dc, const QRect& box)
 {
-    const QRect visible = box.intersected(QRect(QPoint(0, 0), dc.deviceSize()));
-    return visible.isEmpty() ? 0 : 4 * std::int64_t(visible.width()) * visible.height();
+    return 4 * pixelsOnSurface(dc, box);
 }
 
 gdi::Brush cachedGradientBrush(PathShape::RedrawCache::Device& c, gdi::DeviceContext& dc, const QRect& box, int colour1,
@@ -696,9 +702,7 @@ std::int64_t PathShape::PaintWork(const gdi::DeviceContext& dc, const Geometry::
     if (dc.rop2() != gdi::r2::CopyPen) work += dc.polyDrawWork(points, types, false, &pen);
     const bool blends = m_Blend >= 1 && m_Blend <= 254 && m_TypeDraw != TypeDraw::TextFrame;
     if (!fills && !blends) return work;
-    // The pixels of the path's box on the surface.
-    const QRect box = deviceBox(dc, roundedBound(pts, n)).intersected(QRect(QPoint(0, 0), dc.deviceSize()));
-    const std::int64_t pixels = box.isEmpty() ? 0 : std::int64_t(box.width()) * box.height();
+    const std::int64_t pixels = pixelsOnSurface(dc, deviceBox(dc, roundedBound(pts, n)));
     if (fills) {
         // Besides its edges and crossings a fill writes its pixels, up to its
         // box (some 0.3 ns a pixel); a gradient first paints a picture of the

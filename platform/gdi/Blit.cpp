@@ -3,6 +3,7 @@
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/BlitSupport.h"
 
+#include <QPolygonF>
 #include <QPainter>
 #include <QTransform>
 
@@ -399,9 +400,7 @@ bool plgBlt(DeviceContext& dst, const std::array<QPoint, 3>& corners, DeviceCont
     if (!t.isInvertible()) return true; // a flat parallelogram covers no pixel
     // Each pixel of the parallelogram is taken from the picture through the
     // transform, smoothly for halftone: some 40 ns a pixel at most.
-    const QPointF p3 = p1 + p2 - p0;
-    const QRectF reach(QPointF(std::min({p0.x(), p1.x(), p2.x(), p3.x()}), std::min({p0.y(), p1.y(), p2.y(), p3.y()})),
-                       QPointF(std::max({p0.x(), p1.x(), p2.x(), p3.x()}), std::max({p0.y(), p1.y(), p2.y(), p3.y()})));
+    const QRectF reach = QPolygonF({p0, p1, p2, p1 + p2 - p0}).boundingRect();
     const QRect covered = reach.intersected(QRectF(surface->rect())).toAlignedRect();
     const std::int64_t pixels = covered.isEmpty() ? 0 : std::int64_t(covered.width()) * covered.height();
     if (!dst.spendPaint(covered, 31 * pixels)) return false;

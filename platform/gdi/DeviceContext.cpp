@@ -18,6 +18,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace platform::gdi {
@@ -1180,7 +1181,8 @@ double dashCount(const QVector<double>& dashes, double length, double most)
     return std::min(length / period * double(dashes.size()) / 2, most);
 }
 
-// The most dashes an outline is laid with before it is drawn solid.
+// The most a crowded outline's dashes and gaps come to before it is drawn
+// solid; beyond it no more dashes are charged.
 constexpr double kMostDashes = double(1 << 22);
 
 } // namespace
@@ -1509,11 +1511,12 @@ bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
     if (rect.isEmpty())
         return true;
     const OutlineCrowd crowd = outlineCrowd(qp, dw, rect);
-    // Each dash is stroked as an outline of its own, before a crowded one's
-    // edges are known: charged up front.
-    const std::int64_t dashWork = qpen.style() == Qt::CustomDashLine && paintBudget() >= 0
-                                      ? wideJoinWork(dw) * std::int64_t(dashCount(st.dashes, crowd.length, kMostDashes))
-                                      : 0;
+    // The dashes the stroker lays along the whole outline, off the picture
+    // too. Each is stroked as an outline of its own, before a crowded
+    // outline's edges are known: charged up front.
+    const double dashes =
+        qpen.style() == Qt::CustomDashLine ? dashCount(st.dashes, crowd.length, std::numeric_limits<double>::infinity()) : 0;
+    const std::int64_t dashWork = paintBudget() >= 0 ? wideJoinWork(dw) * std::int64_t(std::min(dashes, kMostDashes)) : 0;
     if (crowd.pairs <= kCrowdedPairs) {
         // Qt's own stroke, whose pixels the drawings have always had: its
         // work grows with the square of the edges a row meets, which is
@@ -1545,13 +1548,8 @@ bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
     QPainterPathStroker stroker(qpen);
     bool solid = qpen.style() != Qt::CustomDashLine;
     if (!solid) {
-        // The stroker lays dashes along the whole outline, off the picture
-        // too: past a few million of them the outline is drawn solid.
-        double period = 0;
-        for (qreal d : qpen.dashPattern())
-            period += d * dw;
-        const double dashes = period > 0 ? crowd.length / period * double(qpen.dashPattern().size()) : kMostDashes + 1;
-        if (!(dashes <= kMostDashes)) {
+        // Past a few million dashes and gaps the outline is drawn solid.
+        if (!(2 * dashes <= kMostDashes)) {
             stroker.setDashPattern(Qt::SolidLine);
             solid = true;
         } else if (!spendPaint(QRect(rect.topLeft(), QSize(1, 1)), dashWork)) {
