@@ -495,7 +495,9 @@ void open(const std::string& kind, const QByteArray& bytes)
             Document::ViewXmax = w;
             Document::ViewYmax = h;
             // Within a paint's budget of raster work, as the canvas paints.
-            const PathShape::PaintBudget budget(pic, PathShape::PaintBudget::ForPixels(std::int64_t(w) * h));
+            std::vector<PathShape*> paths;
+            scene.AddDrawnPaths(paths);
+            const PathShape::PaintBudget budget(pic, PathShape::PaintBudget::ForDrawing(std::int64_t(w) * h, paths));
             scene.Draw(&pic, true);
         } else if (kind == "touch") {
             QImage pixels(8192, 8192, QImage::Format_RGB32);

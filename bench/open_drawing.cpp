@@ -110,8 +110,10 @@ int budgetOnce(int argc, char** argv, const QString& file)
     canvasopen::Window window;
     const canvasopen::Opened o = canvasopen::open(window, file);
     if (!o.ok) return 1;
+    std::vector<PathShape*> paths;
+    if (Document::TheScene) Document::TheScene->AddDrawnPaths(paths);
     const std::int64_t budget =
-        PathShape::PaintBudget::ForPixels(std::int64_t(canvasopen::kSurfaceW) * canvasopen::kSurfaceH);
+        PathShape::PaintBudget::ForDrawing(std::int64_t(canvasopen::kSurfaceW) * canvasopen::kSurfaceH, paths);
     const auto line = [&](const char* view, double ms) {
         const PathShape::BudgetSettings& b = PathShape::Budget();
         std::printf("%-6s %14lld units  %6.2f %% of the budget of %lld  (%zu shapes skipped)  %8.0f ms\n", view,

@@ -41,10 +41,8 @@ DrawLook MarkedLook(const std::shared_ptr<Shape>& shape, const DrawLook& own)
 // The shapes' covered pixels, which a paint after a change of the view
 // makes anew for every shape, are made on all cores first; the paint then
 // finds them kept and paints them in order, pixel for pixel as it would have.
-void prepareShapes(ShapeGroup& scene, platform::Surface& pic)
+void prepareShapes(const std::vector<PathShape*>& paths, platform::Surface& pic)
 {
-    std::vector<PathShape*> paths;
-    scene.AddDrawnPaths(paths);
     // With the mapping the shapes draw with, put back however we leave.
     struct HeldMapping {
         platform::Surface& pic;
@@ -232,8 +230,10 @@ void DrawControl::DrawShapesWithinBudget(ShapeGroup& scene, platform::Surface& p
 {
     std::size_t skipped = 0;
     {
-        const PathShape::PaintBudget budget(pic, PathShape::PaintBudget::ForPixels(pixels));
-        if (prepare) prepareShapes(scene, pic);
+        std::vector<PathShape*> paths;
+        scene.AddDrawnPaths(paths);
+        const PathShape::PaintBudget budget(pic, PathShape::PaintBudget::ForDrawing(pixels, paths));
+        if (prepare) prepareShapes(paths, pic);
         scene.Draw(&pic, SetWsc);
         skipped = budget.Skipped();
     }

@@ -641,6 +641,33 @@ std::int64_t PathShape::PaintBudget::ForPixels(std::int64_t pixels)
     return std::max({pixels, settings.floorPixels, std::int64_t(0)}) * settings.unitsPerPixel;
 }
 
+std::int64_t PathShape::PaintBudget::ForDrawing(std::int64_t pixels, std::span<PathShape* const> paths)
+{
+    const BudgetSettings& settings = Budget();
+    const std::int64_t surface = ForPixels(pixels);
+    if (settings.fixedUnits >= 0) return surface;
+    std::int64_t units = surface / std::max<std::int64_t>(settings.floorShare, 1);
+    for (const PathShape* p : paths) {
+        if (units >= surface) break;
+        if (p) units += p->PaintAllowance();
+    }
+    return std::min(units, surface);
+}
+
+std::int64_t PathShape::PaintAllowance() const
+{
+    const BudgetSettings& settings = Budget();
+    const Rare& rare = RareFields();
+    std::int64_t units = settings.unitsPerPath +
+                         settings.unitsPerPoint * (std::int64_t(std::max(m_NumPoints, 0)) + rare.m_TextDraw.size());
+    if (!rare.m_Picture.isNull()) {
+        const QImage& image = rare.m_Picture.image();
+        const std::int64_t read = rare.m_ImageBlock.size();
+        units += settings.unitsPerPictureByte * (read > 0 ? read : std::int64_t(image.width()) * image.height());
+    }
+    return units;
+}
+
 PathShape::PaintBudget* PathShape::PaintBudget::For(const platform::Surface& pic)
 {
     for (PaintBudget* b = innermostBudget; b; b = b->m_Outer)

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class PathShape : public Shape {
@@ -273,8 +274,9 @@ public:
     // cannot keep a paint busy for minutes. Such a path stays in the drawing
     // and is painted whole by a later paint with room for it; a kept
     // drawing it had stays as it was. The budget grows with the surface's
-    // pixels, above what the largest real drawing spends. Only the
-    // innermost budget for the surface is spent.
+    // pixels, above what the largest real drawing spends, and a drawing's
+    // paint gets no more of it than what the drawing holds allows (see
+    // ForDrawing). Only the innermost budget for the surface is spent.
     class PaintBudget {
     public:
         PaintBudget(const platform::Surface& pic, std::int64_t units);
@@ -284,6 +286,11 @@ public:
 
         // The budget of a paint on a surface of this many pixels.
         static std::int64_t ForPixels(std::int64_t pixels);
+        // The budget of a paint of these paths on such a surface: a share
+        // of the surface's budget and the paths' allowances (PaintAllowance)
+        // above it, up to the surface's budget. A small file thus cannot
+        // make every paint spend the whole budget.
+        static std::int64_t ForDrawing(std::int64_t pixels, std::span<PathShape* const> paths);
         // The budget in force for a surface; nullptr when none is.
         static PaintBudget* For(const platform::Surface& pic);
 
@@ -312,6 +319,20 @@ public:
         // so a small window would otherwise leave out shapes of a drawing
         // that a large one shows whole.
         std::int64_t floorPixels = 1600 * 1000;
+        // A drawing's paint gets at least this share of the surface's
+        // budget (1 / floorShare), room for dozens of shapes each covering
+        // the surface with the dearest fill...
+        std::int64_t floorShare = 8;
+        // ...and above it what its paths allow: each path this much, more a
+        // point or a character of its text, more a character of the block
+        // its picture was read from (a picture made here: a pixel). The
+        // drawings of 100,000 and of 400 mixed shapes spend about 31,000
+        // units a shape (13 points on average) at 200 % and 400 %, under
+        // two thirds of this; a crafted one of the fewest bytes a costly
+        // shape takes gets well under a billion units for 1 MB.
+        std::int64_t unitsPerPath = 16000;
+        std::int64_t unitsPerPoint = 3000;
+        std::int64_t unitsPerPictureByte = 128;
         // When not negative, every paint's budget instead, for tests.
         std::int64_t fixedUnits = -1;
         // What the last budget that ended spent, and how many paths it
@@ -320,6 +341,9 @@ public:
         std::size_t lastSkipped = 0;
     };
     static BudgetSettings& Budget();
+    // What the path adds to the budget of a paint of its drawing: it grows
+    // with what the path holds, not with the work its drawing takes.
+    std::int64_t PaintAllowance() const;
     // The work the painting of the path would take on `dc` as its state
     // stands (the mapping of the paint set), the transformed points made.
     // `outline`: the pen it draws with, when the caller has it at hand.

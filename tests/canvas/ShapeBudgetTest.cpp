@@ -7,9 +7,12 @@
 #include "tests/canvas/PathRecords.h"
 
 #include "model/PathShape.h"
+#include "platform/gdi/Picture.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 
 using namespace canvastest;
 
@@ -41,6 +44,19 @@ QStringList laterShapes()
     ellipse.SetFillColor(0x00A0A0);
     ellipse.SetDrawWidth(3);
     return {classRecord(zig), classRecord(ellipse)};
+}
+
+// Gradient boxes over the whole page, shaded by triangles: the dearest fill.
+QStringList pageGradients(int count)
+{
+    PathShape g = path(TypeDraw::RectAngle, box(0, 0, 500, 200));
+    g.SetFillStyle(FillStyle::GradientFill);
+    g.SetGradient(3);
+    g.SetFillColor(0x0000FF);
+    g.SetFillColor2(0xFF0000);
+    QStringList out;
+    for (int i = 0; i < count; ++i) out << classRecord(g);
+    return out;
 }
 
 class ShapeBudget : public CanvasFixture {
@@ -144,6 +160,39 @@ TEST_F(ShapeBudget, ShapesBeyondThePaintBudgetAreLeftOutWholeToldOnceAndPaintedW
     EXPECT_EQ(prompter->requests.size(), 2);
 }
 
+TEST_F(ShapeBudget, ADrawingOfManyDearShapesGetsWhatItHoldsAllowsNotTheSurfacesWholeBudget)
+{
+    // The work of one such box, with the budgets as they are.
+    ASSERT_TRUE(open(pageGradients(4)));
+    ASSERT_EQ(PathShape::Budget().lastSkipped, 0u);
+    const std::int64_t each = PathShape::Budget().lastSpent / 4;
+    ASSERT_GT(each, 0);
+
+    // Each path allows half its work and the drawing two boxes more: four
+    // boxes paint whole, forty get the work of twenty-two, though the
+    // surface's budget pays for them all.
+    PathShape::BudgetSettings& settings = PathShape::Budget();
+    const std::int64_t surface = PathShape::PaintBudget::ForPixels(0);
+    ASSERT_GT(surface, 40 * each);
+    settings.floorShare = surface / (2 * each);
+    settings.unitsPerPath = each / 2;
+    settings.unitsPerPoint = 0;
+    ASSERT_TRUE(open(pageGradients(4)));
+    const QImage four = shown();
+    EXPECT_EQ(PathShape::Budget().lastSkipped, 0u);
+    EXPECT_TRUE(prompter->requests.isEmpty());
+
+    prompter->answer(platform::mb::OK);
+    ASSERT_TRUE(open(pageGradients(40)));
+    const QImage forty = shown();
+    EXPECT_GT(PathShape::Budget().lastSpent, 21 * each);
+    EXPECT_LE(PathShape::Budget().lastSpent, 23 * each);
+    EXPECT_EQ(PathShape::Budget().lastSkipped, 40u - std::size_t(PathShape::Budget().lastSpent / each));
+    EXPECT_EQ(prompter->requests.size(), 1) << "the user is told of the shapes left out";
+    EXPECT_TRUE(sameSurface(forty, four)) << "each box covers the ones before it";
+    EXPECT_EQ(shapeCount(), 40);
+}
+
 // The shapes are drawn whole however little of them a surface shows: a
 // small window gets the budget of the surface the budget was set for, so
 // that it does not leave out shapes a larger one paints; a larger surface
@@ -157,4 +206,55 @@ TEST(ShapeBudgetSize, ASmallSurfaceGetsTheBudgetOfTheReferenceOne)
     for (const std::int64_t pixels : {std::int64_t(0), std::int64_t(320) * 200, std::int64_t(1270) * 650})
         EXPECT_EQ(PathShape::PaintBudget::ForPixels(pixels), reference) << pixels;
     EXPECT_EQ(PathShape::PaintBudget::ForPixels(2 * settings.floorPixels), 2 * reference);
+}
+
+TEST(ShapeBudgetSize, ADrawingGetsAShareOfTheSurfacesBudgetAndWhatItsPathsHoldAllows)
+{
+    const PathShape::BudgetSettings& settings = PathShape::Budget();
+    ASSERT_LT(settings.fixedUnits, 0);
+    const std::int64_t pixels = 2 * settings.floorPixels;
+    const std::int64_t surface = PathShape::PaintBudget::ForPixels(pixels);
+    const std::int64_t least = surface / settings.floorShare;
+    const auto budget = [&](std::vector<PathShape*> paths) {
+        return PathShape::PaintBudget::ForDrawing(pixels, paths) - least;
+    };
+    EXPECT_EQ(budget({}), 0);
+
+    PathShape empty;
+    PathShape points = path(TypeDraw::PolyDraw, {{0, 0, 6}, {10, 0, 2}, {10, 10, 2}});
+    PathShape text = path(TypeDraw::PolyDraw, {{0, 0, 6}});
+    text.SetTextDraw(QStringLiteral("Hello"));
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    PathShape made = path(TypeDraw::Picture, {{0, 0, 6}});
+    made.SetPicture(platform::Picture::fromImage(image));
+    // A picture read from a block allows for the block's characters.
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buf, "PNG"));
+    const QString block = QString::fromLatin1(png.toBase64());
+    PathShape read;
+    read.SetSerialization(QStringLiteral("TypeDraw(10) Image ( ") + block + QStringLiteral(" )"));
+    QString held;
+    platform::Picture heldPicture;
+    ASSERT_TRUE(read.HeldPictureBlock(held, heldPicture));
+    ASSERT_GE(held.size(), block.size());
+
+    const std::int64_t path = settings.unitsPerPath, point = settings.unitsPerPoint;
+    EXPECT_EQ(budget({&empty}), path);
+    EXPECT_EQ(budget({&points}), path + 3 * point);
+    EXPECT_EQ(budget({&text}), path + 6 * point);
+    EXPECT_EQ(budget({&made}), path + point + 200 * settings.unitsPerPictureByte);
+    EXPECT_EQ(budget({&read}), path + std::int64_t(read.NumPoints()) * point + held.size() * settings.unitsPerPictureByte);
+    EXPECT_EQ(budget({&empty, &points, nullptr, &text}), 3 * path + 9 * point);
+
+    // Never more than the surface's, however much the drawing holds; a
+    // budget set for tests rules over both.
+    const std::vector<PathShape*> many(std::size_t(surface / path) + 1, &points);
+    EXPECT_EQ(PathShape::PaintBudget::ForDrawing(pixels, many), surface);
+    PathShape::Budget().fixedUnits = 1234;
+    EXPECT_EQ(PathShape::PaintBudget::ForDrawing(pixels, many), 1234);
+    EXPECT_EQ(PathShape::PaintBudget::ForDrawing(pixels, {}), 1234);
+    PathShape::Budget().fixedUnits = -1;
 }
