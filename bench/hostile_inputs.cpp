@@ -816,6 +816,23 @@ const std::vector<OpenCase>& openCases()
                            "PolyDraw(PolyDraw(FillColor(255)FillColor2(16711680)Gradient(3)FillStyle(9)NumPoints(5)"
                            "X(0)Y(0)P(6)X(794)Y(0)P(2)X(794)Y(1123)P(2)X(0)Y(1123)P(2)X(0)Y(0)P(3)))");
          }},
+        {"open-earning-gradients",
+         [](qsizetype size, QIODevice& out) {
+             // What draws the most paint for its size: half the file one
+             // path of points at a corner, 12 bytes a point (the budget
+             // grows the most for them), then gradient boxes over the page.
+             const QByteArray box = "PolyDraw(PolyDraw(FillColor(255)FillColor2(16711680)Gradient(3)FillStyle(9)NumPoints(5)"
+                                    "X(0)Y(0)P(6)X(794)Y(0)P(2)X(794)Y(1123)P(2)X(0)Y(1123)P(2)X(0)Y(0)P(3)))";
+             const qsizetype points = std::min<qsizetype>(size / 2 / 12, 1 << 30);
+             qsizetype written = out.write(bigPage());
+             written += out.write("PolyDraw(PolyDraw(NumPoints(" + QByteArray::number(points) + ")X(0)Y(0)P(6)");
+             const QByteArray run = QByteArray("X(0)Y(0)P(2)").repeated(4096);
+             qsizetype left = points - 1;
+             for (; left >= 4096; left -= 4096) written += out.write(run);
+             written += out.write(QByteArray("X(0)Y(0)P(2)").repeated(left)) + out.write("))");
+             while (written + box.size() + 1 <= size) written += out.write(box);
+             out.write(")");
+         }},
         {"open-page-blends",
          [](qsizetype size, QIODevice& out) {
              // Filled boxes over the whole page blended with what lies

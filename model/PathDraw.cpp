@@ -658,8 +658,9 @@ std::int64_t PathShape::PaintAllowance() const
 {
     const BudgetSettings& settings = Budget();
     const Rare& rare = RareFields();
-    std::int64_t units = settings.unitsPerPath +
-                         settings.unitsPerPoint * (std::int64_t(std::max(m_NumPoints, 0)) + rare.m_TextDraw.size());
+    // A path without points draws nothing of its own (its text is drawn
+    // from its points, so the text adds nothing either).
+    std::int64_t units = m_NumPoints > 0 ? settings.unitsPerPath + settings.unitsPerPoint * std::int64_t(m_NumPoints) : 0;
     if (!rare.m_Picture.isNull()) {
         const QImage& image = rare.m_Picture.image();
         const std::int64_t read = rare.m_ImageBlock.size();

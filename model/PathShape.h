@@ -323,15 +323,15 @@ public:
         // budget (1 / floorShare), room for dozens of shapes each covering
         // the surface with the dearest fill...
         std::int64_t floorShare = 8;
-        // ...and above it what its paths allow: each path this much, more a
-        // point or a character of its text, more a character of the block
-        // its picture was read from (a picture made here: a pixel). The
-        // drawings of 100,000 and of 400 mixed shapes spend about 31,000
-        // units a shape (13 points on average) at 200 % and 400 %, under
-        // two thirds of this; a crafted one of the fewest bytes a costly
-        // shape takes gets well under a billion units for 1 MB.
-        std::int64_t unitsPerPath = 16000;
-        std::int64_t unitsPerPoint = 3000;
+        // ...and above it what its paths allow: each path with points this
+        // much and more a point, and more a character of the block its
+        // picture was read from (a picture made here: a pixel). The
+        // drawings of 100,000 and of 10,000 mixed shapes (13 points a shape
+        // on average) spend about 31,000 units a shape at 200 % and 400 %,
+        // about half of this; a crafted file of the fewest bytes a path or
+        // a point takes gets about 300 million units a megabyte.
+        std::int64_t unitsPerPath = 8000;
+        std::int64_t unitsPerPoint = 3500;
         std::int64_t unitsPerPictureByte = 128;
         // When not negative, every paint's budget instead, for tests.
         std::int64_t fixedUnits = -1;

@@ -126,13 +126,47 @@ void shadeTriangle(SurfaceWindow& win, const Edges& e, std::int64_t total, const
     }
 }
 
+// Floor of n / d for d > 0.
+std::int64_t floorDivPositive(std::int64_t n, std::int64_t d)
+{
+    const std::int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+// The pixels [first, last] of a row, `w` the weights at the first pixel of
+// the window and `step` their change a pixel to the right, whose centres
+// are inside every edge; first > last when none are. Solved per edge from
+// its linear weight, so that only the triangle's own pixels are visited.
+template <class Edges>
+std::pair<std::int64_t, std::int64_t> insideSpan(const Edges& e, const std::array<std::int64_t, 3>& w,
+                                                 const std::array<std::int64_t, 3>& step, std::int64_t width)
+{
+    std::int64_t first = 0, last = width - 1;
+    for (std::size_t i = 0; i < 3; ++i) {
+        // Inside: w + step k > 0, or >= 0 on an edge that owns its centres.
+        const std::int64_t need = e[i].inclusive ? 0 : 1; // w + step k >= need
+        if (step[i] == 0) {
+            if (w[i] < need) return {1, 0};
+        } else if (step[i] > 0) {
+            // k >= (need - w) / step, rounded up.
+            first = std::max(first, -floorDivPositive(w[i] - need, step[i]));
+        } else {
+            // k <= (w - need) / -step, rounded down.
+            last = std::min(last, floorDivPositive(w[i] - need, -step[i]));
+        }
+        if (first > last) return {1, 0};
+    }
+    return {first, last};
+}
+
 // The same in 64 bits, stepped along each row without a division: the
 // weights change by a constant from one centre to the next, and so do the
 // channel sums; each channel keeps its sum's quotient by `total` and the
 // remainder, which the step's own quotient and remainder carry on exactly.
-// Inside, every sum is at least 0, so its quotient is the truncated one.
-// The caller holds every weight over the window, and so every sum, well
-// within 64 bits.
+// Only the centres inside are visited: each row's span is found from the
+// edges first. Inside, every sum is at least 0, so its quotient is the
+// truncated one. The caller holds every weight over the window, and so
+// every sum, well within 64 bits.
 template <class Edges, class Channel>
 void shadeTriangleStepped(SurfaceWindow& win, const Edges& e, std::int64_t total, const Channel& channel,
                           const std::array<std::uint16_t, 3>& lo, const std::array<std::uint16_t, 3>& hi)
@@ -156,18 +190,20 @@ void shadeTriangleStepped(SurfaceWindow& win, const Edges& e, std::int64_t total
     }
     const QRect& clip = win.rect();
     for (int y = clip.top(); y <= clip.bottom(); ++y) {
-        QRgb* row = win.row(y);
         const std::int64_t cy = 2 * std::int64_t(y) + 1, cx = 2 * std::int64_t(clip.left()) + 1;
         std::array<std::int64_t, 3> w, q, r;
         for (int i = 0; i < 3; ++i) w[std::size_t(i)] = e[std::size_t(i)].at(cx, cy);
+        const auto [first, last] = insideSpan(e, w, stepW, clip.width());
+        if (first > last) continue;
+        for (int i = 0; i < 3; ++i) w[std::size_t(i)] += stepW[std::size_t(i)] * first;
         for (int c = 0; c < 3; ++c) {
             std::int64_t sum = 0;
             for (int i = 0; i < 3; ++i) sum += w[std::size_t(i)] * channel(i, c);
             q[std::size_t(c)] = floorDiv(sum, r[std::size_t(c)]);
         }
-        for (int x = clip.left(); x <= clip.right(); ++x) {
-            if (insideAll(e, w)) row[x - clip.left()] = meanPixel(q, lo, hi);
-            for (int i = 0; i < 3; ++i) w[std::size_t(i)] += stepW[std::size_t(i)];
+        QRgb* row = win.row(y);
+        for (std::int64_t x = first; x <= last; ++x) {
+            row[x] = meanPixel(q, lo, hi);
             for (int c = 0; c < 3; ++c) {
                 q[std::size_t(c)] += stepQ[std::size_t(c)];
                 r[std::size_t(c)] += stepR[std::size_t(c)];

@@ -220,7 +220,7 @@ TEST(ShapeBudgetSize, ADrawingGetsAShareOfTheSurfacesBudgetAndWhatItsPathsHoldAl
     };
     EXPECT_EQ(budget({}), 0);
 
-    PathShape empty;
+    PathShape empty; // draws nothing
     PathShape points = path(TypeDraw::PolyDraw, {{0, 0, 6}, {10, 0, 2}, {10, 10, 2}});
     PathShape text = path(TypeDraw::PolyDraw, {{0, 0, 6}});
     text.SetTextDraw(QStringLiteral("Hello"));
@@ -242,12 +242,13 @@ TEST(ShapeBudgetSize, ADrawingGetsAShareOfTheSurfacesBudgetAndWhatItsPathsHoldAl
     ASSERT_GE(held.size(), block.size());
 
     const std::int64_t path = settings.unitsPerPath, point = settings.unitsPerPoint;
-    EXPECT_EQ(budget({&empty}), path);
+    EXPECT_EQ(budget({&empty}), 0);
     EXPECT_EQ(budget({&points}), path + 3 * point);
-    EXPECT_EQ(budget({&text}), path + 6 * point);
+    EXPECT_EQ(budget({&text}), path + point) << "the text is drawn from the points";
     EXPECT_EQ(budget({&made}), path + point + 200 * settings.unitsPerPictureByte);
-    EXPECT_EQ(budget({&read}), path + std::int64_t(read.NumPoints()) * point + held.size() * settings.unitsPerPictureByte);
-    EXPECT_EQ(budget({&empty, &points, nullptr, &text}), 3 * path + 9 * point);
+    const std::int64_t readPoints = read.NumPoints();
+    EXPECT_EQ(budget({&read}), (readPoints > 0 ? path + readPoints * point : 0) + held.size() * settings.unitsPerPictureByte);
+    EXPECT_EQ(budget({&empty, &points, nullptr, &text}), 2 * path + 4 * point);
 
     // Never more than the surface's, however much the drawing holds; a
     // budget set for tests rules over both.

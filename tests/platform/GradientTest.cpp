@@ -182,9 +182,14 @@ TEST(GradientFill, EachPixelIsItsCentresWeightedMeanRoundedDown)
                                      cross(X[0], Y[0], X[1], Y[1], cx, cy)};
                 if (area < 0)
                     for (std::int64_t& k : w) k = -k;
-                // Centres on an edge belong to one of the two triangles
-                // sharing it: only the strictly inside ones are checked.
-                if (area == 0 || w[0] <= 0 || w[1] <= 0 || w[2] <= 0)
+                // Centres outside are left as they were. Centres on an edge
+                // belong to one of the two triangles sharing it: only the
+                // strictly inside ones are checked further.
+                if (area == 0 || w[0] < 0 || w[1] < 0 || w[2] < 0) {
+                    ASSERT_EQ(img.pixel(x, y), qRgb(255, 255, 255)) << round << " outside at " << x << "," << y;
+                    continue;
+                }
+                if (w[0] == 0 || w[1] == 0 || w[2] == 0)
                     continue;
                 const auto mean = [&](auto channel) {
                     std::int64_t sum = 0, lo = 0xFFFF, hi = 0;
