@@ -328,8 +328,8 @@ public:
         // picture was read from (a picture made here: a pixel). The
         // drawings of 100,000 and of 10,000 mixed shapes (13 points a shape
         // on average) spend about 31,000 units a shape at 200 % and 400 %,
-        // about half of this; a crafted file of the fewest bytes a path or
-        // a point takes gets about 300 million units a megabyte.
+        // under three fifths of this; a crafted file of the fewest bytes a
+        // path or a point takes gets about 300 million units a megabyte.
         std::int64_t unitsPerPath = 8000;
         std::int64_t unitsPerPoint = 3500;
         std::int64_t unitsPerPictureByte = 128;
