@@ -44,6 +44,29 @@ inline QRgb mixed(QRgb now, QRgb before, const unsigned char* table)
     return (now & 0xFF000000u) | channel(16) | channel(8) | channel(0);
 }
 
+// mixed() of the last pair again while the pairs repeat, as they do across a
+// flat fill over a flat background: three look-ups into a 64 KB table a
+// pixel are most of a blend's time.
+class Mixer {
+public:
+    explicit Mixer(const unsigned char* table) : table_(table) {}
+    QRgb operator()(QRgb now, QRgb before)
+    {
+        if (now != now_ || before != before_ || !made_) {
+            now_ = now;
+            before_ = before;
+            mix_ = mixed(now, before, table_);
+            made_ = true;
+        }
+        return mix_;
+    }
+
+private:
+    const unsigned char* table_;
+    QRgb now_ = 0, before_ = 0, mix_ = 0;
+    bool made_ = false;
+};
+
 } // namespace
 
 BackgroundBlend::BackgroundBlend() = default;
@@ -100,7 +123,7 @@ void BackgroundBlend::Blend(gdi::DeviceContext& dc, unsigned char blend)
     }
     QImage* surface = dc.surface();
     if (kept_.isEmpty() || !surface || surface->format() != QImage::Format_RGB32) return;
-    const unsigned char* table = BackBuffer::MixTable(blend);
+    Mixer mix(BackBuffer::MixTable(blend));
     const int w = kept_.width();
     uchar* const bits = surface->bits();
     const qsizetype stride = surface->bytesPerLine();
@@ -113,7 +136,7 @@ void BackgroundBlend::Blend(gdi::DeviceContext& dc, unsigned char blend)
         for (int y = kept_.top(); y <= kept_.bottom(); ++y) {
             QRgb* d = row(y);
             const QRgb* s = keptRow(y);
-            for (int i = 0; i < w; ++i) d[i] = mixed(d[i], s[i], table);
+            for (int i = 0; i < w; ++i) d[i] = mix(d[i], s[i]);
         }
         return;
     }
@@ -139,7 +162,7 @@ void BackgroundBlend::Blend(gdi::DeviceContext& dc, unsigned char blend)
                     line[std::size_t(i)] = 0xFF000000u;
                     continue;
                 }
-                line[std::size_t(i)] = mixed(row(from)[c - kept_.left()], keptRow(from)[c - kept_.left()], table);
+                line[std::size_t(i)] = mix(row(from)[c - kept_.left()], keptRow(from)[c - kept_.left()]);
             }
         }
         std::memcpy(row(y), line.data(), std::size_t(w) * sizeof(QRgb));
