@@ -168,8 +168,7 @@ std::pair<std::int64_t, std::int64_t> insideSpan(const Edges& e, const std::arra
 // truncated one. The caller holds every weight over the window, and so
 // every sum, well within 64 bits.
 template <class Edges, class Channel>
-void shadeTriangleStepped(SurfaceWindow& win, const Edges& e, std::int64_t total, const Channel& channel,
-                          const std::array<std::uint16_t, 3>& lo, const std::array<std::uint16_t, 3>& hi)
+void shadeTriangleStepped(SurfaceWindow& win, const Edges& e, std::int64_t total, const Channel& channel)
 {
     const auto floorDiv = [total](std::int64_t n, std::int64_t& rem) {
         std::int64_t q = n / total;
@@ -203,7 +202,9 @@ void shadeTriangleStepped(SurfaceWindow& win, const Edges& e, std::int64_t total
         }
         QRgb* row = win.row(y);
         for (std::int64_t x = first; x <= last; ++x) {
-            row[x] = meanPixel(q, lo, hi);
+            // Inside, the weights are at least 0 and add up to `total`: the
+            // mean lies within the corners' range without a clamp.
+            row[x] = pixel(std::uint32_t(q[0]), std::uint32_t(q[1]), std::uint32_t(q[2]));
             for (int c = 0; c < 3; ++c) {
                 q[std::size_t(c)] += stepQ[std::size_t(c)];
                 r[std::size_t(c)] += stepR[std::size_t(c)];
@@ -269,7 +270,7 @@ void fillTriangle(QImage& surface, const std::array<const TriVertex*, 3>& v, std
     // weights add up to `area` everywhere.
     const std::int64_t boxW = 2 * std::int64_t(right - left), boxH = 2 * std::int64_t(bottom - top);
     if (boxW * boxH < (std::int64_t(1) << 42))
-        shadeTriangleStepped(win, e, area, channel, lo, hi);
+        shadeTriangleStepped(win, e, area, channel);
     else
         shadeTriangle(win, e, area, channel, lo, hi);
 }
