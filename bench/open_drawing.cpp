@@ -30,7 +30,8 @@
 //                                          --once after FILE: no warm open)
 //        bench_open_drawing --budget FILE (the paint budget's units that the
 //                                          first paint after the open spends,
-//                                          then the paints at 200 % and 400 %,
+//                                          then the paints at 200 % and on,
+//                                          doubling up to 3,200 %,
 //                                          against the budget of a paint)
 #include "bench/BenchDrawing.h"
 #include "bench/BenchStats.h"
@@ -100,7 +101,8 @@ int openOnce(int argc, char** argv, const QString& file, bool warmToo)
 }
 
 // The units of raster work the open's first paint and the paints after a
-// zoom to 200 % and 400 % spend from the paint budget, and the budget.
+// zoom to 200 % and each doubling up to 3,200 % spend from the paint budget
+// of the drawing, and that budget.
 int budgetOnce(int argc, char** argv, const QString& file)
 {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
@@ -123,7 +125,7 @@ int budgetOnce(int argc, char** argv, const QString& file)
     std::printf("%d shapes\n", o.shapes);
     line("fit", o.ms);
     // Each zoom doubles the one before, about the page's middle.
-    for (const char* view : {"200 %", "400 %"}) {
+    for (const char* view : {"200 %", "400 %", "800 %", "1600 %", "3200 %"}) {
         QElapsedTimer t;
         t.start();
         window.canvas().SetScaleFactor(2.0f);
