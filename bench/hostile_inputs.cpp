@@ -766,6 +766,16 @@ void writeRepeated(qsizetype size, QIODevice& out, const QByteArray& unit)
     out.write(")");
 }
 
+// A path record of a box over the whole big page, with these style fields.
+QByteArray pageBox(const QByteArray& style)
+{
+    return "PolyDraw(PolyDraw(" + style +
+           "NumPoints(5)X(0)Y(0)P(6)X(794)Y(0)P(2)X(794)Y(1123)P(2)X(0)Y(1123)P(2)X(0)Y(0)P(3)))";
+}
+
+// A fill with a gradient shaded by triangles, the dearest there is.
+const QByteArray kGradientByTriangles = "FillColor(255)FillColor2(16711680)Gradient(3)FillStyle(9)";
+
 const std::vector<OpenCase>& openCases()
 {
     static const std::vector<OpenCase> all = {
@@ -812,17 +822,14 @@ const std::vector<OpenCase>& openCases()
          [](qsizetype size, QIODevice& out) {
              // Boxes over the whole page filled with a gradient shaded by
              // triangles: each paints a picture of the page, 160 bytes.
-             writeRepeated(size, out,
-                           "PolyDraw(PolyDraw(FillColor(255)FillColor2(16711680)Gradient(3)FillStyle(9)NumPoints(5)"
-                           "X(0)Y(0)P(6)X(794)Y(0)P(2)X(794)Y(1123)P(2)X(0)Y(1123)P(2)X(0)Y(0)P(3)))");
+             writeRepeated(size, out, pageBox(kGradientByTriangles));
          }},
         {"open-earning-gradients",
          [](qsizetype size, QIODevice& out) {
              // What draws the most paint for its size: half the file one
              // path of points at a corner, 12 bytes a point (the budget
              // grows the most for them), then gradient boxes over the page.
-             const QByteArray box = "PolyDraw(PolyDraw(FillColor(255)FillColor2(16711680)Gradient(3)FillStyle(9)NumPoints(5)"
-                                    "X(0)Y(0)P(6)X(794)Y(0)P(2)X(794)Y(1123)P(2)X(0)Y(1123)P(2)X(0)Y(0)P(3)))";
+             const QByteArray box = pageBox(kGradientByTriangles);
              const qsizetype points = std::min<qsizetype>(size / 2 / 12, 1 << 30);
              qsizetype written = out.write(bigPage());
              written += out.write("PolyDraw(PolyDraw(NumPoints(" + QByteArray::number(points) + ")X(0)Y(0)P(6)");
@@ -837,9 +844,7 @@ const std::vector<OpenCase>& openCases()
          [](qsizetype size, QIODevice& out) {
              // Filled boxes over the whole page blended with what lies
              // under them: each weighs the page's pixels back in, 140 bytes.
-             writeRepeated(size, out,
-                           "PolyDraw(PolyDraw(FillColor(255)FillStyle(0)Blend(128)NumPoints(5)"
-                           "X(0)Y(0)P(6)X(794)Y(0)P(2)X(794)Y(1123)P(2)X(0)Y(1123)P(2)X(0)Y(0)P(3)))");
+             writeRepeated(size, out, pageBox("FillColor(255)FillStyle(0)Blend(128)"));
          }},
         {"open-stretched-pictures",
          [](qsizetype size, QIODevice& out) {

@@ -234,8 +234,7 @@ gdi::Brush gradientBrush(gdi::DeviceContext& dc, const QRect& box, int colour1, 
 // The pixels of a device box that lie on the surface.
 std::int64_t pixelsOnSurface(const gdi::DeviceContext& dc, const QRect& box)
 {
-    const QRect visible = box.intersected(QRect(QPoint(0, 0), dc.deviceSize()));
-    return visible.isEmpty() ? 0 : std::int64_t(visible.width()) * visible.height();
+    return gdi::pixelCount(box.intersected(QRect(QPoint(0, 0), dc.deviceSize())));
 }
 
 // The bytes of the picture gradientBrush makes.
@@ -712,7 +711,7 @@ std::int64_t PathShape::PaintWork(const gdi::DeviceContext& dc, const Geometry::
         const std::optional<QRectF> reach = deviceReach(dc, pts, count, TypeDraw::Picture, gdi::Pen::null());
         if (!reach) return 0;
         const QRect box = reach->intersected(QRectF(QPointF(0, 0), QSizeF(dc.deviceSize()))).toAlignedRect();
-        return box.isEmpty() ? 0 : kPerPicturePixel * std::int64_t(box.width()) * box.height();
+        return kPerPicturePixel * gdi::pixelCount(box);
     }
     const int n = PaintedPoints(pts);
     if (n < 1) return 0;

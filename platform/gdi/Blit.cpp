@@ -263,7 +263,7 @@ bool transfer(DeviceContext& dst, const Span& d, const std::optional<Span>& s, c
     // size, off the surface too: some 10 ns and 4 bytes a pixel.
     const bool halftone = needSource && dst.stretchBltMode() == sbm::Halftone && s->normal().size() != D.size() &&
                           bitmapSizeOk(s->normal().width(), s->normal().height()) && bitmapSizeOk(D.width(), D.height());
-    if (!dst.spendPaint(win.rect(), halftone ? 16 * std::int64_t(D.width()) * D.height() : 0)) return false;
+    if (!dst.spendPaint(win.rect(), halftone ? 16 * pixelCount(D) : 0)) return false;
     const QRect& clip = win.rect();
     const int n = clip.width();
 
@@ -402,8 +402,7 @@ bool plgBlt(DeviceContext& dst, const std::array<QPoint, 3>& corners, DeviceCont
     // transform, smoothly for halftone: some 40 ns a pixel at most.
     const QRectF reach = QPolygonF({p0, p1, p2, p1 + p2 - p0}).boundingRect();
     const QRect covered = reach.intersected(QRectF(surface->rect())).toAlignedRect();
-    const std::int64_t pixels = covered.isEmpty() ? 0 : std::int64_t(covered.width()) * covered.height();
-    if (!dst.spendPaint(covered, 31 * pixels)) return false;
+    if (!dst.spendPaint(covered, 31 * pixelCount(covered))) return false;
 
     QPainter painter(surface);
     if (!painter.isActive()) return false;

@@ -257,7 +257,7 @@ bool DeviceContext::spendPaint(const QRect& area, std::int64_t extra)
     // A call costs something whatever it covers (a glyph run, a mask): a
     // fixed share keeps a file of countless tiny drawings bounded too.
     constexpr std::int64_t kPerCall = 256;
-    const std::int64_t pixels = std::int64_t(area.width()) * area.height() + kPerCall + extra;
+    const std::int64_t pixels = pixelCount(area) + kPerCall + extra;
     if (pixels > paintBudget_) {
         paintBudget_ = 0;
         return false;

@@ -26,6 +26,12 @@
 
 namespace platform::gdi {
 
+// The pixels of a device rectangle; 0 for an empty one.
+inline std::int64_t pixelCount(const QRect& r)
+{
+    return r.isEmpty() ? 0 : std::int64_t(r.width()) * r.height();
+}
+
 class Region;
 struct FigureBuilder;
 

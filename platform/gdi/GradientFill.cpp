@@ -306,8 +306,7 @@ bool gradientFill(DeviceContext& dc, std::span<const TriVertex> vertices, std::s
         // Each pixel of the box is weighed from three corners: some ten
         // times what a pixel of a rectangle's costs.
         const QRect area = coveredArea(d, *surface);
-        const std::int64_t pixels = area.isEmpty() ? 0 : std::int64_t(area.width()) * area.height();
-        if (!dc.spendPaint(area, 9 * pixels)) return false;
+        if (!dc.spendPaint(area, 9 * pixelCount(area))) return false;
         fillTriangle(*surface, v, d);
     }
     return true;
