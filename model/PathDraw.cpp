@@ -7,6 +7,7 @@
 #include "model/Gradients.h"
 #include "model/PathShape.h"
 #include "platform/Runtime.h"
+#include "platform/gdi/Blit.h"
 #include "platform/gdi/Coverage.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/MemoryDC.h"
@@ -704,14 +705,15 @@ std::int64_t PathShape::PaintWork(const gdi::DeviceContext& dc, const Geometry::
 {
     if (m_TypeDraw == TypeDraw::Picture) {
         // A picture is laid over its parallelogram on the surface, each pixel
-        // taken smoothly from the picture's: some 40 ns a pixel.
-        constexpr std::int64_t kPerPicturePixel = 32;
+        // taken smoothly from the picture's, as the blit charges it.
         const int count = std::min(m_NumPoints, pts.Count());
-        if (count < 4 || RareFields().m_Picture.isNull()) return 0;
+        const platform::Picture& picture = RareFields().m_Picture;
+        if (count < 4 || picture.isNull()) return 0;
         const std::optional<QRectF> reach = deviceReach(dc, pts, count, TypeDraw::Picture, gdi::Pen::null());
         if (!reach) return 0;
         const QRect box = reach->intersected(QRectF(QPointF(0, 0), QSizeF(dc.deviceSize()))).toAlignedRect();
-        return kPerPicturePixel * gdi::pixelCount(box);
+        const auto corner = [&](int i) { return dc.toDeviceF(QPointF(pts(i))); };
+        return gdi::plgBltPixelWork(picture.image().size(), corner(1), corner(2), corner(4)) * gdi::pixelCount(box);
     }
     const int n = PaintedPoints(pts);
     if (n < 1) return 0;

@@ -310,10 +310,10 @@ public:
     };
     struct BudgetSettings {
         // Units a pixel of the surface, a unit about a nanosecond of paint:
-        // about four seconds on a surface of 1600 x 1000, where the first
-        // paint of a drawing of 100,000 mixed shapes spends at most about
-        // four fifths of it (zoomed to 200 %).
-        std::int64_t unitsPerPixel = 2500;
+        // 6.4 billion on a surface of 1600 x 1000, where the first paint of
+        // a drawing of 100,000 mixed shapes (half of it dashes of wide pens)
+        // spends at most about three quarters of it (zoomed to 200 %).
+        std::int64_t unitsPerPixel = 4000;
         // A smaller surface gets the budget of one this large: the drawing's
         // shapes are drawn whole however little of them the surface shows,
         // so a small window would otherwise leave out shapes of a drawing
@@ -322,7 +322,7 @@ public:
         // A drawing's paint gets at least this share of the surface's
         // budget (1 / floorShare), room for dozens of shapes each covering
         // the surface with the dearest fill...
-        std::int64_t floorShare = 8;
+        std::int64_t floorShare = 13;
         // ...and above it what its paths allow: each path with points this
         // much and more a point, and more a character of the block its
         // picture was read from (a picture made here: a pixel). The

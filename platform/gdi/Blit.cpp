@@ -8,6 +8,8 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -402,7 +404,7 @@ bool plgBlt(DeviceContext& dst, const std::array<QPoint, 3>& corners, DeviceCont
     // transform, smoothly for halftone: some 40 ns a pixel at most.
     const QRectF reach = QPolygonF({p0, p1, p2, p1 + p2 - p0}).boundingRect();
     const QRect covered = reach.intersected(QRectF(surface->rect())).toAlignedRect();
-    if (!dst.spendPaint(covered, 31 * pixelCount(covered))) return false;
+    if (!dst.spendPaint(covered, (plgBltPixelWork(S.size(), p0, p1, p2) - 1) * pixelCount(covered))) return false;
 
     QPainter painter(surface);
     if (!painter.isActive()) return false;
@@ -412,6 +414,19 @@ bool plgBlt(DeviceContext& dst, const std::array<QPoint, 3>& corners, DeviceCont
     painter.setTransform(t);
     painter.drawImage(at, piece);
     return true;
+}
+
+std::int64_t plgBltPixelWork(QSize source, QPointF p0, QPointF p1, QPointF p2)
+{
+    // Qt's smooth transform takes 10 to 30 ns a pixel, but 50 to 65 from a
+    // picture under 4 pixels on a side and from one shrunk to under an
+    // eighth of its size (most pixels then fetched from afar), against about
+    // a nanosecond a unit for fills and gradients on the same core.
+    const double across = std::hypot(p1.x() - p0.x(), p1.y() - p0.y());
+    const double down = std::hypot(p2.x() - p0.x(), p2.y() - p0.y());
+    const int w = std::abs(source.width()), h = std::abs(source.height());
+    const bool dear = w < 4 || h < 4 || !(across * 8 >= w) || !(down * 8 >= h);
+    return dear ? 64 : 32;
 }
 
 BlendFunction BlendFunction::fromPacked(std::uint32_t packed)

@@ -1160,12 +1160,20 @@ constexpr std::int64_t kPerThinSegment = 160;
 
 // What a join of a pen `dw` pixels wide costs besides its crossings: 1 to
 // 7 us (Qt's stroker lays it and the scan meets its edges), more the wider
-// the pen and the more the outline crosses itself. Each dash of a dashed
-// one is an outline of its own whose two ends cost about as much: 2 to 9 us
-// a dash for pens 2 to 20 pixels wide.
+// the pen and the more the outline crosses itself.
 constexpr std::int64_t wideJoinWork(int dw)
 {
     return 1000 + 200 * std::int64_t(std::clamp(dw, 1, 64));
+}
+
+// What a dash of a pen `dw` pixels wide costs: an outline of its own, two
+// ends and their curves flattened, laid by Qt's stroker and then scanned.
+// Measured on dot, dash and one-pixel-gap tables alike: 2.5 to 5 us for pens
+// 2 to 6 pixels wide, 8 to 12 us at 20, up to 16 us at 40, against about a
+// nanosecond a unit for fills and gradients on the same core.
+constexpr std::int64_t dashWork(int dw)
+{
+    return 3000 + 400 * std::int64_t(std::clamp(dw, 1, 64));
 }
 
 // How many dashes a dash table (in device pixels) lays along `length`
@@ -1516,12 +1524,12 @@ bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
     // outline's edges are known: charged up front.
     const double dashes =
         qpen.style() == Qt::CustomDashLine ? dashCount(st.dashes, crowd.length, std::numeric_limits<double>::infinity()) : 0;
-    const std::int64_t dashWork = paintBudget() >= 0 ? wideJoinWork(dw) * std::int64_t(std::min(dashes, kMostDashes)) : 0;
+    const std::int64_t dashesWork = paintBudget() >= 0 ? dashWork(dw) * std::int64_t(std::min(dashes, kMostDashes)) : 0;
     if (crowd.pairs <= kCrowdedPairs) {
         // Qt's own stroke, whose pixels the drawings have always had: its
         // work grows with the square of the edges a row meets, which is
         // charged besides the box.
-        if (!spendPaint(rect, paintBudget() >= 0 ? crowd.pairs / 8 + dashWork : 0))
+        if (!spendPaint(rect, paintBudget() >= 0 ? crowd.pairs / 8 + dashesWork : 0))
             return false;
         if (qpen.capStyle() == Qt::RoundCap && (qpen.style() == Qt::SolidLine || dashesUncut(qp, qpen, surfaceRect))) {
             // A pen with round ends: the outline Qt's path stroker makes,
@@ -1552,7 +1560,7 @@ bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
         if (!(2 * dashes <= kMostDashes)) {
             stroker.setDashPattern(Qt::SolidLine);
             solid = true;
-        } else if (!spendPaint(QRect(rect.topLeft(), QSize(1, 1)), dashWork)) {
+        } else if (!spendPaint(QRect(rect.topLeft(), QSize(1, 1)), dashesWork)) {
             return false;
         }
     }
@@ -2130,7 +2138,7 @@ std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::sp
             // The dashes are laid along the whole length, off the surface
             // too, up to the most coverStroke lays.
             if (dashed)
-                work += wideJoinWork(dw) * std::int64_t(dashCount(st.dashes, length, kMostDashes));
+                work += dashWork(dw) * std::int64_t(dashCount(st.dashes, length, kMostDashes));
         }
     }
     return work;

@@ -369,6 +369,38 @@ TEST_F(DrawTest, APicturePaysForEachPixelItIsLaidOver)
     EXPECT_LT(work(-100000, -100000, 100000, 100000), 2 * whole);
 }
 
+TEST_F(DrawTest, APictureUnder4PixelsASideOrShrunkFarPaysTwiceAPixel)
+{
+    // The smooth transform takes two to five times longer a pixel from a
+    // picture under 4 pixels on a side, and from one shrunk to under an
+    // eighth of its size, than from others; the paint's measure and the
+    // blit's charge agree on each.
+    const auto spent = [&](QSize size, int l, int t, int r, int b, std::int64_t& measured) {
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(qRgb(0, 160, 0));
+        auto p = box(l, t, r, b, TypeDraw::Picture);
+        p->SetPicture(platform::gdi::Picture::fromImage(img));
+        p->MakeTransformation();
+        constexpr std::int64_t kPlenty = std::int64_t(1) << 40;
+        pic.hDC().setPaintBudget(kPlenty);
+        p->Draw(&pic, true);
+        const std::int64_t charged = kPlenty - pic.hDC().paintBudget();
+        pic.hDC().setPaintBudget(-1);
+        measured = p->PaintWork(pic.hDC(), p->TrPoints());
+        return charged;
+    };
+    std::int64_t tinyMeasured = 0, plainMeasured = 0, shrunkMeasured = 0;
+    const std::int64_t tiny = spent(QSize(3, 40), 20, 20, 120, 100, tinyMeasured);
+    const std::int64_t plain = spent(QSize(40, 40), 20, 20, 120, 100, plainMeasured);
+    const std::int64_t shrunk = spent(QSize(2000, 40), 20, 20, 120, 100, shrunkMeasured);
+    EXPECT_GE(tiny, 2 * plain - plain / 8);
+    EXPECT_GE(shrunk, 2 * plain - plain / 8);
+    for (auto [charged, measured] : {std::pair{tiny, tinyMeasured}, {plain, plainMeasured}, {shrunk, shrunkMeasured}}) {
+        EXPECT_GE(measured, charged - charged / 8);
+        EXPECT_LE(measured, 2 * charged);
+    }
+}
+
 TEST_F(DrawTest, OpenPathsGetTheirOutlineOnly)
 {
     for (int kind : {TypeDraw::Polyline, TypeDraw::PolyDraw, TypeDraw::Curve}) {

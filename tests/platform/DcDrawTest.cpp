@@ -590,6 +590,19 @@ TEST(DcDraw, AWideDashedOutlinePaysForEachDash)
     EXPECT_EQ(dc.paintBudget(), 0);
     EXPECT_EQ(inkCount(img), 0);
     EXPECT_GT(dc.polyDrawWork(zigzag, types, false, &dashed), 10 * dc.polyDrawWork(zigzag, types, false, &solid));
+
+    // What a dash costs, its ends laid by the stroker and scanned: some
+    // 3 us on a pen this wide, against a nanosecond a unit for a fill. With
+    // the budget to draw them, the dashes are charged that, and the
+    // drawing's own measure agrees.
+    dc.setPaintBudget(kPlenty);
+    ASSERT_TRUE(dc.polyline(zigzag));
+    const std::int64_t dashedSpent = kPlenty - dc.paintBudget();
+    constexpr std::int64_t kDashes = 3900;
+    EXPECT_GE(dashedSpent, 3000 * kDashes);
+    const std::int64_t measured = dc.polyDrawWork(zigzag, types, false, &dashed);
+    EXPECT_GE(measured, dashedSpent / 2);
+    EXPECT_LE(measured, dashedSpent * 2);
 }
 
 // A random figure of 1 to `most` points inside `area`, the type of point i
