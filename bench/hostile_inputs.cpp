@@ -846,6 +846,12 @@ const std::vector<OpenCase>& openCases()
              // under them: each weighs the page's pixels back in, 140 bytes.
              writeRepeated(size, out, pageBox("FillColor(255)FillStyle(0)Blend(128)"));
          }},
+        {"open-page-fills",
+         [](qsizetype size, QIODevice& out) {
+             // Boxes over the whole page in a solid fill: each writes the
+             // page's pixels, 130 bytes.
+             writeRepeated(size, out, pageBox("FillColor(255)FillStyle(0)"));
+         }},
         {"open-stretched-pictures",
          [](qsizetype size, QIODevice& out) {
              // A picture of 2 x 2 pixels stretched over the page, again and
@@ -867,6 +873,16 @@ const std::vector<OpenCase>& openCases()
              // the page: each dot is stroked as an outline of its own, some
              // 2,000 of them for 370 bytes of text.
              QByteArray record = "PolyDraw(PolyDraw(DrawWidth(3)DrawStyle(2)NumPoints(20)";
+             for (int i = 0; i < 20; ++i)
+                 record += "X(" + QByteArray::number(i % 2 ? 780 : 10) + ")Y(" + QByteArray::number(10 + i * 55) + ")P(" +
+                           QByteArray(i ? "2" : "6") + ")";
+             writeRepeated(size, out, record + "))");
+         }},
+        {"open-wide-zigzags",
+         [](qsizetype size, QIODevice& out) {
+             // The same zig-zags, solid and 200 units wide: each covers most
+             // of the page with its segments' pixels, 370 bytes.
+             QByteArray record = "PolyDraw(PolyDraw(DrawWidth(200)NumPoints(20)";
              for (int i = 0; i < 20; ++i)
                  record += "X(" + QByteArray::number(i % 2 ? 780 : 10) + ")Y(" + QByteArray::number(10 + i * 55) + ")P(" +
                            QByteArray(i ? "2" : "6") + ")";

@@ -734,10 +734,11 @@ std::int64_t PathShape::PaintWork(const gdi::DeviceContext& dc, const Geometry::
     const std::int64_t pixels = pixelsOnSurface(dc, deviceBox(dc, roundedBound(pts, n)));
     if (fills) {
         // Besides its edges and crossings a fill writes its pixels, up to its
-        // box (some 0.3 ns a pixel); a gradient first paints a picture of the
-        // box, some 1.4 ns a pixel by rectangles and 12 by triangles (each
-        // pixel weighed from three corners).
-        work += pixels / 4;
+        // box (0.3 to 0.45 ns a pixel, the most where the box is larger than
+        // the core's cache); a gradient first paints a picture of the box,
+        // some 1.4 ns a pixel by rectangles and 12 by triangles (each pixel
+        // weighed from three corners).
+        work += pixels / 2;
         if (m_FillStyle == FillStyle::GradientFill)
             work += pixels * (Gradients::ShadedByTriangles(m_Gradient) ? 10 : 1);
     }

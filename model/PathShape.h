@@ -312,7 +312,7 @@ public:
         // Units a pixel of the surface, a unit about a nanosecond of paint:
         // 6.4 billion on a surface of 1600 x 1000, where the first paint of
         // a drawing of 100,000 mixed shapes (half of it dashes of wide pens)
-        // spends at most about three quarters of it (zoomed to 200 %).
+        // spends about four fifths of it (zoomed to 200 % and 400 %).
         std::int64_t unitsPerPixel = 4000;
         // A smaller surface gets the budget of one this large: the drawing's
         // shapes are drawn whole however little of them the surface shows,
@@ -320,18 +320,18 @@ public:
         // that a large one shows whole.
         std::int64_t floorPixels = 1600 * 1000;
         // A drawing's paint gets at least this share of the surface's
-        // budget (1 / floorShare), room for dozens of shapes each covering
-        // the surface with the dearest fill...
-        std::int64_t floorShare = 13;
+        // budget (1 / floorShare), room for some twenty-five shapes each
+        // covering the surface with the dearest fill...
+        std::int64_t floorShare = 16;
         // ...and above it what its paths allow: each path with points this
         // much and more a point, and more a character of the block its
         // picture was read from (a picture made here: a pixel). The
         // drawings of 100,000 and of 10,000 mixed shapes (13 points a shape
-        // on average) spend about 31,000 units a shape at 200 % and 400 %,
-        // under three fifths of this; a crafted file of the fewest bytes a
-        // path or a point takes gets about 300 million units a megabyte.
+        // on average) spend about 51,000 units a shape at 200 % and 400 %,
+        // under nine tenths of this; a crafted file of the fewest bytes a
+        // path or a point takes gets about 350 million units a megabyte.
         std::int64_t unitsPerPath = 8000;
-        std::int64_t unitsPerPoint = 3500;
+        std::int64_t unitsPerPoint = 4000;
         std::int64_t unitsPerPictureByte = 128;
         // When not negative, every paint's budget instead, for tests.
         std::int64_t fixedUnits = -1;

@@ -1713,7 +1713,6 @@ bool DeviceContext::paintFill(const Coverage& cov, const Brush& brush)
     // through the target's per-pixel access.
     const bool direct = isDirect32(*s);
     const bool copy = direct && rop == r2::CopyPen;
-    std::vector<std::uint32_t> tileLine;
     const int surfaceWidth = s->width(), surfaceHeight = s->height();
     uchar* bits = direct ? s->bits() : nullptr;
     const qsizetype stride = s->bytesPerLine();
@@ -1722,8 +1721,25 @@ bool DeviceContext::paintFill(const Coverage& cov, const Brush& brush)
     std::uint32_t* row = nullptr;
     unsigned char hatchBits = 0;
     const uchar* patRow = nullptr;
+    // A brush that is copied as it is, and paints every pixel it covers, is
+    // laid out as lines of pixels, which the runs then copy.
     const std::uint32_t* tile = nullptr;
-    int tileWidth = 0;
+    int tileWidth = 0, tileHeight = 0, lineWidth = 0;
+    std::vector<std::uint32_t> tileLines;
+    std::vector<bool> built; // which rows of the tile are laid out; empty: one row at a time
+    if (copy && (style == bs::Pattern || (style == bs::Hatched && opaque))) {
+        tileWidth = style == bs::Pattern ? pat.width() : 8;
+        tileHeight = style == bs::Pattern ? pat.height() : 8;
+        // As wide as the widest run needs, up to some 256 pixels.
+        int widest = 0;
+        for (std::size_t k = 0; k < cov.inkRuns; ++k)
+            widest = std::max(widest, std::min(cov.runs[k].x1, surfaceWidth) - cov.runs[k].x0);
+        lineWidth = tileWidth * std::clamp(widest / tileWidth + 2, 1, std::max(1, 256 / tileWidth));
+        const bool keepAll = std::int64_t(tileHeight) * lineWidth <= 65536;
+        tileLines.resize(std::size_t(lineWidth) * (keepAll ? std::size_t(tileHeight) : 1));
+        if (keepAll)
+            built.assign(std::size_t(tileHeight), false);
+    }
     for (std::size_t k = 0; k < cov.inkRuns; ++k) {
         const Coverage::Run& run = cov.runs[k];
         const int dy = run.y;
@@ -1742,20 +1758,28 @@ bool DeviceContext::paintFill(const Coverage& cov, const Brush& brush)
             // A brush that is copied as it is, and paints every pixel it covers,
             // is laid out once per line as pixels, which the runs then copy.
             tile = nullptr;
-            tileWidth = 0;
-            if (copy && style == bs::Pattern && !mono) {
-                tile = reinterpret_cast<const std::uint32_t*>(patRow);
-                tileWidth = pat.width();
-            } else if (copy && (style == bs::Pattern || (style == bs::Hatched && opaque))) {
-                tileWidth = style == bs::Pattern ? pat.width() : 8;
-                tileLine.resize(std::size_t(tileWidth));
-                for (int t = 0; t < tileWidth; ++t) {
-                    if (style == bs::Pattern)
-                        tileLine[std::size_t(t)] = (patRow[t >> 3] >> (7 - (t & 7))) & 1 ? back : fore;
-                    else
-                        tileLine[std::size_t(t)] = hatchBits & (0x80 >> t) ? colour : back;
+            if (lineWidth > 0) {
+                // The tile's row repeated, so that a run is copied in long
+                // stretches rather than a tile's width at a time; each of the
+                // tile's rows is laid out once a fill.
+                const int tileRow = floorMod(dy - org.y(), tileHeight);
+                const bool kept = !built.empty();
+                std::uint32_t* line = tileLines.data() + (kept ? std::size_t(tileRow) * std::size_t(lineWidth) : 0);
+                if (!kept || !built[std::size_t(tileRow)]) {
+                    const auto* colours = reinterpret_cast<const std::uint32_t*>(patRow);
+                    for (int t = 0; t < tileWidth; ++t) {
+                        const std::uint32_t c = style == bs::Hatched ? (hatchBits & (0x80 >> t) ? colour : back)
+                                                : !mono             ? colours[t]
+                                                : (patRow[t >> 3] >> (7 - (t & 7))) & 1 ? back
+                                                                                         : fore;
+                        line[t] = 0xFF000000u | c;
+                    }
+                    for (int t = tileWidth; t < lineWidth; ++t)
+                        line[t] = line[t - tileWidth];
+                    if (kept)
+                        built[std::size_t(tileRow)] = true;
                 }
-                tile = tileLine.data();
+                tile = line;
             }
         }
         auto put = [&](int px, std::uint32_t src) {
@@ -1767,9 +1791,8 @@ bool DeviceContext::paintFill(const Coverage& cov, const Brush& brush)
         if (tile) {
             // Whole stretches of the tile line at a time, wrapping at its end.
             for (int i = a, px = floorMod(a - org.x(), tileWidth); i < x; px = 0) {
-                const int n = std::min(x - i, tileWidth - px);
-                for (int t = 0; t < n; ++t)
-                    row[i + t] = 0xFF000000u | tile[px + t];
+                const int n = std::min(x - i, lineWidth - px);
+                std::memcpy(row + i, tile + px, std::size_t(n) * sizeof *row);
                 i += n;
             }
             continue;
@@ -2066,6 +2089,10 @@ std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::sp
     std::int64_t edges = 0, crossings = 0, steps = 0, outlineCrossings = 0, curveEdges = 0;
     bool curved = false;
     double length = 0;
+    // The pixels a wide pen's segments sweep on the surface's rows, and the
+    // box of the points, which holds every pixel the outline writes once.
+    double swept = 0;
+    std::int64_t left = std::numeric_limits<int>::max(), right = std::numeric_limits<int>::min(), high = left, low = right;
     // The rows from `top` to `bottom` that lie on the surface.
     const auto rowsOn = [rows](std::int64_t top, std::int64_t bottom) {
         return std::max<std::int64_t>(std::clamp<std::int64_t>(bottom, 0, rows) - std::clamp<std::int64_t>(top, 0, rows), 0);
@@ -2080,11 +2107,17 @@ std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::sp
         if (dw == 1) {
             steps += raster::lineSteps(clip, a, b, true).count();
         } else {
-            outlineCrossings += 2 * rowsOn(top - reach, bottom + reach);
-            if (dashed) {
-                const double dx = double(b.x()) - a.x(), dy = double(b.y()) - a.y();
-                length += std::sqrt(dx * dx + dy * dy);
-            }
+            const std::int64_t on = rowsOn(top - reach, bottom + reach);
+            outlineCrossings += 2 * on;
+            const double dx = double(b.x()) - a.x(), dy = double(b.y()) - a.y();
+            const double along = std::sqrt(dx * dx + dy * dy);
+            if (dashed)
+                length += along;
+            swept += (along + dw) * dw * double(on) / double(bottom - top + 2 * reach);
+            left = std::min<std::int64_t>({left, a.x(), b.x()});
+            right = std::max<std::int64_t>({right, a.x(), b.x()});
+            high = std::min(high, top);
+            low = std::max(low, bottom);
         }
     };
     // Rounded and held within the coordinate range, as the drawing has them.
@@ -2135,6 +2168,14 @@ std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::sp
             // control segments.
             const std::int64_t joins = edges - curveEdges + curveEdges / 3;
             work += wideJoinWork(dw) * joins + kPerCrossing * outlineCrossings;
+            // Each pixel the outline covers is written, as coverStroke charges
+            // its box: at most what the segments sweep, and at most the box.
+            const auto across = [](std::int64_t from, std::int64_t to, std::int64_t size) {
+                return std::max<std::int64_t>(std::min(to, size) - std::max<std::int64_t>(from, 0), 0);
+            };
+            const std::int64_t box =
+                across(left - reach, right + reach + 1, size.width()) * across(high - reach, low + reach + 1, size.height());
+            work += std::min(std::int64_t(std::min(swept, 1e18)), box);
             // The dashes are laid along the whole length, off the surface
             // too, up to the most coverStroke lays.
             if (dashed)

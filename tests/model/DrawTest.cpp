@@ -178,7 +178,7 @@ TEST_F(DrawTest, AFillPaysForItsPixelsOnTheSurfaceAndAGradientMore)
     const std::int64_t solid = work(0, 0, kWidth, kHeight, FillStyle::Solid, 0);
     const std::int64_t byRectangles = work(0, 0, kWidth, kHeight, FillStyle::GradientFill, 1);
     const std::int64_t byTriangles = work(0, 0, kWidth, kHeight, FillStyle::GradientFill, 8);
-    EXPECT_GE(solid - outline, kWidth * kHeight / 8);
+    EXPECT_GE(solid - outline, kWidth * kHeight / 2);
     EXPECT_GE(byRectangles - solid, kWidth * kHeight / 2);
     EXPECT_GE(byTriangles - byRectangles, 4 * kWidth * kHeight);
     EXPECT_GE(work(0, 0, kWidth, kHeight, FillStyle::Transparent, 0, 128) - outline, 2 * kWidth * kHeight);

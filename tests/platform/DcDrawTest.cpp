@@ -364,6 +364,39 @@ TEST(DcDraw, PatternBrushesTileFromTheBrushOrigin)
     }
 }
 
+TEST(DcDraw, TilesRepeatAlongRunsOfAnyWidth)
+{
+    // A copied tile is laid out as a line a few hundred pixels long and
+    // copied along each run: runs shorter and far longer than that line,
+    // starting anywhere in the tile, get every pixel from the brush origin.
+    QImage tile(3, 5, QImage::Format_RGB32);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 3; ++x)
+            tile.setPixel(x, y, qRgb(40 * x + 7, 50 * y + 3, 99));
+    const unsigned char* hatch = Brush::hatchRows(hs::DiagCross);
+    QImage img = whiteImage(900);
+    RasterDC dc(&img);
+    dc.select(Pen::null());
+    dc.setBkMode(bk::Opaque);
+    dc.setBkColor(0x00FF00);
+    for (const QRect box : {QRect(5, 7, 30, 20), QRect(3, 40, 890, 25), QRect(301, 80, 597, 12)}) {
+        for (int kind = 0; kind < 2; ++kind) {
+            const QPoint origin(box.left() % 7, box.top() % 4);
+            dc.setBrushOrg(origin);
+            dc.select(kind ? Brush::hatch(hs::DiagCross, 0xFF0000) : Brush::pattern(Bitmap(tile)));
+            dc.rectangle(box.left(), box.top(), box.right() + 2, box.bottom() + 2);
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const int tx = x - origin.x(), ty = y - origin.y();
+                    const int want = kind ? (hatch[((ty % 8) + 8) % 8] & (0x80 >> (((tx % 8) + 8) % 8)) ? 0xFF0000 : 0x00FF00)
+                                          : colourAt(tile, ((tx % 3) + 3) % 3, ((ty % 5) + 5) % 5);
+                    ASSERT_EQ(colourAt(img, x, y), want) << (kind ? "hatch" : "pattern") << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(DcDraw, RectanglesAndEllipsesKeepInsideTheirBox)
 {
     struct Case {
@@ -603,6 +636,36 @@ TEST(DcDraw, AWideDashedOutlinePaysForEachDash)
     const std::int64_t measured = dc.polyDrawWork(zigzag, types, false, &dashed);
     EXPECT_GE(measured, dashedSpent / 2);
     EXPECT_LE(measured, dashedSpent * 2);
+}
+
+TEST(DcDraw, AWideOutlinePaysForThePixelsItWrites)
+{
+    // A wide pen writes every pixel it covers: the drawing's measure of the
+    // work pays for them, whether the outline has a join or a hundred, and
+    // for no more than the picture holds of them.
+    QImage img = whiteImage(400);
+    RasterDC dc(&img);
+    const std::vector<unsigned char> line{pt::MoveTo, pt::LineTo};
+    struct Case {
+        const char* name;
+        std::vector<QPoint> points;
+        int width;
+    };
+    const Case cases[] = {
+        {"one thick segment", {{0, 200}, {400, 200}}, 100},
+        {"a steep one", {{150, -50}, {250, 450}}, 120},
+        {"one reaching far beyond", {{-100000, 200}, {100000, 200}}, 100},
+    };
+    for (const Case& c : cases) {
+        img.fill(0xFFFFFFFFu);
+        const Pen pen = Pen::ext(ps::Geometric | ps::Solid, c.width, 0);
+        dc.select(pen);
+        ASSERT_TRUE(dc.polyline(c.points)) << c.name;
+        const std::int64_t ink = inkCount(img);
+        const std::int64_t work = dc.polyDrawWork(c.points, line, false, &pen);
+        EXPECT_GE(work, ink) << c.name;
+        EXPECT_LT(work, 400 * 400 + 100000) << c.name;
+    }
 }
 
 // A random figure of 1 to `most` points inside `area`, the type of point i
