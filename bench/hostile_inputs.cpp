@@ -773,6 +773,17 @@ QByteArray pageBox(const QByteArray& style)
            "NumPoints(5)X(0)Y(0)P(6)X(794)Y(0)P(2)X(794)Y(1123)P(2)X(0)Y(1123)P(2)X(0)Y(0)P(3)))";
 }
 
+// A path record zig-zagging down the big page, 20 points from side to side,
+// with these style fields.
+QByteArray pageZigzag(const QByteArray& style)
+{
+    QByteArray record = "PolyDraw(PolyDraw(" + style + "NumPoints(20)";
+    for (int i = 0; i < 20; ++i)
+        record += "X(" + QByteArray::number(i % 2 ? 780 : 10) + ")Y(" + QByteArray::number(10 + i * 55) + ")P(" +
+                  QByteArray(i ? "2" : "6") + ")";
+    return record + "))";
+}
+
 // A fill with a gradient shaded by triangles, the dearest there is.
 const QByteArray kGradientByTriangles = "FillColor(255)FillColor2(16711680)Gradient(3)FillStyle(9)";
 
@@ -852,6 +863,12 @@ const std::vector<OpenCase>& openCases()
              // page's pixels, 130 bytes.
              writeRepeated(size, out, pageBox("FillColor(255)FillStyle(0)"));
          }},
+        {"open-page-pattern-fills",
+         [](qsizetype size, QIODevice& out) {
+             // The same boxes filled with the benchmark's 8 x 8 pattern: each
+             // tiles the page's pixels, 150 bytes.
+             writeRepeated(size, out, pageBox("FillStyle(8)Pattern(bench.bmp)"));
+         }},
         {"open-stretched-pictures",
          [](qsizetype size, QIODevice& out) {
              // A picture of 2 x 2 pixels stretched over the page, again and
@@ -872,21 +889,13 @@ const std::vector<OpenCase>& openCases()
              // Paths 3 units wide in the dotted style, zig-zagging across
              // the page: each dot is stroked as an outline of its own, some
              // 2,000 of them for 370 bytes of text.
-             QByteArray record = "PolyDraw(PolyDraw(DrawWidth(3)DrawStyle(2)NumPoints(20)";
-             for (int i = 0; i < 20; ++i)
-                 record += "X(" + QByteArray::number(i % 2 ? 780 : 10) + ")Y(" + QByteArray::number(10 + i * 55) + ")P(" +
-                           QByteArray(i ? "2" : "6") + ")";
-             writeRepeated(size, out, record + "))");
+             writeRepeated(size, out, pageZigzag("DrawWidth(3)DrawStyle(2)"));
          }},
         {"open-wide-zigzags",
          [](qsizetype size, QIODevice& out) {
              // The same zig-zags, solid and 200 units wide: each covers most
              // of the page with its segments' pixels, 370 bytes.
-             QByteArray record = "PolyDraw(PolyDraw(DrawWidth(200)NumPoints(20)";
-             for (int i = 0; i < 20; ++i)
-                 record += "X(" + QByteArray::number(i % 2 ? 780 : 10) + ")Y(" + QByteArray::number(10 + i * 55) + ")P(" +
-                           QByteArray(i ? "2" : "6") + ")";
-             writeRepeated(size, out, record + "))");
+             writeRepeated(size, out, pageZigzag("DrawWidth(200)"));
          }},
     };
     return all;

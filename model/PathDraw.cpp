@@ -735,10 +735,12 @@ std::int64_t PathShape::PaintWork(const gdi::DeviceContext& dc, const Geometry::
     if (fills) {
         // Besides its edges and crossings a fill writes its pixels, up to its
         // box (0.3 to 0.45 ns a pixel, the most where the box is larger than
-        // the core's cache); a gradient first paints a picture of the box,
-        // some 1.4 ns a pixel by rectangles and 12 by triangles (each pixel
-        // weighed from three corners).
-        work += pixels / 2;
+        // the core's cache; a hatch, which reads each pixel's line to write
+        // some of it, about 0.8); a gradient first paints a picture of the
+        // box, some 1.4 ns a pixel by rectangles and 12 by triangles (each
+        // pixel weighed from three corners).
+        const bool hatched = m_FillStyle >= FillStyle::FirstHatch && m_FillStyle <= FillStyle::LastHatch;
+        work += hatched ? pixels : pixels / 2;
         if (m_FillStyle == FillStyle::GradientFill)
             work += pixels * (Gradients::ShadedByTriangles(m_Gradient) ? 10 : 1);
     }

@@ -161,10 +161,10 @@ TEST_F(DrawTest, GradientFillSpansTheShapeAtEveryZoom)
 TEST_F(DrawTest, AFillPaysForItsPixelsOnTheSurfaceAndAGradientMore)
 {
     // A paint's budget takes what each path's drawing costs: a fill writes
-    // its pixels besides walking its edges, and a gradient first paints a
-    // picture of its box, shading by triangles dearest; a blended path
-    // weighs the background under its box back in. Only the part on the
-    // surface is painted or paid for.
+    // its pixels besides walking its edges (a hatch reads them too), and a
+    // gradient first paints a picture of its box, shading by triangles
+    // dearest; a blended path weighs the background under its box back in.
+    // Only the part on the surface is painted or paid for.
     const auto work = [this](int l, int t, int r, int b, short fill, short gradient, short blend = 0) {
         auto p = box(l, t, r, b);
         p->SetFillStyle(fill);
@@ -179,6 +179,7 @@ TEST_F(DrawTest, AFillPaysForItsPixelsOnTheSurfaceAndAGradientMore)
     const std::int64_t byRectangles = work(0, 0, kWidth, kHeight, FillStyle::GradientFill, 1);
     const std::int64_t byTriangles = work(0, 0, kWidth, kHeight, FillStyle::GradientFill, 8);
     EXPECT_GE(solid - outline, kWidth * kHeight / 2);
+    EXPECT_GE(work(0, 0, kWidth, kHeight, FillStyle::DiagonalCross, 0) - outline, kWidth * kHeight);
     EXPECT_GE(byRectangles - solid, kWidth * kHeight / 2);
     EXPECT_GE(byTriangles - byRectangles, 4 * kWidth * kHeight);
     EXPECT_GE(work(0, 0, kWidth, kHeight, FillStyle::Transparent, 0, 128) - outline, 2 * kWidth * kHeight);
