@@ -401,7 +401,7 @@ bool plgBlt(DeviceContext& dst, const std::array<QPoint, 3>& corners, DeviceCont
     const QTransform t((p1.x() - p0.x()) / w, (p1.y() - p0.y()) / w, (p2.x() - p0.x()) / h, (p2.y() - p0.y()) / h, p0.x(), p0.y());
     if (!t.isInvertible()) return true; // a flat parallelogram covers no pixel
     // Each pixel of the parallelogram is taken from the picture through the
-    // transform, smoothly for halftone: some 40 ns a pixel at most.
+    // transform, smoothly for halftone (plgBltPixelWork says what it costs).
     const QRectF reach = QPolygonF({p0, p1, p2, p1 + p2 - p0}).boundingRect();
     const QRect covered = reach.intersected(QRectF(surface->rect())).toAlignedRect();
     if (!dst.spendPaint(covered, (plgBltPixelWork(S.size(), p0, p1, p2) - 1) * pixelCount(covered))) return false;

@@ -1755,8 +1755,6 @@ bool DeviceContext::paintFill(const Coverage& cov, const Brush& brush)
                 hatchBits = rows[floorMod(dy - org.y(), 8)];
             else if (style == bs::Pattern)
                 patRow = pat.constScanLine(floorMod(dy - org.y(), pat.height()));
-            // A brush that is copied as it is, and paints every pixel it covers,
-            // is laid out once per line as pixels, which the runs then copy.
             tile = nullptr;
             if (lineWidth > 0) {
                 // The tile's row repeated, so that a run is copied in long
@@ -2092,7 +2090,8 @@ std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::sp
     // The pixels a wide pen's segments sweep on the surface's rows, and the
     // box of the points, which holds every pixel the outline writes once.
     double swept = 0;
-    std::int64_t left = std::numeric_limits<int>::max(), right = std::numeric_limits<int>::min(), high = left, low = right;
+    std::int64_t boxLeft = std::numeric_limits<int>::max(), boxTop = boxLeft;
+    std::int64_t boxRight = std::numeric_limits<int>::min(), boxBottom = boxRight;
     // The rows from `top` to `bottom` that lie on the surface.
     const auto rowsOn = [rows](std::int64_t top, std::int64_t bottom) {
         return std::max<std::int64_t>(std::clamp<std::int64_t>(bottom, 0, rows) - std::clamp<std::int64_t>(top, 0, rows), 0);
@@ -2114,10 +2113,10 @@ std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::sp
             if (dashed)
                 length += along;
             swept += (along + dw) * dw * double(on) / double(bottom - top + 2 * reach);
-            left = std::min<std::int64_t>({left, a.x(), b.x()});
-            right = std::max<std::int64_t>({right, a.x(), b.x()});
-            high = std::min(high, top);
-            low = std::max(low, bottom);
+            boxLeft = std::min<std::int64_t>({boxLeft, a.x(), b.x()});
+            boxRight = std::max<std::int64_t>({boxRight, a.x(), b.x()});
+            boxTop = std::min(boxTop, top);
+            boxBottom = std::max(boxBottom, bottom);
         }
     };
     // Rounded and held within the coordinate range, as the drawing has them.
@@ -2173,8 +2172,8 @@ std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::sp
             const auto across = [](std::int64_t from, std::int64_t to, std::int64_t size) {
                 return std::max<std::int64_t>(std::min(to, size) - std::max<std::int64_t>(from, 0), 0);
             };
-            const std::int64_t box =
-                across(left - reach, right + reach + 1, size.width()) * across(high - reach, low + reach + 1, size.height());
+            const std::int64_t box = across(boxLeft - reach, boxRight + reach + 1, size.width()) *
+                                     across(boxTop - reach, boxBottom + reach + 1, size.height());
             work += std::min(std::int64_t(std::min(swept, 1e18)), box);
             // The dashes are laid along the whole length, off the surface
             // too, up to the most coverStroke lays.
