@@ -719,19 +719,30 @@ std::int64_t PathShape::PaintWork(const gdi::DeviceContext& dc, const Geometry::
     if (n < 1) return 0;
     const std::span<const QPoint> points(pts.data(), std::size_t(n));
     const std::span<const unsigned char> types(m_Types.data(), std::size_t(n));
-    // Only a closed path fills, and only with a fill that paints.
-    const bool closed = m_Types(n) == TypePoint::LineToClose;
-    const bool fills = closed && !Document::Wireframe &&
-                       (m_FillStyle == FillStyle::Solid ||
-                        (m_FillStyle >= FillStyle::FirstHatch && m_FillStyle <= FillStyle::PictureFill));
+    const bool fills = FillsWhenPainted(n);
     gdi::Pen scratch;
     const gdi::Pen& pen = outline ? *outline : PenNow(scratch);
     std::int64_t work = dc.polyDrawWork(points, types, fills, &pen);
     // In a raster mode where the two passes add up, the outline is drawn twice.
     if (dc.rop2() != gdi::r2::CopyPen) work += dc.polyDrawWork(points, types, false, &pen);
+    return work + BoxPaintWork(dc, pts, n);
+}
+
+bool PathShape::FillsWhenPainted(int n) const
+{
+    // Only a closed path fills, and only with a fill that paints.
+    return m_Types(n) == TypePoint::LineToClose && !Document::Wireframe &&
+           (m_FillStyle == FillStyle::Solid ||
+            (m_FillStyle >= FillStyle::FirstHatch && m_FillStyle <= FillStyle::PictureFill));
+}
+
+std::int64_t PathShape::BoxPaintWork(const gdi::DeviceContext& dc, const Geometry::PointList& pts, int n) const
+{
+    const bool fills = FillsWhenPainted(n);
     const bool blends = m_Blend >= 1 && m_Blend <= 254 && m_TypeDraw != TypeDraw::TextFrame;
-    if (!fills && !blends) return work;
+    if (!fills && !blends) return 0;
     const std::int64_t pixels = pixelsOnSurface(dc, deviceBox(dc, roundedBound(pts, n)));
+    std::int64_t work = 0;
     if (fills) {
         // Besides its edges and crossings a fill writes its pixels, up to its
         // box (0.3 to 0.45 ns a pixel, the most where the box is larger than
@@ -755,7 +766,11 @@ std::int64_t PathShape::LeastPaintWork(const gdi::DeviceContext& dc, const Geome
 {
     const int n = PaintedPoints(pts);
     if (n < 1) return 0;
-    return dc.polyDrawLeastWork(std::span<const unsigned char>(m_Types.data(), std::size_t(n)), &pen);
+    // The box's part is told from two corners, and is most of what a path
+    // covering the page costs: a paint whose budget is spent leaves such
+    // paths without walking their edges.
+    return dc.polyDrawLeastWork(std::span<const unsigned char>(m_Types.data(), std::size_t(n)), &pen) +
+           BoxPaintWork(dc, pts, n);
 }
 
 bool PathShape::FitsBudget(platform::Surface& Pic, const gdi::Pen& pen)
@@ -773,28 +788,31 @@ bool PathShape::FitsBudget(platform::Surface& Pic, const gdi::Pen& pen)
 
 void PathShape::AddLook(DrawLook& look) const
 {
-    look.Add(m_NumPoints);
+    // The values a drawing takes from the path, hashed as one block: every
+    // paint asks each shape for its look, and a hash a value costs more
+    // than the block.
+    const platform::Picture& picture = RareFields().m_Picture;
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    const std::uint32_t values[] = {
+        std::uint32_t(m_NumPoints),
+        // The drawing takes the transformed points anew from these.
+        bits(m_Matrix.M11), bits(m_Matrix.M12), bits(m_Matrix.M13), bits(m_Matrix.M21), bits(m_Matrix.M22),
+        bits(m_Matrix.M23),
+        // A rule of 0 draws as the alternate rule it becomes.
+        std::uint32_t(m_FillMode == 0 ? FillMode::Alternate : m_FillMode), std::uint32_t(m_DrawWidth),
+        std::uint32_t(m_DrawStyle), std::uint32_t(m_ForeColor), std::uint32_t(m_FillColor), std::uint32_t(m_FillColor2),
+        std::uint32_t(m_Gradient), std::uint32_t(m_FillStyle), std::uint32_t(m_TypeDraw), std::uint32_t(m_Blend),
+        std::uint32_t(m_Selected), std::uint32_t(m_EditPoint), std::uint32_t(m_ObjLock), std::uint32_t(picture.isNull()),
+        // A fill made from a file shows the file as the fill files' round
+        // found it: a drawing read again may show a file changed on disk since.
+        m_FillStyle == FillStyle::PatternBitmap || m_FillStyle == FillStyle::PictureFill ? std::uint32_t(FillFiles::Round())
+                                                                                          : 0u,
+    };
+    look.Add(std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(values), sizeof values));
     const int n = std::max(0, std::min({m_NumPoints, m_Points.Count(), m_Types.Count()}));
     look.Add(std::span<const QPoint>(m_Points.data(), std::size_t(n)));
     look.Add(std::span<const unsigned char>(m_Types.data(), std::size_t(n)));
-    // The drawing takes the transformed points anew from these.
-    for (float v : {m_Matrix.M11, m_Matrix.M12, m_Matrix.M13, m_Matrix.M21, m_Matrix.M22, m_Matrix.M23})
-        look.Add(double(v));
-    // A rule of 0 draws as the alternate rule it becomes.
-    look.Add(m_FillMode == 0 ? FillMode::Alternate : m_FillMode);
-    for (int v : {int(m_DrawWidth), int(m_DrawStyle), m_ForeColor, m_FillColor, m_FillColor2, int(m_Gradient),
-                  int(m_FillStyle), m_TypeDraw, int(m_Blend)})
-        look.Add(v);
-    look.Add(RareFields().m_Pattern);
-    // A fill made from a file shows the file as the fill files' round found
-    // it: a drawing read again may show a file changed on disk since.
-    if (m_FillStyle == FillStyle::PatternBitmap || m_FillStyle == FillStyle::PictureFill)
-        look.Add(std::uint64_t(FillFiles::Round()));
-    look.Add(m_Selected);
-    look.Add(m_EditPoint);
-    look.Add(m_ObjLock);
-    const platform::Picture& picture = RareFields().m_Picture;
-    look.Add(picture.isNull());
+    if (const QString& pattern = RareFields().m_Pattern; !pattern.isEmpty()) look.Add(pattern);
     if (!picture.isNull()) {
         look.Add(int(picture.Type()));
         look.Add(std::uint64_t(picture.image().cacheKey()));

@@ -432,6 +432,11 @@ private:
     // No more than PaintWork comes to with this pen, and far quicker told.
     std::int64_t LeastPaintWork(const platform::gdi::DeviceContext& dc, const Geometry::PointList& pts,
                                 const platform::gdi::Pen& pen) const;
+    // Whether the first n transformed points fill when painted.
+    bool FillsWhenPainted(int n) const;
+    // The part of PaintWork that grows with the pixels of the path's box on
+    // the surface: its fill and its blend.
+    std::int64_t BoxPaintWork(const platform::gdi::DeviceContext& dc, const Geometry::PointList& pts, int n) const;
     // How many of the points a paint draws (and charges for) with these
     // transformed points: none for a picture.
     int PaintedPoints(const Geometry::PointList& pts) const;

@@ -442,7 +442,20 @@ QString SanitizeText(QString text)
     // Nothing to clean: the caller's text is shared, not copied.
     if (first == size) return text;
     QChar* const d = text.data();
-    for (qsizetype i = first; i < size; ++i) {
+    qsizetype i = first;
+#if defined(__SSE2__)
+    // A file's line breaks come every line: the rest is cleaned eight at a
+    // time as well, each control character blended into a blank.
+    const __m128i blank = _mm_set1_epi16(short(u' '));
+    for (; i + 8 <= size; i += 8) {
+        __m128i* const at = reinterpret_cast<__m128i*>(d + i);
+        const __m128i chars = _mm_loadu_si128(at);
+        const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(chars, one), thirty), _mm_setzero_si128());
+        const __m128i control = _mm_or_si128(low, _mm_cmpeq_epi16(chars, del));
+        _mm_storeu_si128(at, _mm_or_si128(_mm_andnot_si128(control, chars), _mm_and_si128(control, blank)));
+    }
+#endif
+    for (; i < size; ++i) {
         if (isControl(d[i].unicode())) d[i] = u' ';
     }
     return text;

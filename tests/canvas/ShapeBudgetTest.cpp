@@ -193,6 +193,27 @@ TEST_F(ShapeBudget, ADrawingOfManyDearShapesGetsWhatItHoldsAllowsNotTheSurfacesW
     EXPECT_EQ(shapeCount(), 40);
 }
 
+TEST_F(ShapeBudget, AShapeThatFitsIsPaintedAfterADearerOneLeftOut)
+{
+    // The small shapes' work alone, then behind a gradient over the page
+    // that the budget cannot pay for: it is left out without a charge, and
+    // the shapes after it are painted as they would be without it.
+    ASSERT_TRUE(open(firstShapes()));
+    const QImage firstOnly = shown();
+    const std::int64_t firstWork = PathShape::Budget().lastSpent;
+    ASSERT_GT(firstWork, 0);
+    ASSERT_TRUE(open(pageGradients(1)));
+    ASSERT_GT(PathShape::Budget().lastSpent, firstWork) << "the gradient costs more than the small shapes";
+
+    PathShape::Budget().fixedUnits = firstWork;
+    prompter->answer(platform::mb::OK);
+    ASSERT_TRUE(open(pageGradients(3) + firstShapes()));
+    EXPECT_EQ(PathShape::Budget().lastSkipped, 3u);
+    EXPECT_EQ(PathShape::Budget().lastSpent, firstWork);
+    EXPECT_TRUE(sameSurface(shown(), firstOnly));
+    EXPECT_EQ(prompter->requests.size(), 1);
+}
+
 // The shapes are drawn whole however little of them a surface shows: a
 // small window gets the budget of the surface the budget was set for, so
 // that it does not leave out shapes a larger one paints; a larger surface
