@@ -1127,6 +1127,10 @@ void PathShape::PrepareForPaint(const std::vector<PathShape*>& paths, platform::
     // A context on a budget (pictures from outside) spends it in drawing order.
     if (!surface || surface->isNull() || canvas.paintBudget() >= 0) return;
 
+    // On one core the paint makes every path itself: nothing is sorted out.
+    const std::size_t cores = std::size_t(settings.threads > 0 ? settings.threads : usableCores());
+    if (cores < 2) return;
+
     // Each path once, whatever groups share it: one thread makes it.
     std::vector<PathShape*> work;
     work.reserve(paths.size());
@@ -1137,7 +1141,7 @@ void PathShape::PrepareForPaint(const std::vector<PathShape*>& paths, platform::
 
     constexpr std::size_t kChunk = 32;
     const std::size_t chunks = (work.size() + kChunk - 1) / kChunk;
-    const int threads = int(std::min<std::size_t>(std::size_t(settings.threads > 0 ? settings.threads : usableCores()), chunks));
+    const int threads = int(std::min(cores, chunks));
     if (threads < 2) return;
 
     // A context per thread with the canvas's state, on a picture of the
