@@ -130,6 +130,8 @@ public:
     void ReadSerialization(QStringView text) override { ReadRecord(text); }
     // The same reader on a view into the caller's text.
     void ReadRecord(QStringView text);
+    // The style a record leaves unsaid (RecordTokens::SetDefaultStyle).
+    void SetDefaultStyle();
 
     short DrawWidth() const override { return m_DrawWidth; }
     void SetDrawWidth(short v) override { Change(m_DrawWidth, v); }

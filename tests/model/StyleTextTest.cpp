@@ -1,4 +1,5 @@
 #include "FakeShape.h"
+#include "model/PathShape.h"
 #include "model/RecordTokens.h"
 #include "platform/Runtime.h"
 #include "support/TestSupport.h"
@@ -37,6 +38,36 @@ using testsupport::errorOf;
 TEST(StyleBlock, DefaultStyleOfARectangleIsWrittenExactly)
 {
     EXPECT_EQ(RecordTokens::WriteStyleText(defaultRectangle()), kDefaultBlockOfARectangle);
+}
+
+TEST(StyleBlock, APathRecordResetsWhatTheDefaultStyleSets)
+{
+    // Every value the default style sets, changed, then a record that says
+    // none of them: the path's style is the default one, rare fields too.
+    PathShape changed;
+    changed.SetDrawWidth(5);
+    changed.SetDrawStyle(2);
+    changed.SetForeColor(9);
+    changed.SetFillColor(8);
+    changed.SetFillStyle(0);
+    changed.SetFillMode(2);
+    changed.SetTextDraw(QStringLiteral("t"));
+    changed.SetTypeFill(3);
+    changed.SetBold(true);
+    changed.SetCharset(2);
+    changed.SetItalic(true);
+    changed.SetName(QStringLiteral("Courier"));
+    changed.SetSize(9);
+    changed.SetStrikethrough(true);
+    changed.SetUnderline(true);
+    changed.SetWeight(700);
+    changed.SetAngle(45);
+    changed.SetPattern(QStringLiteral("p.bmp"));
+    changed.ReadRecord(u"NumPoints(0)");
+    PathShape expected;
+    RecordTokens::SetDefaultStyle(expected);
+    EXPECT_EQ(RecordTokens::WriteStyleText(changed), RecordTokens::WriteStyleText(expected));
+    EXPECT_EQ(RecordTokens::WriteStyleText(PathShape()), RecordTokens::WriteStyleText(expected));
 }
 
 TEST(StyleBlock, DefaultStyleLeavesTheOtherPropertiesAlone)
