@@ -130,8 +130,6 @@ public:
     void ReadSerialization(QStringView text) override { ReadRecord(text); }
     // The same reader on a view into the caller's text.
     void ReadRecord(QStringView text);
-    // The style a record leaves unsaid (RecordTokens::SetDefaultStyle).
-    void SetDefaultStyle();
 
     short DrawWidth() const override { return m_DrawWidth; }
     void SetDrawWidth(short v) override { Change(m_DrawWidth, v); }
@@ -434,6 +432,8 @@ private:
     // No more than PaintWork comes to with this pen, and far quicker told.
     std::int64_t LeastPaintWork(const platform::gdi::DeviceContext& dc, const Geometry::PointList& pts,
                                 const platform::gdi::Pen& pen) const;
+    // The style a record leaves unsaid (RecordTokens::SetDefaultStyle).
+    void SetDefaultStyle();
     // Whether the first n transformed points fill when painted.
     bool FillsWhenPainted(int n) const;
     // The part of PaintWork that grows with the pixels of the path's box on
