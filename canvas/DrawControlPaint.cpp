@@ -259,7 +259,10 @@ bool DrawControl::RedrawMarksOnly(ShapeGroup& scene, canvas::PaintInputs& inputs
     if (!m_KeptPage.HasUnmarked()) return false;
     QImage* page = m_PicCanvas->hDC().surface();
     if (!page) return false;
-    const std::vector<std::shared_ptr<Shape>> children = scene.SceneObjects.vector();
+    // Read in place, and each kept shape told by its owner, not by a link
+    // taken to it: a click on a large drawing would otherwise touch every
+    // shape's count two or three times.
+    const std::vector<std::shared_ptr<Shape>>& children = scene.SceneObjects.vector();
     const std::vector<canvas::KeptShape>& before = m_KeptPage.Shapes();
     if (children.size() != looks.size() || before.size() != children.size()) return false;
     // Every shape must draw as it did: a shape whose look differs may differ
@@ -271,7 +274,9 @@ bool DrawControl::RedrawMarksOnly(ShapeGroup& scene, canvas::PaintInputs& inputs
     const int count = m_KeptPage.SelectedCount();
     std::vector<std::size_t> marksChanged;
     for (std::size_t i = 0; i < children.size(); ++i) {
-        if (before[i].shape.lock() != std::static_pointer_cast<const void>(children[i])) return false;
+        const std::shared_ptr<Shape>& c = children[i];
+        const std::weak_ptr<const void>& drawn = before[i].shape;
+        if (c ? drawn.owner_before(c) || c.owner_before(drawn) : !drawn.expired()) return false;
         if (before[i].look.Matches(MarkedLook(children[i], looks[i]))) continue;
         Shape* child = children[i].get();
         if (!child) return false;
@@ -301,7 +306,7 @@ bool DrawControl::RedrawMarksOnly(ShapeGroup& scene, canvas::PaintInputs& inputs
     scene.DrawMarks(m_PicCanvas);
 
     // The shapes whose marks came or went reach elsewhere now.
-    std::vector<canvas::KeptShape> kept = before;
+    std::vector<canvas::KeptShape> kept = m_KeptPage.TakeShapes();
     {
         platform::Surface& pic = *m_PicCanvas;
         const Document::MappingState held = Document::SetWorldMapping(pic);

@@ -79,6 +79,13 @@ public:
     // was made from, and the shapes it drew.
     void Keep(const PaintInputs& inputs, const QImage& page, std::vector<KeptShape> shapes = {});
     const std::vector<KeptShape>& Shapes() const { return m_Shapes; }
+    // The shapes handed over, none kept, for a paint to give back changed.
+    std::vector<KeptShape> TakeShapes()
+    {
+        std::vector<KeptShape> out;
+        out.swap(m_Shapes);
+        return out;
+    }
     // How many shapes were selected when the kept page was painted.
     int SelectedCount() const { return m_Inputs.selected; }
     // The rectangles of a surface of `size` to paint again when the shapes'
