@@ -165,6 +165,23 @@ TEST_F(SelectionMarks, EachSelectionStepShowsAsAWholeRepaint)
     runSteps({{"a click after the move", [&] { clickOn(kFrame); }, true, 1}});
 }
 
+TEST_F(SelectionMarks, AShapeReplacedByAnEqualOneIsPaintedAgain)
+{
+    // The same record read into a new shape, put in the old one's place
+    // without a paint: the kept page's marks were drawn for the old one, so
+    // a click on it paints the page again, not only the marks.
+    runSteps({{"a click on a shape", [&] { clickOn(kBlended); }, true, 1}});
+    ShapeGroup read;
+    read.SetSerialization(child(kEllipse)->Serialization());
+    ASSERT_EQ(read.SceneObjects.Count(), 1);
+    const Document::ShapePtr copy = read.SceneObjects.Item(1);
+    ASSERT_EQ(copy->Serialization(), child(kEllipse)->Serialization());
+    Document::TheScene->SceneObjects.Remove(kEllipse);
+    Document::TheScene->SceneObjects.AddBefore(copy, kEllipse);
+    ASSERT_EQ(child(kEllipse), copy);
+    runSteps({{"a click on the shape put in its place", [&] { clickOn(kEllipse); }, false, 1}});
+}
+
 TEST_F(SelectionMarks, AClickAfterAChangeLeftUnpaintedPaintsTheChange)
 {
     clickOn(kBlended);
