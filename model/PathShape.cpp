@@ -133,29 +133,7 @@ PathShape::PathShape()
 
 void PathShape::SetDefaultStyle()
 {
-    // The values of RecordTokens::SetDefaultStyle, through this class's own
-    // setters: every path read is set so twice (when made and when its
-    // record is read). A path without a block of rare fields holds their
-    // defaults already.
-    PathShape::SetDrawWidth(1);
-    PathShape::SetDrawStyle(DrawStyle::Solid);
-    PathShape::SetForeColor(0);
-    PathShape::SetFillColor(0);
-    PathShape::SetFillStyle(FillStyle::Transparent);
-    PathShape::SetFillMode(FillMode::Alternate);
-    PathShape::SetTypeFill(0);
-    PathShape::SetAngle(0);
-    if (!m_Rare.block) return;
-    PathShape::SetTextDraw(QString());
-    PathShape::SetBold(false);
-    PathShape::SetCharset(0);
-    PathShape::SetItalic(false);
-    PathShape::SetName(QStringLiteral("Arial"));
-    PathShape::SetSize(20);
-    PathShape::SetStrikethrough(false);
-    PathShape::SetUnderline(false);
-    PathShape::SetWeight(400);
-    PathShape::SetPattern(QString());
+    RecordTokens::SetDefaultStyleOf(*this);
 }
 
 // ---------------------------------------------------------------- points

@@ -132,31 +132,31 @@ public:
     void ReadRecord(QStringView text);
 
     short DrawWidth() const override { return m_DrawWidth; }
-    void SetDrawWidth(short v) override { Change(m_DrawWidth, v); }
+    void SetDrawWidth(short v) final { Change(m_DrawWidth, v); }
     short DrawStyle() const override { return m_DrawStyle; }
-    void SetDrawStyle(short v) override { Change(m_DrawStyle, v); }
+    void SetDrawStyle(short v) final { Change(m_DrawStyle, v); }
     int ForeColor() const override { return m_ForeColor; }
-    void SetForeColor(int v) override { Change(m_ForeColor, v); }
+    void SetForeColor(int v) final { Change(m_ForeColor, v); }
     int FillColor() const override { return m_FillColor; }
-    void SetFillColor(int v) override { Change(m_FillColor, v); }
+    void SetFillColor(int v) final { Change(m_FillColor, v); }
     int FillColor2() const override { return m_FillColor2; }
     void SetFillColor2(int v) override { Change(m_FillColor2, v); }
     int FillMode() const override { return m_FillMode; }
-    void SetFillMode(int v) override { Change(m_FillMode, v); }
+    void SetFillMode(int v) final { Change(m_FillMode, v); }
     QString Pattern() const override { return RareFields().m_Pattern; }
-    void SetPattern(const QString& v) override { ChangeRare(&Rare::m_Pattern, v); }
+    void SetPattern(const QString& v) final { ChangeRare(&Rare::m_Pattern, v); }
     short Gradient() const override { return m_Gradient; }
     void SetGradient(short v) override { Change(m_Gradient, v); }
     short FillStyle() const override { return m_FillStyle; }
-    void SetFillStyle(short v) override { Change(m_FillStyle, v); }
+    void SetFillStyle(short v) final { Change(m_FillStyle, v); }
     int TypeDraw() const override { return m_TypeDraw; }
     void SetTypeDraw(int v) override { Change(m_TypeDraw, v); }
     QString TextDraw() const override { return RareFields().m_TextDraw; }
-    void SetTextDraw(const QString& v) override { ChangeRare(&Rare::m_TextDraw, v); }
+    void SetTextDraw(const QString& v) final { ChangeRare(&Rare::m_TextDraw, v); }
     short AlignText() const override { return RareFields().m_AlignText; }
     void SetAlignText(short v) override { ChangeRare(&Rare::m_AlignText, v); }
     int TypeFill() const override { return m_TypeFill; }
-    void SetTypeFill(int v) override { Change(m_TypeFill, v); }
+    void SetTypeFill(int v) final { Change(m_TypeFill, v); }
     bool Shade() const override { return m_Shade; }
     void SetShade(bool v) override { Change(m_Shade, v); }
     bool ObjLock() const override { return m_ObjLock; }
@@ -164,23 +164,23 @@ public:
     short Blend() const override { return m_Blend; }
     void SetBlend(short v) override { Change(m_Blend, v); }
     float Angle() const override { return m_angle; }
-    void SetAngle(float v) override { Change(m_angle, v); }
+    void SetAngle(float v) final { Change(m_angle, v); }
     bool Bold() const override { return RareFields().m_Bold; }
-    void SetBold(bool v) override { ChangeRare(&Rare::m_Bold, v); }
+    void SetBold(bool v) final { ChangeRare(&Rare::m_Bold, v); }
     short Charset() const override { return RareFields().m_Charset; }
-    void SetCharset(short v) override { ChangeRare(&Rare::m_Charset, v); }
+    void SetCharset(short v) final { ChangeRare(&Rare::m_Charset, v); }
     bool Italic() const override { return RareFields().m_Italic; }
-    void SetItalic(bool v) override { ChangeRare(&Rare::m_Italic, v); }
+    void SetItalic(bool v) final { ChangeRare(&Rare::m_Italic, v); }
     QString Name() const override { return RareFields().m_Name; }
-    void SetName(const QString& v) override { ChangeRare(&Rare::m_Name, v); }
+    void SetName(const QString& v) final { ChangeRare(&Rare::m_Name, v); }
     short Size() const override { return RareFields().m_Size; }
-    void SetSize(short v) override { ChangeRare(&Rare::m_Size, v); }
+    void SetSize(short v) final { ChangeRare(&Rare::m_Size, v); }
     bool Strikethrough() const override { return RareFields().m_Strikethrough; }
-    void SetStrikethrough(bool v) override { ChangeRare(&Rare::m_Strikethrough, v); }
+    void SetStrikethrough(bool v) final { ChangeRare(&Rare::m_Strikethrough, v); }
     bool Underline() const override { return RareFields().m_Underline; }
-    void SetUnderline(bool v) override { ChangeRare(&Rare::m_Underline, v); }
+    void SetUnderline(bool v) final { ChangeRare(&Rare::m_Underline, v); }
     short Weight() const override { return RareFields().m_Weight; }
-    void SetWeight(short v) override { ChangeRare(&Rare::m_Weight, v); }
+    void SetWeight(short v) final { ChangeRare(&Rare::m_Weight, v); }
     // Only text shapes keep an anchor.
     float CurrentX() const override { return 0; }
     void SetCurrentX(float) override {}

@@ -503,24 +503,7 @@ QString WriteTextValue(const QString& text)
 
 void SetDefaultStyle(Shape& shape)
 {
-    shape.SetDrawWidth(1);
-    shape.SetDrawStyle(DrawStyle::Solid);
-    shape.SetForeColor(0);
-    shape.SetFillColor(0);
-    shape.SetFillStyle(FillStyle::Transparent);
-    shape.SetFillMode(FillMode::Alternate);
-    shape.SetTextDraw(QString());
-    shape.SetTypeFill(0);
-    shape.SetBold(false);
-    shape.SetCharset(0);
-    shape.SetItalic(false);
-    shape.SetName(QStringLiteral("Arial"));
-    shape.SetSize(20);
-    shape.SetStrikethrough(false);
-    shape.SetUnderline(false);
-    shape.SetWeight(400);
-    shape.SetAngle(0);
-    shape.SetPattern(QString());
+    SetDefaultStyleOf(shape);
 }
 
 QString WriteStyleText(const Shape& shape)

@@ -8,6 +8,7 @@
 // exactly, letter case included. "Trimming" below removes blanks (U+0020)
 // only; tabs and line breaks stay.
 #include "model/Geometry.h"
+#include "model/Shape.h"
 
 #include <QString>
 #include <QStringView>
@@ -77,7 +78,31 @@ QString WriteTextValue(const QString& text);
 
 // The default style of a new path and of a path record before it is read.
 // FillColor2, Gradient, Blend, Shade, ObjLock, TypeDraw, CurrentX, CurrentY
-// and AlignText are left as they are.
+// and AlignText are left as they are. Through the setters of the class the
+// shape is given as: a path, whose setters are final, calls its own at once
+// (every path read is set so twice, when made and when its record is read).
+template <class S>
+void SetDefaultStyleOf(S& shape)
+{
+    shape.SetDrawWidth(1);
+    shape.SetDrawStyle(DrawStyle::Solid);
+    shape.SetForeColor(0);
+    shape.SetFillColor(0);
+    shape.SetFillStyle(FillStyle::Transparent);
+    shape.SetFillMode(FillMode::Alternate);
+    shape.SetTextDraw(QString());
+    shape.SetTypeFill(0);
+    shape.SetBold(false);
+    shape.SetCharset(0);
+    shape.SetItalic(false);
+    shape.SetName(QStringLiteral("Arial"));
+    shape.SetSize(20);
+    shape.SetStrikethrough(false);
+    shape.SetUnderline(false);
+    shape.SetWeight(400);
+    shape.SetAngle(0);
+    shape.SetPattern(QString());
+}
 void SetDefaultStyle(Shape& shape);
 
 // The common style block: 26 items " Key(value)" in a fixed order, then CR LF
