@@ -90,7 +90,7 @@ public:
     };
     // The rare fields as they stand: a new path's when it has no block.
     const Rare& RareFields() const { return m_Rare.block ? *m_Rare.block : RareDefaults(); }
-    // Whether the path holds a block for them, for tests.
+    // Whether the path holds a block for them (its defaults while it does not).
     bool HoldsRareFields() const { return m_Rare.block != nullptr; }
 
     // ---- The path's own members ----

@@ -90,8 +90,13 @@ void SetDefaultStyleOf(S& shape)
     shape.SetFillColor(0);
     shape.SetFillStyle(FillStyle::Transparent);
     shape.SetFillMode(FillMode::Alternate);
-    shape.SetTextDraw(QString());
     shape.SetTypeFill(0);
+    shape.SetAngle(0);
+    // A path without a block of its rare fields holds their defaults.
+    if constexpr (requires { shape.HoldsRareFields(); }) {
+        if (!shape.HoldsRareFields()) return;
+    }
+    shape.SetTextDraw(QString());
     shape.SetBold(false);
     shape.SetCharset(0);
     shape.SetItalic(false);
@@ -100,7 +105,6 @@ void SetDefaultStyleOf(S& shape)
     shape.SetStrikethrough(false);
     shape.SetUnderline(false);
     shape.SetWeight(400);
-    shape.SetAngle(0);
     shape.SetPattern(QString());
 }
 void SetDefaultStyle(Shape& shape);
