@@ -717,15 +717,19 @@ std::int64_t PathShape::PaintWork(const gdi::DeviceContext& dc, const Geometry::
     }
     const int n = PaintedPoints(pts);
     if (n < 1) return 0;
+    gdi::Pen scratch;
+    return PathWork(dc, pts, n, outline ? *outline : PenNow(scratch)) + BoxPaintWork(dc, pts, n);
+}
+
+std::int64_t PathShape::PathWork(const gdi::DeviceContext& dc, const Geometry::PointList& pts, int n,
+                                 const gdi::Pen& pen) const
+{
     const std::span<const QPoint> points(pts.data(), std::size_t(n));
     const std::span<const unsigned char> types(m_Types.data(), std::size_t(n));
-    const bool fills = FillsWhenPainted(n);
-    gdi::Pen scratch;
-    const gdi::Pen& pen = outline ? *outline : PenNow(scratch);
-    std::int64_t work = dc.polyDrawWork(points, types, fills, &pen);
+    std::int64_t work = dc.polyDrawWork(points, types, FillsWhenPainted(n), &pen);
     // In a raster mode where the two passes add up, the outline is drawn twice.
     if (dc.rop2() != gdi::r2::CopyPen) work += dc.polyDrawWork(points, types, false, &pen);
-    return work + BoxPaintWork(dc, pts, n);
+    return work;
 }
 
 bool PathShape::FillsWhenPainted(int n) const
@@ -761,27 +765,29 @@ std::int64_t PathShape::BoxPaintWork(const gdi::DeviceContext& dc, const Geometr
     return work;
 }
 
-std::int64_t PathShape::LeastPaintWork(const gdi::DeviceContext& dc, const Geometry::PointList& pts,
-                                       const gdi::Pen& pen) const
-{
-    const int n = PaintedPoints(pts);
-    if (n < 1) return 0;
-    // The box's part is told from two corners, and is most of what a path
-    // covering the page costs: a paint whose budget is spent leaves such
-    // paths without walking their edges.
-    return dc.polyDrawLeastWork(std::span<const unsigned char>(m_Types.data(), std::size_t(n)), &pen) +
-           BoxPaintWork(dc, pts, n);
-}
-
 bool PathShape::FitsBudget(platform::Surface& Pic, const gdi::Pen& pen)
 {
     PaintBudget* budget = PaintBudget::For(Pic);
     if (!budget) return true;
-    // Measured whole only when the budget could pay for its least part: a
-    // paint that has spent its budget leaves each path after at once.
+    const gdi::DeviceContext& dc = Pic.hDC();
     const Geometry::PointList& pts = *m_TrPoints;
-    const std::int64_t least = LeastPaintWork(Pic.hDC(), pts, pen);
-    if (budget->Take(least > budget->Left() ? least : PaintWork(Pic.hDC(), pts, &pen))) return true;
+    const int n = PaintedPoints(pts);
+    // A picture (or a path with nothing to draw) is measured whole at once.
+    std::int64_t units = 0;
+    if (n < 1) {
+        units = PaintWork(dc, pts, &pen);
+    } else {
+        // The box's part (the pixels of a fill or a blend) is told from two
+        // corners and is most of what a path covering the page costs; with
+        // the least its segments can cost, it tells whether the budget could
+        // pay at all: a paint that has spent its budget leaves such paths
+        // without walking their edges. The whole measure has the same box's
+        // part.
+        const std::int64_t box = BoxPaintWork(dc, pts, n);
+        units = dc.polyDrawLeastWork(std::span<const unsigned char>(m_Types.data(), std::size_t(n)), &pen) + box;
+        if (units <= budget->Left()) units = PathWork(dc, pts, n, pen) + box;
+    }
+    if (budget->Take(units)) return true;
     LeaveUndrawn(Pic);
     return false;
 }

@@ -429,9 +429,10 @@ private:
     // False when the paint's budget cannot pay for the path: it is then
     // left undrawn as one passed over is.
     bool FitsBudget(platform::Surface& Pic, const platform::gdi::Pen& pen);
-    // No more than PaintWork comes to with this pen, and far quicker told.
-    std::int64_t LeastPaintWork(const platform::gdi::DeviceContext& dc, const Geometry::PointList& pts,
-                                const platform::gdi::Pen& pen) const;
+    // The part of PaintWork that grows with the path's segments (n >= 1 of
+    // the points): its edges, the rows they cross and its outline.
+    std::int64_t PathWork(const platform::gdi::DeviceContext& dc, const Geometry::PointList& pts, int n,
+                          const platform::gdi::Pen& pen) const;
     // The style a record leaves unsaid (RecordTokens::SetDefaultStyle).
     void SetDefaultStyle();
     // Whether the first n transformed points fill when painted.

@@ -460,14 +460,6 @@ void DeviceContext::adjustIsotropic()
         v.setHeight(shrink(v.height(), std::abs(rx / ry)));
 }
 
-QPointF DeviceContext::toDeviceF(QPointF l) const
-{
-    const State& s = state_;
-    const double x = (l.x() - s.windowOrg.x()) * double(s.viewportExt.width()) / s.windowExt.width() + s.viewportOrg.x();
-    const double y = (l.y() - s.windowOrg.y()) * double(s.viewportExt.height()) / s.windowExt.height() + s.viewportOrg.y();
-    return {x, y};
-}
-
 namespace {
 int roundInt(double v)
 {

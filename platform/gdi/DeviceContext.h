@@ -185,7 +185,14 @@ public:
     QSize viewportExt() const { return state_.viewportExt; }
 
     QPoint toDevice(QPoint logical) const;
-    QPointF toDeviceF(QPointF logical) const; // unrounded
+    // Unrounded. Inline: a paint asks it of every corner of every path.
+    QPointF toDeviceF(QPointF logical) const
+    {
+        const State& s = state_;
+        const double x = (logical.x() - s.windowOrg.x()) * double(s.viewportExt.width()) / s.windowExt.width() + s.viewportOrg.x();
+        const double y = (logical.y() - s.windowOrg.y()) * double(s.viewportExt.height()) / s.windowExt.height() + s.viewportOrg.y();
+        return {x, y};
+    }
     QPoint toLogical(QPoint device) const;
     QPointF toLogicalF(QPointF device) const; // unrounded
     // Device pixels per logical unit, signed (negative when an axis flips).
