@@ -75,7 +75,11 @@ void DrawControl::Redraw()
     // those shapes left and took.
     std::optional<std::vector<QRect>> changed;
     std::vector<DrawLook> looks;
-    if (m_KeptPage.ShiftBeforeLook(inputs)) {
+    // The shapes' looks serve only a kept page of as many shapes (a look
+    // holds the count): a drawing just opened, or one a shape was added to
+    // or taken from, is painted whole without reading every shape first.
+    const bool sameCount = m_KeptPage.Shapes().size() == std::size_t(std::max(0, scene->SceneObjects.Count()));
+    if (sameCount && m_KeptPage.ShiftBeforeLook(inputs)) {
         looks = scene->ChildLooks();
         inputs.look = ShapeGroup::LookOf(looks);
         shift = m_KeptPage.ShiftTo(inputs);
@@ -86,7 +90,7 @@ void DrawControl::Redraw()
     // selection's size may differ: the shapes whose look stayed reach where
     // they did, moved by as much.
     const std::optional<QPoint> settled = m_KeptPage.ShiftBeforeLook(inputs, false);
-    if (!shift && settled == QPoint(0, 0)) {
+    if (sameCount && !shift && settled == QPoint(0, 0)) {
         if (looks.empty()) looks = scene->ChildLooks();
         if (RedrawMarksOnly(*scene, inputs, looks)) return;
         changed = ChangedAreas(*scene, looks, inputs.size);
