@@ -537,6 +537,8 @@ void PathShape::ReadRecord(QStringView text)
     m_Revision.Renew();
     const qint64 pixels = PixelsKey();
     if (pixels != RareFields().m_RevisionPixels) RareForSet().m_RevisionPixels = pixels;
+    // A drawing's many paths of one pattern or one picture keep one block.
+    ShareRareWithLastRead();
 }
 
 // ---------------------------------------------------------------- revisions and lent blocks
@@ -555,8 +557,44 @@ const PathShape::Rare& PathShape::RareDefaults()
 
 PathShape::Rare& PathShape::RareForSet() const
 {
-    if (!m_Rare.block) m_Rare.block = std::make_unique<Rare>();
+    if (!m_Rare.block)
+        m_Rare = RareHolder(new Rare());
+    else if (m_Rare.Shared())
+        m_Rare = RareHolder(new Rare(*m_Rare.block));
     return *m_Rare.block;
+}
+
+bool PathShape::Rare::operator==(const Rare& o) const
+{
+    return m_AlignText == o.m_AlignText && m_Charset == o.m_Charset && m_Size == o.m_Size && m_Weight == o.m_Weight &&
+           m_Bold == o.m_Bold && m_Italic == o.m_Italic && m_Strikethrough == o.m_Strikethrough &&
+           m_Underline == o.m_Underline && m_RevisionPixels == o.m_RevisionPixels &&
+           m_ImageBlockKey == o.m_ImageBlockKey && m_Picture.sameAs(o.m_Picture) && m_Pattern == o.m_Pattern &&
+           m_Name == o.m_Name && m_TextDraw == o.m_TextDraw && m_ImageBlock == o.m_ImageBlock;
+}
+
+namespace {
+thread_local PathShape::RareSharing* g_rareSharing = nullptr;
+}
+
+PathShape::RareSharing::RareSharing()
+{
+    if (!g_rareSharing) g_rareSharing = this;
+}
+
+PathShape::RareSharing::~RareSharing()
+{
+    if (g_rareSharing == this) g_rareSharing = nullptr;
+}
+
+void PathShape::ShareRareWithLastRead()
+{
+    if (!g_rareSharing || !m_Rare.block) return;
+    RareHolder& last = g_rareSharing->m_last;
+    if (last.block && last.block != m_Rare.block && *last.block == *m_Rare.block)
+        m_Rare = last;
+    else
+        last = m_Rare;
 }
 
 quint64 PathShape::RecordRevision() const

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 class PathShape : public Shape {
@@ -64,8 +65,10 @@ public:
     // ---- What few paths hold: the pattern, the text and font fields and
     // an embedded picture. They live in a block of their own, made when one
     // of them first takes a value other than a new path's, so that a
-    // drawing of many plain paths does not pay for them in every one. A
-    // copy of the path gets a block of its own.
+    // drawing of many plain paths does not pay for them in every one. Paths
+    // with the same rare fields may share one block (a copy of the path, or
+    // paths read one after another): whichever changes it first gets a
+    // block of its own.
     struct Rare {
         QString m_Pattern;
         QString m_TextDraw;
@@ -87,7 +90,50 @@ public:
         // written, or the one the picture was read from. Empty and 0 before.
         QString m_ImageBlock;
         qint64 m_ImageBlockKey = 0;
+        // How many paths (and readings) hold the block; a copy starts alone.
+        struct Holders {
+            Holders() = default;
+            Holders(const Holders&) noexcept {}
+            Holders& operator=(const Holders&) noexcept { return *this; }
+            std::atomic<int> count{1};
+        };
+        Holders m_Holders;
+        // The fields only.
+        bool operator==(const Rare& o) const;
     };
+
+private:
+    // A block shared by whoever holds it (a path and its copies, paths read
+    // one after another), in a pointer's room.
+    class RareHolder {
+    public:
+        RareHolder() = default;
+        explicit RareHolder(Rare* own) noexcept : block(own) {}
+        RareHolder(const RareHolder& o) noexcept : block(o.block)
+        {
+            if (block) block->m_Holders.count.fetch_add(1, std::memory_order_relaxed);
+        }
+        RareHolder& operator=(const RareHolder& o) noexcept
+        {
+            RareHolder copy(o);
+            std::swap(block, copy.block);
+            return *this;
+        }
+        RareHolder(RareHolder&& o) noexcept : block(std::exchange(o.block, nullptr)) {}
+        RareHolder& operator=(RareHolder&& o) noexcept
+        {
+            std::swap(block, o.block);
+            return *this;
+        }
+        ~RareHolder()
+        {
+            if (block && block->m_Holders.count.fetch_sub(1, std::memory_order_acq_rel) == 1) delete block;
+        }
+        bool Shared() const { return block && block->m_Holders.count.load(std::memory_order_acquire) > 1; }
+        Rare* block = nullptr;
+    };
+
+public:
     // The rare fields as they stand: a new path's when it has no block.
     const Rare& RareFields() const { return m_Rare.block ? *m_Rare.block : RareDefaults(); }
     // Whether the path holds a block for them (its defaults while it does not).
@@ -574,6 +620,21 @@ public:
         std::vector<Loan> m_loans;
     };
 
+    // While one is open on the thread, paths read one after another with
+    // the same rare fields (a drawing's many boxes of one pattern or one
+    // picture) share one block. An inner one joins the outermost.
+    class RareSharing {
+    public:
+        RareSharing();
+        ~RareSharing();
+        RareSharing(const RareSharing&) = delete;
+        RareSharing& operator=(const RareSharing&) = delete;
+
+    private:
+        friend class PathShape;
+        RareHolder m_last; // the last path's block
+    };
+
 private:
     // A large block that the undo history holds (one read back from an undo
     // step) becomes the history's own text, so that it is not held twice.
@@ -605,18 +666,10 @@ private:
     // The block, made now when the path has none. The picture's block is
     // written from const members, hence const.
     Rare& RareForSet() const;
-    // Copies its block with the path: a copy never shares it.
-    struct RareHolder {
-        RareHolder() = default;
-        RareHolder(const RareHolder& other) : block(other.block ? std::make_unique<Rare>(*other.block) : nullptr) {}
-        RareHolder& operator=(const RareHolder& other)
-        {
-            if (this != &other) block = other.block ? std::make_unique<Rare>(*other.block) : nullptr;
-            return *this;
-        }
-        RareHolder(RareHolder&&) noexcept = default;
-        RareHolder& operator=(RareHolder&&) noexcept = default;
-        std::unique_ptr<Rare> block;
-    };
+    // After a record is read within a RareSharing: the block of the path
+    // read just before, in place of this one when they hold the same.
+    void ShareRareWithLastRead();
+    // A copy of the path shares its block until one of them changes it
+    // (RareForSet).
     mutable RareHolder m_Rare;
 };

@@ -385,6 +385,7 @@ bool ShapeGroup::RestorePieces(const std::vector<QString>& pieces)
     std::vector<HeldRecord> records;
     records.reserve(items.size());
     PathShape::BlockLender lender;
+    const PathShape::RareSharing sharing;
     for (const Item& item : items) {
         if (item.blank) continue;
         if (item.kept != none) {

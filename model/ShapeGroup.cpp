@@ -474,6 +474,7 @@ void ShapeGroup::TakeSerialization(QString text)
     // The pictures of the whole text share one budget (an outer reading's,
     // when the caller opened one).
     PictureBlock::Reading pictures;
+    const PathShape::RareSharing sharing;
     Reading reading;
     reading.shapesLeft = text.size() / ShapeTextMin + MinShapeAllowance;
     {

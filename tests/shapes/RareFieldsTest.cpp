@@ -2,8 +2,10 @@
 // an embedded picture) live in a block that a path makes only when one of
 // them takes a value other than a new path's. Records write back exactly as
 // they were read with every field set and unset, a path that holds only
-// the defaults makes no block, copies never share one, and undo and redo
-// bring back fields set after the shape was made and cleared again.
+// the defaults makes no block, a copy or a path read with the same fields
+// as the one before may share a block but never sees the other's changes,
+// and undo and redo bring back fields set after the shape was made and
+// cleared again.
 #include "SceneFixture.h"
 #include "model/Document.h"
 #include "model/PathShape.h"
@@ -156,7 +158,7 @@ TEST_F(RareFields, APathWithAPictureWritesBackExactlyAndHoldsItsBlock)
     EXPECT_TRUE(record.contains(block));
 }
 
-TEST_F(RareFields, ACopyNeverSharesItsBlockWithTheOriginal)
+TEST_F(RareFields, ACopyAndItsOriginalChangeApart)
 {
     using Step = std::function<void(PathShape& original, PathShape& copy)>;
     struct Case {
@@ -195,6 +197,67 @@ TEST_F(RareFields, ACopyNeverSharesItsBlockWithTheOriginal)
             EXPECT_EQ(copy.Name(), c.copyName) << c.name << (assigned ? ", assigned" : ", copied");
         }
     }
+}
+
+TEST_F(RareFields, PathsReadOneAfterAnotherKeepTheirOwnFieldsAndChangeApart)
+{
+    // Each pair differs in one rare field only, after a run of three equal
+    // paths: each reads back its own record, when the drawing is read and
+    // when undo reads it back.
+    const std::map<QString, QString> base = {{"Pattern", "dots.bmp"}, {"FillStyle", "8"}, {"Name", "Serif"}};
+    const std::pair<const char*, const char*> changes[] = {
+        {"Pattern", "lines.bmp"}, {"TextDraw", "words"},  {"Name", "Mono"},        {"Size", "31"},
+        {"Weight", "700"},        {"Bold", "True"},        {"Italic", "True"},      {"Charset", "2"},
+        {"Strikethrough", "True"}, {"Underline", "True"},
+    };
+    QStringList records;
+    for (int i = 0; i < 3; ++i) records.append(ellipseRecord(base));
+    for (const auto& [key, value] : changes) {
+        std::map<QString, QString> other = base;
+        other[QString::fromLatin1(key)] = QString::fromLatin1(value);
+        records.append(ellipseRecord(base));
+        records.append(ellipseRecord(other));
+    }
+    QString drawing;
+    for (const QString& r : records) drawing += QStringLiteral("\r\n  ") + r;
+    Document::TheScene->SetSerialization(drawing);
+    ASSERT_EQ(Document::TheScene->SceneObjects.Count(), records.size());
+    const auto expectRecords = [&](const QStringList& want, const char* when) {
+        for (int i = 0; i < int(want.size()); ++i)
+            EXPECT_EQ(child(i + 1).Serialization(), want[i]) << when << ", shape " << i + 1;
+    };
+    expectRecords(records, "as read");
+
+    Document::UndoList = Document::NewUndoList();
+    Document::UndoIndex = 0;
+    Document::SaveUndoState(); // 1: as read
+
+    // 2: a change to one of the equal paths reaches none of the others.
+    const QString serif = QStringLiteral("Serif"), dots = QStringLiteral("dots.bmp");
+    innerPath(child(2)).SetPattern(QStringLiteral("waves.bmp"));
+    innerPath(child(3)).SetName(QStringLiteral("Mono"));
+    EXPECT_EQ(innerPath(child(1)).Pattern(), dots);
+    EXPECT_EQ(innerPath(child(1)).Name(), serif);
+    EXPECT_EQ(innerPath(child(2)).Name(), serif);
+    EXPECT_EQ(innerPath(child(3)).Pattern(), dots);
+    EXPECT_EQ(innerPath(child(4)).Pattern(), dots);
+    QStringList changed = records;
+    changed[1] = child(2).Serialization();
+    changed[2] = child(3).Serialization();
+    EXPECT_NE(changed[1], records[1]);
+    EXPECT_NE(changed[2], records[2]);
+    Document::SaveUndoState();
+
+    // Undo reads the two paths back, equal again; a change after it stays
+    // with its path.
+    stepTo(1);
+    expectRecords(records, "after undo");
+    innerPath(child(3)).SetSize(9);
+    EXPECT_EQ(innerPath(child(2)).Size(), 20);
+    EXPECT_EQ(innerPath(child(1)).Size(), 20);
+    EXPECT_EQ(child(2).Serialization(), records[1]);
+    stepTo(2);
+    expectRecords(changed, "after redo");
 }
 
 TEST_F(RareFields, UndoAndRedoBringBackFieldsSetAfterTheShapeWasMadeAndClearedAgain)
