@@ -560,7 +560,7 @@ std::optional<QRectF> PathShape::DrawingReach(gdi::DeviceContext& dc)
     // The figures of a path that does not start with a move start at the
     // context's current position, wherever that is.
     if (m_Types(1) != TypePoint::MoveTo) return std::nullopt;
-    const Geometry::PointList& pts = *m_TrPoints;
+    const Geometry::PointList& pts = TrPoints();
     const int n = std::min(m_NumPoints, pts.Count());
     if (n < 1) return std::nullopt;
     gdi::Pen scratch;
@@ -576,7 +576,7 @@ bool PathShape::PassOver(platform::Surface& Pic, const gdi::Pen& pen)
         return false;
     }
     gdi::DeviceContext& dc = Pic.hDC();
-    const Geometry::PointList& pts = *m_TrPoints;
+    const Geometry::PointList& pts = TrPoints();
     const int n = std::min(m_NumPoints, pts.Count());
     if (n < 1) {
         ReachRecord::Note(Pic, std::nullopt);
@@ -604,7 +604,7 @@ void PathShape::LeaveUndrawn(platform::Surface& Pic)
     MakeRegion();
     gdi::DeviceContext& dc = Pic.hDC();
     dc.abortPath();
-    const Geometry::PointList& pts = *m_TrPoints;
+    const Geometry::PointList& pts = TrPoints();
     const int n = std::min(m_NumPoints, pts.Count());
     if (n >= 1 && m_TypeDraw != TypeDraw::Picture &&
         gdi::DeviceContext::validPolyDraw(std::span<const unsigned char>(m_Types.data(), std::size_t(m_NumPoints))))
@@ -770,7 +770,7 @@ bool PathShape::FitsBudget(platform::Surface& Pic, const gdi::Pen& pen)
     PaintBudget* budget = PaintBudget::For(Pic);
     if (!budget) return true;
     const gdi::DeviceContext& dc = Pic.hDC();
-    const Geometry::PointList& pts = *m_TrPoints;
+    const Geometry::PointList& pts = TrPoints();
     const int n = PaintedPoints(pts);
     // A picture (or a path with nothing to draw) is measured whole at once.
     std::int64_t units = 0;
@@ -851,7 +851,7 @@ void PathShape::Draw(platform::Surface* Pic, bool)
         // Without a surface only the region and the CNC capture are made.
         MakeRegion();
     }
-    if (CncExport::CncExportMode && !m_ObjLock) CncExport::AddPath(Pic, *m_TrPoints, m_Types);
+    if (CncExport::CncExportMode && !m_ObjLock) CncExport::AddPath(Pic, TrPoints(), m_Types);
 }
 
 void PathShape::MakeRegion()
@@ -925,9 +925,11 @@ void PathShape::TrPointsChanging()
     // are kept for it (the caller puts the new ones in their place) rather
     // than made into a region now, which a redraw would do for every shape
     // whether a hit test ever asks or not.
-    if (m_RegionPending && !m_RegionPoints)
+    if (m_RegionPending && !m_RegionPoints) {
+        const bool own = m_TrPoints.kind == TrPointsHolder::Kind::Own;
         m_RegionPoints.points =
-            std::make_unique<const Geometry::PointList>(m_TrPoints ? std::move(*m_TrPoints) : Geometry::PointList());
+            std::make_unique<const Geometry::PointList>(own ? std::move(m_TrPoints.own) : Geometry::PointList(TrPoints()));
+    }
     m_RegionMade = false;
 }
 
@@ -963,7 +965,7 @@ bool PathShape::DrawOn(platform::Surface& Pic)
 
     if (m_TypeDraw == TypeDraw::Picture && !wireframe) {
         dc.setStretchBltMode(gdi::sbm::Halftone);
-        RecordTokens::DrawPictureParallelogram(Pic, *m_TrPoints, RareFields().m_Picture);
+        RecordTokens::DrawPictureParallelogram(Pic, TrPoints(), RareFields().m_Picture);
     }
     MakeRegion();
     if (m_TypeDraw != TypeDraw::Picture) {
@@ -987,7 +989,7 @@ void PathShape::DrawPath(platform::Surface& Pic, bool WithPath)
         if (!back->Capture(dc, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0)) back.reset();
     }
 
-    const std::span<const QPoint> points(m_TrPoints->data(), std::size_t(m_NumPoints));
+    const std::span<const QPoint> points(TrPoints().data(), std::size_t(m_NumPoints));
     const std::span<const unsigned char> types(m_Types.data(), std::size_t(m_NumPoints));
     // The fill and the outline keep their covered pixels for the next redraw.
     RedrawCache::Device& cache = cacheOf(m_Redraw).device(dc);

@@ -290,7 +290,7 @@ void PathShape::DrawInMetafile(platform::DeviceContext& mf_dc)
 
 void PathShape::DrawObjectWMF(platform::DeviceContext& picwm, bool& WithPath)
 {
-    if (m_NumPoints < 2 || !m_TrPoints || m_TrPoints->Count() < m_NumPoints) return;
+    if (m_NumPoints < 2 || !HasTrPoints() || TrPoints().Count() < m_NumPoints) return;
     picwm.setPolyFillMode(m_FillMode);
     const IntBox b = roundedBound(*this);
 
@@ -302,7 +302,7 @@ void PathShape::DrawObjectWMF(platform::DeviceContext& picwm, bool& WithPath)
         if (!back->CreateSnapshot(picwm, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0)) back.reset();
     }
 
-    const std::span<const QPoint> points(m_TrPoints->data(), std::size_t(m_NumPoints));
+    const std::span<const QPoint> points(TrPoints().data(), std::size_t(m_NumPoints));
     const SpecialFill* special = WithPath ? tSpecialFill : nullptr;
     if (m_TypeDraw == TypeDraw::Picture) {
         // As on the page: the picture in its parallelogram, no outline, no
@@ -347,7 +347,7 @@ void PathShape::DrawObjectWMF(platform::DeviceContext& picwm, bool& WithPath)
 
 void PathShape::PolyDrawEmulated(platform::DeviceContext& dc)
 {
-    const Geometry::PointList& p = *m_TrPoints;
+    const Geometry::PointList& p = TrPoints();
     int n = 0; // Bezier points seen of the current curve
     QPoint figureStart = p(1);
     for (int i = 1; i <= m_NumPoints; ++i) {

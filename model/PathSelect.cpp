@@ -177,8 +177,8 @@ void PathShape::DrawSelect(platform::Surface* Pic)
 
 void PathShape::DrawEditMarks(platform::Surface& Pic, int half)
 {
-    if (!m_TrPoints) return;
-    const Geometry::PointList& pts = *m_TrPoints;
+    if (!HasTrPoints()) return;
+    const Geometry::PointList& pts = TrPoints();
     // Points that were added since the last transformation have no place yet.
     const int n = std::min({m_NumPoints, pts.Count(), m_Types.Count()});
     int limit = n;
@@ -324,7 +324,7 @@ bool PathShape::IsAt(float X, float Y)
 {
     try {
         EnsureTrPoints();
-        const Geometry::PointList& pts = *m_TrPoints;
+        const Geometry::PointList& pts = TrPoints();
         if (pts.IsEmpty()) return false;
         // A point more than the near distance (10) beyond the points' box is
         // near no edge and inside no outline: a click that misses asks every

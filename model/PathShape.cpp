@@ -140,6 +140,7 @@ void PathShape::SetDefaultStyle()
 
 void PathShape::SetNumPoints(int n)
 {
+    RawPointsChanging();
     if (n > 0) {
         m_Points.ReDimPreserve(n);
         m_Types.ReDimPreserve(n);
@@ -168,6 +169,7 @@ void PathShape::SetX(int i, float v)
 {
     const int x = clng(static_cast<double>(v));
     if (m_Points(i).x() == x) return;
+    RawPointsChanging();
     m_Points(i).setX(x);
     m_Revision.Renew();
 }
@@ -176,6 +178,7 @@ void PathShape::SetY(int i, float v)
 {
     const int y = clng(static_cast<double>(v));
     if (m_Points(i).y() == y) return;
+    RawPointsChanging();
     m_Points(i).setY(y);
     m_Revision.Renew();
 }
@@ -197,22 +200,31 @@ void PathShape::Identity()
 void PathShape::TransformPoints()
 {
     if (m_NumPoints == 0) return;
+    // Whole coordinates map onto themselves: the raw points serve as they are.
+    if (Geometry::IsIdentity(m_Matrix) && m_Points.Count() == m_NumPoints) {
+        using Kind = TrPointsHolder::Kind;
+        if (m_TrPoints.kind == Kind::Raw) return;
+        // The same points again leave what was made from them standing.
+        if (m_TrPoints.kind != Kind::Own || m_TrPoints.own != m_Points) TrPointsChanging();
+        SetRawTrPoints();
+        return;
+    }
     // The same points again leave what was made from them standing; every
     // paint asks, and most of the time nothing moved.
-    if (m_TrPoints && m_TrPoints->Count() == m_NumPoints) {
+    const Geometry::PointList& old = TrPoints();
+    if (HasTrPoints() && old.Count() == m_NumPoints) {
         bool same = true;
         if (Geometry::IsIdentity(m_Matrix) && m_Points.Count() >= m_NumPoints) {
-            // Whole coordinates map onto themselves.
-            same = std::equal(m_TrPoints->begin(), m_TrPoints->end(), m_Points.begin());
+            same = std::equal(old.begin(), old.end(), m_Points.begin());
         } else {
-            for (int i = 1; i <= m_NumPoints && same; ++i) same = TransformedPoint(i) == (*m_TrPoints)(i);
+            for (int i = 1; i <= m_NumPoints && same; ++i) same = TransformedPoint(i) == old(i);
         }
         if (same) return;
     }
     // Built aside, so an overflowing coordinate leaves the old points in place.
     Geometry::PointList tr = TransformedPoints();
     TrPointsChanging();
-    m_TrPoints = std::move(tr);
+    SetOwnTrPoints(std::move(tr));
 }
 
 QPoint PathShape::TransformedPoint(int i) const
@@ -229,15 +241,9 @@ Geometry::PointList PathShape::TransformedPoints() const
     return tr;
 }
 
-const Geometry::PointList& PathShape::TrPoints() const
-{
-    static const Geometry::PointList none;
-    return m_TrPoints ? *m_TrPoints : none;
-}
-
 void PathShape::EnsureTrPoints()
 {
-    if (!m_TrPoints) m_TrPoints = m_Points;
+    if (!HasTrPoints()) SetRawTrPoints();
 }
 
 // ---------------------------------------------------------------- matrix
@@ -245,10 +251,8 @@ void PathShape::EnsureTrPoints()
 void PathShape::ClearTransformation()
 {
     Geometry::SetIdentity(m_Matrix);
-    if (!m_TrPoints || *m_TrPoints != m_Points) {
-        TrPointsChanging();
-        m_TrPoints = m_Points;
-    }
+    if (!HasTrPoints() || TrPoints() != m_Points) TrPointsChanging();
+    SetRawTrPoints();
     m_Revision.Renew();
 }
 
@@ -270,7 +274,7 @@ void PathShape::Bound(float& xmin, float& ymin, float& xmax, float& ymax)
     }
     // The transformed points as they stand, which may lag behind the raw ones;
     // never computed, they are the raw points, as a drawing would take them.
-    const Geometry::PointList& pts = m_TrPoints ? *m_TrPoints : m_Points;
+    const Geometry::PointList& pts = HasTrPoints() ? TrPoints() : m_Points;
     const int n = std::min(m_NumPoints, pts.Count());
     if (n < 1) {
         xmin = ymin = xmax = ymax = 0;
@@ -304,6 +308,7 @@ void PathShape::NewPoint(int NumPoints, const OneBasedArray<float>& X, const One
         pts(i) = QPoint(clng(static_cast<double>(X(i))), clng(static_cast<double>(Y(i))));
         types(i) = TPoint(i);
     }
+    RawPointsChanging();
     m_Points = std::move(pts);
     m_Types = std::move(types);
     m_NumPoints = n;

@@ -166,7 +166,7 @@ public:
 
     const Geometry::TransformMatrix& Matrix() const { return m_Matrix; }
     // The transformed points as last computed (empty when never computed).
-    const Geometry::PointList& TrPoints() const;
+    inline const Geometry::PointList& TrPoints() const;
     const Geometry::PointList& Points() const { return m_Points; }
     const OneBasedArray<unsigned char>& Types() const { return m_Types; }
 
@@ -547,7 +547,35 @@ private:
     int m_RegionFillMode = 0;
     OneBasedArray<unsigned char> m_Types;
     Geometry::PointList m_Points;
-    std::optional<Geometry::PointList> m_TrPoints; // none until first computed
+    // The transformed points: none until first computed; while the matrix
+    // maps the raw points onto themselves (most paths), the raw points
+    // themselves, so that a drawing's paths do not hold every point twice;
+    // else a list of their own. A change of the raw points first gives raw
+    // ones a list of their own, which keeps them as they stood until the
+    // points are transformed again.
+    struct TrPointsHolder {
+        enum class Kind : unsigned char { None, Raw, Own };
+        Geometry::PointList own;
+        Kind kind = Kind::None;
+    };
+    TrPointsHolder m_TrPoints;
+    bool HasTrPoints() const { return m_TrPoints.kind != TrPointsHolder::Kind::None; }
+    void SetOwnTrPoints(Geometry::PointList&& points)
+    {
+        m_TrPoints.own = std::move(points);
+        m_TrPoints.kind = TrPointsHolder::Kind::Own;
+    }
+    // The transformed points are the raw points, as they stand.
+    void SetRawTrPoints()
+    {
+        m_TrPoints.own = Geometry::PointList();
+        m_TrPoints.kind = TrPointsHolder::Kind::Raw;
+    }
+    // Called before every change of the raw points.
+    void RawPointsChanging()
+    {
+        if (m_TrPoints.kind == TrPointsHolder::Kind::Raw) SetOwnTrPoints(Geometry::PointList(m_Points));
+    }
     // The points of the last drawing, kept for a pending region when the
     // transformed points changed before it was made (null: they stand). One
     // pointer, as few paths ever hold them; a copy of the path gets its own.
@@ -673,3 +701,15 @@ private:
     // (RareForSet).
     mutable RareHolder m_Rare;
 };
+
+// Inline: every paint asks each path for them.
+const Geometry::PointList& PathShape::TrPoints() const
+{
+    static const Geometry::PointList none;
+    switch (m_TrPoints.kind) {
+    case TrPointsHolder::Kind::Raw: return m_Points;
+    case TrPointsHolder::Kind::Own: return m_TrPoints.own;
+    case TrPointsHolder::Kind::None: break;
+    }
+    return none;
+}

@@ -204,6 +204,39 @@ TEST(PathPoints, TransformedPointsLagUntilRecomputed)
     EXPECT_EQ(p.Matrix(), id);
 }
 
+TEST(PathPoints, UntransformedPointsLagBehindEveryChangeOfTheRawOnes)
+{
+    // With the identity the transformed points are not held apart from the
+    // raw ones; each change of the raw points must still leave them as they
+    // were until the path is transformed again.
+    OneBasedArray<float> X{5, 6, 7}, Y{50, 60, 70};
+    OneBasedArray<unsigned char> T{6, 2, 2};
+    const struct {
+        const char* change;
+        std::function<void(PathShape&)> apply;
+    } cases[] = {
+        {"SetX", [](PathShape& p) { p.SetX(2, 30); }},
+        {"SetY", [](PathShape& p) { p.SetY(1, 5); }},
+        {"SetNumPoints", [](PathShape& p) { p.SetNumPoints(3); }},
+        {"NewPoint", [&](PathShape& p) { p.NewPoint(3, X, Y, T); }},
+        {"record", [](PathShape& p) { p.SetSerialization(QStringLiteral("NumPoints(2) X(7) Y(8) P(6) X(9) Y(9) P(2)")); }},
+    };
+    const Geometry::PointList before{QPoint(0, 0), QPoint(10, 0)};
+    for (const auto& c : cases) {
+        PathShape p = pathOf({{0, 0}, {10, 0}});
+        p.MakeTransformation();
+        const PathShape copy = p;
+        c.apply(p);
+        EXPECT_EQ(p.TrPoints(), before) << c.change;
+        EXPECT_EQ(boundOf(p), (Box{0, 0, 10, 0})) << c.change;
+        p.MakeTransformation();
+        EXPECT_EQ(p.TrPoints(), p.Points()) << c.change;
+        // A copy made before the change keeps the points it was made with.
+        EXPECT_EQ(copy.TrPoints(), before) << c.change;
+        EXPECT_EQ(copy.Points(), before) << c.change;
+    }
+}
+
 TEST(PathPoints, NewPointCopiesRoundedPointsAndFailsWhole)
 {
     PathShape p;
