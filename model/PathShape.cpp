@@ -202,11 +202,7 @@ void PathShape::TransformPoints()
     if (m_NumPoints == 0) return;
     // Whole coordinates map onto themselves: the raw points serve as they are.
     if (Geometry::IsIdentity(m_Matrix) && m_Points.Count() == m_NumPoints) {
-        using Kind = TrPointsHolder::Kind;
-        if (m_TrPoints.kind == Kind::Raw) return;
-        // The same points again leave what was made from them standing.
-        if (m_TrPoints.kind != Kind::Own || m_TrPoints.own != m_Points) TrPointsChanging();
-        SetRawTrPoints();
+        UseRawTrPoints();
         return;
     }
     // The same points again leave what was made from them standing; every
@@ -246,13 +242,21 @@ void PathShape::EnsureTrPoints()
     if (!HasTrPoints()) SetRawTrPoints();
 }
 
+void PathShape::UseRawTrPoints()
+{
+    // Every paint asks: nothing to compare when they are the raw points already.
+    if (m_TrPoints.kind == TrPointsHolder::Kind::Raw) return;
+    // The same points again leave what was made from them standing.
+    if (!HasTrPoints() || m_TrPoints.own != m_Points) TrPointsChanging();
+    SetRawTrPoints();
+}
+
 // ---------------------------------------------------------------- matrix
 
 void PathShape::ClearTransformation()
 {
     Geometry::SetIdentity(m_Matrix);
-    if (!HasTrPoints() || TrPoints() != m_Points) TrPointsChanging();
-    SetRawTrPoints();
+    UseRawTrPoints();
     m_Revision.Renew();
 }
 

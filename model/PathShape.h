@@ -550,9 +550,9 @@ private:
     // The transformed points: none until first computed; while the matrix
     // maps the raw points onto themselves (most paths), the raw points
     // themselves, so that a drawing's paths do not hold every point twice;
-    // else a list of their own. A change of the raw points first gives raw
-    // ones a list of their own, which keeps them as they stood until the
-    // points are transformed again.
+    // else a list of their own. A change of the raw points first gives
+    // transformed points that are the raw ones a list of their own, which
+    // keeps them as they stood until the points are transformed again.
     struct TrPointsHolder {
         enum class Kind : unsigned char { None, Raw, Own };
         Geometry::PointList own;
@@ -565,6 +565,9 @@ private:
         m_TrPoints.own = std::move(points);
         m_TrPoints.kind = TrPointsHolder::Kind::Own;
     }
+    // The transformed points become the raw points; a region noted from
+    // other ones keeps those (TrPointsChanging).
+    void UseRawTrPoints();
     // The transformed points are the raw points, as they stand.
     void SetRawTrPoints()
     {
