@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/SplashWindow.h"
+#include "canvas/PaintSlices.h"
 #include "model/CommonDialogColorHooks.h"
 #include "model/Document.h"
 #include "panels/FillPanelDialog.h"
@@ -49,6 +50,9 @@ int Main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     InstallServices();
+    // A long paint of the page goes on between the user's steps: input waits
+    // at most a slice and the giving up of what is left.
+    canvas::PaintSlices::SetSliceMilliseconds(30);
     QPointer<SplashWindow> splash = new SplashWindow;
     splash->setAttribute(Qt::WA_DeleteOnClose);
     QApplication::processEvents();

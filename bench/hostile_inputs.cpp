@@ -494,10 +494,6 @@ void open(const std::string& kind, const QByteArray& bytes)
             Document::ViewYmin = 0;
             Document::ViewXmax = w;
             Document::ViewYmax = h;
-            // Within a paint's budget of raster work, as the canvas paints.
-            std::vector<PathShape*> paths;
-            scene.AddDrawnPaths(paths);
-            const PathShape::PaintBudget budget(pic, PathShape::PaintBudget::ForDrawing(std::int64_t(w) * h, paths));
             scene.Draw(&pic, true);
         } else if (kind == "touch") {
             QImage pixels(8192, 8192, QImage::Format_RGB32);
@@ -924,17 +920,14 @@ int openCaseFile(const char* name, const QString& file)
     fuzz::Prepare();
     canvasopen::Window window;
     const canvasopen::Opened o = canvasopen::open(window, file);
-    // The shapes the first paint's budget left out.
-    const std::size_t leftOut = PathShape::Budget().lastSkipped;
-    const std::int64_t spent = PathShape::Budget().lastSpent;
     const qint64 bytes = QFileInfo(file).size();
     // Then a click left of the page's middle (between the shapes of the
     // crossing cases), as the selection tool takes it.
     const canvasopen::Clicked c = canvasopen::click(window, QPoint(canvasopen::kSurfaceW / 2 - 200, canvasopen::kSurfaceH / 2));
-    std::printf("%-28s %9lld bytes %7.0f ms %7.0f cpu ms %7ld MB %5.1f B/B %8d shapes; click %5.0f ms %5ld MB%s; "
-                "%zu left out of the first paint (%lld units spent), %lld messages\n",
-                name, static_cast<long long>(bytes), o.ms, o.cpuMs, o.addedKb / 1024, o.addedKb * 1024.0 / double(bytes),
-                o.shapes, c.ms, c.addedKb / 1024, o.ok ? "" : " (refused)", leftOut, static_cast<long long>(spent),
+    std::printf("%-28s %9lld bytes %7.0f ms to answer, %7.0f ms whole, %7.0f cpu ms %7ld MB %5.1f B/B %8d shapes; "
+                "click %5.0f ms %5ld MB%s; %lld messages\n",
+                name, static_cast<long long>(bytes), o.answerMs, o.ms, o.cpuMs, o.addedKb / 1024,
+                o.addedKb * 1024.0 / double(bytes), o.shapes, c.ms, c.addedKb / 1024, o.ok ? "" : " (refused)",
                 static_cast<long long>(window.messages().requests.size()));
     std::fflush(stdout);
     std::_Exit(0);

@@ -23,16 +23,17 @@
 //
 // Usage: bench_open_drawing [--rounds N] [--shapes 10000,100000] [--core N]
 //        bench_open_drawing --write FOLDER  (writes the drawings and their
-//                                          fill files there, and stops)
+//                                          fill files there, with the dense
+//                                          drawing of 100,000 large gradient
+//                                          and blended fills, and stops)
 //        bench_open_drawing --open FILE   (one open in this process: what a
 //                                          round runs, and what to profile;
 //                                          QUORVEL_PROGRAM_DIR=FOLDER/program;
 //                                          --once after FILE: no warm open)
-//        bench_open_drawing --budget FILE (the paint budget's units that the
-//                                          first paint after the open spends,
-//                                          then the paints at 200 % and on,
-//                                          doubling up to 3,200 %,
-//                                          against the budget of a paint)
+//        bench_open_drawing --zooms FILE  (the open, then the paints at
+//                                          200 % and on, doubling up to
+//                                          3,200 %: until the window answers
+//                                          and until the page is whole)
 #include "bench/BenchDrawing.h"
 #include "bench/BenchStats.h"
 #include "bench/CanvasOpen.h"
@@ -100,10 +101,10 @@ int openOnce(int argc, char** argv, const QString& file, bool warmToo)
     std::_Exit(0); // the drawing's teardown is not what is measured
 }
 
-// The units of raster work the open's first paint and the paints after a
-// zoom to 200 % and each doubling up to 3,200 % spend from the paint budget
-// of the drawing, and that budget.
-int budgetOnce(int argc, char** argv, const QString& file)
+// The open and the paints after a zoom to 200 % and each doubling up to
+// 3,200 %, each until the window answers input again and until the whole
+// page is shown.
+int zoomsOnce(int argc, char** argv, const QString& file)
 {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
@@ -112,25 +113,19 @@ int budgetOnce(int argc, char** argv, const QString& file)
     canvasopen::Window window;
     const canvasopen::Opened o = canvasopen::open(window, file);
     if (!o.ok) return 1;
-    std::vector<PathShape*> paths;
-    if (Document::TheScene) Document::TheScene->AddDrawnPaths(paths);
-    const std::int64_t budget =
-        PathShape::PaintBudget::ForDrawing(std::int64_t(canvasopen::kSurfaceW) * canvasopen::kSurfaceH, paths);
-    const auto line = [&](const char* view, double ms) {
-        const PathShape::BudgetSettings& b = PathShape::Budget();
-        std::printf("%-6s %14lld units  %6.2f %% of the budget of %lld  (%zu shapes skipped)  %8.0f ms\n", view,
-                    static_cast<long long>(b.lastSpent), 100.0 * double(b.lastSpent) / double(budget),
-                    static_cast<long long>(budget), b.lastSkipped, ms);
+    const auto line = [&](const char* view, double answerMs, double ms) {
+        std::printf("%-6s answers after %8.0f ms, whole after %8.0f ms\n", view, answerMs, ms);
     };
     std::printf("%d shapes\n", o.shapes);
-    line("fit", o.ms);
+    line("fit", o.answerMs, o.ms);
     // Each zoom doubles the one before, about the page's middle.
     for (const char* view : {"200 %", "400 %", "800 %", "1600 %", "3200 %"}) {
         QElapsedTimer t;
         t.start();
         window.canvas().SetScaleFactor(2.0f);
+        const double answer = double(t.nsecsElapsed()) / 1e6;
         canvasopen::flushPaints();
-        line(view, double(t.nsecsElapsed()) / 1e6);
+        line(view, answer, double(t.nsecsElapsed()) / 1e6);
     }
     std::fflush(stdout);
     std::_Exit(0);
@@ -190,7 +185,7 @@ int main(int argc, char** argv)
         const bool more = i + 1 < argc;
         if (a == "--open" && more)
             return openOnce(argc, argv, QString::fromLocal8Bit(argv[i + 1]), !(i + 2 < argc && std::string(argv[i + 2]) == "--once"));
-        if (a == "--budget" && more) return budgetOnce(argc, argv, QString::fromLocal8Bit(argv[i + 1]));
+        if (a == "--zooms" && more) return zoomsOnce(argc, argv, QString::fromLocal8Bit(argv[i + 1]));
         if (a == "--rounds" && more) rounds = std::max(1, std::atoi(argv[++i]));
         else if (a == "--core" && more) core = std::atoi(argv[++i]);
         else if (a == "--write" && more) keep = QString::fromLocal8Bit(argv[++i]);
@@ -224,6 +219,9 @@ int main(int argc, char** argv)
         }
     }
     if (!keep.isEmpty()) {
+        // With them, the dense drawing of large gradient and blended fills.
+        files << home.filePath(QStringLiteral("dense-100000.qrvl"));
+        DrawingFile::Write(files.back(), benchdrawing::denseDrawingFileText(100000));
         for (const QString& f : files) std::printf("%s\n", qPrintable(f));
         return 0;
     }

@@ -4,6 +4,7 @@
 
 #include "canvas/CanvasToolWindows.h"
 #include "canvas/CrossHairLine.h"
+#include "canvas/PaintSlices.h"
 #include "model/ShapeGroup.h"
 #include "platform/gdi/MemoryDC.h"
 #include "platform/sys/Settings.h"
@@ -83,6 +84,13 @@ DrawControl::DrawControl(QWidget* parent) : QWidget(parent)
 
     connect(m_PicCanvas, &Surface::DblClick, this, &DrawControl::EditText);
 
+    m_Slices = new canvas::PaintSlices(this);
+    // A paint given up for input is painted again once the input is handled.
+    connect(m_Slices, &canvas::PaintSlices::Owed, this, &DrawControl::Redraw);
+    connect(m_Slices, &canvas::PaintSlices::Ended, this, [this] {
+        if (m_RedrawPending && m_RedrawBatch == 0) Redraw();
+    });
+
     m_Windows = std::make_unique<canvas::CanvasToolWindows>(this);
     ConnectToolWindows();
 
@@ -101,6 +109,8 @@ DrawControl::DrawControl(QWidget* parent) : QWidget(parent)
 
 DrawControl::~DrawControl()
 {
+    // A paint under way ends before anything it draws with goes.
+    m_Slices->GiveUp();
     if (m_WheelHooked) MouseScroll::UnhookWheel(m_PicCanvas);
     if (Document::TheCanvas() == this) Document::SetCanvasHooks(nullptr);
     if (RecordInsert::Hooks() == this) RecordInsert::SetHooks(nullptr);

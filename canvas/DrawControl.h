@@ -46,6 +46,7 @@ class MemoryDC;
 namespace canvas {
 class CanvasToolWindows;
 class CrossHairLine;
+class PaintSlices;
 namespace NodeList {
 struct Path;
 }
@@ -96,6 +97,15 @@ public:
     void Redraw() override;
     // Paints everything anew, taking nothing from the last paint.
     void RedrawWhole();
+    // A long paint goes on between the user's steps: Redraw paints what fits
+    // in a slice of time at once and the rest from the event loop, and any
+    // input first gives the paint up (the page is painted again after it).
+    // FinishPaint paints the rest at once; Painting is true until then.
+    // GiveUpPaint stops it as input does: the page shows the last whole
+    // paint until the next Redraw.
+    void FinishPaint();
+    void GiveUpPaint();
+    bool Painting() const;
 
     // The current pen and fill: later shapes take them, and each let pushes
     // the value to every selected or point-edited shape (no repaint, no undo
@@ -471,14 +481,11 @@ private:
                                               std::optional<QPoint> settled,
                                               const std::vector<ShapeGroup::DrawnReach>& drawn);
     void PaintRuler(short orientation);
-    // Draws the drawing on a surface of `pixels` pixels within the paint's
-    // budget of raster work; shapes left out of it are told of.
-    void DrawShapesWithinBudget(ShapeGroup& scene, platform::Surface& pic, bool SetWsc, std::int64_t pixels,
-                                bool prepare);
-    // Shapes too complex to show were left out of a paint: the user is told
-    // once per drawing, after the paint, from the event loop.
-    void TellShapesLeftOut();
-    bool m_ShapesLeftOutTold = false;
+    // Draws every shape of the drawing on a surface; `prepare`: the shapes'
+    // covered pixels made on all cores first.
+    void DrawShapes(ShapeGroup& scene, platform::Surface& pic, bool SetWsc, bool prepare);
+    // The paint Redraw starts, run a slice at a time (see PaintSlices).
+    void PaintPage();
     // When the drawing and everything a paint is made from are as the kept
     // page's but for which shapes are selected, the kept drawing without its
     // marks with the marks of now on it; false, painting nothing, otherwise.
@@ -534,6 +541,8 @@ private:
     };
     int m_RedrawBatch = 0;
     bool m_RedrawPending = false;
+    // The next paint takes nothing from the kept page (RedrawWhole).
+    bool m_PaintWhole = false;
     int m_RedrawCount = 0;
     int m_MovedRedrawCount = 0;
     int m_AreaRedrawCount = 0;
@@ -544,6 +553,7 @@ private:
     // The count of drawings into a metafile when the kept page was painted.
     quint64 m_KeptMetafileDrawings = 0;
     canvas::KeptPage m_KeptPage;
+    canvas::PaintSlices* m_Slices = nullptr;
 
     // Children.
     platform::Surface* m_PicCanvas = nullptr;

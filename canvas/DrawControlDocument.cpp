@@ -7,6 +7,7 @@
 #include "canvas/DrawingFile.h"
 #include "canvas/OpenHeap.h"
 #include "canvas/PageSizeDialog.h"
+#include "canvas/PaintSlices.h"
 #include "model/Geometry.h"
 #include "model/ShapeGroup.h"
 #include "platform/dlg/Prompter.h"
@@ -69,7 +70,9 @@ void DrawControl::ForgetRemovedObj()
 void DrawControl::ForgetInteraction()
 {
     // Nothing of the previous drawing stays selected, current, point-edited
-    // or half drawn; a drawing tool stays armed, afresh.
+    // or half drawn; a drawing tool stays armed, afresh. No paint of it
+    // goes on either.
+    m_Slices->GiveUp();
     if (Document::ToolObject) RestartTool();
     Obj = nullptr;
     DeselectAll();
@@ -149,7 +152,6 @@ void DrawControl::NewDraw(bool SelectPage)
 
     RedrawBatch batch(*this);
     ForgetInteraction();
-    m_ShapesLeftOutTold = false;
     Document::TheScene = std::make_shared<ShapeGroup>();
     Document::Selection = Document::ShapeCollection();
     PrepareToEdit();
@@ -234,8 +236,6 @@ bool DrawControl::OpenDraw(const QString& File_name, const QString& file_title)
 
     RedrawBatch batch(*this);
     ForgetInteraction();
-    // A new drawing: shapes it is too complex to show are told of anew.
-    m_ShapesLeftOutTold = false;
     if (contents.BackColor) SetBackColor(*contents.BackColor);
     if (contents.Width) SetCanvasWidth(*contents.Width);
     if (contents.Height) SetCanvasHeight(*contents.Height);

@@ -284,23 +284,6 @@ public:
     // it was (the drawing itself then decides).
     bool keepFillCoverage(std::span<const QPoint> points, std::span<const unsigned char> types, CoverageCache& cache);
     bool keepStrokeCoverage(std::span<const QPoint> points, std::span<const unsigned char> types, CoverageCache& cache);
-    // The raster work that fillPolyDraw (`fill`) and strokePolyDraw with
-    // `pen` selected (none: no outline) would do for these points with this
-    // context's state as it stands otherwise, told from the points alone, without drawing, in the units of
-    // the paint budget's charges besides the box: a scan-line fill pays for
-    // each edge and each crossing of an edge with a row of the surface, a
-    // one-pixel outline for each pixel it steps on the surface, a wide one
-    // for the edges and the row crossings of the outline the stroker lays
-    // around it, and for each dash. Curves count by their control points,
-    // which the curve stays within. Kept runs, painted again, cost about
-    // as much as their crossings: the same work is charged either way.
-    std::int64_t polyDrawWork(std::span<const QPoint> points, std::span<const unsigned char> types, bool fill,
-                              const Pen* pen) const;
-    // The least polyDrawWork can come to for points of these types, told
-    // from the types alone: every point but a move lays at least one
-    // segment of the outline, and the cheapest segment of any pen costs
-    // what a one-pixel segment does.
-    std::int64_t polyDrawLeastWork(std::span<const unsigned char> types, const Pen* pen) const;
     // Takes over another context's drawing state (objects, modes, mapping,
     // position); its path bracket, saved states and paint budget stay its own.
     void copyStateOf(const DeviceContext& other) { state_ = other.state_; }
