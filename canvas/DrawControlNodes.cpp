@@ -229,6 +229,8 @@ bool DrawControl::RunNodeCommand(int code, float X, float Y)
 
 void DrawControl::DrawEditPoints()
 {
+    // The marks go over the whole page: a paint of it under way ends first.
+    FinishPaint();
     const int half = NL::MarkHalfSize(Document::ZoomFactor);
     const int n = std::min({m_NodeCount, m_NodeList.Count(), m_NodeType.Count()});
     if (n <= 0) return;

@@ -7,6 +7,7 @@
 #include "model/RecordTokens.h"
 #include "model/WorldMapping.h"
 #include "platform/Runtime.h"
+#include "platform/gdi/PaintPace.h"
 #include "platform/dlg/Prompter.h"
 
 #include <algorithm>
@@ -324,6 +325,11 @@ void ShapeGroup::Draw(platform::Surface* Pic, bool SetWsc)
         // As AddLook walks it, each child read just before its drawing uses it.
         look->Add(SceneObjects.Count());
         for (const ShapePtr& c : children) {
+            // A paint given up is not kept: what it would note goes unread.
+            if (platform::gdi::PaintGivenUp()) {
+                if (c) c->Draw(Pic, true);
+                continue;
+            }
             const DrawLook own = ChildLook(c);
             look->Add(own);
             if (childLooks) childLooks->push_back(own);
