@@ -27,6 +27,9 @@ case "$mode" in
   run)
     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF
     cmake --build build/release -j "$jobs"
+    if [ "$(id -u)" -eq 0 ]; then
+      echo "Note: starting the editor as root. Run this script as your own user instead; it asks sudo for the install." >&2
+    fi
     exec build/release/app/quorvel "${@:2}"
     ;;
   test)
