@@ -6,11 +6,11 @@ set -euo pipefail
 mode=${1:-run}
 cd "$(dirname "$0")/.."
 
-# fonts-dejavu-core draws Verdana. The rest is for the tests, which read our files with other
-# programs: libwmf-bin (with the fonts-urw-base35 it draws text with), emf2svg, poppler-utils
-# and imagemagick.
+# libjemalloc-dev is the allocator the program is linked with; fonts-dejavu-core draws Verdana.
+# The rest is for the tests, which read our files with other programs: libwmf-bin (with the
+# fonts-urw-base35 it draws text with), emf2svg, poppler-utils and imagemagick.
 packages=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-image-formats-plugins
-          libgif-dev fonts-liberation2 fonts-dejavu-core fonts-wine
+          libgif-dev libjemalloc-dev fonts-liberation2 fonts-dejavu-core fonts-wine
           libwmf-bin fonts-urw-base35 emf2svg poppler-utils imagemagick)
 missing=()
 for p in "${packages[@]}"; do
