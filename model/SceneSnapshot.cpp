@@ -203,6 +203,10 @@ void ShapeGroup::AddSnapshotTo(UndoHistory& history)
     // A reused record is the record the child writes: a change that took no
     // new revision would be lost to Undo without a sound.
     // A record shared with the child before is the record the child writes.
+    // Only debug builds look: writing every child again is the very work the
+    // reuse saves (a snapshot of 10,000 shapes would take several times as
+    // long). The tests check each snapshot against the drawing's text in
+    // release builds as well.
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (!written[i].reused && !written[i].asBefore) continue;
         QString reused;
