@@ -363,6 +363,9 @@ void MainWindow::changeEvent(QEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // A shape its drawing tool still holds is a change like any other: it
+    // goes into the drawing before the question, as for New and Save.
+    if (!m_EffectRunning) CommitHeldShape();
     const bool go = QuerySaveChanges();
     if (Document::SymbolsShown && m_Symbols) m_Symbols->close();
     if (!go) {
