@@ -121,6 +121,9 @@ void MainWindow::BuildControls()
 
     ColorStrip = new ColorPalette(m_Central);
     ColorStrip->setObjectName(QStringLiteral("ColorStrip"));
+    // A colour picked while a drawing tool is armed is for the shape it
+    // draws: the click must leave the tool drawing.
+    TheCanvas->AddStyleControl(ColorStrip);
 
     StatusLine = new platform::StatusBar(m_Central);
     StatusLine->setObjectName(QStringLiteral("StatusLine"));

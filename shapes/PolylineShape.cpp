@@ -168,7 +168,26 @@ void PolylineShape::Paint()
 
 void PolylineShape::LostFocus()
 {
+    // No point clicked yet: nothing to commit, and the tool stays armed.
+    if (ToolFieldsAs<PolylineTool>().m_Count == 0) return;
     Commit();
+}
+
+void PolylineShape::ShowHeldWork()
+{
+    const PolylineTool& t = ToolFieldsAs<PolylineTool>();
+    platform::Surface* pic = Pic();
+    if (!pic || !t.m_DrawingStarted || t.m_DrawingEdit || m_TypeDraw == TypeDraw::Curve) return;
+    const short mode = pic->DrawMode(), style = pic->DrawStyle();
+    pic->SetDrawMode(13);
+    pic->SetDrawStyle(0);
+    for (int i = 2; i <= t.m_Count; ++i) {
+        const QPoint a = t.m_Points(i - 1), b = t.m_Points(i);
+        pic->Line(float(a.x()), float(a.y()), float(b.x()), float(b.y()));
+    }
+    pic->SetDrawMode(mode);
+    pic->SetDrawStyle(style);
+    pic->Refresh();
 }
 
 void PolylineShape::DrawEditPoints(bool refresh)

@@ -38,6 +38,9 @@ public:
     // The path so far under the world mapping, the point handles and the
     // control arms; with no point it runs the commit instead.
     void DrawEditPoints(bool refresh);
+    // The lines between the points clicked so far (not a curve's, which
+    // shows more than its lines); the band stays as it is.
+    void ShowHeldWork() override;
 
 protected:
     struct PolylineTool : ToolBlock {
