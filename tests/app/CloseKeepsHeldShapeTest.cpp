@@ -2,7 +2,8 @@
 // shape a drawing tool still holds (a rectangle waiting for its corners to
 // be edited, a polyline whose points are clicked but not finished), then
 // asks to save: Yes writes the shape into the file, No closes without it,
-// Cancel keeps the window with the shape in the drawing.
+// Cancel keeps the window with the shape in the drawing. Opening a recent
+// file does the same.
 #include "MainWindowFixture.h"
 
 using namespace mainwindowtest;
@@ -94,4 +95,25 @@ TEST_F(CloseKeepsHeldShape, ACleanDrawingWithAnArmedToolClosesWithoutAQuestion)
         EXPECT_TRUE(prompter->requests.isEmpty());
         EXPECT_FALSE(w->isVisible());
     }
+}
+
+TEST_F(CloseKeepsHeldShape, ARecentFileAsksForTheHeldShapeFirst)
+{
+    openWindow();
+    const QString doc = path("doc.qrvl"), other = path("other.qrvl");
+    writeDrawing(doc, {QRect(QPoint(10, 10), QPoint(60, 40))});
+    writeDrawing(other, {QRect(QPoint(10, 10), QPoint(60, 40)), QRect(QPoint(80, 10), QPoint(120, 40))});
+    w->OpenDraw(other, "other.qrvl");
+    w->OpenDraw(doc, "doc.qrvl");
+    ASSERT_EQ(storedRecentFiles().at(1), other);
+
+    clickButton(w->drawToolbar, 8);
+    drag({300, 300}, {400, 380});
+    ASSERT_EQ(shapeCount(), 1);
+    prompter->answer(mb::Cancel);
+    trigger("mnuFileMRU2");
+    ASSERT_EQ(prompter->requests.size(), 1) << "the recent file replaced the drawing without a question";
+    ASSERT_EQ(shapeCount(), 2);
+    EXPECT_EQ(shape(2)->TypeDraw(), 4);
+    EXPECT_EQ(caption(), "Quorvel*[doc.qrvl]");
 }
