@@ -12,6 +12,7 @@
 #include "platform/dlg/Prompter.h"
 #include "platform/rt/RuntimeError.h"
 #include "platform/ui/Surface.h"
+#include "shapes/ShapeWrapper.h"
 
 #include <QFileInfo>
 
@@ -71,6 +72,9 @@ void DrawControl::ForgetInteraction()
     // Nothing of the previous drawing stays selected, current, point-edited
     // or half drawn; a drawing tool stays armed, afresh.
     if (Document::ToolObject) RestartTool();
+    // A tool waiting for a dropper's pick with a shape half drawn comes
+    // back afresh too.
+    if (m_WaitingTool && m_WaitingTool->OwnPointCount() > 0) m_WaitingTool = nullptr;
     Obj = nullptr;
     DeselectAll();
     ForgetNodes();
