@@ -39,7 +39,7 @@ public:
     // control arms; with no point it runs the commit instead.
     void DrawEditPoints(bool refresh);
     // The lines between the points clicked so far (not a curve's, which
-    // shows more than its lines); the band stays as it is.
+    // shows more than its lines); the band comes back at the next move.
     void ShowHeldWork() override;
 
 protected:
@@ -60,5 +60,8 @@ protected:
 private:
     void Commit();
     void DrawBand();
+    // Between events the surface is left in copy mode, so that a repaint
+    // of the page in the meantime paints it as it is.
+    void LeaveCopyMode();
     void AddOwnPoint(QPoint p, unsigned char type);
 };

@@ -354,8 +354,10 @@ TEST_F(ToolKeepsDrawing, AHeldShapeTakesTheStyleAndTheToolGoesOn)
             source.give(*this);
             EXPECT_EQ(shapeCount(), 2) << "the held shape was committed";
             EXPECT_TRUE(w->drawToolbar->IsButtonChecked(tool.button));
-            // Still in view: the top edge from (200, 300) to (300, 300).
+            // Still in view: the top edge from (200, 300) to (300, 300); and
+            // the page, painted again around it, as it is.
             EXPECT_EQ(surface()->image().pixel(pixel(250, 300)) & 0xFFFFFF, 0u);
+            EXPECT_EQ(surface()->image().pixel(pixel(450, 250)) & 0xFFFFFF, 0xFFFFFFu);
             tool.finish(*this);
             ASSERT_EQ(shapeCount(), 3) << "the held shape was lost";
             const Document::ShapePtr drawn = shape(3);
