@@ -13,6 +13,7 @@
 #include "platform/rt/RuntimeError.h"
 #include "platform/sys/Pages.h"
 #include "platform/ui/Surface.h"
+#include "shapes/ShapeWrapper.h"
 
 #include <algorithm>
 #include <new>
@@ -72,6 +73,9 @@ void DrawControl::ForgetInteraction()
     // goes on either.
     m_Slices->GiveUp();
     if (Document::ToolObject) RestartTool();
+    // A tool waiting for a dropper's pick with a shape half drawn comes
+    // back afresh too.
+    if (m_WaitingTool && m_WaitingTool->OwnPointCount() > 0) m_WaitingTool = nullptr;
     Obj = nullptr;
     DeselectAll();
     ForgetNodes();

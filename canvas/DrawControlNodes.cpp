@@ -457,7 +457,12 @@ void DrawControl::NodeMouseMove(short, short, float X, float Y)
 
 void DrawControl::NodeMouseUp(short, short, float X, float Y)
 {
-    if (!Obj || !m_NodeDragging) return;
+    if (!m_NodeDragging) return;
+    // The shape went while its node was held: the drag ends with nothing to write.
+    if (!Obj) {
+        EndPendingNodeDrag();
+        return;
+    }
     m_PicCanvas->SetDrawMode(13);
     m_PicCanvas->SetDrawStyle(0);
     PlaceDraggedNode(X, Y);
