@@ -93,6 +93,8 @@ DrawControl::DrawControl(QWidget* parent) : QWidget(parent)
     connect(m_Slices, &canvas::PaintSlices::Owed, this, &DrawControl::Redraw);
     connect(m_Slices, &canvas::PaintSlices::Ended, this, [this] {
         if (m_RedrawPending && m_RedrawBatch == 0) Redraw();
+        // What a drawing tool holds goes over the page the paint left.
+        ShowHeldShape();
     });
 
     m_Windows = std::make_unique<canvas::CanvasToolWindows>(this);

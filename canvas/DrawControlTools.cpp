@@ -220,6 +220,8 @@ void DrawControl::RestartTool()
 
 void DrawControl::ShowHeldShape()
 {
+    // It goes over the whole page: a paint under way shows it as it ends.
+    if (Painting()) return;
     if (m_RedrawCount == m_HeldShownAt) return;
     m_HeldShownAt = m_RedrawCount;
     const auto tool = std::dynamic_pointer_cast<ShapeWrapper>(Document::ToolObject);
