@@ -444,7 +444,9 @@ std::int64_t ShapeGroup::PicturePixels() const
 
 QString ShapeGroup::Serialization() const
 {
-    RecordText out;
+    // Written straight into one text: the pieces that a snapshot shares
+    // would only be joined here, and held beside the joined text meanwhile.
+    RecordText out = RecordText::Whole();
     AppendSerialization(out);
     return out.Joined();
 }
