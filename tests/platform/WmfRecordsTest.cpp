@@ -564,6 +564,50 @@ TEST(MetafileRecords, SavesPastTheBoundFailAndTheDrawingGoesOn)
     }
 }
 
+TEST(MetafileRecords, WmfObjectsTakeTheLowestFreeSlot)
+{
+    auto brush = [](WmfBuilder& b, int colour) -> WmfBuilder& {
+        return b.record(fn::CreateBrushIndirect, {0, colour & 0xFFFF, colour >> 16, 0});
+    };
+    // 70 brushes; slots 3 and 66 freed; then red, green and blue made: they
+    // take 3, 66 and 70.
+    WmfBuilder b;
+    b.objects(71).record(fn::SetWindowExt, {100, 100}).record(fn::CreatePenIndirect, {5, 0, 0, 0, 0});
+    for (int i = 1; i < 70; ++i)
+        brush(b, 0x101010);
+    b.record(fn::DeleteObject, {3}).record(fn::DeleteObject, {66});
+    brush(b, kRed);
+    brush(b, kGreen);
+    brush(b, kBlue);
+    b.record(fn::SelectObject, {0}); // the null pen
+    int left = 0;
+    for (int slot : {3, 66, 70}) {
+        b.record(fn::SelectObject, {slot}).record(fn::Rectangle, {100, left + 30, 0, left});
+        left += 30;
+    }
+    const QImage img = playedInto(b.bytes());
+    EXPECT_EQ(colourAt(img, 15, 50), kRed);
+    EXPECT_EQ(colourAt(img, 45, 50), kGreen);
+    EXPECT_EQ(colourAt(img, 75, 50), kBlue);
+
+    // A table of 65,535 objects takes no more: the next one is a file that
+    // cannot be played, unless one was deleted first.
+    for (bool deleteOne : {false, true}) {
+        SCOPED_TRACE(deleteOne);
+        WmfBuilder full;
+        full.record(fn::SetWindowExt, {10, 10});
+        for (int i = 0; i < 0xFFFF; ++i)
+            brush(full, kBlue);
+        if (deleteOne)
+            full.record(fn::DeleteObject, {40000});
+        brush(full, kRed).record(fn::SelectObject, {40000}).record(fn::Rectangle, {10, 10, 0, 0});
+        QImage target(10, 10, QImage::Format_RGB32);
+        target.fill(0xFFFFFFFFu);
+        RasterDC dc(&target);
+        EXPECT_EQ(play(full.bytes(), dc, QRect(0, 0, 10, 10)), deleteOne);
+    }
+}
+
 TEST(MetafileRecords, EmfMappingModesBesidesTheThreeInUse)
 {
     // The reference device has 96 pixels to the inch; y runs up in the metric modes.
