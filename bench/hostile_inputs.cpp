@@ -8,6 +8,8 @@
 //   bench_hostile_inputs NAME BYTES a picture case at that size
 //   bench_hostile_inputs --grow NAME  a picture case from 1 MB, doubling
 //                                   up to 512 MB while a run takes < 60 s
+//   bench_hostile_inputs --linear NAME  a picture case at 128 KB, 256 KB,
+//                                   512 KB and 1 MB
 // and drawings crafted at any size, opened through the canvas (see the
 // blocks below).
 // The goal: every case opens or is refused within a second and 100 MB.
@@ -433,6 +435,12 @@ const std::vector<Case>& cases()
              wmftest::put16(text, 10);
              wmftest::WmfBuilder b; // TextOut
              for (int i = 0; i < (kSize - 100) / 16; ++i) b.record(0x0521, {4}, text);
+             return b.placeable(0, 0, 2000, 2000, 96);
+         }},
+        {"metafile-many-objects", "metafile",
+         [] {
+             wmftest::WmfBuilder b; // CreateBrushIndirect, none deleted: the table fills up
+             for (int i = 0; i < (kSize - 100) / 14; ++i) b.record(0x02FC, {0, i & 0xFFFF, 0, 0});
              return b.placeable(0, 0, 2000, 2000, 96);
          }},
         {"region-staircase", "region",
