@@ -10,6 +10,7 @@
 //                                   up to 512 MB while a run takes < 60 s
 //   bench_hostile_inputs --linear NAME  a picture case at 128 KB, 256 KB,
 //                                   512 KB and 1 MB
+//   bench_hostile_inputs --list     every case by kind, and the largest size
 // and drawings crafted at any size, opened through the canvas (see the
 // blocks below).
 // The goal: every case opens or is refused within a second and 100 MB.
@@ -1113,6 +1114,16 @@ void growPictureCase(const char* self, const PictureCase& c)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--list") {
+        // Every case by kind, and the largest size, for bench/run_all.sh to
+        // run each at the size its goal names without the growing runs.
+        for (const Case& c : cases()) std::printf("one %s\n", c.name);
+        for (const PictureCase& c : pictureCases()) std::printf("picture %s\n", c.name);
+        for (const SizedCase& c : sizedCases()) std::printf("sized %s\n", c.name);
+        for (const OpenCase& c : openCases()) std::printf("open %s\n", c.name);
+        std::printf("largest %lld\n", static_cast<long long>(kLargestSize));
+        return 0;
+    }
     if (argc == 2 && std::string(argv[1]) == "--grow") {
         growSized(argv[0]);
         return 0;
