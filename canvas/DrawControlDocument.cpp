@@ -80,7 +80,9 @@ void DrawControl::ForgetInteraction()
 
 void DrawControl::ChangeMenu()
 {
-    emit EnableMenuBitMap(Obj && Obj->TypeDraw() == 10);
+    // Effects work on a picture's pixels: a picture kept as read, not shown
+    // for a limit, has none to give.
+    emit EnableMenuBitMap(Obj && Obj->TypeDraw() == 10 && !Obj->Picture().isNull());
     emit EnableMenuText(Obj && Obj->TypeDraw() == 6);
 }
 
@@ -187,7 +189,7 @@ bool DrawControl::SaveDraw(const QString& File_name, const QString& file_title)
             Document::TheScene->AppendSerialization(scene);
         else
             scene.Append(QLatin1StringView("Scene(\r\n  )"));
-        DrawingFile::Write(File_name, DrawingFile::Compose(m_CanvasWidth, m_CanvasHeight, m_BackColor, scene));
+        DrawingFile::Write(File_name, m_CanvasWidth, m_CanvasHeight, m_BackColor, scene);
     } catch (const platform::RuntimeError& e) {
         ReportFileError(QStringLiteral("saving"), File_name, e);
         return false;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #if defined(__SSE2__)
@@ -126,7 +127,7 @@ QString Compose(int width, int height, int colour, const RecordText& sceneRecord
     out.reserve(page.size() + 2 + sceneRecord.Size() + 2);
     out += page;
     out += QLatin1StringView("\r\n");
-    for (const QString& piece : sceneRecord.Pieces()) out += piece;
+    sceneRecord.Write([&out](QStringView piece) { out += piece; }, [&out](QLatin1StringView piece) { out += piece; });
     out += QLatin1StringView("\r\n");
     return out;
 }
@@ -213,7 +214,12 @@ QString Read(const QString& path)
     return text;
 }
 
-void Write(const QString& path, const QString& text)
+namespace {
+
+// Writes what `produce` hands its two sinks (any text, and Latin-1 text) as
+// the file, through the file replacement.
+void writeFile(const QString& path,
+               const std::function<void(const std::function<void(QStringView)>&, const std::function<void(QLatin1StringView)>&)>& produce)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || info.isDir()) throw RuntimeError(err::PathFileAccess);
@@ -224,13 +230,34 @@ void Write(const QString& path, const QString& text)
     // Encoded a piece at a time on its way to the file: the text is not
     // held a second time as bytes.
     constexpr qsizetype kPiece = qsizetype(1) << 20;
-    QByteArray piece(std::min(kPiece, text.size()), Qt::Uninitialized);
-    for (qsizetype at = 0; file.isOpen() && at < text.size(); at += kPiece) {
-        const QStringView part = QStringView(text).sliced(at, std::min(kPiece, text.size() - at));
-        if (piece.size() != part.size()) piece.resize(part.size());
-        platform::cp1252::encodeInto(part, piece.data());
-        if (!file.write(piece)) break;
-    }
+    QByteArray buffer(kPiece, Qt::Uninitialized);
+    qsizetype filled = 0;
+    bool ok = file.isOpen();
+    const auto flush = [&] {
+        if (ok && filled > 0) ok = file.write(QByteArray::fromRawData(buffer.constData(), filled));
+        filled = 0;
+    };
+    const auto text = [&](QStringView part) {
+        while (ok && !part.isEmpty()) {
+            if (filled == kPiece) flush();
+            const qsizetype n = std::min(kPiece - filled, part.size());
+            platform::cp1252::encodeInto(part.first(n), buffer.data() + filled);
+            filled += n;
+            part = part.sliced(n);
+        }
+    };
+    // Latin-1 text here is a picture's Base64, which Windows-1252 writes as it is.
+    const auto latin1 = [&](QLatin1StringView part) {
+        while (ok && !part.isEmpty()) {
+            if (filled == kPiece) flush();
+            const qsizetype n = std::min(kPiece - filled, part.size());
+            std::memcpy(buffer.data() + filled, part.data(), std::size_t(n));
+            filled += n;
+            part = part.sliced(n);
+        }
+    };
+    produce(text, latin1);
+    flush();
     switch (file.commit()) {
     case platform::sys::WriteStatus::Written: return;
     case platform::sys::WriteStatus::NotCreated: {
@@ -242,6 +269,24 @@ void Write(const QString& path, const QString& text)
     case platform::sys::WriteStatus::Failed: break;
     }
     throw RuntimeError(err::PathFileAccess);
+}
+
+} // namespace
+
+void Write(const QString& path, const QString& text)
+{
+    writeFile(path, [&text](const auto& put, const auto&) { put(QStringView(text)); });
+}
+
+void Write(const QString& path, int width, int height, int colour, const RecordText& sceneRecord)
+{
+    const QString page = PageLine(width, height, colour);
+    writeFile(path, [&](const auto& put, const auto& putLatin1) {
+        put(page);
+        put(u"\r\n");
+        sceneRecord.Write(put, putLatin1);
+        put(u"\r\n");
+    });
 }
 
 }

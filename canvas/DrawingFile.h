@@ -50,5 +50,9 @@ QString Read(const QString& path);
 // such folder, 70 permission denied, 75 cannot write there, 61 disk full
 // (no room for the file, whatever stopped it growing).
 void Write(const QString& path, const QString& text);
+// The same for the text Compose makes of the page and the scene record,
+// written from the pieces as they are: neither the whole text nor a
+// picture's block is made at once.
+void Write(const QString& path, int width, int height, int colour, const RecordText& sceneRecord);
 
 }

@@ -663,7 +663,7 @@ std::int64_t PathShape::PaintAllowance() const
     std::int64_t units = m_NumPoints > 0 ? settings.unitsPerPath + settings.unitsPerPoint * std::int64_t(m_NumPoints) : 0;
     if (!rare.m_Picture.isNull()) {
         const QImage& image = rare.m_Picture.image();
-        const std::int64_t read = rare.m_ImageBlock.size();
+        const std::int64_t read = rare.m_ImageBlock ? rare.m_ImageBlock->TextSize() : 0;
         units += settings.unitsPerPictureByte * (read > 0 ? read : std::int64_t(image.width()) * image.height());
     }
     return units;
@@ -808,7 +808,9 @@ void PathShape::AddLook(DrawLook& look) const
         std::uint32_t(m_FillMode == 0 ? FillMode::Alternate : m_FillMode), std::uint32_t(m_DrawWidth),
         std::uint32_t(m_DrawStyle), std::uint32_t(m_ForeColor), std::uint32_t(m_FillColor), std::uint32_t(m_FillColor2),
         std::uint32_t(m_Gradient), std::uint32_t(m_FillStyle), std::uint32_t(m_TypeDraw), std::uint32_t(m_Blend),
-        std::uint32_t(m_Selected), std::uint32_t(m_EditPoint), std::uint32_t(m_ObjLock), std::uint32_t(picture.isNull()),
+        std::uint32_t(m_Selected), std::uint32_t(m_EditPoint), std::uint32_t(m_ObjLock),
+        // No picture, or its placeholder: a crossed box.
+        picture.isNull() ? (IsPicturePlaceholder() ? 2u : 1u) : 0u,
         // A fill made from a file shows the file as the fill files' round
         // found it: a drawing read again may show a file changed on disk since.
         m_FillStyle == FillStyle::PatternBitmap || m_FillStyle == FillStyle::PictureFill ? std::uint32_t(FillFiles::Round())
@@ -965,7 +967,9 @@ bool PathShape::DrawOn(platform::Surface& Pic)
 
     if (m_TypeDraw == TypeDraw::Picture && !wireframe) {
         dc.setStretchBltMode(gdi::sbm::Halftone);
-        RecordTokens::DrawPictureParallelogram(Pic, TrPoints(), RareFields().m_Picture);
+        // A picture kept as read for a limit shows where it lies.
+        if (!RecordTokens::DrawPictureParallelogram(Pic, TrPoints(), RareFields().m_Picture) && IsPicturePlaceholder())
+            RecordTokens::DrawPicturePlaceholder(dc, TrPoints());
     }
     MakeRegion();
     if (m_TypeDraw != TypeDraw::Picture) {

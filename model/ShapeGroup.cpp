@@ -53,14 +53,22 @@ QStringView trimBlanks(QStringView s)
     return s.sliced(b, e - b);
 }
 
-void reportSkipped(const QList<platform::RuntimeError>& errors, qsizetype count)
+// Tells the user once per reading what it left out, and which pictures it
+// keeps without showing them.
+void reportReading(const QList<platform::RuntimeError>& errors, qsizetype count, const QString& unshown)
 {
-    const QString head = count == 1
-                             ? QStringLiteral("One shape could not be read and was left out of the drawing.")
-                             : QString::number(count) +
-                                   QStringLiteral(" shapes could not be read and were left out of the drawing.");
-    platform::Prompter::instance().msgBox(head + QStringLiteral("\r\n") + describe(errors.first()),
-                                          platform::mb::OKOnly + platform::mb::Exclamation);
+    QString text;
+    if (!errors.isEmpty()) {
+        text = count == 1 ? QStringLiteral("One shape could not be read and was left out of the drawing.")
+                          : QString::number(count) +
+                                QStringLiteral(" shapes could not be read and were left out of the drawing.");
+        text += QStringLiteral("\r\n") + describe(errors.first());
+    }
+    if (!unshown.isEmpty()) {
+        if (!text.isEmpty()) text += QStringLiteral("\r\n\r\n");
+        text += unshown;
+    }
+    platform::Prompter::instance().msgBox(text, platform::mb::OKOnly + platform::mb::Exclamation);
 }
 
 } // namespace
@@ -490,7 +498,8 @@ void ShapeGroup::KeepReadErrors(const Reading& reading)
 {
     m_ReadErrors = reading.errors;
     m_ReadErrorCount = reading.errorCount;
-    if (!m_ReadErrors.isEmpty()) reportSkipped(m_ReadErrors, m_ReadErrorCount);
+    const QString unshown = PictureBlock::Reading::TakeUnshownMessage();
+    if (!m_ReadErrors.isEmpty() || !unshown.isEmpty()) reportReading(m_ReadErrors, m_ReadErrorCount, unshown);
 }
 
 qsizetype ShapeGroup::ReadRecord(QStringView text, qsizetype from, bool nested, Reading& reading, int depth)

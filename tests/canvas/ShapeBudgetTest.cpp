@@ -257,10 +257,9 @@ TEST(ShapeBudgetSize, ADrawingGetsAShareOfTheSurfacesBudgetAndWhatItsPathsHoldAl
     const QString block = QString::fromLatin1(png.toBase64());
     PathShape read;
     read.SetSerialization(QStringLiteral("TypeDraw(10) Image ( ") + block + QStringLiteral(" )"));
-    QString held;
-    platform::Picture heldPicture;
-    ASSERT_TRUE(read.HeldPictureBlock(held, heldPicture));
-    ASSERT_GE(held.size(), block.size());
+    const auto held = read.HeldPictureBlock();
+    ASSERT_TRUE(held);
+    ASSERT_GE(held->TextSize(), block.size());
 
     const std::int64_t path = settings.unitsPerPath, point = settings.unitsPerPoint;
     EXPECT_EQ(budget({&empty}), 0);
@@ -268,7 +267,7 @@ TEST(ShapeBudgetSize, ADrawingGetsAShareOfTheSurfacesBudgetAndWhatItsPathsHoldAl
     EXPECT_EQ(budget({&text}), path + point) << "the text is drawn from the points";
     EXPECT_EQ(budget({&made}), path + point + 200 * settings.unitsPerPictureByte);
     const std::int64_t readPoints = read.NumPoints();
-    EXPECT_EQ(budget({&read}), (readPoints > 0 ? path + readPoints * point : 0) + held.size() * settings.unitsPerPictureByte);
+    EXPECT_EQ(budget({&read}), (readPoints > 0 ? path + readPoints * point : 0) + held->TextSize() * settings.unitsPerPictureByte);
     EXPECT_EQ(budget({&empty, &points, nullptr, &text}), 2 * path + 4 * point);
 
     // Never more than the surface's, however much the drawing holds; a
