@@ -235,7 +235,7 @@ int openOnce(int argc, char** argv, const QString& file, const QString& out)
     const auto t = benchstats::Clock::now();
     const canvasopen::Opened o = canvasopen::open(window, file);
     bool saved = true;
-    if (!out.isEmpty()) saved = window.canvas().SaveDraw(out, QFileInfo(out).fileName());
+    if (o.ok && !out.isEmpty()) saved = window.canvas().SaveDraw(out, QFileInfo(out).fileName());
     s.ms = benchstats::msSince(t);
     s.peakKb = canvasopen::peakKb();
     s.rssKb = rssKb();

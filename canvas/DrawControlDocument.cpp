@@ -8,6 +8,7 @@
 #include "canvas/OpenHeap.h"
 #include "canvas/PageSizeDialog.h"
 #include "model/Geometry.h"
+#include "model/PictureBlock.h"
 #include "model/ShapeGroup.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/rt/RuntimeError.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -213,19 +215,35 @@ bool DrawControl::OpenDraw(const QString& File_name, const QString& file_title)
     canvas::OpenHeap heap(QFileInfo(File_name).size());
     DrawingFile::Contents contents;
     std::shared_ptr<ShapeGroup> scene;
+    // Read with its pictures' blocks cut out of the text, which then holds
+    // nothing large; where a block's mark went into other text than the
+    // block's own item (a text that reads like a block), read again whole.
+    bool cutBlocks = true;
+    bool letGoOfBlocks = false;
     try {
-        QString text = DrawingFile::Read(File_name);
-        heap.LargeBlocksApart();
-        if (!DrawingFile::Parse(std::move(text), contents)) {
-            platform::Prompter::instance().msgBox(QStringLiteral("Error loading file %1.\r\nThis is not a Zorvan file.")
-                                                      .arg(File_name),
-                                                  platform::mb::OKOnly);
-            return false;
+        for (;;) {
+            std::optional<PictureBlock::CutBlocks> cut;
+            if (cutBlocks) cut.emplace();
+            QString text = cut ? DrawingFile::Read(File_name, *cut) : DrawingFile::Read(File_name);
+            heap.LargeBlocksApart();
+            if (!DrawingFile::Parse(std::move(text), contents)) {
+                platform::Prompter::instance().msgBox(QStringLiteral("Error loading file %1.\r\nThis is not a Zorvan file.")
+                                                          .arg(File_name),
+                                                      platform::mb::OKOnly);
+                return false;
+            }
+            scene = std::make_shared<ShapeGroup>();
+            try {
+                // The text goes once the shapes are read: it is not held
+                // beside the undo snapshot and the drawing that follow.
+                scene->TakeSerialization(std::move(contents.SceneValue));
+            } catch (const PictureBlock::CutBlocks::NotTaken&) {
+                cutBlocks = false;
+                continue;
+            }
+            letGoOfBlocks = cut && cut->Bytes() > 0;
+            break;
         }
-        scene = std::make_shared<ShapeGroup>();
-        // The text goes once the shapes are read: it is not held beside the
-        // undo snapshot and the drawing that follow.
-        scene->TakeSerialization(std::move(contents.SceneValue));
     } catch (const platform::RuntimeError& e) {
         ReportFileError(QStringLiteral("loading"), File_name, e);
         return false;
@@ -233,6 +251,9 @@ bool DrawControl::OpenDraw(const QString& File_name, const QString& file_title)
         ReportFileError(QStringLiteral("loading"), File_name, platform::RuntimeError(platform::err::OutOfMemory));
         return false;
     }
+    // The blocks' characters, let go as their pictures were read, go back
+    // to the system rather than stay with the program.
+    if (letGoOfBlocks) heap.GiveBackFreedPagesAtEnd();
 
     RedrawBatch batch(*this);
     ForgetInteraction();

@@ -95,6 +95,7 @@ OpenHeap::~OpenHeap()
         mallopt(M_MMAP_THRESHOLD, kSettledMmapThreshold);
         mallopt(M_TRIM_THRESHOLD, 2 * kSettledMmapThreshold);
     }
+    if (m_giveBack) malloc_trim(0);
 #endif
 }
 

@@ -31,11 +31,18 @@ public:
     // allocator does by itself.
     void LargeBlocksApart();
 
+    // When the open ends, the pages of every block let go are given back to
+    // the system, not only those at the heap's top: an open that let go of
+    // large blocks in the middle of the heap (a drawing's pictures' text,
+    // read and decoded) would otherwise keep them.
+    void GiveBackFreedPagesAtEnd() { m_giveBack = true; }
+
     // The bytes asked to be backed by large pages (0: none).
     qint64 AdvisedBytes() const { return m_advised; }
 
 private:
     bool m_kept = false;
+    bool m_giveBack = false;
     bool m_inHeap = false;
     qint64 m_advised = 0;
 };

@@ -13,6 +13,7 @@
 // its shape shows a placeholder and writes the block back unchanged. The
 // pictures of one reading of record text share a budget of pixels.
 #include "platform/gdi/Picture.h"
+#include "platform/sys/Pages.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -24,6 +25,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace PictureBlock {
 
@@ -163,6 +166,47 @@ private:
 // budget then. A text that is not Base64 raises 0x80040000 ("MyDecode"),
 // bytes that no reader accepts 999 ("GDI+ Module", "Error loading picture").
 HeldPtr ReadBlock(QStringView text);
+
+// Blocks cut out of a drawing's text as its file is read
+// (DrawingFile::Read), so that the text holds nothing large: each stands in
+// the text as a mark that no file can hold (it carries a number drawn at
+// random for this reading), and its characters are held here, one byte
+// each, until a path reading the mark as its Image takes them (ReadBlock).
+// One open on the thread at a time.
+class CutBlocks {
+public:
+    CutBlocks();
+    ~CutBlocks();
+    CutBlocks(const CutBlocks&) = delete;
+    CutBlocks& operator=(const CutBlocks&) = delete;
+
+    // The mark that stands for a block of these characters (as the file
+    // holds them: Base64 letters, line breaks and blanks).
+    QString Add(platform::sys::PageBlock chars);
+    // Blocks cut so far, and their characters.
+    int Count() const { return int(m_cuts.size()); }
+    qint64 Bytes() const { return m_bytes; }
+
+    // A mark that went into other text than an Image item (a text shape's
+    // words that read like a block): the drawing must be read again, whole.
+    struct NotTaken {};
+    // Raises NotTaken when a block cut out by the open one was not taken.
+    static void CheckAllTaken();
+
+private:
+    friend HeldPtr ReadBlock(QStringView text);
+    struct Cut {
+        std::optional<platform::sys::PageBlock> chars; // until taken
+        HeldPtr made;                    // what they gave
+        bool taken = false;
+    };
+    // The block a mark of this one stands for; null for any other text.
+    Cut* Find(QStringView text);
+    QString m_lead; // "~QuorvelPictureBlock-" and this one's random number
+    std::vector<Cut> m_cuts;
+    qint64 m_bytes = 0;
+    CutBlocks* m_outer = nullptr;
+};
 
 // Base64 of the bytes, in lines of 72 characters each followed by CR LF (a
 // shorter last line without), handed to `sink` a piece at a time.

@@ -490,6 +490,9 @@ void ShapeGroup::TakeSerialization(QString text)
         const QString clean = RecordTokens::SanitizeText(std::move(text));
         ReadRecord(clean, 0, false, reading, 0);
     }
+    // Blocks cut out of the file whose marks no path took went into other
+    // text: the caller reads the drawing again, whole, before anyone is told.
+    PictureBlock::CutBlocks::CheckAllTaken();
     HoldRead();
     KeepReadErrors(reading);
 }

@@ -7,6 +7,7 @@
 // that the budget is the few pixels of these pictures.
 #include "CanvasFixture.h"
 
+#include "canvas/DrawingFile.h"
 #include "model/PathShape.h"
 #include "model/PictureBlock.h"
 #include "platform/sys/Clipboard.h"
@@ -15,6 +16,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <vector>
@@ -205,6 +207,86 @@ TEST_F(PictureBudget, APictureKeptAsReadIsSavedByteForByteAndShownWhereThereIsRo
     ASSERT_EQ(again.size(), 2u);
     EXPECT_EQ(again[0].image(), a);
     EXPECT_EQ(again[1].image(), b);
+}
+
+TEST_F(PictureBudget, LargeBlocksAreReadApartAndWordsThatReadLikeABlockStayWords)
+{
+    // A picture whose block is large enough to be cut out of the text as the
+    // file is read, and a path whose words hold an "Image" item's look with
+    // a block's letters: the drawing is read again whole, and both come
+    // through as they were.
+    QImage noise(200, 150, QImage::Format_RGB32);
+    QRandomGenerator random(3);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, random.generate() | 0xff000000u);
+    const QString block = pngBlock(noise);
+    ASSERT_GE(block.size(), DrawingFile::CutFromChars);
+    // The same bytes in other letters: the bits the padding leaves unused set.
+    QImage tall;
+    QString loose;
+    for (int h = 149; !loose.endsWith(u'='); --h) loose = pngBlock(noise.copy(0, 0, 200, h)), tall = noise.copy(0, 0, 200, h);
+    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+    const qsizetype last = loose.size() - (loose.endsWith(QStringLiteral("==")) ? 3 : 2);
+    loose[last] = alphabet[alphabet.indexOf(loose[last]) ^ 1];
+    const QString words = QStringLiteral("Image (") + QString(DrawingFile::CutFromChars + 10, u'Q') + u')';
+    for (const bool withWords : {false, true}) {
+        SCOPED_TRACE(withWords);
+        QString records = pictureRecord(block) + pictureRecord(loose);
+        if (withWords)
+            records += QStringLiteral("  PolyDraw(PolyDraw( TextDraw(") + words +
+                       QStringLiteral(") NumPoints(2) X(1) Y(1) P(6) X(50) Y(50) P(2)))\r\n");
+        prompter->requests.clear();
+        ASSERT_TRUE(open(records));
+        EXPECT_TRUE(prompter->requests.isEmpty());
+        ASSERT_EQ(shapeCount(), withWords ? 4 : 3);
+        const std::vector<platform::gdi::Picture> read = pictures();
+        ASSERT_EQ(read.size(), 2u);
+        EXPECT_EQ(read[0].image(), noise);
+        EXPECT_EQ(read[1].image(), tall);
+        if (withWords) EXPECT_EQ(Document::TheScene->SceneObjects.Item(4)->TextDraw(), words);
+        const QString saved = path(QStringLiteral("saved.qrvl"));
+        ASSERT_TRUE(canvas->SaveDraw(saved, QStringLiteral("saved")));
+        EXPECT_EQ(blocksIn(saved), (std::vector<QByteArray>{laidOut(block), laidOut(loose)}));
+    }
+}
+
+TEST_F(PictureBudget, PicturesSavedByTheProgramReopenAsTheyWereWhateverTheirShape)
+{
+    // Saved by the program, a picture's block is its bitmap file, large
+    // enough to be read apart: at least 64 pixels wide it becomes its pixels
+    // where it lies, narrower the readers read it; either way it comes back
+    // as it was and is saved again byte for byte.
+    QRandomGenerator random(9);
+    const auto noise = [&](int w, int h) {
+        QImage image(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) image.setPixel(x, y, random.generate() | 0xff000000u);
+        image.setDotsPerMeterX(3780 + w);
+        image.setDotsPerMeterY(3000 + h);
+        return image;
+    };
+    const QImage images[] = {noise(64, 400), noise(63, 400), noise(301, 200), noise(300, 200)};
+    QString records;
+    for (const QImage& image : images)
+        records += pictureRecord(PictureBlock::Encode(platform::gdi::Picture::fromImage(image)));
+    ASSERT_TRUE(open(records));
+    const QString first = path(QStringLiteral("first.qrvl")), second = path(QStringLiteral("second.qrvl"));
+    ASSERT_TRUE(canvas->SaveDraw(first, QStringLiteral("first")));
+    ASSERT_TRUE(canvas->OpenDraw(first, QStringLiteral("first")));
+    const std::vector<platform::gdi::Picture> read = pictures();
+    ASSERT_EQ(read.size(), 4u);
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].image(), images[i]) << i;
+        EXPECT_EQ(read[i].image().dotsPerMeterX(), images[i].dotsPerMeterX()) << i;
+        const auto held = Document::TheScene->SceneObjects.Item(int(i) + 2)->HeldPictureBlock();
+        ASSERT_TRUE(held) << i;
+        EXPECT_EQ(held->HeldAs(), PictureBlock::Held::Form::Picture) << i;
+    }
+    ASSERT_TRUE(canvas->SaveDraw(second, QStringLiteral("second")));
+    const std::vector<QByteArray> blocks = blocksIn(first);
+    ASSERT_EQ(blocks.size(), 4u);
+    for (const QByteArray& b : blocks) EXPECT_GE(b.size(), DrawingFile::CutFromChars);
+    EXPECT_EQ(blocksIn(second), blocks);
 }
 
 TEST_F(PictureBudget, APictureRepeatedIsDecodedAndCountedOnce)

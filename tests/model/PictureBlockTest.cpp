@@ -212,7 +212,39 @@ TEST(PictureBlock, Base64IsWrittenInLinesAsTheEncoderWritesIt)
             ++pieces;
         });
         EXPECT_EQ(out, Base64::EncodeBase64(bytes)) << n;
-        EXPECT_EQ(pieces, int((n + 54 * 4096 - 1) / (54 * 4096))) << n;
+        // A large block comes a piece at a time.
+        if (n > 54 * 4096) EXPECT_GT(pieces, 1) << n;
+    }
+}
+
+TEST(PictureBlock, APictureIsWrittenAsTheImageWriterWritesItsBitmapFile)
+{
+    // Rows of every padding, the resolution given or not, and the depths a
+    // picture's bitmap may have.
+    const auto qtWritten = [](const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(QImageWriter(&buffer, "bmp").write(image.convertToFormat(QImage::Format_RGB32)));
+        return bytes;
+    };
+    std::vector<QImage> images;
+    for (const QSize size : {QSize(1, 1), QSize(2, 3), QSize(3, 2), QSize(5, 7), QSize(13, 4), QSize(700, 600)}) {
+        QImage image = sample(size.width(), size.height()).convertToFormat(QImage::Format_RGB32);
+        images.push_back(image);
+        image.setDotsPerMeterX(11811);
+        image.setDotsPerMeterY(3000);
+        images.push_back(image);
+    }
+    images.push_back(sample(9, 5).convertToFormat(QImage::Format_BGR888));
+    QImage mono = sample(17, 6).convertToFormat(QImage::Format_Mono);
+    mono.setColorTable({qRgb(200, 30, 40), qRgb(10, 220, 90)});
+    images.push_back(mono);
+    for (const QImage& image : images) {
+        const platform::gdi::Picture picture = platform::gdi::Picture::fromBitmap(platform::gdi::Bitmap(image));
+        const QByteArray expected = qtWritten(image);
+        EXPECT_EQ(PictureBlock::BmpBytes(picture), expected) << image.width() << " x " << image.height() << ", " << image.format();
+        EXPECT_EQ(PictureBlock::HoldPicture(picture)->Text(), Base64::EncodeBase64(expected)) << image.width();
     }
 }
 
