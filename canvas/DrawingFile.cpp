@@ -182,11 +182,21 @@ bool Parse(QString text, Contents& out)
 
 namespace {
 
-// The characters a picture's block holds in a file.
+// The characters a picture's block holds in a file, by their byte.
+struct BlockChars {
+    bool is[256];
+    constexpr BlockChars() : is()
+    {
+        for (int c = 0; c < 256; ++c)
+            is[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+                    c == '=' || c == ' ' || c == '\r' || c == '\n';
+    }
+};
+constexpr BlockChars kBlockChars;
+
 bool blockChar(char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
-           c == '=' || c == ' ' || c == '\r' || c == '\n';
+    return kBlockChars.is[uchar(c)];
 }
 
 bool lineSpace(char c)

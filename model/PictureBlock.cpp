@@ -782,37 +782,62 @@ HeldPtr readBlock(Chars<Char> text)
     return readBytes(std::move(bytes), plain, text);
 }
 
+// What a character of a block is, by its byte: a letter's value (0-63),
+// kPad for "=", kSkip for what is passed over, kOther for anything else.
+constexpr unsigned char kPad = 64, kSkip = 65, kOther = 255;
+struct LetterTable {
+    unsigned char of[256];
+    constexpr LetterTable() : of()
+    {
+        for (int c = 0; c < 256; ++c) of[c] = kOther;
+        for (int v = 0; v < 64; ++v) of[uchar(kAlphabet[v])] = uchar(v);
+        of[uchar('=')] = kPad;
+        of[uchar(' ')] = of[uchar('\r')] = of[uchar('\n')] = kSkip;
+    }
+};
+constexpr LetterTable kLetters;
+
+// A whole line as the program writes it: 72 letters, then CR LF.
+bool wholeLine(const unsigned char* p, const unsigned char* end)
+{
+    if (end - p < kLine + 2 || p[kLine] != '\r' || p[kLine + 1] != '\n') return false;
+    unsigned char any = 0;
+    for (int k = 0; k < kLine; ++k) any |= kLetters.of[p[k]];
+    // Only letters have no bit of 64 and above.
+    return any < 64;
+}
+
 // Whether the characters are the plain Base64 of some bytes: letters of the
 // alphabet between line breaks and blanks, a multiple of four of them, "="
 // only as the padding at the end, and the bits the padding leaves unused 0.
 bool plainLetters(QByteArrayView chars)
 {
-    const auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
+    const auto* p = reinterpret_cast<const unsigned char*>(chars.data());
+    const auto* const end = p + chars.size();
     qsizetype n = 0;
     int padding = 0;
-    int last[2] = {0, 0}; // the values of the last two letters
-    for (const char c : chars) {
-        if (passedOver(char16_t(uchar(c)))) continue;
-        if (c == '=') {
+    unsigned last = 0; // the value of the last letter
+    while (p != end) {
+        if (padding == 0 && wholeLine(p, end)) {
+            last = kLetters.of[p[kLine - 1]];
+            p += kLine + 2;
+            n += kLine;
+            continue;
+        }
+        const unsigned char t = kLetters.of[*p++];
+        if (t == kSkip) continue;
+        if (t == kOther) return false;
+        if (t == kPad) {
             if (++padding > 2) return false;
         } else {
-            const int v = value(c);
-            if (v < 0 || padding > 0) return false;
-            last[0] = last[1];
-            last[1] = v;
+            if (padding > 0) return false;
+            last = t;
         }
         ++n;
     }
     if (n == 0 || n % 4 != 0) return false;
-    if (padding == 1) return (last[1] & 3) == 0;
-    if (padding == 2) return (last[1] & 15) == 0;
+    if (padding == 1) return (last & 3) == 0;
+    if (padding == 2) return (last & 15) == 0;
     return true;
 }
 
@@ -820,33 +845,38 @@ bool plainLetters(QByteArrayView chars)
 // four letters become three bytes behind them.
 void decodeInPlace(platform::sys::PageBlock& chars)
 {
-    const auto value = [](char c) -> unsigned {
-        if (c >= 'A' && c <= 'Z') return unsigned(c - 'A');
-        if (c >= 'a' && c <= 'z') return unsigned(c - 'a' + 26);
-        if (c >= '0' && c <= '9') return unsigned(c - '0' + 52);
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return 0;
-    };
-    char* const d = chars.data();
-    const std::size_t size = chars.size();
-    std::size_t out = 0;
+    unsigned char* const d = reinterpret_cast<unsigned char*>(chars.data());
+    const unsigned char* p = d;
+    const unsigned char* const end = d + chars.size();
+    unsigned char* out = d;
     int padding = 0;
     unsigned v = 0;
     int inGroup = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = d[i];
-        if (passedOver(char16_t(uchar(c)))) continue;
-        if (c == '=') ++padding;
-        v = (v << 6) | value(c);
+    while (p != end) {
+        if (inGroup == 0 && wholeLine(p, end)) {
+            // Eighteen groups of four letters, three bytes each.
+            for (int g = 0; g < kLine; g += 4, out += 3) {
+                const unsigned w = unsigned(kLetters.of[p[g]]) << 18 | unsigned(kLetters.of[p[g + 1]]) << 12 |
+                                   unsigned(kLetters.of[p[g + 2]]) << 6 | kLetters.of[p[g + 3]];
+                out[0] = uchar(w >> 16);
+                out[1] = uchar(w >> 8);
+                out[2] = uchar(w);
+            }
+            p += kLine + 2;
+            continue;
+        }
+        const unsigned char t = kLetters.of[*p++];
+        if (t == kSkip) continue;
+        if (t == kPad) ++padding;
+        v = (v << 6) | (t < 64 ? t : 0u);
         if (++inGroup < 4) continue;
-        d[out++] = char((v >> 16) & 255);
-        d[out++] = char((v >> 8) & 255);
-        d[out++] = char(v & 255);
+        *out++ = uchar(v >> 16);
+        *out++ = uchar(v >> 8);
+        *out++ = uchar(v);
         v = 0;
         inGroup = 0;
     }
-    chars.resize(out - std::size_t(padding));
+    chars.resize(std::size_t(out - d) - std::size_t(padding));
 }
 
 quint32 le32(const char* p)
