@@ -134,6 +134,7 @@ void MainWindow::mnuFileSaveBitmap_Click()
             CncExport::SetExportMode(true);
             // Every unlocked path the repaint draws hands its points over.
             TheCanvas->Redraw();
+            TheCanvas->FinishPaint();
             written = CncExport::WriteCncFile(target);
         } catch (const std::exception&) {
             written = false;

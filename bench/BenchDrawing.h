@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QString>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -134,6 +135,51 @@ inline std::shared_ptr<ShapeGroup> makeDrawing(int shapes, const QString& pictur
     auto scene = std::make_shared<ShapeGroup>();
     for (int s = 0; s < shapes; ++s) scene->SceneObjects.Add(makeShape(s, pictureFile));
     return scene;
+}
+
+// The dense drawing of large fills: rectangles and ellipses 60 to 300 units
+// across scattered over a 2000 x 1500 page, every one with a gradient fill
+// (all twelve in turn) and a quarter of them blended, as a drawing file's
+// text (page line and root group).
+inline constexpr int kDensePageWidth = 2000;
+inline constexpr int kDensePageHeight = 1500;
+inline QString denseDrawingFileText(int shapes)
+{
+    QString out = QStringLiteral("Page (W(%1)  H(%2) C(16777215))\r\nScene(").arg(kDensePageWidth).arg(kDensePageHeight);
+    std::uint32_t seed = 20261216;
+    const auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % std::uint32_t(range));
+    };
+    for (int s = 0; s < shapes; ++s) {
+        auto p = std::make_shared<BenchPath>();
+        const int w = 60 + next(241), h = 60 + next(241);
+        const int x = next(kDensePageWidth - w), y = next(kDensePageHeight - h);
+        std::vector<std::pair<QPoint, int>> pts;
+        if (s % 2 == 0) {
+            p->SetTypeDraw(TypeDraw::RectAngle);
+            pts = {{{x, y}, 6}, {{x + w, y}, 2}, {{x + w, y + h}, 2}, {{x, y + h}, 2}, {{x, y}, 3}};
+        } else {
+            p->SetTypeDraw(TypeDraw::Ellipse);
+            const int cx = x + w / 2, cy = y + h / 2, k = w / 4, l = h / 4;
+            pts = {{{cx + w / 2, cy}, 6}, {{cx + w / 2, cy + l}, 4}, {{cx + k, cy + h / 2}, 4},
+                   {{cx, cy + h / 2}, 4}, {{cx - k, cy + h / 2}, 4}, {{cx - w / 2, cy + l}, 4},
+                   {{cx - w / 2, cy}, 4}, {{cx - w / 2, cy - l}, 4}, {{cx - k, cy - h / 2}, 4},
+                   {{cx, cy - h / 2}, 4}, {{cx + k, cy - h / 2}, 4}, {{cx + w / 2, cy - l}, 4},
+                   {{cx + w / 2, cy}, 4}, {{cx + w / 2, cy}, 3}};
+        }
+        setPoints(*p, pts);
+        p->SetFillStyle(FillStyle::GradientFill);
+        p->SetGradient(short(s % 12));
+        p->SetFillColor(next(0x1000000));
+        p->SetFillColor2(next(0x1000000));
+        p->SetForeColor(next(0x1000000));
+        p->SetDrawWidth(short(1 + s % 3));
+        if (s % 4 == 0) p->SetBlend(short(64 + next(128)));
+        p->MakeTransformation();
+        out += QStringLiteral("\r\n  ") + shapeClassRecord(*p);
+    }
+    return out + QStringLiteral("\r\n  )\r\n");
 }
 
 // The pattern bitmap and the picture the fills load, written into the

@@ -1,10 +1,13 @@
 #pragma once
 // A drawing file opened as the user opens one: through the real canvas
 // control (DrawControl::OpenDraw) in a window whose drawing surface is
-// 1600 x 1000, until the page is shown (the repaint the open asks for and the
-// paint of the window delivered). The open and benchmarks of large files
-// share it, so that their figures describe the same work.
+// 1600 x 1000, painting in slices as the program does, until the window
+// answers input again and until the whole page is shown (the repaint the
+// open asks for and the paint of the window delivered). The open and
+// benchmarks of large files share it, so that their figures describe the
+// same work.
 #include "canvas/DrawControl.h"
+#include "canvas/PaintSlices.h"
 #include "model/Document.h"
 #include "model/ShapeGroup.h"
 #include "platform/testing/ScriptedPrompter.h"
@@ -43,6 +46,7 @@ inline long statusKb(const char* key)
     return 0;
 }
 inline long peakKb() { return statusKb("VmHWM:"); }
+inline long residentKb() { return statusKb("VmRSS:"); }
 
 // Processor time of the process so far, in milliseconds.
 inline double cpuMs()
@@ -52,8 +56,23 @@ inline double cpuMs()
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
 }
 
+// The slice the program paints in (ProgramStart).
+inline constexpr int kSliceMs = 30;
+
+// True while a canvas paints.
+inline bool painting()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* c = qobject_cast<DrawControl*>(w); c && c->Painting()) return true;
+    return false;
+}
+
+// Until every paint asked for is over and shown.
 inline void flushPaints()
 {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    while (painting()) QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 }
@@ -64,6 +83,7 @@ inline void flushPaints()
 // 1600 x 1000 (figures of another size would not compare).
 inline DrawControl* showCanvas(QWidget& window, int pageWidth, int pageHeight, const char* benchmark)
 {
+    canvas::PaintSlices::SetSliceMilliseconds(kSliceMs);
     Document::UnitScaleMode = 3;
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -98,6 +118,7 @@ class Window {
 public:
     Window()
     {
+        canvas::PaintSlices::SetSliceMilliseconds(kSliceMs);
         prompter_.strict = false;
         Document::UnitScaleMode = 3;
         auto* layout = new QVBoxLayout(&window_);
@@ -127,7 +148,9 @@ private:
 
 struct Opened {
     bool ok = false;
-    double ms = 0, cpuMs = 0;
+    // Until the window answers input again (the drawing read and the first
+    // slice of its paint), and until the whole page is shown.
+    double answerMs = 0, ms = 0, cpuMs = 0;
     long peakKb = 0;  // the process's resident peak after the open
     long addedKb = 0; // above the process's peak before it
     int shapes = 0;
@@ -141,6 +164,7 @@ inline Opened open(Window& w, const QString& file)
     const double cpu = cpuMs();
     const auto t = std::chrono::steady_clock::now();
     o.ok = w.canvas().OpenDraw(file, QFileInfo(file).fileName());
+    o.answerMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
     flushPaints();
     o.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
     o.cpuMs = cpuMs() - cpu;

@@ -21,11 +21,14 @@
 #include "platform/gdi/Picture.h"
 #include "platform/ui/PropertyBag.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+class ShapeWrapper;
 class TransformPanel;
 class QPushButton;
 class QScrollBar;
@@ -46,6 +49,7 @@ class MemoryDC;
 namespace canvas {
 class CanvasToolWindows;
 class CrossHairLine;
+class PaintSlices;
 namespace NodeList {
 struct Path;
 }
@@ -96,10 +100,20 @@ public:
     void Redraw() override;
     // Paints everything anew, taking nothing from the last paint.
     void RedrawWhole();
+    // A long paint goes on between the user's steps: Redraw paints what fits
+    // in a slice of time at once and the rest from the event loop, and any
+    // input first gives the paint up (the page is painted again after it).
+    // FinishPaint paints the rest at once; Painting is true until then.
+    // GiveUpPaint stops it as input does: the page shows the last whole
+    // paint until the next Redraw.
+    void FinishPaint();
+    void GiveUpPaint();
+    bool Painting() const;
 
-    // The current pen and fill: later shapes take them, and each let pushes
-    // the value to every selected or point-edited shape (no repaint, no undo
-    // step; the drawing counts as modified when a shape changed).
+    // The current pen and fill: each let pushes the value to every selected
+    // or point-edited shape (no repaint, no undo step; the drawing counts as
+    // modified when a shape changed) and to the shape the armed drawing tool
+    // draws or holds, which commits with it.
     int ForeColor() const { return m_ForeColor; }
     void SetForeColor(int New_ForeColor);
     short DrawWidth() const { return m_DrawWidth; }
@@ -118,8 +132,17 @@ public:
     void SelectTool(short Key) override;
     // The active tool's shape, when it holds one for editing, goes into the
     // drawing (and the arrow tool is chosen), as when the drawing loses the
-    // focus; a tool with nothing drawn ends.
+    // focus; a tool with nothing drawn stays armed.
     void FinishToolShape();
+    // A control outside the canvas that hands it pen and fill values (the
+    // main window's colour strip). The keyboard focus going into it, as into
+    // the canvas's own tool windows, is no loss of focus for the drawing
+    // tool: the tool keeps what it holds and goes on drawing.
+    void AddStyleControl(QWidget* control);
+    // Shows again what the drawing tool holds (a rectangle waiting for its
+    // corners to be edited, a polyline being clicked) when a paint since the
+    // tool last drew has taken it off.
+    void ShowHeldShape();
     // ColorSelected for the fill colour, then for the pen colour.
     void ChoiceColorForControl();
     // Stacking order of the selection: 0 front, 1 back, 2 forward, 3 backward.
@@ -358,6 +381,7 @@ signals:
     void PropertyChanged(const QString& name);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -423,8 +447,18 @@ private:
     void SetToolCursor(short code);
     // Starts point editing of Obj (tool key 2); false when the shape refuses it.
     bool StartPointEditing();
-    // Drops a half-drawn shape and arms the same tool afresh.
+    // Drops a half-drawn shape and arms the same tool afresh, with the pen
+    // and fill it was given.
     void RestartTool();
+    // Gives the armed drawing tool's shape a pen or fill value, as the
+    // selected shapes get it; the picture tool keeps the file it places.
+    void StyleToTool(const std::function<void(ShapeWrapper&)>& set);
+    // True when the keyboard focus has gone to one of the canvas's tool
+    // windows or to a style control.
+    bool FocusWentToStyleControl() const;
+    // Brings back the drawing tool that waited while a dropper was armed,
+    // when `key` is its key; false when there is none to bring back.
+    bool ResumeWaitingTool(short key);
 
     // ---- Node editing (DrawControlNodes.cpp) ----
     void NodeMouseDown(short Button, short Shift, float X, float Y);
@@ -471,14 +505,11 @@ private:
                                               std::optional<QPoint> settled,
                                               const std::vector<ShapeGroup::DrawnReach>& drawn);
     void PaintRuler(short orientation);
-    // Draws the drawing on a surface of `pixels` pixels within the paint's
-    // budget of raster work; shapes left out of it are told of.
-    void DrawShapesWithinBudget(ShapeGroup& scene, platform::Surface& pic, bool SetWsc, std::int64_t pixels,
-                                bool prepare);
-    // Shapes too complex to show were left out of a paint: the user is told
-    // once per drawing, after the paint, from the event loop.
-    void TellShapesLeftOut();
-    bool m_ShapesLeftOutTold = false;
+    // Draws every shape of the drawing on a surface; `prepare`: the shapes'
+    // covered pixels made on all cores first.
+    void DrawShapes(ShapeGroup& scene, platform::Surface& pic, bool SetWsc, bool prepare);
+    // The paint Redraw starts, run a slice at a time (see PaintSlices).
+    void PaintPage();
     // When the drawing and everything a paint is made from are as the kept
     // page's but for which shapes are selected, the kept drawing without its
     // marks with the marks of now on it; false, painting nothing, otherwise.
@@ -534,6 +565,8 @@ private:
     };
     int m_RedrawBatch = 0;
     bool m_RedrawPending = false;
+    // The next paint takes nothing from the kept page (RedrawWhole).
+    bool m_PaintWhole = false;
     int m_RedrawCount = 0;
     int m_MovedRedrawCount = 0;
     int m_AreaRedrawCount = 0;
@@ -544,6 +577,7 @@ private:
     // The count of drawings into a metafile when the kept page was painted.
     quint64 m_KeptMetafileDrawings = 0;
     canvas::KeptPage m_KeptPage;
+    canvas::PaintSlices* m_Slices = nullptr;
 
     // Children.
     platform::Surface* m_PicCanvas = nullptr;
@@ -575,6 +609,11 @@ private:
     int m_CursorImage = -1;
     // The tool key that armed the current tool object (3 and 4 share a mode).
     short m_ToolKey = 0;
+    // The drawing tool that waits, off the surface, while a dropper is armed.
+    std::shared_ptr<ShapeWrapper> m_WaitingTool;
+    // The paint count when what the tool holds was last on the surface.
+    int m_HeldShownAt = 0;
+    QList<QPointer<QWidget>> m_StyleControls;
 
     // The select tool's drag: the press, the last feedback position, the
     // box edges relative to the press, what a drag does, and the handle.

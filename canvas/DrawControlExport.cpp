@@ -8,6 +8,7 @@
 // that was not.
 #include "canvas/DrawControl.h"
 
+#include "canvas/PaintSlices.h"
 #include "canvas/PrintPreview.h"
 #include "model/Document.h"
 #include "model/ShapeGroup.h"
@@ -75,6 +76,8 @@ void DrawControl::DeselectForRender()
 
 bool DrawControl::RenderPageOnHidden(bool SetWsc)
 {
+    // Shapes draw for one paint at a time: the page on the screen waits.
+    m_Slices->GiveUp();
     const int w = m_CanvasWidth;
     const int h = m_CanvasHeight;
     if (!Renderable(w, h)) return false;
@@ -101,8 +104,7 @@ bool DrawControl::RenderPageOnHidden(bool SetWsc)
         m_PicHidden->Line(0, 0, float(w), float(h), 0, Box::B);
         m_PicHidden->SetFillStyle(fill);
     }
-    if (Document::TheScene)
-        DrawShapesWithinBudget(*Document::TheScene, *m_PicHidden, SetWsc, std::int64_t(w) * h, false);
+    if (Document::TheScene) DrawShapes(*Document::TheScene, *m_PicHidden, SetWsc, false);
     return true;
 }
 
@@ -117,6 +119,7 @@ bool DrawControl::FileExport(const QString& Filename)
             Report(QStringLiteral("Error creating the metafile."), platform::mb::Exclamation);
             return false;
         }
+        m_Slices->GiveUp();
         // The page, whatever part of it the canvas shows at the moment.
         dc.setWindowOrg(QPoint(0, 0));
         dc.setWindowExt(QSize(m_CanvasWidth, m_CanvasHeight));

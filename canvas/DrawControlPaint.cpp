@@ -2,11 +2,11 @@
 // colour with a border, the drawing with its selection marks, the rulers.
 #include "canvas/DrawControl.h"
 
+#include "canvas/PaintSlices.h"
 #include "canvas/RulerPainter.h"
 #include "model/PathShape.h"
 #include "model/ShapeGroup.h"
 #include "model/WorldMapping.h"
-#include "platform/dlg/Prompter.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/rt/Conversions.h"
 #include "platform/sys/Time.h"
@@ -14,9 +14,9 @@
 #include "platform/ui/UpdateLock.h"
 
 #include <QPainter>
-#include <QTimer>
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,12 +56,35 @@ void prepareShapes(const std::vector<PathShape*>& paths, platform::Surface& pic)
 
 void DrawControl::Redraw()
 {
-    if (m_RedrawBatch > 0) {
+    // Asked for while a batch is open, or by the paint itself: once it is over.
+    if (m_RedrawBatch > 0 || m_Slices->InsidePaint()) {
         m_RedrawPending = true;
         return;
     }
     m_RedrawPending = false;
+    // A paint under way is overtaken by this one.
+    m_Slices->GiveUp();
     if (m_PrintingPage || !Document::TheScene) return;
+    m_Slices->Start([this] { PaintPage(); });
+}
+
+void DrawControl::FinishPaint()
+{
+    m_Slices->Finish();
+}
+
+void DrawControl::GiveUpPaint()
+{
+    m_Slices->GiveUp();
+}
+
+bool DrawControl::Painting() const
+{
+    return m_Slices->Running();
+}
+
+void DrawControl::PaintPage()
+{
     ++m_RedrawCount;
     m_PicCanvas->SetCurrentX(0);
     m_PicCanvas->SetCurrentY(0);
@@ -78,7 +101,9 @@ void DrawControl::Redraw()
     // The shapes' looks serve only a kept page of as many shapes (a look
     // holds the count): a drawing just opened, or one a shape was added to
     // or taken from, is painted whole without reading every shape first.
-    const bool sameCount = m_KeptPage.Shapes().size() == std::size_t(std::max(0, scene->SceneObjects.Count()));
+    const bool whole = std::exchange(m_PaintWhole, false);
+    const bool sameCount =
+        !whole && m_KeptPage.Shapes().size() == std::size_t(std::max(0, scene->SceneObjects.Count()));
     if (sameCount && m_KeptPage.ShiftBeforeLook(inputs)) {
         looks = scene->ChildLooks();
         inputs.look = ShapeGroup::LookOf(looks);
@@ -89,7 +114,7 @@ void DrawControl::Redraw()
     // The kept page's place on this one when nothing but the shapes and the
     // selection's size may differ: the shapes whose look stayed reach where
     // they did, moved by as much.
-    const std::optional<QPoint> settled = m_KeptPage.ShiftBeforeLook(inputs, false);
+    const std::optional<QPoint> settled = whole ? std::nullopt : m_KeptPage.ShiftBeforeLook(inputs, false);
     if (sameCount && !shift && settled == QPoint(0, 0)) {
         if (looks.empty()) looks = scene->ChildLooks();
         if (RedrawMarksOnly(*scene, inputs, looks)) return;
@@ -100,8 +125,9 @@ void DrawControl::Redraw()
     m_KeptMetafileDrawings = PathShape::MetafileDrawings();
     DrawPageBackground();
     m_PicCanvas->SetDrawMode(13);
-    // The user never sees a half-drawn page.
-    platform::UpdateLock lock(this);
+    // The user never sees a half-drawn page: the surface shows the last
+    // whole one until this paint ends.
+    platform::UpdateLock lock(m_PicCanvas);
     DrawLook drawn;
     // One of each for every shape: made to size once, not grown by doubling
     // (which at its peak holds the old and the new room together).
@@ -134,9 +160,6 @@ void DrawControl::Redraw()
             else if (changed) m_KeptPage.PasteOutside(copy, *changed, true);
             unmarked = std::move(copy);
         });
-        // The shapes are drawn whole on the surface however little of it is
-        // painted: the budget is the surface's.
-        const std::int64_t pixels = std::int64_t(inputs.size.width()) * inputs.size.height();
         if (shift) {
             // Only the strips that came into view are painted; every shape is
             // still visited, so that it leaves what its drawing leaves, and
@@ -144,16 +167,26 @@ void DrawControl::Redraw()
             ++m_MovedRedrawCount;
             // A strip holds too few shapes to pay for the threads.
             const PathShape::PaintArea area(*m_PicCanvas, canvas::KeptPage::Uncovered(inputs.size, *shift));
-            DrawShapesWithinBudget(*scene, *m_PicCanvas, true, pixels, false);
+            DrawShapes(*scene, *m_PicCanvas, true, false);
         } else if (changed) {
             // The same within the changed places, over the kept pixels as
             // they lie.
             ++m_AreaRedrawCount;
             const PathShape::PaintArea area(*m_PicCanvas, *changed);
-            DrawShapesWithinBudget(*scene, *m_PicCanvas, true, pixels, false);
+            DrawShapes(*scene, *m_PicCanvas, true, false);
         } else {
-            DrawShapesWithinBudget(*scene, *m_PicCanvas, true, pixels, true);
+            DrawShapes(*scene, *m_PicCanvas, true, true);
         }
+    }
+    if (m_Slices->GivenUp()) {
+        // Given up for input: the input finds the last whole page, and the
+        // page is painted again after it.
+        if (QImage* page = m_PicCanvas->hDC().surface()) m_KeptPage.PasteMoved(*page, QPoint(0, 0));
+        if (m_DrawRuler) {
+            PaintRuler(1);
+            PaintRuler(2);
+        }
+        return;
     }
     if (QImage* page = m_PicCanvas->hDC().surface()) {
         if (shift) m_KeptPage.PasteMoved(*page, *shift);
@@ -229,33 +262,14 @@ std::vector<canvas::KeptShape> DrawControl::KeptShapes(ShapeGroup& scene, const 
     return out;
 }
 
-void DrawControl::DrawShapesWithinBudget(ShapeGroup& scene, platform::Surface& pic, bool SetWsc, std::int64_t pixels,
-                                         bool prepare)
+void DrawControl::DrawShapes(ShapeGroup& scene, platform::Surface& pic, bool SetWsc, bool prepare)
 {
-    std::size_t skipped = 0;
-    {
+    if (prepare) {
         std::vector<PathShape*> paths;
         scene.AddDrawnPaths(paths);
-        const PathShape::PaintBudget budget(pic, PathShape::PaintBudget::ForDrawing(pixels, paths));
-        if (prepare) prepareShapes(paths, pic);
-        scene.Draw(&pic, SetWsc);
-        skipped = budget.Skipped();
+        prepareShapes(paths, pic);
     }
-    if (skipped > 0) TellShapesLeftOut();
-}
-
-void DrawControl::TellShapesLeftOut()
-{
-    if (m_ShapesLeftOutTold) return;
-    m_ShapesLeftOutTold = true;
-    // Not from within the paint, which may run inside any event: once it is
-    // over.
-    QTimer::singleShot(0, this, [] {
-        platform::Prompter::instance().msgBox(
-            QStringLiteral("Some shapes of this drawing are too complex to show at this size and were left out of "
-                           "the picture.\r\nThey are still in the drawing and are saved with it; zoom in to see them."),
-            platform::mb::OKOnly + platform::mb::Exclamation);
-    });
+    scene.Draw(&pic, SetWsc);
 }
 
 bool DrawControl::RedrawMarksOnly(ShapeGroup& scene, canvas::PaintInputs& inputs, std::vector<DrawLook>& looks)
@@ -299,7 +313,7 @@ bool DrawControl::RedrawMarksOnly(ShapeGroup& scene, canvas::PaintInputs& inputs
 
     ++m_MarksRedrawCount;
     m_FeedbackShown = false;
-    platform::UpdateLock lock(this);
+    platform::UpdateLock lock(m_PicCanvas);
     // The drawing as the kept paint had it before its marks, every pixel,
     // then the marks of now on it, in the settings that paint gave them.
     m_KeptPage.PasteMoved(*page, QPoint(0, 0), true);
@@ -376,7 +390,9 @@ void DrawControl::ApplyMarkSettings(const canvas::MarkSettings& s)
 
 void DrawControl::RedrawWhole()
 {
-    m_KeptPage.Forget();
+    // The kept page stays until this paint is whole: a paint given up for
+    // input puts it back.
+    m_PaintWhole = true;
     Redraw();
 }
 

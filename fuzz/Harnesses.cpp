@@ -1,6 +1,7 @@
 #include "fuzz/Harnesses.h"
 
 #include "canvas/DrawControl.h"
+#include "canvas/PaintSlices.h"
 #include "model/Document.h"
 #include "model/PathShape.h"
 #include "model/PictureBlock.h"
@@ -27,6 +28,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -69,11 +71,18 @@ constexpr int kNewPageHeight = 1124;
 // less the window's frame, menus, tool bars, colour strip and status bar).
 constexpr QSize kCanvasSize(1800, 820);
 
+// How long the page of a drawing opened is painted at the most: a crafted
+// drawing may take far longer to paint whole, which the program does in
+// slices while the user goes on working.
+constexpr qint64 kPaintWatchedMs = 2000;
+
 // The program's one canvas, shown (off screen) at its size: opening a
-// drawing fits the page into it and draws everything on the page.
+// drawing fits the page into it and draws everything on the page, in the
+// slices the program paints in.
 DrawControl& drawingCanvas()
 {
     static DrawControl* const canvas = [] {
+        canvas::PaintSlices::SetSliceMilliseconds(30);
         auto* c = new DrawControl; // lives as long as the process
         c->setAttribute(Qt::WA_DontShowOnScreen);
         c->ReadProperties(platform::PropertyBag());
@@ -148,6 +157,13 @@ int DrawingText(const std::uint8_t* data, std::size_t size)
         if (!canvas.OpenDraw(path, QStringLiteral("fuzz.qrvl")) || !Document::UndoList ||
             Document::UndoList->IsEmpty())
             return;
+        // The page goes on painting in slices, as the program paints it, for
+        // as long as a user would watch it; then input gives it up.
+        QElapsedTimer watching;
+        watching.start();
+        while (canvas.Painting() && watching.elapsed() < kPaintWatchedMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        canvas.GiveUpPaint();
         // Clicks over the canvas ask every shape under them from the top.
         for (int y = 1; y < 4; ++y)
             for (int x = 1; x < 4; ++x)

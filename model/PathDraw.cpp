@@ -11,6 +11,7 @@
 #include "platform/gdi/Coverage.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/MemoryDC.h"
+#include "platform/gdi/PaintPace.h"
 #include "platform/gdi/RasterDC.h"
 #include "platform/ui/Surface.h"
 #include "services/BackgroundBlend.h"
@@ -611,187 +612,6 @@ void PathShape::LeaveUndrawn(platform::Surface& Pic)
         dc.moveTo(pts(n));
 }
 
-// ---------------------------------------------------------------- the paint's budget
-
-namespace {
-
-// The budgets in force, innermost first; only the drawing thread draws.
-thread_local PathShape::PaintBudget* innermostBudget = nullptr;
-
-} // namespace
-
-PathShape::PaintBudget::PaintBudget(const platform::Surface& pic, std::int64_t units)
-    : m_Pic(&pic), m_Left(std::max<std::int64_t>(units, 0)), m_Outer(innermostBudget)
-{
-    innermostBudget = this;
-}
-
-PathShape::PaintBudget::~PaintBudget()
-{
-    innermostBudget = m_Outer;
-    BudgetSettings& settings = Budget();
-    settings.lastSpent = m_Spent;
-    settings.lastSkipped = m_Skipped;
-}
-
-std::int64_t PathShape::PaintBudget::ForPixels(std::int64_t pixels)
-{
-    const BudgetSettings& settings = Budget();
-    if (settings.fixedUnits >= 0) return settings.fixedUnits;
-    return std::max({pixels, settings.floorPixels, std::int64_t(0)}) * settings.unitsPerPixel;
-}
-
-std::int64_t PathShape::PaintBudget::ForDrawing(std::int64_t pixels, std::span<PathShape* const> paths)
-{
-    const BudgetSettings& settings = Budget();
-    const std::int64_t surface = ForPixels(pixels);
-    if (settings.fixedUnits >= 0) return surface;
-    std::int64_t units = surface / std::max<std::int64_t>(settings.floorShare, 1);
-    for (const PathShape* p : paths) {
-        if (units >= surface) break;
-        if (p) units += p->PaintAllowance();
-    }
-    return std::min(units, surface);
-}
-
-std::int64_t PathShape::PaintAllowance() const
-{
-    const BudgetSettings& settings = Budget();
-    const Rare& rare = RareFields();
-    // A path without points draws nothing of its own (its text is drawn
-    // from its points, so the text adds nothing either).
-    std::int64_t units = m_NumPoints > 0 ? settings.unitsPerPath + settings.unitsPerPoint * std::int64_t(m_NumPoints) : 0;
-    if (!rare.m_Picture.isNull()) {
-        const QImage& image = rare.m_Picture.image();
-        const std::int64_t read = rare.m_ImageBlock ? rare.m_ImageBlock->TextSize() : 0;
-        units += settings.unitsPerPictureByte * (read > 0 ? read : std::int64_t(image.width()) * image.height());
-    }
-    return units;
-}
-
-PathShape::PaintBudget* PathShape::PaintBudget::For(const platform::Surface& pic)
-{
-    for (PaintBudget* b = innermostBudget; b; b = b->m_Outer)
-        if (b->m_Pic == &pic) return b;
-    return nullptr;
-}
-
-bool PathShape::PaintBudget::Take(std::int64_t units)
-{
-    if (units > m_Left) {
-        ++m_Skipped;
-        return false;
-    }
-    m_Left -= units;
-    m_Spent += units;
-    return true;
-}
-
-PathShape::BudgetSettings& PathShape::Budget()
-{
-    static BudgetSettings settings;
-    return settings;
-}
-
-int PathShape::PaintedPoints(const Geometry::PointList& pts) const
-{
-    // A picture is paid for by its pixels, as it is blitted; the paths' work
-    // is what grows with edges and rows, over the points all three lists have.
-    if (m_TypeDraw == TypeDraw::Picture) return 0;
-    return std::max(0, std::min({m_NumPoints, pts.Count(), m_Types.Count()}));
-}
-
-std::int64_t PathShape::PaintWork(const gdi::DeviceContext& dc, const Geometry::PointList& pts, const gdi::Pen* outline)
-{
-    if (m_TypeDraw == TypeDraw::Picture) {
-        // A picture is laid over its parallelogram on the surface, each pixel
-        // taken smoothly from the picture's, as the blit charges it.
-        const int count = std::min(m_NumPoints, pts.Count());
-        const platform::Picture& picture = RareFields().m_Picture;
-        if (count < 4 || picture.isNull()) return 0;
-        const std::optional<QRectF> reach = deviceReach(dc, pts, count, TypeDraw::Picture, gdi::Pen::null());
-        if (!reach) return 0;
-        const QRect box = reach->intersected(QRectF(QPointF(0, 0), QSizeF(dc.deviceSize()))).toAlignedRect();
-        const auto corner = [&](int i) { return dc.toDeviceF(QPointF(pts(i))); };
-        return gdi::plgBltPixelWork(picture.image().size(), corner(1), corner(2), corner(4)) * gdi::pixelCount(box);
-    }
-    const int n = PaintedPoints(pts);
-    if (n < 1) return 0;
-    gdi::Pen scratch;
-    return PathWork(dc, pts, n, outline ? *outline : PenNow(scratch)) + BoxPaintWork(dc, pts, n);
-}
-
-std::int64_t PathShape::PathWork(const gdi::DeviceContext& dc, const Geometry::PointList& pts, int n,
-                                 const gdi::Pen& pen) const
-{
-    const std::span<const QPoint> points(pts.data(), std::size_t(n));
-    const std::span<const unsigned char> types(m_Types.data(), std::size_t(n));
-    std::int64_t work = dc.polyDrawWork(points, types, FillsWhenPainted(n), &pen);
-    // In a raster mode where the two passes add up, the outline is drawn twice.
-    if (dc.rop2() != gdi::r2::CopyPen) work += dc.polyDrawWork(points, types, false, &pen);
-    return work;
-}
-
-bool PathShape::FillsWhenPainted(int n) const
-{
-    // Only a closed path fills, and only with a fill that paints.
-    return m_Types(n) == TypePoint::LineToClose && !Document::Wireframe &&
-           (m_FillStyle == FillStyle::Solid ||
-            (m_FillStyle >= FillStyle::FirstHatch && m_FillStyle <= FillStyle::PictureFill));
-}
-
-std::int64_t PathShape::BoxPaintWork(const gdi::DeviceContext& dc, const Geometry::PointList& pts, int n) const
-{
-    const bool fills = FillsWhenPainted(n);
-    const bool blends = m_Blend >= 1 && m_Blend <= 254 && m_TypeDraw != TypeDraw::TextFrame;
-    if (!fills && !blends) return 0;
-    const std::int64_t pixels = pixelsOnSurface(dc, deviceBox(dc, roundedBound(pts, n)));
-    std::int64_t work = 0;
-    if (fills) {
-        // Besides its edges and crossings a fill writes its pixels, up to its
-        // box (0.3 to 0.45 ns a pixel, the most where the box is larger than
-        // the core's cache; a hatch, which reads each pixel's line to write
-        // some of it, about 0.8); a gradient first paints a picture of the
-        // box, some 1.4 ns a pixel by rectangles and 12 by triangles (each
-        // pixel weighed from three corners).
-        const bool hatched = m_FillStyle >= FillStyle::FirstHatch && m_FillStyle <= FillStyle::LastHatch;
-        work += hatched ? pixels : pixels / 2;
-        if (m_FillStyle == FillStyle::GradientFill)
-            work += pixels * (Gradients::ShadedByTriangles(m_Gradient) ? 10 : 1);
-    }
-    // A blended path copies the background under its box and weighs it back
-    // in: some 4 ns a pixel.
-    if (blends) work += 4 * pixels;
-    return work;
-}
-
-bool PathShape::FitsBudget(platform::Surface& Pic, const gdi::Pen& pen)
-{
-    PaintBudget* budget = PaintBudget::For(Pic);
-    if (!budget) return true;
-    const gdi::DeviceContext& dc = Pic.hDC();
-    const Geometry::PointList& pts = TrPoints();
-    const int n = PaintedPoints(pts);
-    // A picture (or a path with nothing to draw) is measured whole at once.
-    std::int64_t units = 0;
-    if (n < 1) {
-        units = PaintWork(dc, pts, &pen);
-    } else {
-        // The box's part (the pixels of a fill or a blend) is told from two
-        // corners and is most of what a path covering the page costs; with
-        // the least its segments can cost, it tells whether the budget could
-        // pay at all: a paint that has spent its budget leaves such paths
-        // without walking their edges. The whole measure has the same box's
-        // part.
-        const std::int64_t box = BoxPaintWork(dc, pts, n);
-        units = dc.polyDrawLeastWork(std::span<const unsigned char>(m_Types.data(), std::size_t(n)), &pen) + box;
-        if (units <= budget->Left()) units = PathWork(dc, pts, n, pen) + box;
-    }
-    if (budget->Take(units)) return true;
-    LeaveUndrawn(Pic);
-    return false;
-}
-
 void PathShape::AddLook(DrawLook& look) const
 {
     // The values a drawing takes from the path, hashed as one block: every
@@ -841,12 +661,22 @@ void PathShape::Draw(platform::Surface* Pic, bool)
         m_Revision.Renew();
     }
     if (Pic) {
+        // A paint given up leaves what a drawing leaves, at once.
+        if (gdi::PaintGivenUp()) {
+            LeaveUndrawn(*Pic);
+            return;
+        }
         // The plotter capture takes every path, seen or not.
         if (!CncExport::CncExportMode) {
             // One pen for both questions: a paint asks them of every path.
             gdi::Pen scratch;
             const gdi::Pen& pen = PenNow(scratch);
-            if (PassOver(*Pic, pen) || !FitsBudget(*Pic, pen)) return;
+            if (PassOver(*Pic, pen)) return;
+            // A paint given up leaves the rest as a paint passing over it would.
+            if (!gdi::PaintGoesOn()) {
+                LeaveUndrawn(*Pic);
+                return;
+            }
         }
         if (!DrawOn(*Pic)) return;
     } else {
@@ -1076,8 +906,7 @@ QImage unpaintedPicture(QSize size)
 
 } // namespace
 
-bool PathShape::PrepareOn(gdi::DeviceContext& work, const gdi::DeviceContext& canvas, const std::vector<QRect>* area,
-                          std::atomic<std::int64_t>* budget)
+bool PathShape::PrepareOn(gdi::DeviceContext& work, const gdi::DeviceContext& canvas, const std::vector<QRect>* area)
 {
     // The paths Draw would paint and keep runs for: enough points, seen, a
     // first figure that starts with a move, not passed over; pictures keep
@@ -1090,16 +919,6 @@ bool PathShape::PrepareOn(gdi::DeviceContext& work, const gdi::DeviceContext& ca
     const Geometry::PointList pts = TransformedPoints();
     gdi::Pen scratch;
     if (!reachesPaint(work, pts, m_NumPoints, m_TypeDraw, PenNow(scratch), area)) return false;
-    if (budget) {
-        // What the paint's budget would not pay for is left to the paint,
-        // which decides in drawing order; the threads together make no more
-        // than the paint may.
-        const std::int64_t cost = PaintWork(work, pts);
-        std::int64_t left = budget->load(std::memory_order_relaxed);
-        do {
-            if (cost > left) return false;
-        } while (!budget->compare_exchange_weak(left, left - cost, std::memory_order_relaxed));
-    }
     // Kept for the canvas's context, which the paint will look them up by.
     const gdi::Pen& pen = OutlinePen();
     RedrawCache::Device& device = cacheOf(m_Redraw).device(canvas);
@@ -1169,24 +988,31 @@ void PathShape::PrepareForPaint(const std::vector<PathShape*>& paths, platform::
         w.dc = std::make_unique<gdi::RasterDC>(&w.picture);
         w.dc->copyStateOf(canvas);
     }
-    // The paint area's rectangles and the budget are found on this thread only.
+    // The paint area's rectangles are found on this thread only.
     const std::vector<QRect>* area = PaintArea::For(pic);
-    const PaintBudget* paintBudget = PaintBudget::For(pic);
-    std::atomic<std::int64_t> budgetLeft{paintBudget ? paintBudget->Left() : 0};
-    std::atomic<std::int64_t>* budget = paintBudget ? &budgetLeft : nullptr;
 
     std::atomic<std::size_t> next{0}, made{0};
-    const auto run = [&](gdi::DeviceContext& dc) {
+    // Set when the paint is given up: every thread stops at its next path.
+    std::atomic<bool> stop{false};
+    // `paced`: the paint's own thread, which checks in with the paint's pace
+    // after each path it makes (the others go on meanwhile, a path of a
+    // large gradient may take milliseconds).
+    const auto run = [&](gdi::DeviceContext& dc, bool paced) {
         for (;;) {
             const std::size_t from = next.fetch_add(kChunk, std::memory_order_relaxed);
             if (from >= work.size()) return;
             const std::size_t to = std::min(work.size(), from + kChunk);
             std::size_t count = 0;
             for (std::size_t i = from; i < to; ++i) {
+                if (stop.load(std::memory_order_relaxed)) break;
                 try {
-                    if (work[i]->PrepareOn(dc, canvas, area, budget)) ++count;
+                    if (work[i]->PrepareOn(dc, canvas, area)) ++count;
                 } catch (...) {
                     // Whatever failed is made by the paint, which reports it.
+                }
+                if (paced && !gdi::PaintGoesOn()) {
+                    stop.store(true, std::memory_order_relaxed);
+                    next.store(work.size(), std::memory_order_relaxed);
                 }
             }
             made.fetch_add(count, std::memory_order_relaxed);
@@ -1195,11 +1021,11 @@ void PathShape::PrepareForPaint(const std::vector<PathShape*>& paths, platform::
     std::vector<std::thread> pool;
     pool.reserve(std::size_t(threads - 1));
     try {
-        for (int t = 1; t < threads; ++t) pool.emplace_back(run, std::ref(*workers[std::size_t(t)].dc));
+        for (int t = 1; t < threads; ++t) pool.emplace_back(run, std::ref(*workers[std::size_t(t)].dc), false);
     } catch (...) {
         // Fewer threads than asked for: the ones that started share the work.
     }
-    run(*workers[0].dc);
+    run(*workers[0].dc, true);
     for (std::thread& t : pool) t.join();
     settings.lastMade = made.load();
 }

@@ -313,91 +313,6 @@ public:
     // gradient is made for its drawing alone.
     static std::int64_t KeptGradientBytes();
 
-    // ---- A bound on the raster work of one paint ----
-    // While one lives for a surface, each path painted on it takes the work
-    // its fill, outline, picture and blend cost (PaintWork) from the
-    // budget, in drawing order; a path whose work is more than what is left
-    // is not painted at all (never half), and leaves what a path passed over
-    // leaves, so that a crafted drawing of countless paths across the page
-    // cannot keep a paint busy for minutes. Such a path stays in the drawing
-    // and is painted whole by a later paint with room for it; a kept
-    // drawing it had stays as it was. The budget grows with the surface's
-    // pixels, above what the largest real drawing spends, and a drawing's
-    // paint gets no more of it than what the drawing holds allows (see
-    // ForDrawing). Only the innermost budget for the surface is spent.
-    class PaintBudget {
-    public:
-        PaintBudget(const platform::Surface& pic, std::int64_t units);
-        ~PaintBudget();
-        PaintBudget(const PaintBudget&) = delete;
-        PaintBudget& operator=(const PaintBudget&) = delete;
-
-        // The budget of a paint on a surface of this many pixels.
-        static std::int64_t ForPixels(std::int64_t pixels);
-        // The budget of a paint of these paths on such a surface: a share
-        // of the surface's budget and the paths' allowances (PaintAllowance)
-        // above it, up to the surface's budget. A small file thus cannot
-        // make every paint spend the whole budget.
-        static std::int64_t ForDrawing(std::int64_t pixels, std::span<PathShape* const> paths);
-        // The budget in force for a surface; nullptr when none is.
-        static PaintBudget* For(const platform::Surface& pic);
-
-        // Takes `units` when they fit in what is left; false, and one more
-        // path skipped, when they do not.
-        bool Take(std::int64_t units);
-        std::int64_t Left() const { return m_Left; }
-        std::int64_t Spent() const { return m_Spent; }
-        std::size_t Skipped() const { return m_Skipped; }
-
-    private:
-        const platform::Surface* m_Pic;
-        std::int64_t m_Left;
-        std::int64_t m_Spent = 0;
-        std::size_t m_Skipped = 0;
-        PaintBudget* m_Outer;
-    };
-    struct BudgetSettings {
-        // Units a pixel of the surface, a unit about a nanosecond of paint:
-        // 6.4 billion on a surface of 1600 x 1000, where the first paint of
-        // a drawing of 100,000 mixed shapes (half of it dashes of wide pens)
-        // spends about four fifths of it (zoomed to 200 % and 400 %).
-        std::int64_t unitsPerPixel = 4000;
-        // A smaller surface gets the budget of one this large: the drawing's
-        // shapes are drawn whole however little of them the surface shows,
-        // so a small window would otherwise leave out shapes of a drawing
-        // that a large one shows whole.
-        std::int64_t floorPixels = 1600 * 1000;
-        // A drawing's paint gets at least this share of the surface's
-        // budget (1 / floorShare), room for some twenty-five shapes each
-        // covering the surface with the dearest fill...
-        std::int64_t floorShare = 16;
-        // ...and above it what its paths allow: each path with points this
-        // much and more a point, and more a character of the block its
-        // picture was read from (a picture made here: a pixel). The
-        // drawings of 100,000 and of 10,000 mixed shapes (13 points a shape
-        // on average) spend about 51,000 units a shape at 200 % and 400 %,
-        // under nine tenths of this; a crafted file of the fewest bytes a
-        // path or a point takes gets about 350 million units a megabyte.
-        std::int64_t unitsPerPath = 8000;
-        std::int64_t unitsPerPoint = 4000;
-        std::int64_t unitsPerPictureByte = 128;
-        // When not negative, every paint's budget instead, for tests.
-        std::int64_t fixedUnits = -1;
-        // What the last budget that ended spent, and how many paths it
-        // skipped, for tests and benchmarks.
-        std::int64_t lastSpent = 0;
-        std::size_t lastSkipped = 0;
-    };
-    static BudgetSettings& Budget();
-    // What the path adds to the budget of a paint of its drawing: it grows
-    // with what the path holds, not with the work its drawing takes.
-    std::int64_t PaintAllowance() const;
-    // The work the painting of the path would take on `dc` as its state
-    // stands (the mapping of the paint set), the transformed points made.
-    // `outline`: the pen it draws with, when the caller has it at hand.
-    std::int64_t PaintWork(const platform::gdi::DeviceContext& dc, const Geometry::PointList& pts,
-                           const platform::gdi::Pen* outline = nullptr);
-
     // ---- The places a paint reached ----
     // While one lives for a surface, each path drawn on it, painted or
     // passed over, adds the device pixels its drawing can reach, as
@@ -459,10 +374,8 @@ public:
 private:
     // One path's part of PrepareForPaint, on a context of the calling
     // thread's own that holds the state of `canvas`; true when it made runs.
-    // `budget`: what is left of the work the preparation may do, taken
-    // from by every thread; nullptr for none.
     bool PrepareOn(platform::gdi::DeviceContext& work, const platform::gdi::DeviceContext& canvas,
-                   const std::vector<QRect>* area, std::atomic<std::int64_t>* budget);
+                   const std::vector<QRect>* area);
 
     // The visible world window against the region of the last drawing.
     bool IsVisible() const;
@@ -474,23 +387,8 @@ private:
     // True when the path cannot reach the part of the surface being painted;
     // it is then left undrawn, with what a drawing leaves behind in place.
     bool PassOver(platform::Surface& Pic, const platform::gdi::Pen& pen);
-    // False when the paint's budget cannot pay for the path: it is then
-    // left undrawn as one passed over is.
-    bool FitsBudget(platform::Surface& Pic, const platform::gdi::Pen& pen);
-    // The part of PaintWork that grows with the path's segments (n >= 1 of
-    // the points): its edges, the rows they cross and its outline.
-    std::int64_t PathWork(const platform::gdi::DeviceContext& dc, const Geometry::PointList& pts, int n,
-                          const platform::gdi::Pen& pen) const;
     // The style a record leaves unsaid (RecordTokens::SetDefaultStyle).
     void SetDefaultStyle();
-    // Whether the first n transformed points fill when painted.
-    bool FillsWhenPainted(int n) const;
-    // The part of PaintWork that grows with the pixels of the path's box on
-    // the surface: its fill and its blend.
-    std::int64_t BoxPaintWork(const platform::gdi::DeviceContext& dc, const Geometry::PointList& pts, int n) const;
-    // How many of the points a paint draws (and charges for) with these
-    // transformed points: none for a picture.
-    int PaintedPoints(const Geometry::PointList& pts) const;
     // What a drawing leaves behind for others, left by a path not drawn.
     void LeaveUndrawn(platform::Surface& Pic);
     // The device box the drawing of the transformed points can reach on

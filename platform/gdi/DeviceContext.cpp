@@ -289,7 +289,13 @@ LogFont DeviceContext::select(const LogFont& font)
 
 int DeviceContext::save()
 {
-    saved_.append({state_, pathState_, path_, newFigure_});
+    Saved s{state_, pathState_, nullptr, 0, 0, newFigure_};
+    if (path_ && !path_->isEmpty()) {
+        s.path = path_;
+        s.pathCount = path_->size();
+        s.pathLastType = path_->constLast().type;
+    }
+    saved_.append(std::move(s));
     return int(saved_.size());
 }
 
@@ -299,13 +305,40 @@ bool DeviceContext::restore(int level)
     const int index = level > 0 ? level - 1 : n + level;
     if (level == 0 || index < 0 || index >= n)
         return false;
-    Saved s = saved_[index];
+    Saved s = std::move(saved_[index]);
     saved_.resize(index);
     state_ = s.state;
     pathState_ = s.pathState;
-    path_ = s.path;
     newFigure_ = s.newFigure;
+    path_ = std::move(s.path);
+    if (path_) {
+        // What was added since goes; what was marked since is put back.
+        path_->resize(s.pathCount);
+        path_->last().type = s.pathLastType;
+    }
     return true;
+}
+
+const QVector<DeviceContext::PathPoint>& DeviceContext::pathPoints() const
+{
+    static const QVector<PathPoint> none;
+    return path_ ? *path_ : none;
+}
+
+QVector<DeviceContext::PathPoint>& DeviceContext::pathToExtend()
+{
+    if (!path_)
+        path_ = std::make_shared<QVector<PathPoint>>();
+    return *path_;
+}
+
+void DeviceContext::clearPath()
+{
+    // A list no saved state holds keeps its room for the next path.
+    if (path_ && path_.use_count() == 1)
+        path_->clear();
+    else
+        path_.reset();
 }
 
 int DeviceContext::setRop2(int mode)
@@ -519,7 +552,7 @@ QPoint DeviceContext::moveTo(QPoint p)
 
 void DeviceContext::addToPath(const QVector<PathPoint>& figures)
 {
-    path_ += figures;
+    pathToExtend() += figures;
 }
 
 bool DeviceContext::drawShape(const QVector<PathPoint>& figures, bool filled)
@@ -542,7 +575,7 @@ bool DeviceContext::lineTo(QPoint p)
     const QPointF to = toDeviceF(QPointF(p));
     state_.position = p;
     if (pathOpen()) {
-        FigureBuilder b{&path_, &newFigure_, from};
+        FigureBuilder b{&pathToExtend(), &newFigure_, from};
         b.lineTo(to);
         return true;
     }
@@ -569,7 +602,7 @@ bool DeviceContext::polylineTo(std::span<const QPoint> points)
     QVector<PathPoint> local;
     bool localNew = true;
     const bool inPath = pathOpen();
-    FigureBuilder b{inPath ? &path_ : &local, inPath ? &newFigure_ : &localNew, toDeviceF(QPointF(state_.position))};
+    FigureBuilder b{inPath ? &pathToExtend() : &local, inPath ? &newFigure_ : &localNew, toDeviceF(QPointF(state_.position))};
     for (const QPoint& p : points)
         b.lineTo(toDeviceF(QPointF(p)));
     state_.position = points.back();
@@ -596,7 +629,7 @@ bool DeviceContext::polyBezierTo(std::span<const QPoint> points)
     QVector<PathPoint> local;
     bool localNew = true;
     const bool inPath = pathOpen();
-    FigureBuilder b{inPath ? &path_ : &local, inPath ? &newFigure_ : &localNew, toDeviceF(QPointF(state_.position))};
+    FigureBuilder b{inPath ? &pathToExtend() : &local, inPath ? &newFigure_ : &localNew, toDeviceF(QPointF(state_.position))};
     for (std::size_t i = 0; i + 2 < points.size(); i += 3)
         b.bezierTo(toDeviceF(QPointF(points[i])), toDeviceF(QPointF(points[i + 1])), toDeviceF(QPointF(points[i + 2])));
     state_.position = points.back();
@@ -796,7 +829,7 @@ bool DeviceContext::polyDraw(std::span<const QPoint> points, std::span<const uns
     const bool inPath = pathOpen();
     if (!inPath && !surface())
         return false;
-    FigureBuilder b{inPath ? &path_ : &local, inPath ? &newFigure_ : &localNew, toDeviceF(QPointF(state_.position))};
+    FigureBuilder b{inPath ? &pathToExtend() : &local, inPath ? &newFigure_ : &localNew, toDeviceF(QPointF(state_.position))};
     appendPolyDraw(b, points, types);
     if (!points.empty())
         state_.position = points.back();
@@ -2036,146 +2069,6 @@ bool DeviceContext::keepStrokeCoverage(std::span<const QPoint> points, std::span
     return settleCoverage(coverStroke(figures, st, c), &cache, c, points, types, false);
 }
 
-// ---- What a drawing costs ---------------------------------------------------
-
-std::int64_t DeviceContext::polyDrawLeastWork(std::span<const unsigned char> types, const Pen* outline) const
-{
-    if (deviceSize().isEmpty() || !outline || outline->isNull())
-        return 0;
-    const auto segments = std::count_if(types.begin(), types.end(),
-                                        [](unsigned char t) { return (t & ~pt::CloseFigure) != pt::MoveTo; });
-    return kPerThinSegment * std::int64_t(segments);
-}
-
-std::int64_t DeviceContext::polyDrawWork(std::span<const QPoint> points, std::span<const unsigned char> types, bool fill,
-                                         const Pen* outline) const
-{
-    const QSize size = deviceSize();
-    if (size.isEmpty() || points.empty() || points.size() != types.size())
-        return 0;
-    const bool pen = outline && !outline->isNull();
-    if (!fill && !pen)
-        return 0;
-    // The charges of coverFill and coverStroke; a step of a one-pixel
-    // outline lands in another row at each step of a steep line, a cache
-    // line a pixel, and costs as much as a crossing (measured on outlines
-    // across the page: 5 to 8 ns a step).
-    constexpr std::int64_t kPerEdge = 16, kPerCrossing = 8, kPerStep = 8;
-    // A curve's three control segments share a wide pen's join, and even
-    // so cost more than three one-pixel segments, as polyDrawLeastWork
-    // counts on.
-    static_assert(wideJoinWork(1) >= 3 * kPerThinSegment);
-    // A one-pixel outline with curves is flattened and gathered in a mask
-    // (coverStroke), about 40 ns a step against 5 to 8 for a straight one.
-    constexpr std::int64_t kPerCurvedStep = 40;
-    // The dash table matters to a wide pen only; a one-pixel outline costs
-    // its steps, dashed or not.
-    const int dw = pen ? deviceWidth(outline->width()) : 1;
-    const StrokeStyle st = dw > 1 ? strokeStyle(*outline) : StrokeStyle{};
-    const bool dashed = !st.dashes.isEmpty();
-    const QRect clip(QPoint(0, 0), size);
-    const std::int64_t rows = size.height();
-    const std::int64_t reach = dw / 2 + 1;
-    std::int64_t edges = 0, crossings = 0, steps = 0, outlineCrossings = 0, curveEdges = 0;
-    bool curved = false;
-    double length = 0;
-    // The pixels a wide pen's segments sweep on the surface's rows, and the
-    // box of the points, which holds every pixel the outline writes once.
-    double swept = 0;
-    std::int64_t boxLeft = std::numeric_limits<int>::max(), boxTop = boxLeft;
-    std::int64_t boxRight = std::numeric_limits<int>::min(), boxBottom = boxRight;
-    // The rows from `top` to `bottom` that lie on the surface.
-    const auto rowsOn = [rows](std::int64_t top, std::int64_t bottom) {
-        return std::max<std::int64_t>(std::clamp<std::int64_t>(bottom, 0, rows) - std::clamp<std::int64_t>(top, 0, rows), 0);
-    };
-    const auto segment = [&](QPoint a, QPoint b) {
-        ++edges;
-        const std::int64_t top = std::min(a.y(), b.y()), bottom = std::max(a.y(), b.y());
-        if (fill)
-            crossings += rowsOn(top, bottom);
-        if (!pen)
-            return;
-        if (dw == 1) {
-            steps += raster::lineSteps(clip, a, b, true).count();
-        } else {
-            const std::int64_t on = rowsOn(top - reach, bottom + reach);
-            outlineCrossings += 2 * on;
-            const double dx = double(b.x()) - a.x(), dy = double(b.y()) - a.y();
-            const double along = std::sqrt(dx * dx + dy * dy);
-            if (dashed)
-                length += along;
-            swept += (along + dw) * dw * double(on) / double(bottom - top + 2 * reach);
-            boxLeft = std::min<std::int64_t>({boxLeft, a.x(), b.x()});
-            boxRight = std::max<std::int64_t>({boxRight, a.x(), b.x()});
-            boxTop = std::min(boxTop, top);
-            boxBottom = std::max(boxBottom, bottom);
-        }
-    };
-    // Rounded and held within the coordinate range, as the drawing has them.
-    const auto device = [this](QPoint p) { return roundPoint(toDeviceF(QPointF(p))); };
-    QPoint start = device(points.front()), at = start;
-    bool open = false; // a figure with segments, not closed yet
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const unsigned char t = types[i] & ~pt::CloseFigure;
-        bool close = types[i] & pt::CloseFigure;
-        if (t == pt::MoveTo) {
-            if (fill && open)
-                segment(at, start); // a fill closes every figure
-            start = at = device(points[i]);
-            open = false;
-            continue;
-        }
-        if (t == pt::BezierTo && i + 2 < points.size()) {
-            curved = true;
-            curveEdges += 3;
-            for (std::size_t k = i; k < i + 3; ++k) {
-                const QPoint p = device(points[k]);
-                segment(at, p);
-                at = p;
-                close = close || (types[k] & pt::CloseFigure);
-            }
-            i += 2;
-        } else {
-            const QPoint p = device(points[i]);
-            segment(at, p);
-            at = p;
-        }
-        open = true;
-        if (close) {
-            segment(at, start);
-            at = start;
-            open = false;
-        }
-    }
-    if (fill && open)
-        segment(at, start);
-
-    std::int64_t work = fill ? kPerEdge * edges + kPerCrossing * crossings : 0;
-    if (pen) {
-        if (dw == 1) {
-            work += (curved ? kPerCurvedStep : kPerStep) * steps + kPerThinSegment * edges;
-        } else {
-            // A curve is stroked as a curve: one join for its three
-            // control segments.
-            const std::int64_t joins = edges - curveEdges + curveEdges / 3;
-            work += wideJoinWork(dw) * joins + kPerCrossing * outlineCrossings;
-            // Each pixel the outline covers is written, as coverStroke charges
-            // its box: at most what the segments sweep, and at most the box.
-            const auto across = [](std::int64_t from, std::int64_t to, std::int64_t size) {
-                return std::max<std::int64_t>(std::min(to, size) - std::max<std::int64_t>(from, 0), 0);
-            };
-            const std::int64_t box = across(boxLeft - reach, boxRight + reach + 1, size.width()) *
-                                     across(boxTop - reach, boxBottom + reach + 1, size.height());
-            work += std::min(std::int64_t(std::min(swept, 1e18)), box);
-            // The dashes are laid along the whole length, off the surface
-            // too, up to the most coverStroke lays.
-            if (dashed)
-                work += dashWork(dw) * std::int64_t(dashCount(st.dashes, length, kMostDashes));
-        }
-    }
-    return work;
-}
-
 // ---- Text -------------------------------------------------------------------
 
 QFont DeviceContext::deviceFont() const
@@ -2282,7 +2175,7 @@ bool DeviceContext::drawText(QPoint reference, const QString& text)
     if (inPath) {
         QPainterPath outline;
         outline.addText(QPointF(ox, baseline), f, glyphs);
-        FigureBuilder b{&path_, &newFigure_, {}};
+        FigureBuilder b{&pathToExtend(), &newFigure_, {}};
         b.painterPath(frame.map(outline));
         return true;
     }
@@ -2333,7 +2226,7 @@ bool DeviceContext::drawText(QPoint reference, const QString& text)
 
 bool DeviceContext::beginPath()
 {
-    path_.clear();
+    clearPath();
     pathState_ = PathState::Open;
     newFigure_ = true;
     return true;
@@ -2350,7 +2243,7 @@ bool DeviceContext::endPath()
 
 bool DeviceContext::abortPath()
 {
-    path_.clear();
+    clearPath();
     pathState_ = PathState::None;
     newFigure_ = true;
     return true;
@@ -2358,16 +2251,16 @@ bool DeviceContext::abortPath()
 
 bool DeviceContext::closeFigure()
 {
-    if (pathState_ != PathState::Open || newFigure_ || path_.isEmpty())
+    if (pathState_ != PathState::Open || newFigure_ || pathPoints().isEmpty())
         return false;
-    path_.last().type |= pt::CloseFigure;
+    pathToExtend().last().type |= pt::CloseFigure;
     newFigure_ = true;
     return true;
 }
 
 void DeviceContext::consumePath()
 {
-    path_.clear();
+    clearPath();
     pathState_ = PathState::None;
     newFigure_ = true;
 }
@@ -2376,7 +2269,7 @@ bool DeviceContext::fillPath()
 {
     if (pathState_ != PathState::Closed || !surface())
         return false;
-    const QVector<PathPoint> figures = path_;
+    const QVector<PathPoint> figures = pathPoints();
     consumePath();
     return fillFigures(figures, state_.brush);
 }
@@ -2385,7 +2278,7 @@ bool DeviceContext::strokePath()
 {
     if (pathState_ != PathState::Closed || !surface())
         return false;
-    const QVector<PathPoint> figures = path_;
+    const QVector<PathPoint> figures = pathPoints();
     consumePath();
     return strokeFigures(figures);
 }
@@ -2394,7 +2287,7 @@ bool DeviceContext::strokeAndFillPath()
 {
     if (pathState_ != PathState::Closed || !surface())
         return false;
-    const QVector<PathPoint> figures = path_;
+    const QVector<PathPoint> figures = pathPoints();
     consumePath();
     fillFigures(figures, state_.brush);
     return strokeFigures(figures);
@@ -2414,20 +2307,21 @@ QPainterPath DeviceContext::devicePath(bool closeAll) const
     QPainterPath qp;
     qp.setFillRule(state_.polyFillMode == fill::Winding ? Qt::WindingFill : Qt::OddEvenFill);
     bool open = false;
-    for (int i = 0; i < path_.size(); ++i) {
-        const unsigned char t = path_[i].type & ~pt::CloseFigure;
+    const QVector<PathPoint>& path = pathPoints();
+    for (int i = 0; i < path.size(); ++i) {
+        const unsigned char t = path[i].type & ~pt::CloseFigure;
         if (t == pt::MoveTo) {
             if (open && closeAll)
                 qp.closeSubpath();
-            qp.moveTo(path_[i].p);
+            qp.moveTo(path[i].p);
             open = true;
-        } else if (t == pt::BezierTo && i + 2 < path_.size()) {
-            qp.cubicTo(path_[i].p, path_[i + 1].p, path_[i + 2].p);
+        } else if (t == pt::BezierTo && i + 2 < path.size()) {
+            qp.cubicTo(path[i].p, path[i + 1].p, path[i + 2].p);
             i += 2;
         } else {
-            qp.lineTo(path_[i].p);
+            qp.lineTo(path[i].p);
         }
-        if (path_[i].type & pt::CloseFigure) {
+        if (path[i].type & pt::CloseFigure) {
             qp.closeSubpath();
             open = false;
         }
@@ -2441,15 +2335,16 @@ int DeviceContext::getPath(std::span<QPoint> points, std::span<unsigned char> ty
 {
     if (pathState_ != PathState::Closed)
         return -1;
-    const int n = int(path_.size());
+    const QVector<PathPoint>& path = pathPoints();
+    const int n = int(path.size());
     if (points.empty() && types.empty())
         return n;
     if (points.size() < std::size_t(n) || types.size() < std::size_t(n))
         return -1;
     for (int i = 0; i < n; ++i) {
-        const QPointF l = toLogicalF(path_[i].p);
+        const QPointF l = toLogicalF(path[i].p);
         points[i] = QPoint(roundInt(l.x()), roundInt(l.y()));
-        types[i] = path_[i].type;
+        types[i] = path[i].type;
     }
     return n;
 }

@@ -160,35 +160,6 @@ TEST_F(DrawTest, GradientFillSpansTheShapeAtEveryZoom)
     expectLeftToRight(40, 200, 100);
 }
 
-TEST_F(DrawTest, AFillPaysForItsPixelsOnTheSurfaceAndAGradientMore)
-{
-    // A paint's budget takes what each path's drawing costs: a fill writes
-    // its pixels besides walking its edges (a hatch reads them too), and a
-    // gradient first paints a picture of its box, shading by triangles
-    // dearest; a blended path weighs the background under its box back in.
-    // Only the part on the surface is painted or paid for.
-    const auto work = [this](int l, int t, int r, int b, short fill, short gradient, short blend = 0) {
-        auto p = box(l, t, r, b);
-        p->SetFillStyle(fill);
-        p->SetGradient(gradient);
-        p->SetBlend(blend);
-        p->MakeTransformation();
-        p->Draw(&pic, true);
-        return p->PaintWork(pic.hDC(), p->TrPoints());
-    };
-    const std::int64_t outline = work(0, 0, kWidth, kHeight, FillStyle::Transparent, 0);
-    const std::int64_t solid = work(0, 0, kWidth, kHeight, FillStyle::Solid, 0);
-    const std::int64_t byRectangles = work(0, 0, kWidth, kHeight, FillStyle::GradientFill, 1);
-    const std::int64_t byTriangles = work(0, 0, kWidth, kHeight, FillStyle::GradientFill, 8);
-    EXPECT_GE(solid - outline, kWidth * kHeight / 2);
-    EXPECT_GE(work(0, 0, kWidth, kHeight, FillStyle::DiagonalCross, 0) - outline, kWidth * kHeight);
-    EXPECT_GE(byRectangles - solid, kWidth * kHeight / 2);
-    EXPECT_GE(byTriangles - byRectangles, 4 * kWidth * kHeight);
-    EXPECT_GE(work(0, 0, kWidth, kHeight, FillStyle::Transparent, 0, 128) - outline, 2 * kWidth * kHeight);
-    const std::int64_t beyond = work(-100000, -100000, 100000, 100000, FillStyle::GradientFill, 8);
-    EXPECT_LT(beyond, 2 * byTriangles);
-}
-
 TEST_F(DrawTest, PictureFillTilesTheImageFile)
 {
     QTemporaryDir dir;
@@ -392,32 +363,13 @@ TEST_F(DrawTest, APictureKeptAsReadForALimitDrawsItsBoxCrossed)
     Document::Wireframe = false;
 }
 
-TEST_F(DrawTest, APicturePaysForEachPixelItIsLaidOver)
-{
-    // Each pixel a picture covers on the surface is taken smoothly from the
-    // picture's: a tiny picture stretched over the surface is dear, one
-    // reaching far beyond it is paid for only where it lands.
-    QImage img(2, 2, QImage::Format_RGB32);
-    img.fill(qRgb(0, 160, 0));
-    const auto work = [&](int l, int t, int r, int b) {
-        auto p = box(l, t, r, b, TypeDraw::Picture);
-        p->SetPicture(platform::gdi::Picture::fromImage(img));
-        p->Draw(&pic, true);
-        return p->PaintWork(pic.hDC(), p->TrPoints());
-    };
-    const std::int64_t whole = work(0, 0, kWidth, kHeight);
-    EXPECT_GE(whole, 16 * kWidth * kHeight);
-    EXPECT_LT(work(10, 10, 20, 20), whole / 100);
-    EXPECT_LT(work(-100000, -100000, 100000, 100000), 2 * whole);
-}
-
 TEST_F(DrawTest, APictureUnder4PixelsASideOrShrunkFarPaysTwiceAPixel)
 {
     // The smooth transform takes two to five times longer a pixel from a
     // picture under 4 pixels on a side, and from one shrunk to under an
-    // eighth of its size, than from others; the paint's measure and the
-    // blit's charge agree on each.
-    const auto spent = [&](QSize size, int l, int t, int r, int b, std::int64_t& measured) {
+    // eighth of its size, than from others: a budget of painted pixels (a
+    // metafile from outside plays on one) is charged so.
+    const auto spent = [&](QSize size, int l, int t, int r, int b) {
         QImage img(size, QImage::Format_RGB32);
         img.fill(qRgb(0, 160, 0));
         auto p = box(l, t, r, b, TypeDraw::Picture);
@@ -428,19 +380,13 @@ TEST_F(DrawTest, APictureUnder4PixelsASideOrShrunkFarPaysTwiceAPixel)
         p->Draw(&pic, true);
         const std::int64_t charged = kPlenty - pic.hDC().paintBudget();
         pic.hDC().setPaintBudget(-1);
-        measured = p->PaintWork(pic.hDC(), p->TrPoints());
         return charged;
     };
-    std::int64_t tinyMeasured = 0, plainMeasured = 0, shrunkMeasured = 0;
-    const std::int64_t tiny = spent(QSize(3, 40), 20, 20, 120, 100, tinyMeasured);
-    const std::int64_t plain = spent(QSize(40, 40), 20, 20, 120, 100, plainMeasured);
-    const std::int64_t shrunk = spent(QSize(2000, 40), 20, 20, 120, 100, shrunkMeasured);
+    const std::int64_t tiny = spent(QSize(3, 40), 20, 20, 120, 100);
+    const std::int64_t plain = spent(QSize(40, 40), 20, 20, 120, 100);
+    const std::int64_t shrunk = spent(QSize(2000, 40), 20, 20, 120, 100);
     EXPECT_GE(tiny, 2 * plain - plain / 8);
     EXPECT_GE(shrunk, 2 * plain - plain / 8);
-    for (auto [charged, measured] : {std::pair{tiny, tinyMeasured}, {plain, plainMeasured}, {shrunk, shrunkMeasured}}) {
-        EXPECT_GE(measured, charged - charged / 8);
-        EXPECT_LE(measured, 2 * charged);
-    }
 }
 
 TEST_F(DrawTest, OpenPathsGetTheirOutlineOnly)

@@ -597,15 +597,9 @@ TEST(DcDraw, AWideDashedOutlinePaysForEachDash)
     // Each dash of a wide pen is stroked as an outline of its own: a
     // zig-zag 3 pixels wide across a 100 x 100 picture, in dashes and gaps
     // of a pixel each, lays some 4,000 of them. Three times what its solid
-    // stroke spends refuses it (it draws nothing), and the drawing's own
-    // measure of the work grows by far more than three times.
+    // stroke spends refuses it (it draws nothing).
     std::vector<QPoint> zigzag;
     for (int i = 0; i < 80; ++i) zigzag.emplace_back(i, i % 2 ? 99 : 0);
-    const std::vector<unsigned char> types = [&] {
-        std::vector<unsigned char> t(zigzag.size(), pt::LineTo);
-        t.front() = pt::MoveTo;
-        return t;
-    }();
     const Pen solid = Pen::ext(ps::Geometric | ps::Solid, 3, 0);
     const Pen dashed = Pen::ext(ps::Geometric | ps::UserStyle, 3, 0, {1, 1});
     QImage img = whiteImage(100);
@@ -622,50 +616,15 @@ TEST(DcDraw, AWideDashedOutlinePaysForEachDash)
     EXPECT_FALSE(dc.polyline(zigzag));
     EXPECT_EQ(dc.paintBudget(), 0);
     EXPECT_EQ(inkCount(img), 0);
-    EXPECT_GT(dc.polyDrawWork(zigzag, types, false, &dashed), 10 * dc.polyDrawWork(zigzag, types, false, &solid));
 
     // What a dash costs, its ends laid by the stroker and scanned: some
     // 3 us on a pen this wide, against a nanosecond a unit for a fill. With
-    // the budget to draw them, the dashes are charged that, and the
-    // drawing's own measure agrees.
+    // the budget to draw them, the dashes are charged that.
     dc.setPaintBudget(kPlenty);
     ASSERT_TRUE(dc.polyline(zigzag));
     const std::int64_t dashedSpent = kPlenty - dc.paintBudget();
     constexpr std::int64_t kDashes = 3900;
     EXPECT_GE(dashedSpent, 3000 * kDashes);
-    const std::int64_t measured = dc.polyDrawWork(zigzag, types, false, &dashed);
-    EXPECT_GE(measured, dashedSpent / 2);
-    EXPECT_LE(measured, dashedSpent * 2);
-}
-
-TEST(DcDraw, AWideOutlinePaysForThePixelsItWrites)
-{
-    // A wide pen writes every pixel it covers: the drawing's measure of the
-    // work pays for them, whether the outline has a join or a hundred, and
-    // for no more than the picture holds of them.
-    QImage img = whiteImage(400);
-    RasterDC dc(&img);
-    const std::vector<unsigned char> line{pt::MoveTo, pt::LineTo};
-    struct Case {
-        const char* name;
-        std::vector<QPoint> points;
-        int width;
-    };
-    const Case cases[] = {
-        {"one thick segment", {{0, 200}, {400, 200}}, 100},
-        {"a steep one", {{150, -50}, {250, 450}}, 120},
-        {"one reaching far beyond", {{-100000, 200}, {100000, 200}}, 100},
-    };
-    for (const Case& c : cases) {
-        img.fill(0xFFFFFFFFu);
-        const Pen pen = Pen::ext(ps::Geometric | ps::Solid, c.width, 0);
-        dc.select(pen);
-        ASSERT_TRUE(dc.polyline(c.points)) << c.name;
-        const std::int64_t ink = inkCount(img);
-        const std::int64_t work = dc.polyDrawWork(c.points, line, false, &pen);
-        EXPECT_GE(work, ink) << c.name;
-        EXPECT_LT(work, 400 * 400 + 100000) << c.name;
-    }
 }
 
 // A random figure of 1 to `most` points inside `area`, the type of point i
@@ -686,38 +645,6 @@ Figure randomFigure(std::mt19937& random, int most, const QRect& area, TypeOf&& 
         f.types.push_back(typeOf(i));
     }
     return f;
-}
-
-TEST(DcDraw, TheLeastWorkOfAPathIsNeverMoreThanItsWork)
-{
-    // The budget leaves a path out on its least work without measuring it:
-    // that must never come to more than the measure, for any pen, fill,
-    // curve, move, close or mapping, on the surface or off it.
-    QImage img = whiteImage(200);
-    RasterDC dc(&img);
-    std::mt19937 random(20261215);
-    const unsigned char types[] = {pt::MoveTo, pt::LineTo, pt::LineTo | pt::CloseFigure, pt::BezierTo,
-                                   pt::BezierTo | pt::CloseFigure};
-    int measured = 0;
-    for (int round = 0; round < 3000; ++round) {
-        const Figure f = randomFigure(random, 12, QRect(-200, -200, 600, 600), [&](int i) {
-            return i == 0 && random() % 4 ? pt::MoveTo : types[random() % std::size(types)];
-        });
-        const std::vector<QPoint>& points = f.points;
-        const std::vector<unsigned char>& kinds = f.types;
-        const int width = int(random() % 12);
-        const Pen pen = random() % 5 == 0 ? Pen::create(ps::Null, 1, 0)
-                        : random() % 2  ? Pen::create(ps::Solid, width, 0)
-                                        : Pen::ext(ps::Geometric | ps::UserStyle, width, 0, {int(random() % 9), int(random() % 9)});
-        dc.setViewportExt({1 + int(random() % 4), 1 + int(random() % 4)});
-        const bool fill = random() % 2;
-        const std::int64_t least = dc.polyDrawLeastWork(kinds, &pen);
-        const std::int64_t work = dc.polyDrawWork(points, kinds, fill, &pen);
-        ASSERT_LE(least, work) << round;
-        if (least > 0) ++measured;
-    }
-    EXPECT_GT(measured, 1000);
-    EXPECT_EQ(dc.polyDrawLeastWork(std::vector<unsigned char>{pt::MoveTo, pt::LineTo, pt::BezierTo}, nullptr), 0);
 }
 
 TEST(DcDraw, ASolidOnePixelOutlineSetsTheSamePixelsAsAnyOther)
