@@ -35,11 +35,27 @@ void RecordText::Append(QLatin1StringView text)
     if (!text.isEmpty()) OpenPiece() += text;
 }
 
+void RecordText::AppendWhole(const QString& piece)
+{
+    // A block's mark becomes the block's text.
+    if (const PictureBlock::HeldPtr block = PictureBlock::FindMark(piece))
+        AppendBlockText(*block);
+    else
+        Append(piece);
+}
+
+void RecordText::AppendBlockText(const PictureBlock::Held& block)
+{
+    QString& open = OpenPiece();
+    open.reserve(open.size() + block.TextSize());
+    block.WriteText([&open](QLatin1StringView t) { open += t; });
+}
+
 void RecordText::AppendShared(const QString& piece)
 {
     if (piece.isEmpty()) return;
     if (m_whole) {
-        Append(piece);
+        AppendWhole(piece);
         return;
     }
     if (m_pieces.empty()) m_sharedFirst = true;
@@ -52,6 +68,10 @@ void RecordText::AppendShared(const QString& piece)
 void RecordText::AppendBlock(std::shared_ptr<const PictureBlock::Held> block)
 {
     if (!block) return;
+    if (m_whole) {
+        AppendBlockText(*block);
+        return;
+    }
     if (m_pieces.empty()) m_sharedFirst = true;
     m_pieces.push_back(block->Mark());
     m_open = false;
@@ -63,7 +83,12 @@ void RecordText::Append(const RecordText& other)
     const std::vector<QString>& from = other.m_pieces;
     if (from.empty()) return;
     if (m_whole) {
-        for (const QString& piece : from) Append(piece);
+        for (const QString& piece : from) {
+            if (other.m_blocks.empty())
+                Append(piece);
+            else
+                AppendWhole(piece);
+        }
         return;
     }
     const bool wasEmpty = m_pieces.empty();

@@ -85,6 +85,10 @@ public:
     void Write(const std::function<void(QStringView)>& text, const std::function<void(QLatin1StringView)>& block) const;
 
 private:
+    // Appended to a whole text: a block's mark as the block's text.
+    void AppendWhole(const QString& piece);
+    void AppendBlockText(const PictureBlock::Held& block);
+
     std::vector<QString> m_pieces;
     // The blocks whose marks stand among the pieces, which they keep.
     std::vector<std::shared_ptr<const PictureBlock::Held>> m_blocks;
