@@ -6,6 +6,7 @@
 #include "canvas/DrawControl.h"
 #include "effects/FilterDialog.h"
 #include "effects/FilterEngine.h"
+#include "model/PictureBlock.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/gdi/Picture.h"
 #include "platform/rt/Conversions.h"
@@ -135,6 +136,20 @@ protected:
     }
 };
 
+// Tells the user why an effect does nothing to the current picture shape
+// when its picture is kept as read without being shown (beyond a limit);
+// true then.
+bool ToldPictureNotShown(const Document::ShapePtr& shape)
+{
+    const auto block = shape && shape->TypeDraw() == 10 ? shape->HeldPictureBlock() : nullptr;
+    if (!block || !block->IsPlaceholder()) return false;
+    platform::Prompter::instance().msgBox(
+        QStringLiteral("This picture is not shown: it is larger than this computer's memory allows.\r\n"
+                       "Effects need its pixels; it stays in the drawing as it is."),
+        platform::mb::OKOnly + platform::mb::Exclamation);
+    return true;
+}
+
 // The block size a Pixelize answer names: its leading number, rounded halves
 // to even; 0 when there is none or it lies outside the 32-bit range.
 int BlockSize(const QString& answer)
@@ -174,7 +189,7 @@ void MainWindow::BuildBitmapCommands()
 void MainWindow::BitmapEffect_Click(const QString& name)
 {
     const BitmapItem* item = FindItem(name);
-    if (!item) return;
+    if (!item || ToldPictureNotShown(TheCanvas->Obj)) return;
     platform::HourglassGuard busy;
     int parameter = item->parameter;
     bool run = true;
@@ -217,6 +232,7 @@ void MainWindow::ApplyBitmapFilter(int id, int parameter)
 
 void MainWindow::ShowFilterDialog()
 {
+    if (ToldPictureNotShown(TheCanvas->Obj)) return;
     platform::gdi::Picture pic = TheCanvas->ObjPicture();
     if (pic.Type() != platform::gdi::Picture::BitmapType) return;
     const platform::gdi::Picture before = pic;

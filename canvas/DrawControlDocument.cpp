@@ -8,6 +8,7 @@
 #include "canvas/PageSizeDialog.h"
 #include "canvas/PaintSlices.h"
 #include "model/Geometry.h"
+#include "model/PictureBlock.h"
 #include "model/ShapeGroup.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/rt/RuntimeError.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -85,7 +87,9 @@ void DrawControl::ForgetInteraction()
 
 void DrawControl::ChangeMenu()
 {
-    emit EnableMenuBitMap(Obj && Obj->TypeDraw() == 10);
+    // Effects work on a picture's pixels: a picture kept as read, not shown
+    // for a limit, has none to give.
+    emit EnableMenuBitMap(Obj && Obj->TypeDraw() == 10 && !Obj->Picture().isNull());
     emit EnableMenuText(Obj && Obj->TypeDraw() == 6);
 }
 
@@ -197,7 +201,7 @@ bool DrawControl::SaveDraw(const QString& File_name, const QString& file_title)
             Document::TheScene->AppendSerialization(scene);
         else
             scene.Append(QLatin1StringView("Scene(\r\n  )"));
-        DrawingFile::Write(File_name, DrawingFile::Compose(m_CanvasWidth, m_CanvasHeight, m_BackColor, scene));
+        DrawingFile::Write(File_name, m_CanvasWidth, m_CanvasHeight, m_BackColor, scene);
     } catch (const platform::RuntimeError& e) {
         ReportFileError(QStringLiteral("saving"), File_name, e);
         return false;
@@ -218,18 +222,32 @@ bool DrawControl::OpenDraw(const QString& File_name, const QString& file_title)
     // history as they were.
     DrawingFile::Contents contents;
     std::shared_ptr<ShapeGroup> scene;
+    // Read with its pictures' blocks cut out of the text, which then holds
+    // nothing large; where a block's mark went into other text than the
+    // block's own item (a text that reads like a block), read again whole.
+    bool cutBlocks = true;
     try {
-        QString text = DrawingFile::Read(File_name);
-        if (!DrawingFile::Parse(std::move(text), contents)) {
-            platform::Prompter::instance().msgBox(QStringLiteral("Error loading file %1.\r\nThis is not a Zorvan file.")
-                                                      .arg(File_name),
-                                                  platform::mb::OKOnly);
-            return false;
+        for (;;) {
+            std::optional<PictureBlock::CutBlocks> cut;
+            if (cutBlocks) cut.emplace();
+            QString text = cut ? DrawingFile::Read(File_name, *cut) : DrawingFile::Read(File_name);
+            if (!DrawingFile::Parse(std::move(text), contents)) {
+                platform::Prompter::instance().msgBox(QStringLiteral("Error loading file %1.\r\nThis is not a Zorvan file.")
+                                                          .arg(File_name),
+                                                      platform::mb::OKOnly);
+                return false;
+            }
+            scene = std::make_shared<ShapeGroup>();
+            try {
+                // The text goes once the shapes are read: it is not held
+                // beside the undo snapshot and the drawing that follow.
+                scene->TakeSerialization(std::move(contents.SceneValue));
+            } catch (const PictureBlock::CutBlocks::NotTaken&) {
+                cutBlocks = false;
+                continue;
+            }
+            break;
         }
-        scene = std::make_shared<ShapeGroup>();
-        // The text goes once the shapes are read: it is not held beside the
-        // undo snapshot and the drawing that follow.
-        scene->TakeSerialization(std::move(contents.SceneValue));
     } catch (const platform::RuntimeError& e) {
         ReportFileError(QStringLiteral("loading"), File_name, e);
         return false;

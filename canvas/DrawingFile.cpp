@@ -3,6 +3,7 @@
 #include "model/RecordTokens.h"
 #include "platform/Runtime.h"
 #include "platform/sys/FileReplacement.h"
+#include "platform/sys/Memory.h"
 #include "platform/sys/Pages.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #if defined(__SSE2__)
@@ -126,7 +128,7 @@ QString Compose(int width, int height, int colour, const RecordText& sceneRecord
     out.reserve(page.size() + 2 + sceneRecord.Size() + 2);
     out += page;
     out += QLatin1StringView("\r\n");
-    for (const QString& piece : sceneRecord.Pieces()) out += piece;
+    sceneRecord.Write([&out](QStringView piece) { out += piece; }, [&out](QLatin1StringView piece) { out += piece; });
     out += QLatin1StringView("\r\n");
     return out;
 }
@@ -178,14 +180,161 @@ bool Parse(QString text, Contents& out)
     return true;
 }
 
-QString Read(const QString& path)
+namespace {
+
+// The characters a picture's block holds in a file, by their byte.
+struct BlockChars {
+    bool is[256];
+    constexpr BlockChars() : is()
+    {
+        for (int c = 0; c < 256; ++c)
+            is[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+                    c == '=' || c == ' ' || c == '\r' || c == '\n';
+    }
+};
+constexpr BlockChars kBlockChars;
+
+bool blockChar(char c)
+{
+    return kBlockChars.is[uchar(c)];
+}
+
+bool lineSpace(char c)
+{
+    return c == ' ' || c == '\r' || c == '\n';
+}
+
+// Decodes a file's bytes into its text as they come, a piece at a time; with
+// blocks to cut, the value of each "Image" item that holds nothing but a
+// block's characters, CutFromChars of them or more, goes to the blocks and
+// its mark into the text.
+class TextMaker {
+public:
+    TextMaker(QString& text, qsizetype textLimit, PictureBlock::CutBlocks* cut)
+        : m_text(text), m_limit(textLimit), m_cut(cut)
+    {
+    }
+
+    void feed(QByteArrayView piece, bool last)
+    {
+        QByteArray joined;
+        QByteArrayView bytes = piece;
+        if (!m_carry.isEmpty()) {
+            joined = m_carry;
+            joined.append(piece);
+            bytes = joined;
+            m_carry.clear();
+        }
+        if (!m_cut) {
+            put(bytes);
+            return;
+        }
+        const char* const p = bytes.data();
+        const qsizetype n = bytes.size();
+        qsizetype i = 0;
+        while (i < n) {
+            if (m_inBlock) {
+                qsizetype j = i;
+                while (j < n && blockChar(p[j])) ++j;
+                if (!m_block.append(p + i, std::size_t(j - i))) throw RuntimeError(err::OutOfMemory);
+                i = j;
+                if (j == n) break; // it goes on in the next piece
+                endBlock(p[j] == ')');
+                continue;
+            }
+            // The next "Image" that stands as an item's name.
+            const qsizetype k = bytes.sliced(i).indexOf(QByteArrayView("Image"));
+            if (k < 0) {
+                // Its first letters may end the piece.
+                qsizetype keep = 0;
+                for (qsizetype m = std::min<qsizetype>(4, n - i); !last && m > 0 && !keep; --m)
+                    if (bytes.sliced(n - m) == QByteArrayView("Image").first(m)) keep = m;
+                put(bytes.sliced(i, n - i - keep));
+                m_carry = bytes.sliced(n - keep).toByteArray();
+                return;
+            }
+            const qsizetype at = i + k;
+            qsizetype open = at + 5;
+            while (open < n && lineSpace(p[open])) ++open;
+            if (open == n && !last) {
+                put(bytes.sliced(i, at - i));
+                m_carry = bytes.sliced(at).toByteArray();
+                return;
+            }
+            const char16_t before = at > i ? char16_t(uchar(p[at - 1])) : m_filled > 0 ? m_text.at(m_filled - 1).unicode() : u' ';
+            const bool named = before == u' ' || before == u'\r' || before == u'\n' || before == u'(' || before == u')';
+            if (open < n && p[open] == '(' && named) {
+                put(bytes.sliced(i, open + 1 - i));
+                i = open + 1;
+                m_inBlock = true;
+                continue;
+            }
+            put(bytes.sliced(i, at + 5 - i));
+            i = at + 5;
+        }
+        if (last) {
+            if (m_inBlock) endBlock(false);
+            put(m_carry);
+            m_carry.clear();
+        }
+    }
+
+    qsizetype filled() const { return m_filled; }
+
+private:
+    void put(QByteArrayView bytes)
+    {
+        if (bytes.isEmpty()) return;
+        if (m_filled + bytes.size() > m_limit) throw RuntimeError(err::OutOfMemory);
+        if (m_filled + bytes.size() > m_text.size())
+            m_text.resize(std::min<qsizetype>(m_limit, std::max(m_filled + bytes.size(), 2 * m_text.size())));
+        platform::cp1252::decodeInto(bytes, m_text.data() + m_filled);
+        m_filled += bytes.size();
+    }
+    void put(QStringView text)
+    {
+        if (m_filled + text.size() > m_limit) throw RuntimeError(err::OutOfMemory);
+        if (m_filled + text.size() > m_text.size())
+            m_text.resize(std::min<qsizetype>(m_limit, std::max(m_filled + text.size(), 2 * m_text.size())));
+        std::memcpy(m_text.data() + m_filled, text.data(), std::size_t(text.size()) * sizeof(QChar));
+        m_filled += text.size();
+    }
+    // The block ends: cut out when its item closes after enough of it, else
+    // its characters go into the text as they are.
+    void endBlock(bool closed)
+    {
+        m_inBlock = false;
+        if (closed && qsizetype(m_block.size()) >= CutFromChars) {
+            m_block.resize(m_block.size()); // the room beyond it goes back
+            put(QStringView(m_cut->Add(std::move(m_block))));
+        } else {
+            put(QByteArrayView(m_block.data(), qsizetype(m_block.size())));
+        }
+        m_block = platform::sys::PageBlock();
+    }
+
+    QString& m_text;
+    const qsizetype m_limit;
+    PictureBlock::CutBlocks* const m_cut;
+    qsizetype m_filled = 0;
+    QByteArray m_carry; // the last few bytes of a piece, which may start a name
+    bool m_inBlock = false;
+    // In pages of its own: grown without copies, and given back at once
+    // when its picture is read.
+    platform::sys::PageBlock m_block;
+};
+
+QString readText(const QString& path, PictureBlock::CutBlocks* cut)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || info.isDir()) throw RuntimeError(err::PathFileAccess);
     if (!info.exists()) {
         throw RuntimeError(info.dir().exists() ? err::FileNotFound : err::PathNotFound);
     }
-    if (info.size() > MaxFileBytes) throw RuntimeError(err::OutOfMemory);
+    // A file's blocks are held apart, a byte a character: they may take what
+    // the memory for pictures holds besides the text.
+    const qint64 fileLimit = cut ? MaxFileBytes + platform::sys::pictureMemoryBytes() : MaxFileBytes;
+    if (info.size() > fileLimit) throw RuntimeError(err::OutOfMemory);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) throw RuntimeError(info.isReadable() ? err::PathFileAccess : err::PermissionDenied);
     // Read a piece at a time and decoded straight into the text, which is
@@ -198,22 +347,42 @@ QString Read(const QString& path)
     // page costs far more than filling it.
     platform::sys::preferLargePages(text.data(), std::size_t(text.size()) * sizeof(QChar));
     std::unique_ptr<char[]> piece(new char[kPiece]);
-    qsizetype filled = 0;
+    TextMaker maker(text, MaxFileBytes, cut);
+    qint64 total = 0;
     for (;;) {
         const qint64 got = f.read(piece.get(), kPiece);
         if (got < 0) throw RuntimeError(err::PathFileAccess);
         if (got == 0) break;
-        if (filled + got > MaxFileBytes) throw RuntimeError(err::OutOfMemory);
-        if (filled + got > text.size()) text.resize(std::min<qsizetype>(MaxFileBytes, std::max(filled + got, 2 * text.size())));
-        platform::cp1252::decodeInto(QByteArrayView(piece.get(), qsizetype(got)), text.data() + filled);
-        filled += got;
+        total += got;
+        if (total > fileLimit) throw RuntimeError(err::OutOfMemory);
+        maker.feed(QByteArrayView(piece.get(), qsizetype(got)), false);
     }
     if (f.error() != QFileDevice::NoError) throw RuntimeError(err::PathFileAccess);
-    text.truncate(filled);
+    maker.feed(QByteArrayView(), true);
+    text.truncate(maker.filled());
+    // What the blocks left of the room made at the file's size goes back.
+    if (cut && cut->Count() > 0) text.squeeze();
     return text;
 }
 
-void Write(const QString& path, const QString& text)
+} // namespace
+
+QString Read(const QString& path)
+{
+    return readText(path, nullptr);
+}
+
+QString Read(const QString& path, PictureBlock::CutBlocks& cut)
+{
+    return readText(path, &cut);
+}
+
+namespace {
+
+// Writes what `produce` hands its two sinks (any text, and Latin-1 text) as
+// the file, through the file replacement.
+void writeFile(const QString& path,
+               const std::function<void(const std::function<void(QStringView)>&, const std::function<void(QLatin1StringView)>&)>& produce)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || info.isDir()) throw RuntimeError(err::PathFileAccess);
@@ -224,13 +393,34 @@ void Write(const QString& path, const QString& text)
     // Encoded a piece at a time on its way to the file: the text is not
     // held a second time as bytes.
     constexpr qsizetype kPiece = qsizetype(1) << 20;
-    QByteArray piece(std::min(kPiece, text.size()), Qt::Uninitialized);
-    for (qsizetype at = 0; file.isOpen() && at < text.size(); at += kPiece) {
-        const QStringView part = QStringView(text).sliced(at, std::min(kPiece, text.size() - at));
-        if (piece.size() != part.size()) piece.resize(part.size());
-        platform::cp1252::encodeInto(part, piece.data());
-        if (!file.write(piece)) break;
-    }
+    QByteArray buffer(kPiece, Qt::Uninitialized);
+    qsizetype filled = 0;
+    bool ok = file.isOpen();
+    const auto flush = [&] {
+        if (ok && filled > 0) ok = file.write(QByteArray::fromRawData(buffer.constData(), filled));
+        filled = 0;
+    };
+    const auto text = [&](QStringView part) {
+        while (ok && !part.isEmpty()) {
+            if (filled == kPiece) flush();
+            const qsizetype n = std::min(kPiece - filled, part.size());
+            platform::cp1252::encodeInto(part.first(n), buffer.data() + filled);
+            filled += n;
+            part = part.sliced(n);
+        }
+    };
+    // Latin-1 text here is a picture's Base64, which Windows-1252 writes as it is.
+    const auto latin1 = [&](QLatin1StringView part) {
+        while (ok && !part.isEmpty()) {
+            if (filled == kPiece) flush();
+            const qsizetype n = std::min(kPiece - filled, part.size());
+            std::memcpy(buffer.data() + filled, part.data(), std::size_t(n));
+            filled += n;
+            part = part.sliced(n);
+        }
+    };
+    produce(text, latin1);
+    flush();
     switch (file.commit()) {
     case platform::sys::WriteStatus::Written: return;
     case platform::sys::WriteStatus::NotCreated: {
@@ -242,6 +432,24 @@ void Write(const QString& path, const QString& text)
     case platform::sys::WriteStatus::Failed: break;
     }
     throw RuntimeError(err::PathFileAccess);
+}
+
+} // namespace
+
+void Write(const QString& path, const QString& text)
+{
+    writeFile(path, [&text](const auto& put, const auto&) { put(QStringView(text)); });
+}
+
+void Write(const QString& path, int width, int height, int colour, const RecordText& sceneRecord)
+{
+    const QString page = PageLine(width, height, colour);
+    writeFile(path, [&](const auto& put, const auto& putLatin1) {
+        put(page);
+        put(u"\r\n");
+        sceneRecord.Write(put, putLatin1);
+        put(u"\r\n");
+    });
 }
 
 }

@@ -4,6 +4,7 @@
 // text, and reading and writing the file, are kept apart from the canvas so
 // that a file is fully read and checked before anything of the open drawing
 // changes.
+#include "model/PictureBlock.h"
 #include "model/RecordText.h"
 
 #include <QString>
@@ -43,6 +44,15 @@ bool Parse(QString text, Contents& out);
 // The file's text (Windows-1252). Throws platform::RuntimeError: 53 missing,
 // 75 unreadable, 7 larger than MaxFileBytes.
 QString Read(const QString& path);
+// The same, with every picture block of CutFromChars characters or more cut
+// out into `cut` (a mark stands in its place), so that the text holds
+// nothing large and the blocks one byte a character. A block is the value of
+// an item named "Image" that holds nothing but Base64 letters, line breaks
+// and blanks. The file may be larger than MaxFileBytes by what the memory
+// for pictures holds (platform::sys::pictureMemoryBytes); its text without
+// the blocks may not.
+QString Read(const QString& path, PictureBlock::CutBlocks& cut);
+inline constexpr qsizetype CutFromChars = qsizetype(64) << 10;
 
 // Writes the text (Windows-1252) through a temporary file in the target's
 // folder that replaces the target only once it is complete, so a failed
@@ -50,5 +60,9 @@ QString Read(const QString& path);
 // such folder, 70 permission denied, 75 cannot write there, 61 disk full
 // (no room for the file, whatever stopped it growing).
 void Write(const QString& path, const QString& text);
+// The same for the text Compose makes of the page and the scene record,
+// written from the pieces as they are: neither the whole text nor a
+// picture's block is made at once.
+void Write(const QString& path, int width, int height, int colour, const RecordText& sceneRecord);
 
 }

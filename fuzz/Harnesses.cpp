@@ -5,6 +5,7 @@
 #include "model/Document.h"
 #include "model/PathShape.h"
 #include "model/PictureBlock.h"
+#include "platform/sys/Memory.h"
 #include "model/RecordTokens.h"
 #include "model/ShapeGroup.h"
 #include "model/UndoHistory.h"
@@ -126,6 +127,11 @@ void Prepare()
     }
     platform::wmf::installVectorCodec();
     ShapeFactory::Install();
+    // Pictures take their limits from the machine's memory: the harnesses run
+    // as on a machine of 384 MB, whose pictures (half of it) stay within
+    // what the fuzzers allow one allocation (256 MB), whatever machine they
+    // run on.
+    platform::sys::testing::setPhysicalMemoryBytes(std::int64_t(384) << 20);
     static SilentPrompter prompter;
     platform::Prompter::install(&prompter);
 }

@@ -139,7 +139,10 @@ void SaveUndoState()
     UndoList->NotePicturePixels(TheScene->PicturePixels());
     if (UndoList->Count() > MaxUndoStates) UndoList->RemoveFirst(UndoStatesDropped);
     // Memory decides before the count does: a large drawing keeps fewer steps.
-    while (UndoList->Count() > 1 && UndoList->Bytes() > UndoList->Budget()) UndoList->RemoveFirst(1);
+    // The pictures the drawing holds now are held whatever the history
+    // keeps: they are not the history's to pay for.
+    while (UndoList->Count() > 1 && UndoList->Bytes() - UndoList->LatestBlockBytes() > UndoList->Budget())
+        UndoList->RemoveFirst(1);
     UndoIndex = static_cast<short>(UndoList->Count());
     ChangedSinceSnapshot = false;
 }

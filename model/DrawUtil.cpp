@@ -79,6 +79,20 @@ int DrawPictureParallelogram(platform::Surface& surface, const Geometry::PointLi
     return drawn ? 1 : 0;
 }
 
+void DrawPicturePlaceholder(gdi::DeviceContext& dc, const Geometry::PointList& points)
+{
+    if (points.UBound() < 4) return;
+    // One device pixel wide at every zoom, in the grey of a shadow.
+    const gdi::SelectGuard<gdi::Pen> pen(dc, gdi::Pen::create(gdi::ps::Solid, 0, 0x808080));
+    const QPoint a = points(1), b = points(2), c = points(3), d = points(4);
+    const QPoint outline[] = {a, b, c, d, a};
+    dc.polyline(outline);
+    const QPoint across[] = {a, c};
+    dc.polyline(across);
+    const QPoint down[] = {b, d};
+    dc.polyline(down);
+}
+
 float DistToSegment(float px, float py, float x1, float y1, float x2, float y2)
 {
     const double dx = double(x2) - x1;

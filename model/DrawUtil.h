@@ -52,6 +52,12 @@ platform::gdi::Bitmap CopyDCToBitmap(platform::gdi::DeviceContext& source, int x
 int DrawPictureParallelogram(platform::Surface& surface, const Geometry::PointList& points,
                              const platform::gdi::Picture& picture);
 
+// The stand-in of a picture that is not shown (kept as read, beyond a
+// limit): the parallelogram of points 1, 2, 3 and 4 outlined and crossed by
+// its diagonals in a thin grey pen, on any context (the page, a metafile).
+// Nothing with fewer than four points.
+void DrawPicturePlaceholder(platform::gdi::DeviceContext& dc, const Geometry::PointList& points);
+
 // Distance of (px, py) from the segment; 0 when the arithmetic fails.
 float DistToSegment(float px, float py, float x1, float y1, float x2, float y2);
 // The same, also giving the nearest point of the segment.

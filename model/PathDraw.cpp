@@ -628,7 +628,9 @@ void PathShape::AddLook(DrawLook& look) const
         std::uint32_t(m_FillMode == 0 ? FillMode::Alternate : m_FillMode), std::uint32_t(m_DrawWidth),
         std::uint32_t(m_DrawStyle), std::uint32_t(m_ForeColor), std::uint32_t(m_FillColor), std::uint32_t(m_FillColor2),
         std::uint32_t(m_Gradient), std::uint32_t(m_FillStyle), std::uint32_t(m_TypeDraw), std::uint32_t(m_Blend),
-        std::uint32_t(m_Selected), std::uint32_t(m_EditPoint), std::uint32_t(m_ObjLock), std::uint32_t(picture.isNull()),
+        std::uint32_t(m_Selected), std::uint32_t(m_EditPoint), std::uint32_t(m_ObjLock),
+        // No picture, or its placeholder: a crossed box.
+        picture.isNull() ? (IsPicturePlaceholder() ? 2u : 1u) : 0u,
         // A fill made from a file shows the file as the fill files' round
         // found it: a drawing read again may show a file changed on disk since.
         m_FillStyle == FillStyle::PatternBitmap || m_FillStyle == FillStyle::PictureFill ? std::uint32_t(FillFiles::Round())
@@ -795,7 +797,9 @@ bool PathShape::DrawOn(platform::Surface& Pic)
 
     if (m_TypeDraw == TypeDraw::Picture && !wireframe) {
         dc.setStretchBltMode(gdi::sbm::Halftone);
-        RecordTokens::DrawPictureParallelogram(Pic, TrPoints(), RareFields().m_Picture);
+        // A picture kept as read for a limit shows where it lies.
+        if (!RecordTokens::DrawPictureParallelogram(Pic, TrPoints(), RareFields().m_Picture) && IsPicturePlaceholder())
+            RecordTokens::DrawPicturePlaceholder(dc, TrPoints());
     }
     MakeRegion();
     if (m_TypeDraw != TypeDraw::Picture) {

@@ -314,6 +314,9 @@ void PathShape::DrawObjectWMF(platform::DeviceContext& picwm, bool& WithPath)
             picwm.polygon(points);
             picwm.endPath();
             fillWith(picwm, *special);
+        } else if (IsPicturePlaceholder()) {
+            // A picture kept as read for a limit shows where it lies.
+            RecordTokens::DrawPicturePlaceholder(picwm, TrPoints());
         }
     } else if (replayedByType(m_TypeDraw)) {
         if (WithPath) picwm.beginPath();

@@ -393,21 +393,22 @@ void PathShape::AppendSerialization(RecordText& record) const
     *p++ = ')';
     out += QLatin1StringView(items, p - items);
     writePointItems(out, m_Points, m_Types, m_NumPoints);
-    // Only a loaded picture is embedded: the file named by Pattern is never
+    // Only a loaded picture is embedded, or a block read from the drawing
+    // that was kept as read for a limit: the file named by Pattern is never
     // read for it, whatever the record that set Pattern came from.
     if (m_TypeDraw == TypeDraw::Picture) {
-        const Rare& rare = RareFields();
-        const qint64 key = rare.m_Picture.isNull() ? 0 : rare.m_Picture.image().cacheKey();
-        if (key != rare.m_ImageBlockKey || (key == 0 && !rare.m_ImageBlock.isNull())) {
-            Rare& held = RareForSet();
-            held.m_ImageBlock = key ? PictureBlock::Encode(held.m_Picture) : QString();
-            held.m_ImageBlockKey = key;
+        PictureBlock::HeldPtr block = HeldPictureBlock();
+        if (!block) {
+            const Rare& rare = RareFields();
+            block = PictureBlock::HoldPicture(rare.m_Picture);
+            // Held for the next writing: a snapshot or a save after another
+            // edit makes nothing anew for the same pixels.
+            if (block || rare.m_ImageBlock) RareForSet().m_ImageBlock = block;
         }
-        const QString& block = RareFields().m_ImageBlock;
-        if (!block.isEmpty()) {
+        if (block) {
             out += QLatin1StringView("\r\n Image (\r\n");
             // `out` may not be used after this: the block starts a piece.
-            record.AppendShared(block);
+            record.AppendBlock(std::move(block));
             record.Append(QLatin1StringView(" )"));
         }
     }
@@ -458,15 +459,6 @@ bool PathShape::SameRecordFields(const PathShape& o) const
             return false;
     }
     return m_Points == o.m_Points && m_Types == o.m_Types;
-}
-
-void PathShape::TakeHeldBlock(QString& block)
-{
-    // Small pictures are held cheaply enough; looking them up costs more.
-    constexpr qsizetype kLookedUpFrom = 64 * 1024;
-    if (!Document::UndoList || block.size() < kLookedUpFrom) return;
-    QString held;
-    if (Document::UndoList->Find(block, held)) block = held;
 }
 
 void PathShape::SetSerialization(const QString& text)
@@ -530,16 +522,15 @@ void PathShape::ReadRecord(QStringView text)
         case RecordItem::Image:
             // Older writers left an empty block where a picture file could not
             // be read: no picture, and nothing wrong with the shape.
-            if (!value.trimmed().isEmpty() && !TakeLentBlock(value)) {
-                // The block is kept as it was read, for the picture it gave:
-                // a snapshot or a save writes it again without encoding the
-                // picture anew.
-                PictureBlock::Block block = PictureBlock::ReadBlock(value);
-                TakeHeldBlock(block.text);
+            if (!value.trimmed().isEmpty()) {
+                // The block is kept as it was read, with the picture it gave
+                // (none for a picture beyond a limit): a snapshot or a save
+                // writes it again without encoding the picture anew.
+                PictureBlock::HeldPtr block = TakeLentBlock(value);
+                if (!block) block = PictureBlock::ReadBlock(value);
                 Rare& rare = RareForSet();
-                rare.m_Picture = std::move(block.picture);
-                rare.m_ImageBlock = std::move(block.text);
-                rare.m_ImageBlockKey = rare.m_Picture.image().cacheKey();
+                rare.m_Picture = block->Picture();
+                rare.m_ImageBlock = std::move(block);
             }
             break;
         case RecordItem::Style:
@@ -582,7 +573,7 @@ bool PathShape::Rare::operator==(const Rare& o) const
     return m_AlignText == o.m_AlignText && m_Charset == o.m_Charset && m_Size == o.m_Size && m_Weight == o.m_Weight &&
            m_Bold == o.m_Bold && m_Italic == o.m_Italic && m_Strikethrough == o.m_Strikethrough &&
            m_Underline == o.m_Underline && m_RevisionPixels == o.m_RevisionPixels &&
-           m_ImageBlockKey == o.m_ImageBlockKey && m_Picture.sameAs(o.m_Picture) && m_Pattern == o.m_Pattern &&
+           m_Picture.sameAs(o.m_Picture) && m_Pattern == o.m_Pattern &&
            m_Name == o.m_Name && m_TextDraw == o.m_TextDraw && m_ImageBlock == o.m_ImageBlock;
 }
 
@@ -622,15 +613,22 @@ quint64 PathShape::RecordRevision() const
     return m_Revision.Value();
 }
 
-bool PathShape::HeldPictureBlock(QString& block, platform::Picture& picture) const
+PictureBlock::HeldPtr PathShape::HeldPictureBlock() const
 {
-    // The block written (or taken) for the very pixels held now.
+    // The block written (or read) for the very pixels held now, or the one
+    // kept as read where no picture could be decoded.
+    if (m_TypeDraw != TypeDraw::Picture) return nullptr;
     const Rare& rare = RareFields();
-    if (rare.m_Picture.isNull() || rare.m_ImageBlock.isEmpty() || rare.m_ImageBlockKey != rare.m_Picture.image().cacheKey())
-        return false;
-    block = rare.m_ImageBlock;
-    picture = rare.m_Picture;
-    return true;
+    const PictureBlock::HeldPtr& block = rare.m_ImageBlock;
+    if (!block) return nullptr;
+    if (rare.m_Picture.isNull()) return block->IsPlaceholder() ? block : nullptr;
+    return !block->IsPlaceholder() && block->PixelsKey() == rare.m_Picture.image().cacheKey() ? block : nullptr;
+}
+
+bool PathShape::IsPicturePlaceholder() const
+{
+    const PictureBlock::HeldPtr block = HeldPictureBlock();
+    return block && block->IsPlaceholder();
 }
 
 namespace {
@@ -650,22 +648,17 @@ PathShape::BlockLender::~BlockLender()
     if (g_lender == this) g_lender = nullptr;
 }
 
-QString PathShape::BlockLender::Lend(const QString& block, const platform::Picture& picture)
+QString PathShape::BlockLender::Lend(PictureBlock::HeldPtr block)
 {
-    m_loans.push_back({block, picture});
+    m_loans.push_back(std::move(block));
     return QChar(kLentMark) + QString::number(m_loans.size() - 1);
 }
 
-bool PathShape::TakeLentBlock(QStringView text)
+PictureBlock::HeldPtr PathShape::TakeLentBlock(QStringView text)
 {
-    if (!g_lender || text.isEmpty() || text.front() != QChar(kLentMark)) return false;
+    if (!g_lender || text.isEmpty() || text.front() != QChar(kLentMark)) return nullptr;
     bool ok = false;
     const qsizetype i = text.sliced(1).toLongLong(&ok);
-    if (!ok || i < 0 || i >= qsizetype(g_lender->m_loans.size())) return false;
-    const BlockLender::Loan& loan = g_lender->m_loans[std::size_t(i)];
-    Rare& rare = RareForSet();
-    rare.m_Picture = loan.picture;
-    rare.m_ImageBlock = loan.block;
-    rare.m_ImageBlockKey = rare.m_Picture.image().cacheKey();
-    return true;
+    if (!ok || i < 0 || i >= qsizetype(g_lender->m_loans.size())) return nullptr;
+    return g_lender->m_loans[std::size_t(i)];
 }

@@ -12,6 +12,7 @@
 #include "platform/gdi/Picture.h"
 #include "platform/gdi/Region.h"
 #include "model/Geometry.h"
+#include "model/PictureBlock.h"
 #include "model/Shape.h"
 
 #include <QRect>
@@ -85,11 +86,12 @@ public:
         // The picture's pixels (QImage::cacheKey) as the revision knows
         // them; 0 without a picture in the record.
         qint64 m_RevisionPixels = 0;
-        // The block of the picture whose pixels have the key (QImage::cacheKey,
-        // which changes with every change of the pixels): the one last
-        // written, or the one the picture was read from. Empty and 0 before.
-        QString m_ImageBlock;
-        qint64 m_ImageBlockKey = 0;
+        // The block of the picture: the one last written for its pixels
+        // (Held::PixelsKey, the QImage::cacheKey that changes with every
+        // change of the pixels), or the one the picture was read from; for a
+        // picture that could not be decoded within a limit, the block as it
+        // was read (a placeholder, m_Picture null). None before.
+        PictureBlock::HeldPtr m_ImageBlock;
         // How many paths (and readings) hold the block; a copy starts alone.
         struct Holders {
             Holders() = default;
@@ -517,7 +519,10 @@ public:
     // rule; the public fields are set directly only on a path that no
     // snapshot has seen yet (a shape class building its path).
     quint64 RecordRevision() const override;
-    bool HeldPictureBlock(QString& block, platform::Picture& picture) const override;
+    std::shared_ptr<const PictureBlock::Held> HeldPictureBlock() const override;
+    // A picture shape whose block is held as it was read, its picture not
+    // decoded for a limit: it shows its box crossed.
+    bool IsPicturePlaceholder() const;
     // Another plain path (not a class built on one) whose written fields
     // are those of this one. A picture path never tells: its block is a
     // piece of its own.
@@ -526,11 +531,11 @@ public:
     // never are), whatever the classes of the two paths.
     bool SameRecordFields(const PathShape& other) const;
 
-    // While an undo step reads records back, a block piece whose picture a
-    // shape of the drawing holds stands in the text as a mark of a control
-    // character and a number, which no record text holds once it is
-    // cleaned; a path that reads the mark takes that picture and block, so
-    // the block is neither copied nor decoded. One lender at a time.
+    // While an undo step reads records back, a block piece of the snapshot
+    // stands in the text as a mark of a control character and a number,
+    // which no record text holds once it is cleaned; a path that reads the
+    // mark takes that block and its picture, so the block is neither copied
+    // nor decoded. One lender at a time.
     class BlockLender {
     public:
         BlockLender();
@@ -538,15 +543,11 @@ public:
         BlockLender(const BlockLender&) = delete;
         BlockLender& operator=(const BlockLender&) = delete;
         // The mark that stands for the block and its picture.
-        QString Lend(const QString& block, const platform::Picture& picture);
+        QString Lend(PictureBlock::HeldPtr block);
 
     private:
         friend class PathShape;
-        struct Loan {
-            QString block;
-            platform::Picture picture;
-        };
-        std::vector<Loan> m_loans;
+        std::vector<PictureBlock::HeldPtr> m_loans;
     };
 
     // While one is open on the thread, paths read one after another with
@@ -565,11 +566,8 @@ public:
     };
 
 private:
-    // A large block that the undo history holds (one read back from an undo
-    // step) becomes the history's own text, so that it is not held twice.
-    static void TakeHeldBlock(QString& block);
-    // The picture and block a mark stands for; false for any other text.
-    bool TakeLentBlock(QStringView text);
+    // The block a lender's mark stands for; null for any other text.
+    static PictureBlock::HeldPtr TakeLentBlock(QStringView text);
 
     // Stores a record value, with a new revision when it differs.
     template <class T>

@@ -1,5 +1,7 @@
 #include "model/RecordText.h"
 
+#include "model/PictureBlock.h"
+
 RecordText::RecordText(QString text)
 {
     if (text.isEmpty()) return;
@@ -33,16 +35,47 @@ void RecordText::Append(QLatin1StringView text)
     if (!text.isEmpty()) OpenPiece() += text;
 }
 
+void RecordText::AppendWhole(const QString& piece)
+{
+    // A block's mark becomes the block's text.
+    if (const PictureBlock::HeldPtr block = PictureBlock::FindMark(piece))
+        AppendBlockText(*block);
+    else
+        Append(piece);
+}
+
+void RecordText::AppendBlockText(const PictureBlock::Held& block)
+{
+    QString& open = OpenPiece();
+    open.reserve(open.size() + block.TextSize());
+    block.WriteText([&open](QLatin1StringView t) { open += t; });
+}
+
 void RecordText::AppendShared(const QString& piece)
 {
     if (piece.isEmpty()) return;
     if (m_whole) {
-        Append(piece);
+        AppendWhole(piece);
         return;
     }
     if (m_pieces.empty()) m_sharedFirst = true;
     m_pieces.push_back(piece);
     m_open = false;
+    // A block's mark handed on keeps its block.
+    if (PictureBlock::HeldPtr block = PictureBlock::FindMark(piece)) m_blocks.push_back(std::move(block));
+}
+
+void RecordText::AppendBlock(std::shared_ptr<const PictureBlock::Held> block)
+{
+    if (!block) return;
+    if (m_whole) {
+        AppendBlockText(*block);
+        return;
+    }
+    if (m_pieces.empty()) m_sharedFirst = true;
+    m_pieces.push_back(block->Mark());
+    m_open = false;
+    m_blocks.push_back(std::move(block));
 }
 
 void RecordText::Append(const RecordText& other)
@@ -50,7 +83,12 @@ void RecordText::Append(const RecordText& other)
     const std::vector<QString>& from = other.m_pieces;
     if (from.empty()) return;
     if (m_whole) {
-        for (const QString& piece : from) Append(piece);
+        for (const QString& piece : from) {
+            if (other.m_blocks.empty())
+                Append(piece);
+            else
+                AppendWhole(piece);
+        }
         return;
     }
     const bool wasEmpty = m_pieces.empty();
@@ -59,6 +97,7 @@ void RecordText::Append(const RecordText& other)
     for (; i < from.size(); ++i) m_pieces.push_back(from[i]);
     if (wasEmpty) m_sharedFirst = other.m_sharedFirst;
     m_open = other.m_open;
+    m_blocks.insert(m_blocks.end(), other.m_blocks.begin(), other.m_blocks.end());
 }
 
 void RecordText::SqueezeFrom(std::size_t first)
@@ -83,23 +122,44 @@ bool RecordText::ShareEqual(std::size_t i, std::size_t same)
 qsizetype RecordText::Size() const
 {
     qsizetype n = 0;
-    for (const QString& p : m_pieces) n += p.size();
+    for (const QString& p : m_pieces) {
+        if (m_blocks.empty()) {
+            n += p.size();
+        } else if (const PictureBlock::HeldPtr block = PictureBlock::FindMark(p)) {
+            n += block->TextSize();
+        } else {
+            n += p.size();
+        }
+    }
     return n;
+}
+
+void RecordText::Write(const std::function<void(QStringView)>& text, const std::function<void(QLatin1StringView)>& block) const
+{
+    for (const QString& p : m_pieces) {
+        const PictureBlock::HeldPtr held = m_blocks.empty() ? nullptr : PictureBlock::FindMark(p);
+        if (held)
+            held->WriteText(block);
+        else
+            text(p);
+    }
 }
 
 QString RecordText::Joined() const
 {
-    if (m_pieces.size() == 1) return m_pieces.front();
+    if (m_pieces.size() == 1 && m_blocks.empty()) return m_pieces.front();
     QString out;
     out.reserve(Size());
-    for (const QString& p : m_pieces) out += p;
+    Write([&out](QStringView p) { out += p; }, [&out](QLatin1StringView p) { out += p; });
     return out;
 }
 
-std::vector<QString> RecordText::TakePieces()
+std::vector<QString> RecordText::TakePieces(std::vector<std::shared_ptr<const PictureBlock::Held>>* blocks)
 {
     std::vector<QString> pieces = std::move(m_pieces);
     m_pieces.clear();
+    if (blocks) *blocks = std::move(m_blocks);
+    m_blocks.clear();
     m_open = false;
     m_sharedFirst = false;
     return pieces;

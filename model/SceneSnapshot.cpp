@@ -5,6 +5,7 @@
 #include "model/ShapeGroup.h"
 
 #include "model/PathShape.h"
+#include "model/PictureBlock.h"
 #include "model/RecordTokens.h"
 #include "model/UndoHistory.h"
 #include "platform/rt/RuntimeError.h"
@@ -128,6 +129,7 @@ void ShapeGroup::HoldRead()
 {
     SeldomHeld& seldom = SeldomForSet();
     seldom.m_HeldPieces.clear();
+    seldom.m_HeldBlocks.clear();
     seldom.m_HeldAt.clear();
     seldom.m_Held.clear();
     seldom.m_Held.reserve(SceneObjects.vector().size());
@@ -212,8 +214,9 @@ void ShapeGroup::AddSnapshotTo(UndoHistory& history)
     // release builds as well.
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (!written[i].reused && !written[i].asBefore) continue;
-        QString reused;
-        for (std::size_t k = 0; k < written[i].count; ++k) reused += out.Pieces()[written[i].first + k];
+        RecordText reusedPieces;
+        for (std::size_t k = 0; k < written[i].count; ++k) reusedPieces.AppendShared(out.Pieces()[written[i].first + k]);
+        const QString reused = reusedPieces.Joined();
         RecordText fresh;
         fresh.Append(kChildLead);
         children[i]->AppendSerialization(fresh);
@@ -244,6 +247,7 @@ void ShapeGroup::AddSnapshotTo(UndoHistory& history)
     if (n != held.Pieces().size()) {
         // Not the snapshot just written: nothing is held.
         seldom.m_HeldPieces.clear();
+        seldom.m_HeldBlocks.clear();
         seldom.m_Held.clear();
         seldom.m_HeldAt.clear();
         return;
@@ -265,13 +269,11 @@ void ShapeGroup::AddSnapshotTo(UndoHistory& history)
         } else if (w.asBefore && h.count == 1 && lastLooked == held.Pieces()[h.first].constData()) {
             h.oneItem = lastOneItem;
         } else {
-            // Looked at once: the picture's block, which the child holds, is
-            // Base64 and holds no parenthesis.
-            QString block;
-            platform::Picture picture;
-            const bool hasBlock = children[i]->HeldPictureBlock(block, picture);
+            // Looked at once: a picture's block, which stands as its mark,
+            // is Base64 and holds no parenthesis.
+            const bool hasBlock = children[i]->HeldPictureBlock() != nullptr;
             const Extent e = itemExtent(held.Pieces(), h.first, h.first + h.count, [&](std::size_t j) {
-                return hasBlock && samePiece(held.Pieces()[j], block);
+                return hasBlock && PictureBlock::FindMark(held.Pieces()[j]) != nullptr;
             });
             h.oneItem = h.count > 0 && e.ok && !e.blank && e.last + 1 == h.first + h.count;
             if (h.count == 1 && !hasBlock) {
@@ -285,13 +287,13 @@ void ShapeGroup::AddSnapshotTo(UndoHistory& history)
     // The children's list of what is held goes before the new one is taken.
     seldom.m_Held = std::move(records);
     seldom.m_HeldAt.clear();
-    seldom.m_HeldPieces = held.TakePieces();
+    seldom.m_HeldPieces = held.TakePieces(&seldom.m_HeldBlocks);
 }
 
 void ShapeGroup::RestoreSnapshot(const UndoHistory& history, int index)
 {
     const RecordText snapshot = history.Pieces(index);
-    if (RestorePieces(snapshot.Pieces())) return;
+    if (RestorePieces(snapshot)) return;
     // Any other text is read whole, as a drawing is opened.
     QString text = snapshot.Joined(), name, value;
     RecordTokens::ParseToken(text, name, value);
@@ -299,8 +301,9 @@ void ShapeGroup::RestoreSnapshot(const UndoHistory& history, int index)
     SetSerialization(value);
 }
 
-bool ShapeGroup::RestorePieces(const std::vector<QString>& pieces)
+bool ShapeGroup::RestorePieces(const RecordText& snapshot)
 {
+    const std::vector<QString>& pieces = snapshot.Pieces();
     SeldomHeld& seldom = SeldomForSet();
     const std::size_t n = pieces.size();
     if (n < 2 || pieces.front() != kOpening || pieces.back() != kClosing) return false;
@@ -325,17 +328,8 @@ bool ShapeGroup::RestorePieces(const std::vector<QString>& pieces)
         nextSameFirst[i] = head != 0 ? head - 1 : none;
         head = i + 1;
     }
-    // The pictures the children hold with their blocks.
-    std::unordered_map<const QChar*, std::pair<QString, platform::Picture>> blocks;
-    for (const ShapePtr& c : now) {
-        QString block;
-        platform::Picture picture;
-        if (c->HeldPictureBlock(block, picture)) blocks.emplace(block.constData(), std::make_pair(block, picture));
-    }
-    const auto heldBlock = [&](std::size_t j) -> const std::pair<QString, platform::Picture>* {
-        const auto found = blocks.find(pieces[j].constData());
-        return found != blocks.end() && samePiece(found->second.first, pieces[j]) ? &found->second : nullptr;
-    };
+    // The pictures' blocks, which the snapshot holds with their pictures.
+    const auto heldBlock = [&](std::size_t j) { return PictureBlock::FindMark(pieces[j]); };
 
     // ---- The items of the snapshot: kept children and records to read.
     struct Item {
@@ -385,8 +379,16 @@ bool ShapeGroup::RestorePieces(const std::vector<QString>& pieces)
     // ---- Read as the whole text would be: the same allowance of shapes,
     // the same errors in the same order.
     Reading reading;
+    // The pictures of the records read share one budget (an outer reading's,
+    // when the caller opened one).
+    PictureBlock::Reading pictures;
     qsizetype total = 0;
-    for (const QString& p : pieces) total += p.size();
+    for (const QString& p : pieces) {
+        if (const PictureBlock::HeldPtr block = heldBlock(std::size_t(&p - pieces.data())))
+            total += block->TextSize();
+        else
+            total += p.size();
+    }
     // The group's inner text: the whole less "Scene(" and the closing "  )".
     reading.shapesLeft = (total - kOpening.size() - 3) / ShapeTextMin + MinShapeAllowance;
     ShapeCollection children;
@@ -416,9 +418,11 @@ bool ShapeGroup::RestorePieces(const std::vector<QString>& pieces)
         for (std::size_t j = item.first; j <= item.last; ++j) size += pieces[j].size();
         text.reserve(size);
         for (std::size_t j = item.first; j <= item.last; ++j) {
-            const auto* block = heldBlock(j);
+            PictureBlock::HeldPtr block = heldBlock(j);
             if (block && standsAsImageValue(pieces, j, item.first, item.last))
-                text += lender.Lend(block->first, block->second);
+                text += lender.Lend(std::move(block));
+            else if (block)
+                appendCleaned(text, block->Text());
             else
                 appendCleaned(text, pieces[j]);
         }
@@ -439,6 +443,7 @@ bool ShapeGroup::RestorePieces(const std::vector<QString>& pieces)
 
     SceneObjects = std::move(children);
     seldom.m_HeldPieces = pieces;
+    seldom.m_HeldBlocks = snapshot.Blocks();
     seldom.m_Held = std::move(records);
     seldom.m_HeldAt.clear();
     KeepReadErrors(reading);

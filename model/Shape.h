@@ -132,16 +132,10 @@ public:
         (void)other;
         return false;
     }
-    // The block piece of its record that the shape wrote last (or took when
-    // it decoded it) for the picture it holds now, with that picture; false
-    // when it holds none. A picture read back by an undo step from that very
-    // piece takes the picture rather than decoding the block again.
-    virtual bool HeldPictureBlock(QString& block, platform::Picture& picture) const
-    {
-        (void)block;
-        (void)picture;
-        return false;
-    }
+    // The picture block its record writes for the picture it holds now (or
+    // the block it holds as read, for a picture not decoded for a limit);
+    // null when it writes none.
+    virtual std::shared_ptr<const PictureBlock::Held> HeldPictureBlock() const { return nullptr; }
     virtual short DrawWidth() const = 0; // pen width, world units
     virtual void SetDrawWidth(short v) = 0;
     virtual short DrawStyle() const = 0;

@@ -54,14 +54,22 @@ QStringView trimBlanks(QStringView s)
     return s.sliced(b, e - b);
 }
 
-void reportSkipped(const QList<platform::RuntimeError>& errors, qsizetype count)
+// Tells the user once per reading what it left out, and which pictures it
+// keeps without showing them.
+void reportReading(const QList<platform::RuntimeError>& errors, qsizetype count, const QString& unshown)
 {
-    const QString head = count == 1
-                             ? QStringLiteral("One shape could not be read and was left out of the drawing.")
-                             : QString::number(count) +
-                                   QStringLiteral(" shapes could not be read and were left out of the drawing.");
-    platform::Prompter::instance().msgBox(head + QStringLiteral("\r\n") + describe(errors.first()),
-                                          platform::mb::OKOnly + platform::mb::Exclamation);
+    QString text;
+    if (!errors.isEmpty()) {
+        text = count == 1 ? QStringLiteral("One shape could not be read and was left out of the drawing.")
+                          : QString::number(count) +
+                                QStringLiteral(" shapes could not be read and were left out of the drawing.");
+        text += QStringLiteral("\r\n") + describe(errors.first());
+    }
+    if (!unshown.isEmpty()) {
+        if (!text.isEmpty()) text += QStringLiteral("\r\n\r\n");
+        text += unshown;
+    }
+    platform::Prompter::instance().msgBox(text, platform::mb::OKOnly + platform::mb::Exclamation);
 }
 
 } // namespace
@@ -490,17 +498,23 @@ void ShapeGroup::TakeSerialization(QString text)
         const QString clean = RecordTokens::SanitizeText(std::move(text));
         ReadRecord(clean, 0, false, reading, 0);
     }
+    // Blocks cut out of the file whose marks no path took went into other
+    // text: the caller reads the drawing again, whole, before anyone is told.
+    PictureBlock::CutBlocks::CheckAllTaken();
     HoldRead();
     KeepReadErrors(reading);
 }
 
 void ShapeGroup::KeepReadErrors(const Reading& reading)
 {
-    if (!m_Seldom && reading.errorCount == 0) return;
-    SeldomHeld& kept = SeldomForSet();
-    kept.m_ReadErrors = reading.errors;
-    kept.m_ReadErrorCount = reading.errorCount;
-    if (!kept.m_ReadErrors.isEmpty()) reportSkipped(kept.m_ReadErrors, kept.m_ReadErrorCount);
+    const QString unshown = PictureBlock::Reading::TakeUnshownMessage();
+    if (m_Seldom || reading.errorCount != 0) {
+        SeldomHeld& kept = SeldomForSet();
+        kept.m_ReadErrors = reading.errors;
+        kept.m_ReadErrorCount = reading.errorCount;
+    }
+    const QList<platform::RuntimeError>& errors = Seldom().m_ReadErrors;
+    if (!errors.isEmpty() || !unshown.isEmpty()) reportReading(errors, Seldom().m_ReadErrorCount, unshown);
 }
 
 const ShapeGroup::SeldomHeld& ShapeGroup::Seldom() const

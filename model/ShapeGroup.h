@@ -373,7 +373,7 @@ private:
     void HoldRead();
     // The snapshot's pieces read as RestoreSnapshot describes; false, with
     // nothing changed, when they are not in the form AddSnapshotTo writes.
-    bool RestorePieces(const std::vector<QString>& pieces);
+    bool RestorePieces(const RecordText& snapshot);
 
     // The targets that are children, each once, in collection order.
     std::vector<ShapePtr> ChildTargets(const ShapeCollection& targets) const;
@@ -421,6 +421,8 @@ private:
         // holds them, and what they hold of each child, in the order of the
         // children then.
         std::vector<QString> m_HeldPieces;
+        // The pictures' blocks whose marks stand among them, which they keep.
+        std::vector<std::shared_ptr<const PictureBlock::Held>> m_HeldBlocks;
         std::vector<HeldRecord> m_Held;
         std::unordered_map<const Shape*, std::size_t> m_HeldAt; // built when the order changed
     };

@@ -1,11 +1,14 @@
 #include "model/UndoHistory.h"
 
+#include "model/PictureBlock.h"
+
 #include "platform/rt/RuntimeError.h"
 #include "platform/sys/Settings.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -72,12 +75,17 @@ QString UndoHistory::Item(int i) const
 {
     if (i < 1 || i > Count()) throw platform::RuntimeError(platform::err::Subscript);
     const Snapshot& s = m_snapshots[static_cast<std::size_t>(i - 1)];
-    if (s.size() == 1) return s.front()->text;
+    if (s.size() == 1 && !s.front()->block) return s.front()->text;
     qsizetype size = 0;
-    for (const Piece* p : s) size += p->text.size();
+    for (const Piece* p : s) size += p->block ? p->block->TextSize() : p->text.size();
     QString out;
     out.reserve(size);
-    for (const Piece* p : s) out += p->text;
+    for (const Piece* p : s) {
+        if (p->block)
+            p->block->WriteText([&out](QLatin1StringView piece) { out += piece; });
+        else
+            out += p->text;
+    }
     return out;
 }
 
@@ -87,31 +95,24 @@ RecordText UndoHistory::Pieces(int i) const
     const Snapshot& s = m_snapshots[static_cast<std::size_t>(i - 1)];
     RecordText out;
     out.Reserve(s.size());
-    for (const Piece* p : s) out.AppendShared(p->text);
+    for (const Piece* p : s) {
+        if (p->block)
+            out.AppendBlock(p->block);
+        else
+            out.AppendShared(p->text);
+    }
     return out;
 }
 
 qint64 UndoHistory::PieceBytes(const Piece& piece)
 {
-    return qint64(piece.text.size()) * qint64(sizeof(QChar)) + qint64(sizeof(Piece)) + kPieceOverhead;
+    const qint64 own = piece.block ? piece.block->Bytes() : qint64(piece.text.size()) * qint64(sizeof(QChar));
+    return own + qint64(sizeof(Piece)) + kPieceOverhead;
 }
 
 qint64 UndoHistory::SnapshotBytes(const Snapshot& snapshot)
 {
     return qint64(snapshot.capacity()) * qint64(sizeof(Piece*)) + qint64(sizeof(Snapshot));
-}
-
-bool UndoHistory::Find(const QString& text, QString& shared) const
-{
-    const auto chain = m_byHash.find(HashText(text));
-    if (chain == m_byHash.end()) return false;
-    for (const Piece* p = chain->second; p; p = p->nextSameHash) {
-        if (p->text == text) {
-            shared = p->text;
-            return true;
-        }
-    }
-    return false;
 }
 
 UndoHistory::Piece* UndoHistory::Intern(const QString& text)
@@ -121,6 +122,12 @@ UndoHistory::Piece* UndoHistory::Intern(const QString& text)
     if (same != m_byData.end() && same->second.text.size() == text.size()) {
         ++same->second.refs;
         return &same->second;
+    }
+    // A block's mark: held with its block, found again by its address.
+    if (PictureBlock::HeldPtr block = PictureBlock::FindMark(text)) {
+        Piece& piece = m_byData.emplace(text.constData(), Piece{text, 0, 1, nullptr, std::move(block)}).first->second;
+        m_bytes += PieceBytes(piece);
+        return &piece;
     }
     const std::size_t hash = HashText(text);
     Piece*& first = m_byHash[hash];
@@ -137,7 +144,7 @@ UndoHistory::Piece* UndoHistory::Intern(const QString& text)
     const bool ownsItsCharacters = text.data_ptr().isMutable();
     QString own = same == m_byData.end() && ownsItsCharacters ? text : QString(text.constData(), text.size());
     const QChar* const key = own.constData();
-    Piece& piece = m_byData.emplace(key, Piece{std::move(own), hash, 1, first}).first->second;
+    Piece& piece = m_byData.emplace(key, Piece{std::move(own), hash, 1, first, nullptr}).first->second;
     first = &piece;
     m_bytes += PieceBytes(piece);
     return &piece;
@@ -147,7 +154,7 @@ void UndoHistory::Release(Piece* piece)
 {
     if (--piece->refs > 0) return;
     m_bytes -= PieceBytes(*piece);
-    const auto chain = m_byHash.find(piece->hash);
+    const auto chain = piece->block ? m_byHash.end() : m_byHash.find(piece->hash);
     if (chain != m_byHash.end()) {
         Piece** link = &chain->second;
         while (*link && *link != piece) link = &(*link)->nextSameHash;
@@ -183,6 +190,10 @@ void UndoHistory::Add(const RecordText& snapshot)
     for (const QString& text : snapshot.Pieces()) {
         if (!text.isEmpty()) s.push_back(Intern(text));
     }
+    m_latestBlockBytes = 0;
+    std::unordered_set<const Piece*> counted;
+    for (const Piece* p : s)
+        if (p->block && counted.insert(p).second) m_latestBlockBytes += p->block->Bytes();
     m_bytes += SnapshotBytes(s);
     m_snapshots.push_back(std::move(s));
 }

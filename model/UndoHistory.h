@@ -11,8 +11,13 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <unordered_map>
 #include <vector>
+
+namespace PictureBlock {
+class Held;
+}
 
 class UndoHistory {
 public:
@@ -48,11 +53,13 @@ public:
     void Clear();
 
     // The bytes the snapshots hold: every distinct piece once, with its
-    // bookkeeping, and each snapshot's list of pieces.
+    // bookkeeping, and each snapshot's list of pieces. A picture's block
+    // counts what it holds (its pixels, where it is held as its picture).
     qint64 Bytes() const { return m_bytes; }
-    // The held piece whose text equals `text`, shared, in `shared`; false,
-    // and `shared` untouched, when none does.
-    bool Find(const QString& text, QString& shared) const;
+    // The bytes of the blocks the last snapshot added holds, each once: the
+    // pictures of the drawing as it stands, which it holds whether or not
+    // the history does.
+    qint64 LatestBlockBytes() const { return m_latestBlockBytes; }
     // A hash of the text that finds candidates for sharing: fast, at the
     // speed of the memory, for texts of any length.
     static std::size_t HashText(const QString& text);
@@ -73,6 +80,9 @@ private:
         std::size_t hash = 0;
         qsizetype refs = 0;
         Piece* nextSameHash = nullptr; // another piece whose text has the same hash
+        // The block a block's mark stands for; such a piece is found by its
+        // address only.
+        std::shared_ptr<const PictureBlock::Held> block;
     };
     using Snapshot = std::vector<Piece*>;
 
@@ -90,6 +100,7 @@ private:
     std::unordered_map<std::size_t, Piece*> m_byHash; // the first of a chain
 
     qint64 m_bytes = 0;
+    qint64 m_latestBlockBytes = 0;
     qint64 m_picturePixels = 0;
     qint64 m_budget = DefaultBudgetMegabytes * 1024 * 1024;
 };

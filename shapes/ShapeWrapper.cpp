@@ -78,9 +78,9 @@ quint64 ShapeWrapper::RecordRevision() const
     return m_Draw ? std::max(own, m_Draw->RecordRevision()) : own;
 }
 
-bool ShapeWrapper::HeldPictureBlock(QString& block, platform::Picture& picture) const
+std::shared_ptr<const PictureBlock::Held> ShapeWrapper::HeldPictureBlock() const
 {
-    return m_Draw && m_Draw->HeldPictureBlock(block, picture);
+    return m_Draw ? m_Draw->HeldPictureBlock() : nullptr;
 }
 
 bool ShapeWrapper::WritesSameRecord(const Shape& other) const

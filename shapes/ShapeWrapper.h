@@ -196,7 +196,7 @@ public:
     // changes with a new inner path and with what the class writes around
     // it (see Touch).
     quint64 RecordRevision() const override;
-    bool HeldPictureBlock(QString& block, platform::Picture& picture) const override;
+    std::shared_ptr<const PictureBlock::Held> HeldPictureBlock() const override;
     // An object of the same class whose own items (SameOwnRecord) and inner
     // path's fields are equal.
     bool WritesSameRecord(const Shape& other) const final;

@@ -13,9 +13,11 @@
 namespace platform::gdi {
 
 // Largest side and pixel count we agree to allocate; bigger requests fail
-// before any memory is taken, so a bad size from a file never aborts.
+// before any memory is taken, so a bad size from a file never aborts. The
+// pixel count, 1 GiB at 32 bits, keeps a bitmap's bytes within an int
+// wherever a routine counts them, and holds a page scanned at 1200 dpi.
 constexpr int kMaxBitmapSide = 65535;
-constexpr std::int64_t kMaxBitmapPixels = std::int64_t(1) << 27; // 512 MiB at 32 bits
+constexpr std::int64_t kMaxBitmapPixels = std::int64_t(1) << 28;
 
 // True when a w x h image may be allocated (both sides at least 1).
 bool bitmapSizeOk(std::int64_t w, std::int64_t h);

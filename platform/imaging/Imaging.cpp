@@ -3,6 +3,7 @@
 #include "platform/Runtime.h"
 #include "platform/imaging/GifWriter.h"
 #include "platform/sys/FileReplacement.h"
+#include "platform/sys/Memory.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace platform::imaging {
 
@@ -49,36 +51,41 @@ std::optional<QSize> vectorSize(const QByteArray& bytes)
     return vectorDrawingSize(*natural);
 }
 
-bool pictureSizeOk(std::int64_t w, std::int64_t h, std::int64_t maxPixels = kMaxPicturePixels)
+bool pictureSizeOk(std::int64_t w, std::int64_t h, std::int64_t maxPixels)
 {
-    return gdi::bitmapSizeOk(w, h) && w * h <= std::min(maxPixels, kMaxPicturePixels);
+    return gdi::bitmapSizeOk(w, h) && w * h <= std::min(maxPixels, maxPicturePixels());
 }
 
-std::optional<QImage> decodeRaster(const QByteArray& bytes, std::int64_t maxPixels = kMaxPicturePixels,
-                                   std::int64_t* started = nullptr)
+Decoded decodeRaster(const QByteArray& bytes, std::int64_t maxPixels)
 {
-    // No reader packs more pixels into a byte than a flat one-bit PNG at its
-    // best compression (about 8,250): a header claiming far more than its
-    // bytes can carry is refused before its pixels are made, so that a few
-    // bytes cannot cost a whole picture's memory and time.
-    constexpr std::int64_t kMostPixelsPerByte = 16384;
-    constexpr std::int64_t kPixelsAnyFileMayClaim = std::int64_t(1) << 20;
-    maxPixels = std::min({maxPixels, kMaxPicturePixels, std::max(kPixelsAnyFileMayClaim, std::int64_t(bytes.size()) * kMostPixelsPerByte)});
-    if (maxPixels < 1) return std::nullopt;
+    Decoded out;
+    maxPixels = std::max<std::int64_t>(std::min(maxPixels, maxPicturePixels()), 0);
     QBuffer buffer;
     buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!buffer.open(QIODevice::ReadOnly)) return out;
     QImageReader reader(&buffer);
-    // The readers refuse on their own what would need more than the cap,
+    // The readers refuse on their own what would need more than the limit,
     // also where the header gives no size (the limit is whole megabytes, at
     // least one: 0 would mean none).
-    reader.setAllocationLimit(int((maxPixels * 4 >> 20) + 1));
+    reader.setAllocationLimit(int(std::min<std::int64_t>((maxPixels * 4 >> 20) + 1, std::numeric_limits<int>::max())));
     const QSize size = reader.size();
-    if (size.isValid() && !pictureSizeOk(size.width(), size.height(), maxPixels)) return std::nullopt;
-    if (started && size.isValid()) *started = std::int64_t(size.width()) * size.height();
+    if (size.isValid()) out.size = size;
+    const bool sized = size.width() >= 1 && size.height() >= 1;
+    if (maxPixels < 1 || (sized && !pictureSizeOk(size.width(), size.height(), maxPixels))) {
+        // A header of no size that a reader knows is no picture of ours.
+        out.tooLarge = sized || (maxPixels < 1 && reader.canRead());
+        return out;
+    }
+    if (sized) out.started = std::int64_t(size.width()) * size.height();
     QImage image = reader.read();
-    if (image.isNull() || !pictureSizeOk(image.width(), image.height(), maxPixels)) return std::nullopt;
-    return image;
+    if (image.isNull()) return out;
+    if (!pictureSizeOk(image.width(), image.height(), maxPixels)) {
+        out.size = image.size();
+        out.tooLarge = true;
+        return out;
+    }
+    out.image = std::move(image);
+    return out;
 }
 
 QRgb toRgb(int colour)
@@ -89,6 +96,13 @@ QRgb toRgb(int colour)
 [[noreturn]] void loadError(const QString& path)
 {
     throw RuntimeError(999, QStringLiteral("GDI+ Module"), QStringLiteral("Error loading picture ") + path);
+}
+
+// A good picture that cannot be held here is not called unreadable.
+[[noreturn]] void tooLargeError(const QString& path, QSize size)
+{
+    throw RuntimeError(err::OutOfMemory, QStringLiteral("GDI+ Module"),
+                       QStringLiteral("The picture ") + path + u' ' + tooLargeReason(size) + u'.');
 }
 
 }
@@ -110,20 +124,46 @@ void setVectorCodec(VectorCodec codec)
     vectorCodec() = std::move(codec);
 }
 
-std::optional<QImage> loadFromData(const QByteArray& bytes, std::int64_t maxPixels, std::int64_t* started)
+std::int64_t maxPicturePixels()
 {
-    if (started) *started = 0;
-    if (bytes.isEmpty()) return std::nullopt;
+    return std::min(sys::pictureMemoryBytes() / 4, gdi::kMaxBitmapPixels);
+}
+
+QString tooLargeReason(QSize size)
+{
+    const QString dims = QStringLiteral("(%1 x %2 pixels)").arg(size.width()).arg(size.height());
+    const std::int64_t pixels = std::int64_t(std::max(size.width(), 0)) * std::max(size.height(), 0);
+    if (pixels <= sys::pictureMemoryBytes() / 4)
+        return dims + QStringLiteral(" is larger than the program can show (%1 million pixels, %2 pixels a side)")
+                          .arg(gdi::kMaxBitmapPixels / 1000000)
+                          .arg(gdi::kMaxBitmapSide);
+    return dims + QStringLiteral(" is larger than this computer's memory allows");
+}
+
+Decoded decode(const QByteArray& bytes, std::int64_t maxPixels)
+{
+    Decoded out;
+    if (bytes.isEmpty()) return out;
     if (const auto natural = vectorSize(bytes)) {
-        if (!pictureSizeOk(natural->width(), natural->height(), maxPixels)) return std::nullopt;
-        if (started) *started = std::int64_t(natural->width()) * natural->height();
+        out.size = *natural;
+        if (!pictureSizeOk(natural->width(), natural->height(), maxPixels)) {
+            out.tooLarge = true;
+            return out;
+        }
+        out.started = std::int64_t(natural->width()) * natural->height();
         QImage canvas(*natural, QImage::Format_RGB32);
-        if (canvas.isNull()) return std::nullopt;
+        if (canvas.isNull()) return out;
         canvas.fill(0xffffffffu);
-        if (!vectorCodec().render(bytes, canvas, canvas.rect())) return std::nullopt;
-        return canvas;
+        if (!vectorCodec().render(bytes, canvas, canvas.rect())) return out;
+        out.image = std::move(canvas);
+        return out;
     }
-    return decodeRaster(bytes, maxPixels, started);
+    return decodeRaster(bytes, maxPixels);
+}
+
+std::optional<QImage> loadFromData(const QByteArray& bytes, std::int64_t maxPixels)
+{
+    return decode(bytes, maxPixels).image;
 }
 
 std::optional<QImage> load(const QString& path)
@@ -151,15 +191,18 @@ gdi::Picture loadOnBackground(const QByteArray& data, const QString& path, QSize
     if (natural) {
         own = *natural;
     } else {
-        raster = decodeRaster(*bytes);
-        if (!raster) loadError(path);
+        Decoded decoded = decodeRaster(*bytes, maxPicturePixels());
+        if (decoded.tooLarge) tooLargeError(path, decoded.size);
+        if (!decoded.image) loadError(path);
+        raster = std::move(decoded.image);
         own = raster->size();
     }
     if (own.width() < 1 || own.height() < 1) loadError(path);
 
     // Either side -1 asks for the picture's own size in both directions.
     if (size.width() == -1 || size.height() == -1) size = own;
-    if (!pictureSizeOk(size.width(), size.height())) loadError(path);
+    if (size.width() < 1 || size.height() < 1) loadError(path);
+    if (!pictureSizeOk(size.width(), size.height(), maxPicturePixels())) tooLargeError(path, size);
 
     QRect target(0, 0, size.width(), size.height());
     if (fit == Fit::Aspect) {

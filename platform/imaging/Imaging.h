@@ -23,9 +23,12 @@ struct VectorCodec {
     // Plays the picture into the rectangle of an opaque RGB32 canvas; false when malformed.
     std::function<bool(const QByteArray& bytes, QImage& canvas, const QRect& target)> render;
 };
-// The most pixels one decoded picture may hold (64 MiB at 32 bits): a larger
-// one is refused with the loading error before its pixels are allocated.
-constexpr std::int64_t kMaxPicturePixels = std::int64_t(1) << 24;
+// The most pixels one decoded picture may hold: what the memory pictures
+// may take (sys::pictureMemoryBytes) allows at 4 bytes a pixel, and never
+// more than the raster layer draws (gdi::kMaxBitmapPixels). A larger one is
+// refused before its pixels are allocated.
+std::int64_t maxPicturePixels();
+
 // The most pixels a vector picture is drawn with at its own size: a larger
 // natural size is drawn scaled down to fit, with its proportions.
 constexpr std::int64_t kMaxVectorPixels = std::int64_t(1) << 22;
@@ -38,17 +41,33 @@ QSize vectorDrawingSize(QSize natural);
 void setVectorCodec(VectorCodec codec);
 
 // The decoded picture, or nothing when the file is missing, no reader
-// understands it, it is larger than kMaxPicturePixels or it claims far more
-// pixels than its bytes can carry (beyond a megapixel). Vector pictures are
+// understands it, or it is larger than maxPicturePixels. Vector pictures are
 // drawn at their natural size (see vectorDrawingSize) on white.
 std::optional<QImage> load(const QString& path);
-// The same for a picture file's bytes; a picture of more than maxPixels
-// (which may be lower than kMaxPicturePixels, never higher) is refused too,
-// before its pixels are allocated wherever its header gives its size.
-// `started`, when given, gets the pixels of the size decoding started at
-// (0 when refused before), whether or not the picture then decoded.
-std::optional<QImage> loadFromData(const QByteArray& bytes, std::int64_t maxPixels = kMaxPicturePixels,
-                                   std::int64_t* started = nullptr);
+
+// What decoding a picture file's bytes came to.
+struct Decoded {
+    // The picture; nothing when it was refused or could not be read.
+    std::optional<QImage> image;
+    // The picture was refused for its size alone, before its pixels were
+    // allocated (or, where no header gave the size, by the reader's limit).
+    bool tooLarge = false;
+    // The size the file gives, where it gives one.
+    QSize size;
+    // The pixels of the size decoding started at (0 when refused before),
+    // whether or not the picture then decoded.
+    std::int64_t started = 0;
+};
+// Decodes the bytes, refusing a picture of more than maxPixels (which is
+// held to maxPicturePixels) wherever its header gives its size.
+Decoded decode(const QByteArray& bytes, std::int64_t maxPixels);
+// The same, as an image or nothing.
+std::optional<QImage> loadFromData(const QByteArray& bytes, std::int64_t maxPixels = maxPicturePixels());
+
+// The words for a picture of that size that was not decoded for its size:
+// "... is larger than this computer's memory allows", or, within the memory,
+// "... is larger than the program can show".
+QString tooLargeReason(QSize size);
 
 enum class Fit { Stretch, Aspect };
 
@@ -56,8 +75,10 @@ enum class Fit { Stretch, Aspect };
 // with `back` (0x00BBGGRR), the picture drawn smoothly over the whole area
 // (Stretch) or as large as it fits with its own proportions, centred (Aspect).
 // The picture's own size is its natural size, for a vector picture the one
-// vectorDrawingSize gives. Any failure, a picture beyond kMaxPicturePixels
-// among them, throws error 999, source "GDI+ Module", "Error loading picture " + path.
+// vectorDrawingSize gives. A picture larger than maxPicturePixels, or a
+// canvas that large, throws error 7 (out of memory), source "GDI+ Module",
+// with the words of tooLargeReason after the file's name; any other failure
+// throws error 999, source "GDI+ Module", "Error loading picture " + path.
 gdi::Picture loadOnBackground(const QString& path, QSize size = QSize(-1, -1), int back = 0xFFFFFF, Fit fit = Fit::Stretch);
 // The same for a picture file's bytes; `path` only names it in the error.
 gdi::Picture loadOnBackground(const QByteArray& bytes, const QString& path, QSize size = QSize(-1, -1),

@@ -5,12 +5,16 @@
 #include "MainWindowFixture.h"
 
 #include "model/PathShape.h"
+#include "model/PictureBlock.h"
 #include "model/UndoHistory.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/imaging/Imaging.h"
 #include "platform/rt/RuntimeError.h"
+#include "support/TestSupport.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
 
 using namespace mainwindowtest;
 
@@ -101,26 +105,89 @@ TEST_F(Limits, APointCountBeyondTheOld16BitRangeIsRefused)
     }
 }
 
-// A decoded picture may hold kMaxPicturePixels pixels and be at most
-// kMaxBitmapSide pixels a side.
-TEST_F(Limits, PicturesUpToTheirPixelAndSideCaps)
+// A decoded picture may hold what half the machine's memory holds at 4
+// bytes a pixel, and the pictures of one reading as many together; a side
+// is at most kMaxBitmapSide pixels. A picture beyond is refused before its
+// pixels are allocated.
+TEST_F(Limits, PicturesUpToWhatTheMachinesMemoryHolds)
 {
-    const int wide = int(platform::imaging::kMaxPicturePixels / 1024);
+    constexpr std::int64_t wide = 4000;
+    // Pictures may take wide x 1024 pixels.
+    const testsupport::MachineMemory memory(testsupport::MachineMemory::ForPicturePixels(wide * 1024));
+    EXPECT_EQ(platform::imaging::maxPicturePixels(), wide * 1024);
+    {
+        PictureBlock::Reading reading;
+        EXPECT_EQ(reading.PixelsLeft(), wide * 1024);
+    }
     const int side = platform::gdi::kMaxBitmapSide;
     const struct {
         int w, h;
         bool loads;
     } cases[] = {
-        {wide, 1024, true}, {wide + 1, 1024, false}, {1024, wide + 1, false}, {side, 1, true}, {side + 1, 1, false},
-        {1, side + 1, false},
+        {int(wide), 1024, true}, {int(wide) + 1, 1024, false}, {1024, int(wide) + 1, false}, {side, 1, true},
+        {side + 1, 1, false},    {1, side + 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 x %2").arg(c.w).arg(c.h).toStdString());
-        const auto image = platform::imaging::loadFromData(pngOfSize(c.w, c.h));
-        EXPECT_EQ(image.has_value(), c.loads);
-        if (image) {
-            EXPECT_EQ(image->size(), QSize(c.w, c.h));
+        const platform::imaging::Decoded d = platform::imaging::decode(pngOfSize(c.w, c.h), platform::imaging::maxPicturePixels());
+        EXPECT_EQ(d.image.has_value(), c.loads);
+        EXPECT_EQ(d.tooLarge, !c.loads);
+        if (d.image) {
+            EXPECT_EQ(d.image->size(), QSize(c.w, c.h));
+        } else {
+            EXPECT_EQ(d.started, 0);
         }
+    }
+}
+
+// Ordinary pictures that a fixed cap of 16 million pixels, or a rule on the
+// pixels a file's bytes may claim, refused as if they were corrupt: on a
+// machine of 8 GB each loads at its own size, and six 12-megapixel photos fit
+// in one reading.
+TEST_F(Limits, OrdinaryPhotosAndScansLoad)
+{
+    const testsupport::MachineMemory memory(std::int64_t(8) << 30);
+    const auto encoded = [](const QImage& image, const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
+        writer.setQuality(90);
+        EXPECT_TRUE(writer.write(image)) << format;
+        return bytes;
+    };
+    QImage camera(6000, 4000, QImage::Format_Grayscale8);
+    camera.fill(140);
+    QFile fax(QStringLiteral(QUORVEL_TEST_DATA "/pictures/fax-a4-400dpi.tif"));
+    ASSERT_TRUE(fax.open(QIODevice::ReadOnly));
+    const QByteArray faxBytes = fax.readAll();
+    ASSERT_LT(faxBytes.size(), 1024);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QSize size;
+    } cases[] = {
+        {"24-megapixel camera photo", encoded(camera, "jpeg"), {6000, 4000}},
+        {"A4 page scanned at 600 dpi", pngOfSize(4960, 7016), {4960, 7016}},
+        {"mostly white page of 10,000 x 14,000", pngOfSize(10000, 14000), {10000, 14000}},
+        {"A4 fax page at 400 dpi, under a kilobyte", faxBytes, {3307, 4677}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto image = platform::imaging::loadFromData(c.bytes);
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(image->size(), c.size);
+    }
+    // Imported as the picture tool imports a file: at its own size, opaque.
+    const QString file = path("fax.tif");
+    writeAll(file, faxBytes);
+    const platform::gdi::Picture picture = platform::imaging::loadOnBackground(file);
+    EXPECT_EQ(picture.pixelSize(), QSize(3307, 4677));
+    EXPECT_EQ(picture.image().pixel(10, 10), qRgb(255, 255, 255));
+    EXPECT_EQ(picture.image().pixel(1000, 2301), qRgb(0, 0, 0));
+    {
+        PictureBlock::Reading reading;
+        EXPECT_GE(reading.PixelsLeft(), 6 * 4000 * 3000);
     }
 }
 

@@ -511,6 +511,13 @@ TEST_F(CanvasControl, ChangeMenuTellsWhichObjectMenusApply)
     EXPECT_EQ(host.events, QStringList({"EnableMenuBitMap 0", "EnableMenuText 0"}));
     canvas->Obj = addRectangle();
     canvas->Obj->SetTypeDraw(10);
+    // A picture shape offers the effects only with a picture to work on.
+    host.events.clear();
+    canvas->ChangeMenu();
+    EXPECT_EQ(host.events, QStringList({"EnableMenuBitMap 0", "EnableMenuText 0"}));
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    canvas->Obj->SetPicture(platform::gdi::Picture::fromImage(image));
     host.events.clear();
     canvas->ChangeMenu();
     EXPECT_EQ(host.events, QStringList({"EnableMenuBitMap 1", "EnableMenuText 0"}));

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -181,6 +182,70 @@ TEST(DrawingFile, RefusesAHugeFileBeforeReadingIt)
     ASSERT_TRUE(f.resize(DrawingFile::MaxFileBytes + 1));
     f.close();
     EXPECT_EQ(errorOf([&] { DrawingFile::Read(file); }), 7);
+    // With the pictures' blocks held apart, the file may be larger by what
+    // the memory for pictures holds, and no more.
+    const testsupport::MachineMemory memory(std::int64_t(2) << 30);
+    ASSERT_TRUE(f.resize(DrawingFile::MaxFileBytes + (std::int64_t(1) << 30) + 1));
+    PictureBlock::CutBlocks cut;
+    EXPECT_EQ(errorOf([&] { DrawingFile::Read(file, cut); }), 7);
+}
+
+TEST(DrawingFile, PictureBlocksAreCutOutOfTheTextWhereverThePiecesEnd)
+{
+    // Blocks of Base64 letters in lines, each the value of an "Image" item,
+    // placed so that the name, the "(" and the block's end fall on each side
+    // of the reader's megabyte pieces; beside them values that only look like
+    // blocks. The text read with the blocks cut out is the text read whole
+    // with each mark in place of its block's characters.
+    QRandomGenerator random(5);
+    const auto block = [&](qsizetype letters) {
+        QByteArray bytes(letters * 3 / 4, Qt::Uninitialized);
+        for (char& b : bytes) b = char(random.generate());
+        return QString::fromLatin1(bytes.toBase64()).replace(QRegularExpression(QStringLiteral("(.{72})")),
+                                                               QStringLiteral("\\1\r\n"));
+    };
+    const qsizetype piece = qsizetype(1) << 20;
+    QTemporaryDir dir;
+    for (const qsizetype shift : {qsizetype(-6), qsizetype(-5), qsizetype(-4), qsizetype(-3), qsizetype(-2),
+                                  qsizetype(-1), qsizetype(0), qsizetype(1), qsizetype(9)}) {
+        SCOPED_TRACE(shift);
+        const QString big = block(DrawingFile::CutFromChars + 300), second = block(2 * DrawingFile::CutFromChars);
+        const QString small = block(DrawingFile::CutFromChars / 2);
+        const QString lead = QStringLiteral("Page (W(794)  H(1123) C(16777215))\r\nScene(\r\n  PolyDraw(PolyDraw( TextDraw(");
+        const QString beforeName = QStringLiteral(") NumPoints(0)\r\n ");
+        // "Image" at the piece's edge moved by `shift`; the block's ")" at the
+        // next edge moved by it too, blanks filling up to there.
+        QString text = lead + QString(piece + shift - lead.size() - beforeName.size(), u'x') + beforeName;
+        EXPECT_EQ(text.size(), piece + shift);
+        text += QStringLiteral("Image (");
+        const qsizetype firstAt = text.size();
+        text += QStringLiteral("\r\n") + big + QStringLiteral("\r\n");
+        text += QString(2 * piece + shift - text.size(), u' ');
+        const QString firstBlock = text.mid(firstAt);
+        text += QStringLiteral(")\r\n  PolyDraw(PolyDraw( Image(") + small +
+                QStringLiteral(")))\r\n  PolyDraw(PolyDraw( TextDraw(XImage (") + second +
+                QStringLiteral(") Name(Image (") + second + QStringLiteral(" *)) ))\r\n  PolyDraw(PolyDraw(\r\nImage\r\n (") +
+                second + QStringLiteral(")))\r\n  )\r\n");
+        const QString file = dir.filePath(QStringLiteral("blocks.qrvl"));
+        DrawingFile::Write(file, text);
+
+        PictureBlock::CutBlocks cut;
+        QString read = DrawingFile::Read(file, cut);
+        EXPECT_EQ(cut.Count(), 2);
+        EXPECT_EQ(cut.Bytes(), firstBlock.size() + second.size());
+        EXPECT_LT(read.size(), text.size() - big.size() - second.size() + 200);
+        const QRegularExpression mark(QStringLiteral("~QuorvelPictureBlock-[0-9a-f]{32}-(\\d+)~"));
+        const QString blocks[] = {firstBlock, second};
+        for (int i = 0;; ++i) {
+            const QRegularExpressionMatch m = mark.match(read);
+            if (!m.hasMatch()) break;
+            ASSERT_LT(i, 2);
+            EXPECT_EQ(m.captured(1).toInt(), i);
+            read.replace(m.capturedStart(), m.capturedLength(), blocks[i]);
+        }
+        EXPECT_TRUE(read == DrawingFile::Read(file));
+        EXPECT_TRUE(read == text);
+    }
 }
 
 TEST(DrawingFile, TheSceneValueIsTheRecordOfTheTextWithoutItsLineBreaks)

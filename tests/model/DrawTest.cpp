@@ -8,7 +8,9 @@
 #include "platform/sys/AppPaths.h"
 #include "platform/testing/ScriptedPrompter.h"
 #include "services/PictureLoader.h"
+#include "support/TestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -320,6 +322,45 @@ TEST_F(DrawTest, PictureShapeDrawsItsPictureIntoItsOutline)
     Document::Wireframe = true;
     p->Draw(&pic, true);
     EXPECT_EQ(inkBox(image(), image().rect()), QRect());
+}
+
+TEST_F(DrawTest, APictureKeptAsReadForALimitDrawsItsBoxCrossed)
+{
+    // A picture of 120 pixels, read where pictures may take 100: no picture,
+    // its block kept, and its parallelogram outlined and crossed in grey.
+    QImage img(12, 10, QImage::Format_RGB32);
+    img.fill(qRgb(0, 160, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(img.save(&buffer, "PNG"));
+    PathShape p;
+    {
+        const testsupport::MachineMemory memory(testsupport::MachineMemory::ForPicturePixels(100));
+        p.SetSerialization(QStringLiteral("TypeDraw(10) IsClosed(True) NumPoints(5) X(40) Y(40) P(6) X(120) Y(40) P(2) "
+                                          "X(120) Y(80) P(2) X(40) Y(80) P(2) X(40) Y(40) P(3) Image ( ") +
+                           QString::fromLatin1(png.toBase64()) + QStringLiteral(" )"));
+    }
+    ASSERT_TRUE(p.Picture().isNull());
+    ASSERT_TRUE(p.IsPicturePlaceholder());
+    p.MakeTransformation();
+    p.Draw(&pic, true);
+    constexpr int kGrey = 0x808080;
+    EXPECT_EQ(at(40, 60), kGrey) << "left side";
+    EXPECT_EQ(at(80, 40), kGrey) << "top side";
+    EXPECT_EQ(at(80, 60), kGrey) << "where the diagonals cross";
+    EXPECT_EQ(at(60, 50), kGrey) << "on a diagonal";
+    EXPECT_EQ(at(60, 45), kWhite) << "inside, off the lines";
+    EXPECT_EQ(at(20, 20), kWhite) << "outside";
+    // It is hit where it lies, as any shape.
+    EXPECT_TRUE(p.RegionContains(60, 45));
+
+    // In the wireframe view it draws nothing of itself, as a picture does.
+    pic.Cls();
+    Document::Wireframe = true;
+    p.Draw(&pic, true);
+    EXPECT_EQ(inkBox(image(), image().rect()), QRect());
+    Document::Wireframe = false;
 }
 
 TEST_F(DrawTest, APictureUnder4PixelsASideOrShrunkFarPaysTwiceAPixel)

@@ -239,7 +239,11 @@ TEST_F(UndoHistoryTest, MemoryGrowsWithWhatChangedNotWithThePicture)
     const qint64 first = Document::UndoList->Bytes();
     const qsizetype block = PictureBlock::Encode(pic->Picture()).size();
     ASSERT_GT(block, 90000);
-    EXPECT_GT(first, block * 2);
+    // The step holds the block as the picture it is made from, counted once:
+    // its text is made only where it is written.
+    const qint64 pixels = pic->Picture().image().sizeInBytes();
+    EXPECT_GT(first, pixels);
+    EXPECT_LT(first, pixels + block / 2);
 
     for (int k = 0; k < 60; ++k) {
         auto& target = k % 3 ? scene->SceneObjects.Item(2 + k % 20) : scene->SceneObjects.Item(1);

@@ -1,6 +1,7 @@
 #include "platform/Runtime.h"
 #include "platform/imaging/Imaging.h"
 #include "platform/wmf/Player.h"
+#include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -228,7 +229,8 @@ TEST(Imaging, FailuresRaise999)
     ASSERT_TRUE(writeFile(empty, ""));
     const QString good = dir.filePath("good.png");
     ASSERT_TRUE(fewColours().save(good));
-    // Headers promising more pixels than we allocate are refused before decoding.
+    // Bitmap headers promising more pixels than the reader reads are files
+    // it cannot read; a canvas larger than we allocate is too large.
     const QString wide = dir.filePath("wide.bmp");
     ASSERT_TRUE(writeFile(wide, bmpHeader(100000, 100000)));
     const QString square = dir.filePath("square.bmp");
@@ -237,11 +239,12 @@ TEST(Imaging, FailuresRaise999)
     struct Case {
         QString path;
         QSize size;
+        int number = 999;
     };
     const Case cases[] = {
         {text, {-1, -1}}, {empty, {-1, -1}}, {dir.filePath("missing.png"), {-1, -1}}, {dir.path(), {-1, -1}},
         {wide, {-1, -1}}, {square, {-1, -1}}, {square, {10, 10}},
-        {good, {0, 10}}, {good, {10, 0}}, {good, {-5, 10}}, {good, {100000, 100000}},
+        {good, {0, 10}}, {good, {10, 0}}, {good, {-5, 10}}, {good, {100000, 100000}, 7},
     };
     for (const Case& c : cases) {
         for (Fit fit : {Fit::Stretch, Fit::Aspect}) {
@@ -249,9 +252,14 @@ TEST(Imaging, FailuresRaise999)
                 loadOnBackground(c.path, c.size, 0xFFFFFF, fit);
                 ADD_FAILURE() << "no error for " << c.path.toStdString();
             } catch (const RuntimeError& e) {
-                EXPECT_EQ(e.number, 999);
+                EXPECT_EQ(e.number, c.number) << c.path.toStdString();
                 EXPECT_EQ(e.source, QStringLiteral("GDI+ Module"));
-                EXPECT_EQ(e.description, QStringLiteral("Error loading picture ") + c.path);
+                if (c.number == 999) {
+                    EXPECT_EQ(e.description, QStringLiteral("Error loading picture ") + c.path);
+                } else {
+                    EXPECT_TRUE(e.description.startsWith(QStringLiteral("The picture ") + c.path + QStringLiteral(" (")));
+                    EXPECT_TRUE(e.description.contains(QStringLiteral("is larger than")));
+                }
             }
         }
     }
@@ -292,26 +300,49 @@ TEST(Imaging, VectorPicturesGoThroughTheInstalledPlayer)
     EXPECT_THROW(loadOnBackground(path), RuntimeError);
 }
 
-TEST(Imaging, PicturesBeyondThePixelCapAreRefusedWithTheLoadingError)
+TEST(Imaging, PicturesBeyondWhatTheMemoryHoldsAreRefusedInPlainWords)
 {
+    // Pictures may take 4096 x 4096 pixels on this machine.
+    const testsupport::MachineMemory memory(testsupport::MachineMemory::ForPicturePixels(4096 * 4096));
     QTemporaryDir dir;
     const QString over = dir.filePath("over.bmp");
-    ASSERT_TRUE(writeFile(over, bmpHeader(4097, 4097))); // just over kMaxPicturePixels
+    ASSERT_TRUE(writeFile(over, bmpHeader(4097, 4097)));
     const QString good = dir.filePath("good.png");
     ASSERT_TRUE(fewColours().save(good));
-    EXPECT_FALSE(loadFromData(bmpHeader(4097, 4097)));
-    const std::pair<QString, QSize> cases[] = {{over, {-1, -1}}, {good, {5000, 4000}}};
-    for (const auto& [path, size] : cases) {
+    const Decoded refused = decode(bmpHeader(4097, 4097), maxPicturePixels());
+    EXPECT_FALSE(refused.image);
+    EXPECT_TRUE(refused.tooLarge);
+    EXPECT_EQ(refused.size, QSize(4097, 4097));
+    EXPECT_EQ(refused.started, 0);
+    const struct {
+        QString path;
+        QSize size;
+        QString words;
+    } cases[] = {
+        {over, {-1, -1}, QStringLiteral(" (4097 x 4097 pixels) is larger than this computer's memory allows.")},
+        {good, {5000, 4000}, QStringLiteral(" (5000 x 4000 pixels) is larger than this computer's memory allows.")},
+    };
+    for (const auto& c : cases) {
         try {
-            loadOnBackground(path, size);
-            ADD_FAILURE() << "no error for " << path.toStdString();
+            loadOnBackground(c.path, c.size);
+            ADD_FAILURE() << "no error for " << c.path.toStdString();
         } catch (const RuntimeError& e) {
-            EXPECT_EQ(e.number, 999);
-            EXPECT_EQ(e.description, QStringLiteral("Error loading picture ") + path);
+            EXPECT_EQ(e.number, 7);
+            EXPECT_EQ(e.description, QStringLiteral("The picture ") + c.path + c.words);
         }
     }
-    // At the cap itself a canvas is still made.
+    // At the limit itself a canvas is still made; a header within it whose
+    // pixels are missing is a file that cannot be read.
     EXPECT_EQ(loadOnBackground(good, QSize(4096, 4096)).pixelSize(), QSize(4096, 4096));
+    const QString broken = dir.filePath("broken.bmp");
+    ASSERT_TRUE(writeFile(broken, bmpHeader(300, 200)));
+    try {
+        loadOnBackground(broken);
+        ADD_FAILURE() << "no error for a broken file";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number, 999);
+        EXPECT_EQ(e.description, QStringLiteral("Error loading picture ") + broken);
+    }
 }
 
 TEST(Imaging, LargeVectorPicturesAreDrawnScaledDown)
@@ -355,11 +386,12 @@ TEST(Imaging, LargeVectorPicturesAreDrawnScaledDown)
     EXPECT_EQ(drawnInto, QRect(QPoint(0, 0), own));
 }
 
-TEST(Imaging, APictureMayNotClaimFarMorePixelsThanItsBytesCarry)
+TEST(Imaging, FlatPicturesInFewBytesLoadAtTheirSize)
 {
     // The flattest real pictures of some megapixels, each in the fewest
-    // bytes its format allows, stay readable; a header claiming as many
-    // pixels, followed by a few bytes, does not.
+    // bytes its format allows, load at their size however many pixels a
+    // byte of them carries.
+    const testsupport::MachineMemory memory(std::int64_t(8) << 30);
     QImage blankBits(2048, 2048, QImage::Format_Mono);
     blankBits.fill(1);
     QImage flat(2048, 2048, QImage::Format_RGB32);
@@ -384,8 +416,7 @@ TEST(Imaging, APictureMayNotClaimFarMorePixelsThanItsBytesCarry)
         {"one-bit png", encoded(blankBits, "png", 0), {2048, 2048}},
         {"flat png", encoded(flat, "png", 0), {2048, 2048}},
         {"flat gif", readFile(gif), {2048, 2048}},
-        {"bmp header and one pixel", bmpHeader(2048, 2048) + QByteArray(3, 0), {}},
-        {"bmp header and one pixel, largest", bmpHeader(4096, 4096) + QByteArray(3, 0), {}},
+        {"group 4 fax page", readFile(testsupport::dataPath(QStringLiteral("pictures/fax-a4-400dpi.tif"))), {3307, 4677}},
     };
     for (const auto& c : cases) {
         const auto image = loadFromData(c.bytes);

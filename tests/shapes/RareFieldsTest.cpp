@@ -152,10 +152,9 @@ TEST_F(RareFields, APathWithAPictureWritesBackExactlyAndHoldsItsBlock)
     Shape& read = *drawing.SceneObjects.Item(1);
     EXPECT_EQ(read.Serialization(), record);
     EXPECT_EQ(read.Picture().image().convertToFormat(QImage::Format_RGB32), image);
-    QString block;
-    platform::Picture held;
-    EXPECT_TRUE(read.HeldPictureBlock(block, held));
-    EXPECT_TRUE(record.contains(block));
+    const auto held = read.HeldPictureBlock();
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(record.contains(held->Text()));
 }
 
 TEST_F(RareFields, ACopyAndItsOriginalChangeApart)

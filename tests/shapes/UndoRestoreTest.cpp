@@ -96,8 +96,11 @@ TEST_F(UndoRestore, EverySnapshotComesBackExactlyAndAPictureReadBackIsShared)
     EXPECT_EQ(Document::UndoList->Item(3), Document::TheScene->Serialization());
     restore(3);
     EXPECT_EQ(Document::TheScene->Serialization(), Document::UndoList->Item(3));
-    // The picture read back took the history's block as its own: it is
-    // neither encoded again nor held twice.
+    // Restored as the main window restores a step, the picture takes the
+    // history's block as its own: it is neither decoded again nor held twice.
+    Document::DeselectAll();
+    Document::TheScene->RestoreSnapshot(*Document::UndoList, 3);
+    EXPECT_EQ(Document::TheScene->Serialization(), Document::UndoList->Item(3));
     RecordText again;
     child(1).AppendSerialization(again);
     ASSERT_GE(again.Pieces().size(), 2u);
@@ -437,7 +440,8 @@ TEST_F(UndoRestore, APictureWhoseBlockStaysIsNeitherDecodedNorCopied)
         bool held = false;
         const RecordText step = Document::UndoList->Pieces(i);
         for (const QString& piece : step.Pieces())
-            for (const QString& mine : written.Pieces()) held |= piece.size() > 1000 && piece.isSharedWith(mine);
+            for (const QString& mine : written.Pieces())
+                held |= PictureBlock::FindMark(piece) != nullptr && piece.isSharedWith(mine);
         EXPECT_TRUE(held) << i;
     }
     // Between steps 2 and 3 only the rectangle moved: the picture shape is

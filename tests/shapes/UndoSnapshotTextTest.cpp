@@ -55,9 +55,10 @@ TEST_F(UndoSnapshotText, HoldTheirTextWithoutTheRoomReservedAndShareThePictureBl
     Document::TheScene->SceneObjects.Item(2)->SetFillColor(0x0000FF);
     Document::SaveUndoState(); // the changed record is written again
 
-    QString block;
-    platform::Picture held;
-    ASSERT_TRUE(Document::TheScene->SceneObjects.Item(4)->HeldPictureBlock(block, held));
+    const auto held = Document::TheScene->SceneObjects.Item(4)->HeldPictureBlock();
+    ASSERT_TRUE(held);
+    // The block stands in the pieces as its mark.
+    const QString block = held->Mark();
     for (int step : {1, 2}) {
         const RecordText records = Document::UndoList->Pieces(step);
         bool blockShared = false;

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "platform/sys/Memory.h"
+
 #include "platform/rt/RuntimeError.h"
 #include "platform/text/Fonts.h"
 #include "platform/wmf/Player.h"
@@ -25,6 +27,16 @@ int errorOf(const std::function<void()>& f)
         return e.number;
     }
     return 0;
+}
+
+MachineMemory::MachineMemory(std::int64_t bytes)
+{
+    platform::sys::testing::setPhysicalMemoryBytes(bytes);
+}
+
+MachineMemory::~MachineMemory()
+{
+    platform::sys::testing::setPhysicalMemoryBytes(0);
 }
 
 }

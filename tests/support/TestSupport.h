@@ -2,6 +2,7 @@
 // Helpers shared by the test suites.
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 namespace testsupport {
@@ -14,5 +15,18 @@ QString dataPath(const QString& name);
 
 // The number of the runtime error the call raises, 0 when it raises none.
 int errorOf(const std::function<void()>& f);
+
+// While it lives, the machine is taken to have this much memory, so that
+// pictures meet the limits derived from it at a few pixels; pictures may
+// take half of it (platform::sys::pictureMemoryBytes).
+class MachineMemory {
+public:
+    explicit MachineMemory(std::int64_t bytes);
+    ~MachineMemory();
+    MachineMemory(const MachineMemory&) = delete;
+    MachineMemory& operator=(const MachineMemory&) = delete;
+    // A machine on which pictures may take this many pixels.
+    static std::int64_t ForPicturePixels(std::int64_t pixels) { return pixels * 4 * 2; }
+};
 
 }

@@ -1,0 +1,64 @@
+#include "platform/sys/Memory.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#if defined(__unix__)
+#include <unistd.h>
+#endif
+
+namespace platform::sys {
+
+namespace {
+
+std::atomic<std::int64_t> g_setForTests{0};
+
+// The limit of the process's control group (version 2, then version 1);
+// none when there is none or it cannot be read.
+std::int64_t groupLimit()
+{
+    for (const char* path : {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory/memory.limit_in_bytes"}) {
+        QFile f(QString::fromLatin1(path));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        bool ok = false;
+        const qint64 v = f.readLine(64).trimmed().toLongLong(&ok);
+        // "max", or version 1's huge number for none.
+        if (ok && v > 0 && v < (std::int64_t(1) << 60)) return v;
+    }
+    return std::numeric_limits<std::int64_t>::max();
+}
+
+std::int64_t machineMemory()
+{
+    std::int64_t bytes = 0;
+#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && page > 0) bytes = std::int64_t(pages) * page;
+#endif
+    if (bytes <= 0) bytes = kLeastMemoryBytes;
+    return std::max(kLeastMemoryBytes, std::min(bytes, groupLimit()));
+}
+
+} // namespace
+
+std::int64_t physicalMemoryBytes()
+{
+    if (const std::int64_t set = g_setForTests.load(std::memory_order_relaxed); set > 0) return set;
+    // The machine does not change while the program runs.
+    static const std::int64_t bytes = machineMemory();
+    return bytes;
+}
+
+std::int64_t pictureMemoryBytes()
+{
+    return physicalMemoryBytes() / 2;
+}
+
+void testing::setPhysicalMemoryBytes(std::int64_t bytes)
+{
+    g_setForTests.store(std::max<std::int64_t>(bytes, 0), std::memory_order_relaxed);
+}
+
+}

@@ -1,0 +1,29 @@
+#pragma once
+// What memory the machine has, as the limits on pictures read from outside
+// are derived from it.
+#include <cstdint>
+
+namespace platform::sys {
+
+// The memory this process may use: the machine's physical memory, or the
+// limit of the control group the process runs in where that is lower.
+// Never below kLeastMemoryBytes, also where neither can be read.
+std::int64_t physicalMemoryBytes();
+
+// The least physical memory assumed: a machine that tells nothing is taken
+// to have this much.
+constexpr std::int64_t kLeastMemoryBytes = std::int64_t(1) << 30;
+
+// What the pictures of one reading (a drawing opened, a text pasted, one
+// picture imported) may take in memory: half the physical memory, the other
+// half left for the system, the program and the copies of a picture that
+// showing it, an effect or an export make.
+std::int64_t pictureMemoryBytes();
+
+namespace testing {
+// Makes physicalMemoryBytes answer `bytes`, so that tests meet the limits
+// with small pictures; 0 puts the machine's own figure back.
+void setPhysicalMemoryBytes(std::int64_t bytes);
+}
+
+}
