@@ -955,8 +955,7 @@ void PathShape::PrepareForPaint(const std::vector<PathShape*>& paths, platform::
     if (paths.size() < settings.minPaths || CncExport::CncExportMode) return;
     gdi::DeviceContext& canvas = pic.hDC();
     const QImage* surface = canvas.surface();
-    // A context on a budget (pictures from outside) spends it in drawing order.
-    if (!surface || surface->isNull() || canvas.paintBudget() >= 0) return;
+    if (!surface || surface->isNull()) return;
 
     // On one core the paint makes every path itself: nothing is sorted out.
     const std::size_t cores = std::size_t(settings.threads > 0 ? settings.threads : usableCores());

@@ -93,7 +93,7 @@ bool BackgroundBlend::Capture(gdi::DeviceContext& dc, int x, int y, int width, i
 
     QImage* surface = dc.surface();
     const bool inPlace = surface && !surface->isNull() && surface->format() == QImage::Format_RGB32 &&
-                         dc.paintBudget() < 0 && right > left && bottom > top &&
+                         right > left && bottom > top &&
                          !(dc.stretchBltMode() == gdi::sbm::Halftone && (right - left != width || bottom - top != height));
     if (!inPlace) {
         fallback_ = std::make_unique<BackBuffer>();

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/BlitSupport.h"
+#include "platform/gdi/PaintCharges.h"
 
 #include <QPolygonF>
 #include <QPainter>
@@ -262,10 +263,10 @@ bool transfer(DeviceContext& dst, const Span& d, const std::optional<Span>& s, c
     SurfaceWindow win(*surface, D);
     if (win.isEmpty()) return true;
     // A halftone stretch first scales the whole source to the destination's
-    // size, off the surface too: some 10 ns and 4 bytes a pixel.
+    // size, off the surface too.
     const bool halftone = needSource && dst.stretchBltMode() == sbm::Halftone && s->normal().size() != D.size() &&
                           bitmapSizeOk(s->normal().width(), s->normal().height()) && bitmapSizeOk(D.width(), D.height());
-    if (!dst.spendPaint(win.rect(), halftone ? 16 * pixelCount(D) : 0)) return false;
+    if (!dst.spendPaint(win.rect(), halftone ? charge::kPerHalftonePixel * pixelCount(D) : 0)) return false;
     const QRect& clip = win.rect();
     const int n = clip.width();
 
@@ -401,10 +402,10 @@ bool plgBlt(DeviceContext& dst, const std::array<QPoint, 3>& corners, DeviceCont
     const QTransform t((p1.x() - p0.x()) / w, (p1.y() - p0.y()) / w, (p2.x() - p0.x()) / h, (p2.y() - p0.y()) / h, p0.x(), p0.y());
     if (!t.isInvertible()) return true; // a flat parallelogram covers no pixel
     // Each pixel of the parallelogram is taken from the picture through the
-    // transform, smoothly for halftone (plgBltPixelWork says what it costs).
+    // transform, smoothly for halftone; the box is charged besides.
     const QRectF reach = QPolygonF({p0, p1, p2, p1 + p2 - p0}).boundingRect();
     const QRect covered = reach.intersected(QRectF(surface->rect())).toAlignedRect();
-    if (!dst.spendPaint(covered, (plgBltPixelWork(S.size(), p0, p1, p2) - 1) * pixelCount(covered))) return false;
+    if (!dst.spendPaint(covered, (charge::perPlgBltPixel(S.size(), p0, p1, p2) - 1) * pixelCount(covered))) return false;
 
     QPainter painter(surface);
     if (!painter.isActive()) return false;
@@ -414,19 +415,6 @@ bool plgBlt(DeviceContext& dst, const std::array<QPoint, 3>& corners, DeviceCont
     painter.setTransform(t);
     painter.drawImage(at, piece);
     return true;
-}
-
-std::int64_t plgBltPixelWork(QSize source, QPointF p0, QPointF p1, QPointF p2)
-{
-    // Qt's smooth transform takes 10 to 30 ns a pixel, but 50 to 65 from a
-    // picture under 4 pixels on a side and from one shrunk to under an
-    // eighth of its size (most pixels then fetched from afar), against about
-    // a nanosecond a unit for fills and gradients on the same core.
-    const double across = std::hypot(p1.x() - p0.x(), p1.y() - p0.y());
-    const double down = std::hypot(p2.x() - p0.x(), p2.y() - p0.y());
-    const int w = std::abs(source.width()), h = std::abs(source.height());
-    const bool dear = w < 4 || h < 4 || !(across * 8 >= w) || !(down * 8 >= h);
-    return dear ? 64 : 32;
 }
 
 BlendFunction BlendFunction::fromPacked(std::uint32_t packed)

@@ -71,11 +71,6 @@ bool stretchDIBits(DeviceContext& dst, int x, int y, int w, int h, int sx, int s
 bool plgBlt(DeviceContext& dst, const std::array<QPoint, 3>& corners, DeviceContext& src, int sx, int sy, int sw, int sh,
             const Bitmap* mask = nullptr, int maskX = 0, int maskY = 0);
 
-// What plgBlt spends from the paint budget for each pixel it covers when it
-// lays a picture of `source` pixels over the parallelogram at device points
-// p0, p1, p2 (upper-left, upper-right, lower-left).
-std::int64_t plgBltPixelWork(QSize source, QPointF p0, QPointF p1, QPointF p2);
-
 // AlphaBlend's blend function.
 struct BlendFunction {
     unsigned char blendOp = 0; // source over

@@ -2,6 +2,7 @@
 #include "platform/gdi/FigureBuilder.h"
 
 #include "platform/gdi/DcRaster.h"
+#include "platform/gdi/PaintCharges.h"
 #include "platform/gdi/Region.h"
 #include "platform/gdi/ScanFill.h"
 #include "platform/rt/Cp1252.h"
@@ -254,10 +255,7 @@ bool DeviceContext::spendPaint(const QRect& area, std::int64_t extra)
 {
     if (paintBudget_ < 0 || area.isEmpty())
         return true;
-    // A call costs something whatever it covers (a glyph run, a mask): a
-    // fixed share keeps a file of countless tiny drawings bounded too.
-    constexpr std::int64_t kPerCall = 256;
-    const std::int64_t pixels = pixelCount(area) + kPerCall + extra;
+    const std::int64_t pixels = pixelCount(area) + charge::kPerCall + extra;
     if (pixels > paintBudget_) {
         paintBudget_ = 0;
         return false;
@@ -1100,12 +1098,9 @@ static void walkFigures(const QVector<PixelFigure>& figs, const QVector<bool>& c
         [&](QPoint a, QPoint b, bool end) { raster::linePixels(clip, a, b, cycle, phase, end, pixel); });
 }
 
-// How many pixels walkFigures visits: what a walk costs, which the paint
-// budget pays besides the box, each pixel as much as four painted by a fill
-// (the walk goes across rows, a cache line a pixel).
+// What a walk of walkFigures costs besides its box: the pixels it visits.
 static std::int64_t walkCost(const QVector<PixelFigure>& figs, bool includeEnd, const QRect& clip)
 {
-    constexpr std::int64_t kPerPixel = 4;
     std::int64_t pixels = 0;
     for (const auto& f : figs) {
         if (f.pts.size() == 1) {
@@ -1117,7 +1112,7 @@ static std::int64_t walkCost(const QVector<PixelFigure>& figs, bool includeEnd, 
         if (f.closed && f.pts.first() != f.pts.last())
             pixels += raster::lineSteps(clip, f.pts.last(), f.pts.first(), false).count();
     }
-    return kPerPixel * pixels;
+    return charge::kPerWalkedPixel * pixels;
 }
 
 bool DeviceContext::walkStraightStroke(const QVector<PathPoint>& figures, const StrokeStyle& st)
@@ -1179,28 +1174,6 @@ bool DeviceContext::walkStraightStroke(const QVector<PathPoint>& figures, const 
 
 namespace {
 
-// What a segment of a one-pixel outline costs besides its steps, measured on
-// free-hand outlines: about 200 ns. A segment of a wider pen costs more.
-constexpr std::int64_t kPerThinSegment = 160;
-
-// What a join of a pen `dw` pixels wide costs besides its crossings: 1 to
-// 7 us (Qt's stroker lays it and the scan meets its edges), more the wider
-// the pen and the more the outline crosses itself.
-constexpr std::int64_t wideJoinWork(int dw)
-{
-    return 1000 + 200 * std::int64_t(std::clamp(dw, 1, 64));
-}
-
-// What a dash of a pen `dw` pixels wide costs: an outline of its own, two
-// ends and their curves flattened, laid by Qt's stroker and then scanned.
-// Measured on dot, dash and one-pixel-gap tables alike: 2.5 to 5 us for pens
-// 2 to 6 pixels wide, 8 to 12 us at 20, up to 16 us at 40, against about a
-// nanosecond a unit for fills and gradients on the same core.
-constexpr std::int64_t dashWork(int dw)
-{
-    return 3000 + 400 * std::int64_t(std::clamp(dw, 1, 64));
-}
-
 // How many dashes a dash table (in device pixels) lays along `length`
 // pixels, at most `most`: Qt strokes a dash shorter than a pixel a pixel
 // long.
@@ -1214,10 +1187,6 @@ double dashCount(const QVector<double>& dashes, double length, double most)
     return std::min(length / period * double(dashes.size()) / 2, most);
 }
 
-// The most a crowded outline's dashes and gaps come to before it is drawn
-// solid; beyond it no more dashes are charged.
-constexpr double kMostDashes = double(1 << 22);
-
 } // namespace
 
 // How crowded a wide outline is: each segment of `qp` gives two edges over
@@ -1225,7 +1194,7 @@ constexpr double kMostDashes = double(1 << 22);
 // square of the edges there, which is how Qt's stroke work grows; `length`
 // is how long the outline runs, on the picture or off it.
 struct OutlineCrowd {
-    std::int64_t crossings = 0, pairs = 0;
+    std::int64_t pairs = 0;
     double length = 0;
 };
 static OutlineCrowd outlineCrowd(const QPainterPath& qp, int dw, const QRect& rows)
@@ -1260,7 +1229,6 @@ static OutlineCrowd outlineCrowd(const QPainterPath& qp, int dw, const QRect& ro
     std::int64_t active = 0;
     for (int y = 0; y < height; ++y) {
         active += starts[std::size_t(y)];
-        crowd.crossings += active;
         // Held well within range whatever the outline.
         crowd.pairs = std::min(crowd.pairs + active * active, std::int64_t(1) << 60);
     }
@@ -1549,12 +1517,13 @@ bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
     // outline's edges are known: charged up front.
     const double dashes =
         qpen.style() == Qt::CustomDashLine ? dashCount(st.dashes, crowd.length, std::numeric_limits<double>::infinity()) : 0;
-    const std::int64_t dashesWork = paintBudget() >= 0 ? dashWork(dw) * std::int64_t(std::min(dashes, kMostDashes)) : 0;
+    const std::int64_t dashesWork =
+        paintBudget() >= 0 ? charge::perDash(dw) * std::int64_t(std::min(dashes, charge::kMostDashes)) : 0;
     if (crowd.pairs <= kCrowdedPairs) {
         // Qt's own stroke, whose pixels the drawings have always had: its
         // work grows with the square of the edges a row meets, which is
         // charged besides the box.
-        if (!spendPaint(rect, paintBudget() >= 0 ? crowd.pairs / 8 + dashesWork : 0))
+        if (!spendPaint(rect, paintBudget() >= 0 ? crowd.pairs / charge::kEdgePairsPerUnit + dashesWork : 0))
             return false;
         if (qpen.capStyle() == Qt::RoundCap && (qpen.style() == Qt::SolidLine || dashesUncut(qp, qpen, surfaceRect))) {
             // A pen with round ends: the outline Qt's path stroker makes,
@@ -1582,14 +1551,13 @@ bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
     bool solid = qpen.style() != Qt::CustomDashLine;
     if (!solid) {
         // Past a few million dashes and gaps the outline is drawn solid.
-        if (!(2 * dashes <= kMostDashes)) {
+        if (!(2 * dashes <= charge::kMostDashes)) {
             stroker.setDashPattern(Qt::SolidLine);
             solid = true;
         } else if (!spendPaint(QRect(rect.topLeft(), QSize(1, 1)), dashesWork)) {
             return false;
         }
     }
-    constexpr std::int64_t kPerEdge = 16, kPerCrossing = 8;
     // The stroker's outline takes hundreds of bytes a point (round joins
     // most): a long solid outline is stroked and scanned a piece at a time,
     // the pieces' pixels joined in a mask, where their ends hide within the
@@ -1607,7 +1575,7 @@ bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
             // The box once, then each piece's own scan.
             const QRect charged = first ? rect : QRect(rect.topLeft(), QSize(1, 1));
             first = false;
-            if (!spendPaint(charged, kPerEdge * fill.edgeCount() + kPerCrossing * fill.crossingCount()))
+            if (!spendPaint(charged, charge::kPerEdge * fill.edgeCount() + charge::kPerCrossing * fill.crossingCount()))
                 return false;
             fill.scan(true, rect.top(), rect.bottom() + 1, rect.left(), rect.right() + 1, runs);
             return true;
@@ -1617,7 +1585,7 @@ bool DeviceContext::coverStroke(const QVector<PathPoint>& figures, const StrokeS
     outline.setFillRule(Qt::WindingFill);
     ScanFill& fill = scanFiller(s->size());
     fill.setPath(outline);
-    if (!spendPaint(rect, kPerEdge * fill.edgeCount() + kPerCrossing * fill.crossingCount()))
+    if (!spendPaint(rect, charge::kPerEdge * fill.edgeCount() + charge::kPerCrossing * fill.crossingCount()))
         return false;
     fill.scan(true, rect.top(), rect.bottom() + 1, rect.left(), rect.right() + 1, out);
     out.inkRuns = out.runs.size();
@@ -1692,12 +1660,8 @@ bool DeviceContext::coverFill(const QPainterPath& qp, const QRectF& bounds, Cove
         return true;
     ScanFill& fill = scanFiller(s->size());
     fill.setPath(qp);
-    // The pixels the fill may paint, and the scan's own work, which costs
-    // more a piece than a painted pixel: an edge is set up and sorted (as
-    // much as 16 pixels), and each crossing of an edge with a row is stepped,
-    // kept in order and may close a run (as much as 8).
-    constexpr std::int64_t kPerEdge = 16, kPerCrossing = 8;
-    if (!spendPaint(area, kPerEdge * fill.edgeCount() + kPerCrossing * fill.crossingCount()))
+    // The pixels the fill may paint, and the scan's own work.
+    if (!spendPaint(area, charge::kPerEdge * fill.edgeCount() + charge::kPerCrossing * fill.crossingCount()))
         return false;
     std::function<void(Coverage&)> paintRuns;
     if (brush || painted) {
@@ -2186,9 +2150,7 @@ bool DeviceContext::drawText(QPoint reference, const QString& text)
     raster::Mask mask = raster::Mask::over(frame.mapRect(cell), int(margin), target.rect());
     if (mask.isNull())
         return true;
-    // Laying out and painting glyphs costs far more than their pixels.
-    constexpr std::int64_t kTextCall = 4096;
-    if (!spendPaint(mask.rect, kTextCall))
+    if (!spendPaint(mask.rect, charge::kPerTextCall))
         return false;
     // Text is copied in its colours: the draw mode applies to pens and brushes only.
     if (state_.bkMode == bk::Opaque) {

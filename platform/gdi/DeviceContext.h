@@ -121,13 +121,11 @@ public:
     // Size of the drawing surface in device pixels.
     virtual QSize deviceSize() const;
 
-    // Pictures from outside draw on a budget of painted pixels: each raster
-    // call spends the area it covers on the surface (and 256 for the call
-    // itself; a fill also its edges and their crossings with the rows, a
-    // one-pixel outline the pixels it walks, each counted as several), and
-    // once the budget is spent the calls paint nothing more and return false,
-    // so a small file of many large fills, or of one outline of countless
-    // edges, cannot keep the program busy.
+    // Pictures from outside draw on a budget of paint: each raster call
+    // spends the area it covers on the surface and what PaintCharges.h
+    // charges for its kind, and once the budget is spent the calls paint
+    // nothing more and return false, so a small file of many large fills, or
+    // of one outline of countless edges, cannot keep the program busy.
     // Negative (the default): no budget. Saving and restoring the state
     // leave it alone.
     void setPaintBudget(std::int64_t pixels) { paintBudget_ = pixels; }

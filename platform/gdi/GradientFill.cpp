@@ -1,6 +1,7 @@
 #include "platform/gdi/GradientFill.h"
 
 #include "platform/gdi/BlitSupport.h"
+#include "platform/gdi/PaintCharges.h"
 
 #include <algorithm>
 #include <array>
@@ -303,10 +304,8 @@ bool gradientFill(DeviceContext& dc, std::span<const TriVertex> vertices, std::s
     for (const GradientTriangle& t : triangles) {
         const std::array<const TriVertex*, 3> v{&vertices[t.v1], &vertices[t.v2], &vertices[t.v3]};
         const std::array<QPoint, 3> d{devicePoint(dc, *v[0]), devicePoint(dc, *v[1]), devicePoint(dc, *v[2])};
-        // Each pixel of the box is weighed from three corners: some ten
-        // times what a pixel of a rectangle's costs.
         const QRect area = coveredArea(d, *surface);
-        if (!dc.spendPaint(area, 9 * pixelCount(area))) return false;
+        if (!dc.spendPaint(area, charge::kPerTrianglePixel * pixelCount(area))) return false;
         fillTriangle(*surface, v, d);
     }
     return true;

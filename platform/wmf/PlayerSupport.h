@@ -3,6 +3,7 @@
 #include "platform/gdi/Brush.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/LogFont.h"
+#include "platform/gdi/PaintCharges.h"
 #include "platform/gdi/Pen.h"
 #include "platform/wmf/Bytes.h"
 #include "platform/wmf/Dib.h"
@@ -59,14 +60,13 @@ void selectInto(gdi::DeviceContext& dc, const GdiObject& object);
 // The drawing state a picture starts from, whatever the context held.
 void startFromDefaults(gdi::DeviceContext& dc);
 
-// The paint budget of one playing (see DeviceContext::setPaintBudget): the
-// target covered 32 times over and 64 million pixels besides, enough for any
-// real picture; the context's own budget is put back afterwards.
+// The paint budget of one playing (see PaintCharges.h); the context's own
+// budget is put back afterwards.
 class PaintBudget {
 public:
     PaintBudget(gdi::DeviceContext& dc, const QRect& target) : dc_(dc), previous_(dc.paintBudget())
     {
-        dc.setPaintBudget(32 * std::int64_t(target.width()) * target.height() + (std::int64_t(1) << 26));
+        dc.setPaintBudget(gdi::charge::playBudget(target));
     }
     ~PaintBudget() { dc_.setPaintBudget(previous_); }
     PaintBudget(const PaintBudget&) = delete;

@@ -337,3 +337,26 @@ TEST(Text, SymbolCharsetDrawsTheSymbolGlyphs)
     EXPECT_NE(symbol, latin);
     QFontDatabase::removeApplicationFont(id);
 }
+
+TEST(Text, TextPaysForItsGlyphsAsWellAsItsBox)
+{
+    // Laying out glyphs costs far more than painting their pixels: eight
+    // small letters, whose boxes come to well under the whole picture
+    // painted three times, do not all fit a budget of that, and once it is
+    // spent nothing more is drawn.
+    QImage img = whiteImage(100);
+    RasterDC dc(&img);
+    dc.select(arial(-10));
+    dc.setBkMode(bk::Transparent);
+    dc.setPaintBudget(3 * 100 * 100);
+    EXPECT_TRUE(dc.textOut({10, 10}, QStringLiteral("H")));
+    EXPECT_GT(inkCount(img), 0);
+    int drawn = 1;
+    for (int i = 1; i < 8; ++i)
+        drawn += dc.textOut({10 + 10 * i, 10 + 10 * i}, QStringLiteral("H")) ? 1 : 0;
+    EXPECT_LT(drawn, 8);
+    EXPECT_EQ(dc.paintBudget(), 0);
+    img.fill(0xFFFFFFFFu);
+    EXPECT_FALSE(dc.textOut({10, 10}, QStringLiteral("H")));
+    EXPECT_EQ(inkCount(img), 0);
+}
