@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "platform/rt/RuntimeError.h"
+#include "platform/testing/ScriptedProgress.h"
 #include "platform/text/Fonts.h"
 #include "platform/wmf/Player.h"
 
@@ -10,6 +11,9 @@ void installTestEnvironment()
 {
     platform::text::installFonts();
     platform::wmf::installVectorCodec();
+    // Long exports and prints pump no events behind a test's back: a test
+    // that wants the real progress window installs it itself.
+    static platform::testing::ScriptedProgress quietProgress;
 }
 
 QString dataPath(const QString& name)
