@@ -92,6 +92,8 @@ void MainWindow::ColorStrip_ColorSelected(short& Button, int& cm_Color)
         StatusLine->SetPanelPicture(4, Swatch->Image().image());
     }
     TheCanvas->Redraw();
+    // The shape a drawing tool holds stays in view.
+    TheCanvas->ShowHeldShape();
 }
 
 void MainWindow::ColorStrip_ColorOver(int& cm_Color)

@@ -158,6 +158,8 @@ void MainWindow::mnuFileMRU_Click(int index)
     // The entry the user chose: saving an untitled drawing first puts its
     // new name at the top of the list and moves every entry down.
     const QString path = RecentFiles.at(index - 1);
+    // A shape its drawing tool still holds is a change, as for Open.
+    CommitHeldShape();
     if (!QuerySaveChanges()) return;
     platform::HourglassGuard busy;
     QString title = path;

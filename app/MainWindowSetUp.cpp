@@ -121,6 +121,9 @@ void MainWindow::BuildControls()
 
     ColorStrip = new ColorPalette(m_Central);
     ColorStrip->setObjectName(QStringLiteral("ColorStrip"));
+    // A colour picked while a drawing tool is armed is for the shape it
+    // draws: the click must leave the tool drawing.
+    TheCanvas->AddStyleControl(ColorStrip);
 
     StatusLine = new platform::StatusBar(m_Central);
     StatusLine->setObjectName(QStringLiteral("StatusLine"));
@@ -363,6 +366,9 @@ void MainWindow::changeEvent(QEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // A shape its drawing tool still holds is a change like any other: it
+    // goes into the drawing before the question, as for New and Save.
+    if (!m_EffectRunning) CommitHeldShape();
     const bool go = QuerySaveChanges();
     if (Document::SymbolsShown && m_Symbols) m_Symbols->close();
     if (!go) {

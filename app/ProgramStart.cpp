@@ -13,9 +13,14 @@
 #include "shapes/ShapeFactory.h"
 
 #include <QApplication>
+#include <QList>
 #include <QPointer>
 #include <QStringList>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <tuple>
 
 namespace Document {
 
@@ -45,9 +50,76 @@ QString CommandLine(int argc, char** argv)
     return parts.join(u' ');
 }
 
+namespace {
+
+// Qt's own words when it finds no display ask the user to reinstall the
+// program; what is missing is a desktop session, and one plain line says so.
+QByteArray NoSessionLine()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    QByteArray line = "Quorvel needs a graphical session (an X11 or Wayland display); ";
+    if (display.isEmpty() && wayland.isEmpty())
+        line += "none was found.";
+    else
+        line += "the display \"" + (display.isEmpty() ? wayland : display) + "\" could not be reached.";
+    return line + '\n';
+}
+
+// Qt's messages while it connects to the display: held back until it is known
+// whether the connection failed, when the line above replaces them all.
+QtMessageHandler g_previousHandler = nullptr;
+QList<std::tuple<QtMsgType, QByteArray, QString>> g_heldMessages;
+std::mutex g_heldMutex;
+
+void PassOn(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+void ReleaseStartMessages()
+{
+    qInstallMessageHandler(g_previousHandler);
+    std::lock_guard lock(g_heldMutex);
+    for (const auto& [type, category, message] : std::as_const(g_heldMessages))
+        PassOn(type, QMessageLogContext(nullptr, 0, nullptr, category.constData()), message);
+    g_heldMessages.clear();
+}
+
+void HoldStartMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        std::lock_guard lock(g_heldMutex);
+        g_heldMessages.append({type, QByteArray(context.category ? context.category : ""), message});
+        return;
+    }
+    if (message.contains(QLatin1String("platform plugin"))) {
+        const QByteArray line = NoSessionLine();
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    ReleaseStartMessages();
+    PassOn(type, context, message);
+}
+
+} // namespace
+
 int Main(int argc, char** argv)
 {
+    // A platform named on purpose (QT_QPA_PLATFORM) speaks for itself.
+    const bool platformChosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    if (!platformChosen && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        const QByteArray line = NoSessionLine();
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        return 1;
+    }
+    if (!platformChosen) g_previousHandler = qInstallMessageHandler(HoldStartMessages);
     QApplication app(argc, argv);
+    if (!platformChosen) ReleaseStartMessages();
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     InstallServices();
     // A long paint of the page goes on between the user's steps: input waits

@@ -46,6 +46,7 @@ inline long statusKb(const char* key)
     return 0;
 }
 inline long peakKb() { return statusKb("VmHWM:"); }
+inline long residentKb() { return statusKb("VmRSS:"); }
 
 // Processor time of the process so far, in milliseconds.
 inline double cpuMs()

@@ -8,6 +8,8 @@
 //   bench_hostile_inputs NAME BYTES a picture case at that size
 //   bench_hostile_inputs --grow NAME  a picture case from 1 MB, doubling
 //                                   up to 512 MB while a run takes < 60 s
+//   bench_hostile_inputs --linear NAME  a picture case at 128 KB, 256 KB,
+//                                   512 KB and 1 MB
 // and drawings crafted at any size, opened through the canvas (see the
 // blocks below).
 // The goal: every case opens or is refused within a second and 100 MB.
@@ -151,6 +153,39 @@ QByteArray pictureDrawing(int count, qsizetype size, bool same)
     return page() + pictureRecords(count, size, same) + ")";
 }
 
+// ---- Saved paths: an enhanced metafile of 2048 x 2048 pixels that opens a
+// path, fills half its size with one polyline of 16-bit points into it,
+// then saves the context and lines on to a point, again and again to the
+// end, and strokes the path. Each save keeps the path as it stands and the
+// line after it changes it: were the save to keep a copy, the work and the
+// memory would grow with the square of the file.
+//   bench_hostile_inputs --linear NAME   an emf-saved-path case at 128 KB,
+//                                        256 KB, 512 KB and 1 MB
+QByteArray savedPathEmf(qsizetype size)
+{
+    const int frame = 2048 * 2540 / 96 + 1; // 0.01 mm
+    wmftest::EmfBuilder b(frame, frame, 1);
+    b.record(59, {});         // BEGINPATH
+    b.record(27, {0, 1000}); // MOVETOEX
+    // Short steps along a zig-zag, so that stroking it costs little.
+    const qsizetype n = std::max<qsizetype>(1, (size / 2 - 200) / 4);
+    QByteArray points;
+    points.reserve(n * 4);
+    for (qsizetype i = 0; i < n; ++i) {
+        wmftest::put16(points, int(i % 2048));
+        wmftest::put16(points, 1000 + int(i % 2) * 8);
+    }
+    b.record(89, {0, 992, 2047, 1008, n}, points); // POLYLINETO16
+    const qsizetype pairs = std::max<qsizetype>(0, (size - 200 - n * 4) / 24);
+    for (qsizetype i = 0; i < pairs; ++i) {
+        b.record(33, {});                                           // SAVEDC
+        b.record(54, {int(i % 2048), 1020 + int(i % 2) * 8}); // LINETO
+    }
+    b.record(60, {});                  // ENDPATH
+    b.record(64, {0, 992, 2047, 1028}); // STROKEPATH
+    return b.bytes();
+}
+
 struct PictureCase {
     const char* name;
     const char* harness; // "drawing" (opened) or "paste" (pasted into a drawing)
@@ -170,6 +205,13 @@ const std::vector<PictureCase>& pictureCases()
         // Not a file: the memory of the budget's pixels allocated and written
         // once, what the machine itself takes for it.
         {"reference-budget-touched", "touch", [](qsizetype) { return QByteArray(); }},
+        // An enhanced metafile whose saves each keep the path it draws (see
+        // savedPathEmf), `size` bytes of it imported as a file from the disk,
+        // embedded in a drawing opened, and pasted.
+        {"emf-saved-path-imported", "metafile-file", [](qsizetype size) { return savedPathEmf(size); }},
+        {"emf-saved-path-opened", "drawing",
+         [](qsizetype size) { return page() + pictureRecord(savedPathEmf(size), -1) + ")"; }},
+        {"emf-saved-path-pasted", "paste", [](qsizetype size) { return pictureRecord(savedPathEmf(size), -1); }},
     };
     return all;
 }
@@ -395,6 +437,12 @@ const std::vector<Case>& cases()
              for (int i = 0; i < (kSize - 100) / 16; ++i) b.record(0x0521, {4}, text);
              return b.placeable(0, 0, 2000, 2000, 96);
          }},
+        {"metafile-many-objects", "metafile",
+         [] {
+             wmftest::WmfBuilder b; // CreateBrushIndirect, none deleted: the table fills up
+             for (int i = 0; i < (kSize - 100) / 14; ++i) b.record(0x02FC, {0, i & 0xFFFF, 0, 0});
+             return b.placeable(0, 0, 2000, 2000, 96);
+         }},
         {"region-staircase", "region",
          [] {
              std::vector<QRect> r;
@@ -438,6 +486,14 @@ const std::vector<Case>& cases()
         {"drawing-zigzag-32mb-wide", "drawing-shown", [] { return zigzag::drawing(int(32 * kSize / 23), 3); }},
     };
     return all;
+}
+
+// Processor time of the process so far, in milliseconds.
+long long cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000LL + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
 }
 
 long peakKb()
@@ -520,6 +576,14 @@ void open(const std::string& kind, const QByteArray& bytes)
             FontFileInfo::ReadTables(buffer);
         } else if (kind == "image" || kind == "metafile") {
             platform::imaging::loadOnBackground(bytes, QStringLiteral("crafted"));
+        } else if (kind == "metafile-file") {
+            // Imported from a file on the disk, as the Import command does.
+            QTemporaryDir dir;
+            const QString file = dir.filePath(QStringLiteral("crafted.emf"));
+            QFile out(file);
+            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return;
+            out.close();
+            platform::imaging::loadOnBackground(file);
         } else if (kind == "region") {
             platform::gdi::Region::fromRegionData(bytes);
         } else {
@@ -538,13 +602,16 @@ int runOne(const char* name, const std::string& harness, const std::function<QBy
     // The resident memory with the input made, and the peak from there on.
     const bool fromNow = resetPeak() && statusKb("VmRSS") >= 0;
     const long before = fromNow ? statusKb("VmRSS") : peakKb();
+    const long long cpuBefore = cpuMs();
     QElapsedTimer t;
     t.start();
     open(harness, bytes);
     const qint64 ms = t.elapsed();
+    // The processor time too: on a busy machine it is the steadier figure.
+    const long long cpu = cpuMs() - cpuBefore;
     const long peak = fromNow ? statusKb("VmHWM") : peakKb();
-    std::printf("%-28s %8lld bytes %7lld ms %7ld MB\n", name, static_cast<long long>(bytes.size()),
-                static_cast<long long>(ms), (peak - before) / 1024);
+    std::printf("%-28s %8lld bytes %7lld ms %7lld cpu ms %7ld MB\n", name, static_cast<long long>(bytes.size()),
+                static_cast<long long>(ms), cpu, (peak - before) / 1024);
     std::fflush(stdout);
     std::_Exit(0); // see fuzz/make_seeds.cpp
 }
@@ -592,6 +659,26 @@ QByteArray blanksBetween(const QByteArray& head, const QByteArray& tail, qsizety
     return out;
 }
 
+// Groups side by side, each holding one small ellipse, in the records the
+// program writes, repeated to fill `size` bytes: what a group costs beside
+// its shape.
+QByteArray siblingGroup()
+{
+    const QByteArray ellipse = platform::cp1252::encode(benchdrawing::shapeClassRecord(*benchdrawing::makeShape(1, {})));
+    return "\r\n  Scene(\r\n  " + ellipse + "\r\n  )";
+}
+
+QByteArray siblingGroups(qsizetype size)
+{
+    const QByteArray unit = siblingGroup();
+    QByteArray out;
+    out.reserve(size);
+    out += page();
+    while (out.size() + unit.size() + 1 <= size) out += unit;
+    out += ")";
+    return out;
+}
+
 const std::vector<SizedCase>& sizedCases()
 {
     static const std::vector<SizedCase> all = {
@@ -603,6 +690,7 @@ const std::vector<SizedCase>& sizedCases()
          [](qsizetype size) { return blanksBetween(page() + QByteArray("Scene(").repeated(256), QByteArray(")").repeated(257), size); }},
         {"drawing-unnested-blanks", "drawing",
          [](qsizetype size) { return blanksBetween(page() + "Ellipse()", ")", size); }},
+        {"drawing-sibling-groups", "drawing", [](qsizetype size) { return siblingGroups(size); }},
     };
     return all;
 }
@@ -812,6 +900,8 @@ const std::vector<OpenCase>& openCases()
         {"open-unnested-shapes",
          [](qsizetype size, QIODevice& out) { out.write(shapesBetween(bigPage(), ")", size)); }},
         {"open-empty-shapes", [](qsizetype size, QIODevice& out) { writeRepeated(size, out, "Ellipse()"); }},
+        // Groups side by side, each holding one small ellipse (siblingGroup).
+        {"open-sibling-groups", [](qsizetype size, QIODevice& out) { writeRepeated(size, out, siblingGroup()); }},
         {"open-page-tall-crosses",
          [](qsizetype size, QIODevice& out) {
              // Four-point paths whose two edges cross from corner to corner
@@ -1000,6 +1090,14 @@ const PictureCase* pictureCase(const std::string& name)
     return nullptr;
 }
 
+// A picture case at 128 KB, 256 KB, 512 KB and 1 MB: its time and memory
+// should grow as its size does, no faster.
+void linearPictureCase(const char* self, const PictureCase& c)
+{
+    for (qint64 size = kSize / 8; size <= kSize; size *= 2)
+        runPinned(self, {QString::fromLatin1(c.name), QString::number(size)}, 120);
+}
+
 // A picture case at sizes doubling from 1 MB up to 512 MB, while each run
 // takes less than a minute.
 void growPictureCase(const char* self, const PictureCase& c)
@@ -1048,6 +1146,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no case %s\n", argv[2]);
         return 2;
     }
+    if (argc == 3 && std::string(argv[1]) == "--linear") {
+        if (const PictureCase* c = pictureCase(argv[2])) {
+            linearPictureCase(argv[0], *c);
+            return 0;
+        }
+        std::fprintf(stderr, "no case %s\n", argv[2]);
+        return 2;
+    }
     if (argc == 3 && std::string(argv[1]) == "--grow") {
         if (const PictureCase* c = pictureCase(argv[2])) {
             growPictureCase(argv[0], *c);
@@ -1074,10 +1180,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no case %s\n", argv[1]);
         return 2;
     }
-    std::printf("%-28s %14s %10s %10s\n", "case", "size", "time", "added");
+    std::printf("%-28s %14s %10s %14s %10s\n", "case", "size", "time", "cpu", "added");
     std::fflush(stdout);
     for (const Case& c : cases()) runPinned(argv[0], {QString::fromLatin1(c.name)}, 120);
     for (const PictureCase& c : pictureCases()) runPinned(argv[0], {QString::fromLatin1(c.name)}, 120);
+    for (const PictureCase& c : pictureCases())
+        if (std::string(c.name).starts_with("emf-saved-path"))
+            runPinned(argv[0], {QString::fromLatin1(c.name), QString::number(kSize / 8)}, 120);
     growSized(argv[0]);
     growOpen(argv[0]);
     return 0;

@@ -10,26 +10,31 @@
 //
 // For each drawing and round it prints the time of the open, the peak
 // memory of the whole process (resident) and what the open added to the
-// program's own peak before it; then, in the same process, a second open of
-// the same file (a warm one, named as such: a user who opens the drawing
-// again). Medians with the fastest and slowest round. Between the two, in
-// the fresh process, a click with the selection tool on a shape at the
-// middle of the view (it selects the shape) and one on the desk at the
-// view's top-left corner (it ends the selection), each until its repaint is
-// done: what a user does far more often than opening.
+// program's own peak before it. Then, in the same process, a click with the
+// selection tool on a shape at the middle of the view (it selects the shape)
+// and one on the desk at the view's top-left corner (it ends the selection),
+// each until its repaint is done: what a user does far more often than
+// opening. Then what the memory does when the drawing goes, as File > New
+// does it: the resident memory after New against the window's at the
+// start; a second open of the same file (its time, and its own peak: the
+// process's peak is reset before it); and the resident memory after a small
+// drawing of 100 shapes is opened over it.
 //
 // Goals: 10,000 shapes within 300 ms, 100,000 shapes within 2 s and 500 MB,
-// both in a fresh process.
+// both in a fresh process; after New or a small open, within 50 MB of the
+// start; the second open within 500 MB.
 //
 // Usage: bench_open_drawing [--rounds N] [--shapes 10000,100000] [--core N]
 //        bench_open_drawing --write FOLDER  (writes the drawings and their
 //                                          fill files there, with the dense
 //                                          drawing of 100,000 large gradient
 //                                          and blended fills, and stops)
-//        bench_open_drawing --open FILE   (one open in this process: what a
-//                                          round runs, and what to profile;
-//                                          QUORVEL_PROGRAM_DIR=FOLDER/program;
-//                                          --once after FILE: no warm open)
+//        bench_open_drawing --open FILE [SMALL] (one open in this process:
+//                                          what a round runs, and what to
+//                                          profile; QUORVEL_PROGRAM_DIR=
+//                                          FOLDER/program; SMALL: the small
+//                                          drawing opened last; --once after
+//                                          FILE: the first open alone)
 //        bench_open_drawing --zooms FILE  (the open, then the paints at
 //                                          200 % and on, doubling up to
 //                                          3,200 %: until the window answers
@@ -58,6 +63,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -79,14 +85,24 @@ void writeDrawing(const QString& path, int shapes, const QString& pictureFile)
                                                   read.Serialization()));
 }
 
-// One process: the program's window, then the open (and a warm one after).
-int openOnce(int argc, char** argv, const QString& file, bool warmToo)
+// The process's peak resident memory starts again from what it holds now
+// (0 where the system does not allow it).
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// One process: the program's window, then the open; then New, a second
+// open, and a small drawing opened over it (all unless `once`).
+int openOnce(int argc, char** argv, const QString& file, const QString& small, bool once)
 {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
     platform::text::installFonts();
     ShapeFactory::Install();
     canvasopen::Window window;
+    const long startKb = canvasopen::residentKb();
     const canvasopen::Opened cold = canvasopen::open(window, file);
     const canvasopen::Clicked onShape =
         canvasopen::click(window, QPoint(canvasopen::kSurfaceW / 2, canvasopen::kSurfaceH / 2));
@@ -94,9 +110,24 @@ int openOnce(int argc, char** argv, const QString& file, bool warmToo)
     const canvasopen::Clicked onDesk = canvasopen::click(window, QPoint(4, 4));
     // Figures of clicks that did not select and deselect describe nothing.
     const bool clicked = picked == 1 && Document::Selection.Count() == 0;
-    const double warm = warmToo ? canvasopen::open(window, file).ms : 0;
-    std::printf("%d\t%.1f\t%.1f\t%.1f\t%.1f\t%d\t%.1f\t%.1f\n", cold.ok ? 1 : 0, cold.ms, cold.peakKb / 1024.0,
-                cold.addedKb / 1024.0, warm, cold.shapes, clicked ? onShape.ms : -1.0, clicked ? onDesk.ms : -1.0);
+    double afterNew = -1, second = 0, secondPeak = -1, afterSecond = -1, afterSmall = -1;
+    if (!once) {
+        // File > New, its page dialog left as it is.
+        window.canvas().NewDraw(false);
+        window.canvas().SetScaleFull(true);
+        window.canvas().PrepareToEdit();
+        canvasopen::flushPaints();
+        afterNew = canvasopen::residentKb() / 1024.0;
+        const bool reset = resetPeak();
+        const canvasopen::Opened again = canvasopen::open(window, file);
+        second = again.ok ? again.ms : -1;
+        secondPeak = reset ? again.peakKb / 1024.0 : -1;
+        afterSecond = canvasopen::residentKb() / 1024.0;
+        if (!small.isEmpty() && canvasopen::open(window, small).ok) afterSmall = canvasopen::residentKb() / 1024.0;
+    }
+    std::printf("%d\t%.1f\t%.1f\t%.1f\t%d\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\t%.1f\n", cold.ok ? 1 : 0,
+                cold.ms, cold.peakKb / 1024.0, cold.addedKb / 1024.0, cold.shapes, clicked ? onShape.ms : -1.0,
+                clicked ? onDesk.ms : -1.0, startKb / 1024.0, afterNew, second, secondPeak, afterSecond, afterSmall);
     std::fflush(stdout);
     std::_Exit(0); // the drawing's teardown is not what is measured
 }
@@ -132,15 +163,16 @@ int zoomsOnce(int argc, char** argv, const QString& file)
 }
 
 struct Figures {
-    std::vector<double> cold, peak, added, warm, clickShape, clickDesk;
+    std::vector<double> cold, peak, added, clickShape, clickDesk, start, afterNew, second, secondPeak, afterSecond,
+        afterSmall;
     int shapes = 0;
 };
 
-bool runChild(const char* self, const QString& file, int core, Figures& f)
+bool runChild(const char* self, const QString& file, const QString& small, int core, Figures& f)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
-    QStringList args{QString::fromLocal8Bit(self), QStringLiteral("--open"), file};
+    QStringList args{QString::fromLocal8Bit(self), QStringLiteral("--open"), file, small};
     if (core >= 0) args.prepend(QString::number(core)), args.prepend(QStringLiteral("-c"));
     p.start(core >= 0 ? QStringLiteral("taskset") : args.takeFirst(), args);
     if (!p.waitForFinished(600000)) {
@@ -149,17 +181,19 @@ bool runChild(const char* self, const QString& file, int core, Figures& f)
         return false;
     }
     const QList<QByteArray> v = p.readAllStandardOutput().trimmed().split('\t');
-    if (v.size() != 8 || v[0] != "1") {
+    if (v.size() != 13 || v[0] != "1") {
         std::fprintf(stderr, "open failed: %s\n%s\n", p.readAllStandardError().constData(), v.join(' ').constData());
         return false;
     }
     f.cold.push_back(v[1].toDouble());
     f.peak.push_back(v[2].toDouble());
     f.added.push_back(v[3].toDouble());
-    f.warm.push_back(v[4].toDouble());
-    f.shapes = v[5].toInt();
-    f.clickShape.push_back(v[6].toDouble());
-    f.clickDesk.push_back(v[7].toDouble());
+    f.shapes = v[4].toInt();
+    f.clickShape.push_back(v[5].toDouble());
+    f.clickDesk.push_back(v[6].toDouble());
+    for (auto [column, into] : {std::pair{7, &f.start}, {8, &f.afterNew}, {9, &f.second}, {10, &f.secondPeak},
+                                {11, &f.afterSecond}, {12, &f.afterSmall}})
+        into->push_back(v[column].toDouble());
     return true;
 }
 
@@ -183,8 +217,11 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
-        if (a == "--open" && more)
-            return openOnce(argc, argv, QString::fromLocal8Bit(argv[i + 1]), !(i + 2 < argc && std::string(argv[i + 2]) == "--once"));
+        if (a == "--open" && more) {
+            const bool once = i + 2 < argc && std::string(argv[i + 2]) == "--once";
+            const QString small = !once && i + 2 < argc ? QString::fromLocal8Bit(argv[i + 2]) : QString();
+            return openOnce(argc, argv, QString::fromLocal8Bit(argv[i + 1]), small, once);
+        }
         if (a == "--zooms" && more) return zoomsOnce(argc, argv, QString::fromLocal8Bit(argv[i + 1]));
         if (a == "--rounds" && more) rounds = std::max(1, std::atoi(argv[++i]));
         else if (a == "--core" && more) core = std::atoi(argv[++i]);
@@ -209,6 +246,8 @@ int main(int argc, char** argv)
     QFile::setPermissions(home.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("runtime")).toLocal8Bit());
     QStringList files;
+    // The small drawing opened over the large one at the end of a round.
+    const QString small = home.filePath(QStringLiteral("drawing-small.qrvl"));
     {
         QApplication app(argc, argv);
         ShapeFactory::Install();
@@ -217,6 +256,7 @@ int main(int argc, char** argv)
             files << home.filePath(QStringLiteral("drawing-%1.qrvl").arg(n));
             writeDrawing(files.back(), n, pictureFile);
         }
+        writeDrawing(small, 100, pictureFile);
     }
     if (!keep.isEmpty()) {
         // With them, the dense drawing of large gradient and blended fills.
@@ -228,20 +268,34 @@ int main(int argc, char** argv)
     std::printf("open and show a drawing through DrawControl (surface %d x %d), a fresh process per open, "
                 "pinned to core %d, %d rounds\n",
                 canvasopen::kSurfaceW, canvasopen::kSurfaceH, core, rounds);
-    std::printf("%-15s %10s  %-24s %-24s %-24s %-24s %-24s %-24s\n", "drawing", "file", "open, fresh process",
-                "peak memory", "added by the open", "warm open (same process)", "then a click on a shape",
-                "then one on the desk");
+    std::printf("%-15s %10s  %-24s %-24s %-24s %-24s %-24s\n", "drawing", "file", "open, fresh process",
+                "peak memory", "added by the open", "then a click on a shape", "then one on the desk");
+    std::vector<Figures> all;
     for (int k = 0; k < files.size(); ++k) {
         Figures f;
         for (int r = 0; r < rounds; ++r)
-            if (!runChild(argv[0], files[k], core, f)) return 1;
+            if (!runChild(argv[0], files[k], small, core, f)) return 1;
         char name[32];
         std::snprintf(name, sizeof name, "%d shapes", f.shapes);
-        std::printf("%-15s %7.1f MB  %-24s %-24s %-24s %-24s %-24s %-24s\n", name,
+        std::printf("%-15s %7.1f MB  %-24s %-24s %-24s %-24s %-24s\n", name,
                     double(QFileInfo(files[k]).size()) / 1e6, spread(f.cold, "ms").c_str(), spread(f.peak, "MB").c_str(),
-                    spread(f.added, "MB").c_str(), spread(f.warm, "ms").c_str(), spread(f.clickShape, "ms").c_str(),
-                    spread(f.clickDesk, "ms").c_str());
+                    spread(f.added, "MB").c_str(), spread(f.clickShape, "ms").c_str(), spread(f.clickDesk, "ms").c_str());
         std::fflush(stdout);
+        all.push_back(std::move(f));
     }
+    // What stays of a drawing once it is gone, and the second open.
+    std::printf("\nresident memory (MB) at the start, after New, and after a small drawing is opened over the large "
+                "one (goal: within 50 MB of the start); the second open of the same file after New, its time and "
+                "its own peak (goal 500 MB)\n");
+    std::printf("%-15s %-24s %-24s %-24s %-24s %-24s %-24s\n", "drawing", "at the start", "after New",
+                "second open", "its peak", "after it", "after a small open");
+    for (const Figures& f : all) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%d shapes", f.shapes);
+        std::printf("%-15s %-24s %-24s %-24s %-24s %-24s %-24s\n", name, spread(f.start, "MB").c_str(),
+                    spread(f.afterNew, "MB").c_str(), spread(f.second, "ms").c_str(), spread(f.secondPeak, "MB").c_str(),
+                    spread(f.afterSecond, "MB").c_str(), spread(f.afterSmall, "MB").c_str());
+    }
+    std::fflush(stdout);
     return 0;
 }

@@ -12,7 +12,9 @@
 #include "panels/ToolWindow.h"
 #include "platform/ui/Surface.h"
 #include "services/MouseScroll.h"
+#include "shapes/ShapeWrapper.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -83,12 +85,16 @@ DrawControl::DrawControl(QWidget* parent) : QWidget(parent)
     connect(m_ComCorner, &QPushButton::clicked, this, &DrawControl::ComCorner_Click);
 
     connect(m_PicCanvas, &Surface::DblClick, this, &DrawControl::EditText);
+    // Sees the surface's loss of the focus before the tools hear of it.
+    m_PicCanvas->installEventFilter(this);
 
     m_Slices = new canvas::PaintSlices(this);
     // A paint given up for input is painted again once the input is handled.
     connect(m_Slices, &canvas::PaintSlices::Owed, this, &DrawControl::Redraw);
     connect(m_Slices, &canvas::PaintSlices::Ended, this, [this] {
         if (m_RedrawPending && m_RedrawBatch == 0) Redraw();
+        // What a drawing tool holds goes over the page the paint left.
+        ShowHeldShape();
     });
 
     m_Windows = std::make_unique<canvas::CanvasToolWindows>(this);
@@ -229,6 +235,7 @@ void DrawControl::SetForeColor(int New_ForeColor)
     Announce(QStringLiteral("ForeColor"));
     const bool changes = PushChanges([](Shape& s) { return s.ForeColor(); }, New_ForeColor);
     Document::SetSelectionForeColor(New_ForeColor);
+    StyleToTool([&](ShapeWrapper& tool) { tool.PresetsForSet().m_ForeColor = New_ForeColor; });
     if (changes) MarkModified();
     emit ColorSelected(2, New_ForeColor);
 }
@@ -239,6 +246,7 @@ void DrawControl::SetDrawWidth(short New_DrawWidth)
     Announce(QStringLiteral("DrawWidth"));
     const bool changes = PushChanges([](Shape& s) { return s.DrawWidth(); }, New_DrawWidth);
     Document::SetSelectionDrawWidth(New_DrawWidth);
+    StyleToTool([&](ShapeWrapper& tool) { tool.PresetsForSet().m_DrawWidth = New_DrawWidth; });
     if (changes) MarkModified();
 }
 
@@ -248,6 +256,7 @@ void DrawControl::SetDrawStyle(short New_DrawStyle)
     Announce(QStringLiteral("DrawStyle"));
     const bool changes = PushChanges([](Shape& s) { return s.DrawStyle(); }, New_DrawStyle);
     Document::SetSelectionDrawStyle(New_DrawStyle);
+    StyleToTool([&](ShapeWrapper& tool) { tool.PresetsForSet().m_DrawStyle = New_DrawStyle; });
     if (changes) MarkModified();
 }
 
@@ -257,6 +266,7 @@ void DrawControl::SetFillStyle(short New_FillStyle)
     Announce(QStringLiteral("FillStyle"));
     const bool changes = PushChanges([](Shape& s) { return s.FillStyle(); }, New_FillStyle);
     Document::SetSelectionFillStyle(New_FillStyle);
+    StyleToTool([&](ShapeWrapper& tool) { tool.PresetsForSet().m_FillStyle = New_FillStyle; });
     if (changes) MarkModified();
 }
 
@@ -266,6 +276,7 @@ void DrawControl::SetFillColor(int new_FillColor)
     Announce(QStringLiteral("FillColor"));
     const bool changes = PushChanges([](Shape& s) { return s.FillColor(); }, new_FillColor);
     Document::SetSelectionFillColor(new_FillColor, 1);
+    StyleToTool([&](ShapeWrapper& tool) { tool.PresetsForSet().m_FillColor = new_FillColor; });
     if (changes) MarkModified();
     emit ColorSelected(1, new_FillColor);
 }
@@ -275,6 +286,7 @@ void DrawControl::SetFillColor2(int New_FillColor2)
     m_FillColor2 = New_FillColor2;
     const bool changes = PushChanges([](Shape& s) { return s.FillColor2(); }, New_FillColor2);
     Document::SetSelectionFillColor(New_FillColor2, 2);
+    StyleToTool([&](ShapeWrapper& tool) { tool.PresetsForSet().m_FillColor2 = New_FillColor2; });
     if (changes) MarkModified();
     Announce(QStringLiteral("FillColor2"));
 }
@@ -284,6 +296,10 @@ void DrawControl::SetPattern(const QString& New_Pattern)
     m_Pattern = New_Pattern;
     const bool changes = PushChanges([](Shape& s) { return s.Pattern(); }, New_Pattern);
     Document::SetSelectionPattern(New_Pattern);
+    StyleToTool([&](ShapeWrapper& tool) {
+        // The picture tool's pattern is the file it places.
+        if (tool.m_TypeDraw != TypeDraw::Picture) tool.PresetsForSet().m_Pattern = New_Pattern;
+    });
     if (changes) MarkModified();
     Announce(QStringLiteral("Pattern"));
 }
@@ -293,6 +309,7 @@ void DrawControl::SetGradient(short New_TypeGradient)
     m_Gradient = New_TypeGradient;
     const bool changes = PushChanges([](Shape& s) { return s.Gradient(); }, New_TypeGradient);
     Document::SetSelectionGradient(New_TypeGradient);
+    StyleToTool([&](ShapeWrapper& tool) { tool.PresetsForSet().m_Gradient = New_TypeGradient; });
     if (changes) MarkModified();
     Announce(QStringLiteral("Gradient"));
 }
@@ -303,6 +320,7 @@ void DrawControl::SetBlend(short New_Blend)
     Announce(QStringLiteral("Blend"));
     const bool changes = PushChanges([](Shape& s) { return s.Blend(); }, New_Blend);
     Document::SetSelectionBlend(New_Blend);
+    StyleToTool([&](ShapeWrapper& tool) { tool.PresetsForSet().m_Blend = New_Blend; });
     if (changes) MarkModified();
 }
 

@@ -21,11 +21,14 @@
 #include "platform/gdi/Picture.h"
 #include "platform/ui/PropertyBag.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+class ShapeWrapper;
 class TransformPanel;
 class QPushButton;
 class QScrollBar;
@@ -108,9 +111,10 @@ public:
     void GiveUpPaint();
     bool Painting() const;
 
-    // The current pen and fill: later shapes take them, and each let pushes
-    // the value to every selected or point-edited shape (no repaint, no undo
-    // step; the drawing counts as modified when a shape changed).
+    // The current pen and fill: each let pushes the value to every selected
+    // or point-edited shape (no repaint, no undo step; the drawing counts as
+    // modified when a shape changed) and to the shape the armed drawing tool
+    // draws or holds, which commits with it.
     int ForeColor() const { return m_ForeColor; }
     void SetForeColor(int New_ForeColor);
     short DrawWidth() const { return m_DrawWidth; }
@@ -129,8 +133,17 @@ public:
     void SelectTool(short Key) override;
     // The active tool's shape, when it holds one for editing, goes into the
     // drawing (and the arrow tool is chosen), as when the drawing loses the
-    // focus; a tool with nothing drawn ends.
+    // focus; a tool with nothing drawn stays armed.
     void FinishToolShape();
+    // A control outside the canvas that hands it pen and fill values (the
+    // main window's colour strip). The keyboard focus going into it, as into
+    // the canvas's own tool windows, is no loss of focus for the drawing
+    // tool: the tool keeps what it holds and goes on drawing.
+    void AddStyleControl(QWidget* control);
+    // Shows again what the drawing tool holds (a rectangle waiting for its
+    // corners to be edited, a polyline being clicked) when a paint since the
+    // tool last drew has taken it off.
+    void ShowHeldShape();
     // ColorSelected for the fill colour, then for the pen colour.
     void ChoiceColorForControl();
     // Stacking order of the selection: 0 front, 1 back, 2 forward, 3 backward.
@@ -377,6 +390,7 @@ signals:
     void PropertyChanged(const QString& name);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -442,8 +456,18 @@ private:
     void SetToolCursor(short code);
     // Starts point editing of Obj (tool key 2); false when the shape refuses it.
     bool StartPointEditing();
-    // Drops a half-drawn shape and arms the same tool afresh.
+    // Drops a half-drawn shape and arms the same tool afresh, with the pen
+    // and fill it was given.
     void RestartTool();
+    // Gives the armed drawing tool's shape a pen or fill value, as the
+    // selected shapes get it; the picture tool keeps the file it places.
+    void StyleToTool(const std::function<void(ShapeWrapper&)>& set);
+    // True when the keyboard focus has gone to one of the canvas's tool
+    // windows or to a style control.
+    bool FocusWentToStyleControl() const;
+    // Brings back the drawing tool that waited while a dropper was armed,
+    // when `key` is its key; false when there is none to bring back.
+    bool ResumeWaitingTool(short key);
 
     // ---- Node editing (DrawControlNodes.cpp) ----
     void NodeMouseDown(short Button, short Shift, float X, float Y);
@@ -614,6 +638,11 @@ private:
     int m_CursorImage = -1;
     // The tool key that armed the current tool object (3 and 4 share a mode).
     short m_ToolKey = 0;
+    // The drawing tool that waits, off the surface, while a dropper is armed.
+    std::shared_ptr<ShapeWrapper> m_WaitingTool;
+    // The paint count when what the tool holds was last on the surface.
+    int m_HeldShownAt = 0;
+    QList<QPointer<QWidget>> m_StyleControls;
 
     // The select tool's drag: the press, the last feedback position, the
     // box edges relative to the press, what a drag does, and the handle.

@@ -5,16 +5,15 @@
 
 #include "canvas/CanvasToolWindows.h"
 #include "canvas/DrawingFile.h"
-#include "canvas/OpenHeap.h"
 #include "canvas/PageSizeDialog.h"
 #include "canvas/PaintSlices.h"
 #include "model/Geometry.h"
 #include "model/ShapeGroup.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/rt/RuntimeError.h"
+#include "platform/sys/Pages.h"
 #include "platform/ui/Surface.h"
-
-#include <QFileInfo>
+#include "shapes/ShapeWrapper.h"
 
 #include <algorithm>
 #include <new>
@@ -74,6 +73,9 @@ void DrawControl::ForgetInteraction()
     // goes on either.
     m_Slices->GiveUp();
     if (Document::ToolObject) RestartTool();
+    // A tool waiting for a dropper's pick with a shape half drawn comes
+    // back afresh too.
+    if (m_WaitingTool && m_WaitingTool->OwnPointCount() > 0) m_WaitingTool = nullptr;
     Obj = nullptr;
     DeselectAll();
     ForgetNodes();
@@ -150,21 +152,27 @@ void DrawControl::NewDraw(bool SelectPage)
     // The page is chosen first, so that Cancel keeps the drawing there is.
     if (SelectPage && PageSizeDialog::ShowForm(w, h, image, colour)) return;
 
-    RedrawBatch batch(*this);
-    ForgetInteraction();
-    Document::TheScene = std::make_shared<ShapeGroup>();
-    Document::Selection = Document::ShapeCollection();
-    PrepareToEdit();
-    if (SelectPage) {
-        SetCanvasHeight(PageSizeOf(h));
-        SetCanvasWidth(PageSizeOf(w));
-        SetLockObject(false);
-        SetBackColor(colour);
-        ComputePageExtents();
-        SetScaleFactor(1);
-        emit ZoomChange();
+    {
+        RedrawBatch batch(*this);
+        ForgetInteraction();
+        m_KeptPage.Forget();
+        Document::TheScene = std::make_shared<ShapeGroup>();
+        Document::Selection = Document::ShapeCollection();
+        PrepareToEdit();
+        if (SelectPage) {
+            SetCanvasHeight(PageSizeOf(h));
+            SetCanvasWidth(PageSizeOf(w));
+            SetLockObject(false);
+            SetBackColor(colour);
+            ComputePageExtents();
+            SetScaleFactor(1);
+            emit ZoomChange();
+        }
+        SetFilename(QString());
     }
-    SetFilename(QString());
+    // The drawing before, its undo history and what its last paint kept
+    // are gone.
+    platform::sys::ReleaseFreedMemory();
 }
 
 void DrawControl::PrepareToEdit()
@@ -208,14 +216,10 @@ bool DrawControl::OpenDraw(const QString& File_name, const QString& file_title)
     // Everything is read and checked before the open drawing changes, so a
     // file that fails leaves the drawing, its page, its name and its undo
     // history as they were.
-    // Reading, the first snapshot and the first paint grow the heap by
-    // about the file's size several times over.
-    canvas::OpenHeap heap(QFileInfo(File_name).size());
     DrawingFile::Contents contents;
     std::shared_ptr<ShapeGroup> scene;
     try {
         QString text = DrawingFile::Read(File_name);
-        heap.LargeBlocksApart();
         if (!DrawingFile::Parse(std::move(text), contents)) {
             platform::Prompter::instance().msgBox(QStringLiteral("Error loading file %1.\r\nThis is not a Zorvan file.")
                                                       .arg(File_name),
@@ -234,17 +238,23 @@ bool DrawControl::OpenDraw(const QString& File_name, const QString& file_title)
         return false;
     }
 
-    RedrawBatch batch(*this);
-    ForgetInteraction();
-    if (contents.BackColor) SetBackColor(*contents.BackColor);
-    if (contents.Width) SetCanvasWidth(*contents.Width);
-    if (contents.Height) SetCanvasHeight(*contents.Height);
-    Document::TheScene = scene;
-    Document::IsDirty = false;
-    m_Filename = File_name;
-    m_FileTitle = file_title;
-    PrepareToEdit();
-    ComputePageExtents();
-    SetScaleFull(true);
+    {
+        RedrawBatch batch(*this);
+        ForgetInteraction();
+        m_KeptPage.Forget();
+        if (contents.BackColor) SetBackColor(*contents.BackColor);
+        if (contents.Width) SetCanvasWidth(*contents.Width);
+        if (contents.Height) SetCanvasHeight(*contents.Height);
+        Document::TheScene = std::move(scene);
+        Document::IsDirty = false;
+        m_Filename = File_name;
+        m_FileTitle = file_title;
+        PrepareToEdit();
+        ComputePageExtents();
+        SetScaleFull(true);
+    }
+    // The drawing before, its undo history, what its last paint kept and
+    // the text just read are gone.
+    platform::sys::ReleaseFreedMemory();
     return true;
 }

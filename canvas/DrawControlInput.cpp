@@ -50,8 +50,35 @@ bool typingInTextBox()
 
 } // namespace
 
+void DrawControl::AddStyleControl(QWidget* control)
+{
+    if (control) m_StyleControls.append(control);
+}
+
+bool DrawControl::FocusWentToStyleControl() const
+{
+    // The focus has moved already when the surface hears it has lost it.
+    QWidget* to = QApplication::focusWidget();
+    if (!to) return false;
+    if (isAncestorOf(to)) return true;
+    for (const QPointer<QWidget>& control : m_StyleControls)
+        if (control && (control == to || control->isAncestorOf(to))) return true;
+    return false;
+}
+
+bool DrawControl::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click in a tool window or the colour strip hands the canvas a pen or
+    // fill for the shape the tool draws: the tool must not hear it as the
+    // drawing losing the focus, which would commit what it holds and end it.
+    if (watched == m_PicCanvas && event->type() == QEvent::FocusOut && FocusWentToStyleControl()) return true;
+    return QWidget::eventFilter(watched, event);
+}
+
 void DrawControl::PicCanvas_MouseDown(short Button, short Shift, float X, float Y)
 {
+    // The tool goes on from what the user sees of the shape it holds.
+    ShowHeldShape();
     m_ButtonsHeld |= Button;
     // A change that took no step of its own (a colour from the strip, say)
     // is recorded before a gesture that takes one can follow it; otherwise
@@ -87,6 +114,7 @@ void DrawControl::PicCanvas_MouseDown(short Button, short Shift, float X, float 
 
 void DrawControl::PicCanvas_MouseMove(short Button, short Shift, float X, float Y)
 {
+    ShowHeldShape();
     if (m_CrossMouse) RedrawCross(X, Y);
     emit MouseMove(Button, Shift, X, Y);
     const short wheel = MouseScroll::ReadWheel(m_PicCanvas);
@@ -129,6 +157,7 @@ void DrawControl::PicCanvas_MouseMove(short Button, short Shift, float X, float 
 
 void DrawControl::PicCanvas_MouseUp(short Button, short Shift, float X, float Y)
 {
+    ShowHeldShape();
     m_ButtonsHeld &= short(~Button);
     emit MouseUp(Button, Shift, X, Y);
     if (!leftAlone(Button, Shift)) return;
@@ -239,8 +268,10 @@ void DrawControl::ReturnToPreviousMode()
     const short mode = m_PreviousMode == 0 ? short(1) : m_PreviousMode;
     DrawingMode = mode;
     SetToolCursor(mode);
-    // A drawing tool comes back armed afresh; its key decides the kind.
-    SelectTool(mode == 3 || mode == 5 ? m_ToolKey : mode);
+    // A drawing tool comes back: the one a dropper interrupted as it was,
+    // otherwise armed afresh; its key decides the kind.
+    const short key = mode == 3 || mode == 5 ? m_ToolKey : mode;
+    if (!ResumeWaitingTool(key)) SelectTool(key);
 }
 
 void DrawControl::PicCanvas_KeyUp(short& KeyCode, short)

@@ -229,6 +229,8 @@ bool DrawControl::RunNodeCommand(int code, float X, float Y)
 
 void DrawControl::DrawEditPoints()
 {
+    // The marks go over the whole page: a paint of it under way ends first.
+    FinishPaint();
     const int half = NL::MarkHalfSize(Document::ZoomFactor);
     const int n = std::min({m_NodeCount, m_NodeList.Count(), m_NodeType.Count()});
     if (n <= 0) return;
@@ -455,7 +457,12 @@ void DrawControl::NodeMouseMove(short, short, float X, float Y)
 
 void DrawControl::NodeMouseUp(short, short, float X, float Y)
 {
-    if (!Obj || !m_NodeDragging) return;
+    if (!m_NodeDragging) return;
+    // The shape went while its node was held: the drag ends with nothing to write.
+    if (!Obj) {
+        EndPendingNodeDrag();
+        return;
+    }
     m_PicCanvas->SetDrawMode(13);
     m_PicCanvas->SetDrawStyle(0);
     PlaceDraggedNode(X, Y);

@@ -35,7 +35,9 @@ void DrawControl::SelectMouseDown(short Button, short Shift, float X, float Y)
     const bool hadCurrent = Obj != nullptr;
     // The drag is decided by the mark under the press itself, not by where
     // the pointer rested last: a press that comes without a move before it
-    // (a tap, a second press at the same spot) must not start a stale drag.
+    // (a tap, a second press at the same spot) must not start a stale drag,
+    // nor one that an earlier press armed.
+    ClearDragFlags();
     HoverTest(X, Y);
     if (!(m_MoveArmed || m_RotateArmed || m_ScaleArmed || m_SkewArmed)) Obj = Document::FindObjectAt(X, Y);
 
@@ -328,9 +330,10 @@ void DrawControl::SelectMouseUp(short, short, float X, float Y)
         const bool moved = X != m_DragStartX || Y != m_DragStartY;
         if (m_MoveArmed) {
             const float dx = X - m_DragStartX, dy = Y - m_DragStartY;
-            if (dx == 0 && dy == 0) return;
-            MoveSelection(dx, dy);
-            emit MsgControl(QStringLiteral("Move X:") + F(dx) + QStringLiteral(" Y:") + F(dy));
+            if (moved) {
+                MoveSelection(dx, dy);
+                emit MsgControl(QStringLiteral("Move X:") + F(dx) + QStringLiteral(" Y:") + F(dy));
+            }
         } else if (m_RotateArmed) {
             m_DragLastX = X;
             m_DragLastY = Y;

@@ -13,6 +13,7 @@
 #include "platform/rt/Conversions.h"
 #include "platform/ui/Surface.h"
 #include "shapes/EditTextDialog.h"
+#include "shapes/ShapeWrapper.h"
 #include "shapes/TextShape.h"
 
 #include <QComboBox>
@@ -142,6 +143,7 @@ void DrawControl::CommandPen_Click()
     SetDrawWidth(short(m_Windows->icbDrawWidth->currentIndex() + 1));
     SetForeColor(m_Windows->PicPenColor->BackColor());
     Redraw();
+    ShowHeldShape();
 }
 
 void DrawControl::PanelFill_Apply(short& nTypeFill, short& nFillStyle, int& nColor1, int& nColor2, QString& nPattern,
@@ -172,6 +174,7 @@ void DrawControl::PanelFill_Apply(short& nTypeFill, short& nFillStyle, int& nCol
     }
     SetBlend(mBlend);
     Redraw();
+    ShowHeldShape();
 }
 
 void DrawControl::PanelFill_ApplyImage(short&, short& nFillStyle, QString& nPattern, platform::gdi::Picture& nPicture,
@@ -191,15 +194,27 @@ void DrawControl::PanelFill_ApplyImage(short&, short& nFillStyle, QString& nPatt
     }
     if (changed) MarkModified();
     Redraw();
+    ShowHeldShape();
 }
 
 // ---------------------------------------------------------------- droppers
 
 void DrawControl::ArmDropper(short mode)
 {
-    m_PreviousMode = DrawingMode;
+    // A dropper armed again before its pick goes back where the first would.
+    const bool armed = DrawingMode == 20 || DrawingMode == 21;
+    if (!armed) m_PreviousMode = DrawingMode;
+    // The drawing tool waits off the surface, so that the pick is not a
+    // press of its own, and comes back after it with what it holds and the
+    // pen and fill it was given.
+    std::shared_ptr<ShapeWrapper> waiting = m_WaitingTool;
+    if (const auto tool = std::dynamic_pointer_cast<ShapeWrapper>(Document::ToolObject); tool && tool->Canvas() == m_PicCanvas) {
+        tool->SetCanvas(nullptr);
+        waiting = tool;
+    }
     DrawingMode = mode;
     SelectTool(20);
+    m_WaitingTool = std::move(waiting);
 }
 
 void DrawControl::ComDropperFill_Click()

@@ -11,6 +11,8 @@
 #include "shapes/RegularPolygonShape.h"
 #include "shapes/TextShape.h"
 
+#include <utility>
+
 namespace {
 
 // The status text each key shows.
@@ -87,8 +89,14 @@ std::shared_ptr<ShapeWrapper> NewTool(short key)
 
 void DrawControl::SelectTool(short Key)
 {
-    // A shape half drawn is dropped without being committed.
-    Document::ToolObject = nullptr;
+    // A shape half drawn is dropped without being committed. Showing the Pen
+    // or Fill window leaves the mode as it is, and so the tool that draws in
+    // it: a drawing mode without its tool would draw nothing.
+    const bool showsWindow = Key == 12 || Key == 13;
+    if (!showsWindow) {
+        Document::ToolObject = nullptr;
+        m_WaitingTool = nullptr;
+    }
     if (Key != 1 && Key != 2) DeselectAll();
 
     std::shared_ptr<ShapeWrapper> tool;
@@ -178,6 +186,11 @@ bool DrawControl::StartPointEditing()
 
 void DrawControl::FinishToolShape()
 {
+    // A shape held by a tool that waits for a dropper's pick is committed too.
+    if (m_WaitingTool && m_WaitingTool->OwnPointCount() > 0) {
+        Document::ToolObject = std::exchange(m_WaitingTool, nullptr);
+        Document::ToolObject->SetCanvas(m_PicCanvas);
+    }
     const auto tool = std::dynamic_pointer_cast<ShapeWrapper>(Document::ToolObject);
     if (tool && tool->Canvas() == m_PicCanvas) tool->FinishAsOnFocusLoss();
 }
@@ -188,7 +201,49 @@ void DrawControl::RestartTool()
     if (!tool) return;
     // The picture tool's file was taken from Pattern when it was armed.
     if (m_ToolKey == 15) m_Pattern = tool->Presets().m_Pattern;
+    const ShapeWrapper::ToolPresets given = tool->Presets();
     SelectTool(m_ToolKey);
+    // What the user gave the tool stays: only the shape half drawn goes.
+    StyleToTool([&](ShapeWrapper& fresh) {
+        ShapeWrapper::ToolPresets& p = fresh.PresetsForSet();
+        p.m_DrawWidth = given.m_DrawWidth;
+        p.m_DrawStyle = given.m_DrawStyle;
+        p.m_ForeColor = given.m_ForeColor;
+        p.m_FillColor = given.m_FillColor;
+        p.m_FillColor2 = given.m_FillColor2;
+        p.m_FillStyle = given.m_FillStyle;
+        p.m_Gradient = given.m_Gradient;
+        p.m_Pattern = given.m_Pattern;
+        p.m_Blend = given.m_Blend;
+    });
+}
+
+void DrawControl::ShowHeldShape()
+{
+    // It goes over the whole page: a paint under way shows it as it ends.
+    if (Painting()) return;
+    if (m_RedrawCount == m_HeldShownAt) return;
+    m_HeldShownAt = m_RedrawCount;
+    const auto tool = std::dynamic_pointer_cast<ShapeWrapper>(Document::ToolObject);
+    if (tool && tool->Canvas() == m_PicCanvas) tool->ShowHeldWork();
+}
+
+void DrawControl::StyleToTool(const std::function<void(ShapeWrapper&)>& set)
+{
+    if (const auto tool = std::dynamic_pointer_cast<ShapeWrapper>(Document::ToolObject)) set(*tool);
+    if (m_WaitingTool) set(*m_WaitingTool);
+}
+
+bool DrawControl::ResumeWaitingTool(short key)
+{
+    std::shared_ptr<ShapeWrapper> tool = std::exchange(m_WaitingTool, nullptr);
+    if (!tool || key != m_ToolKey) return false;
+    DrawingMode = key == 4 ? 3 : key == 6 ? 5 : key;
+    Document::ToolObject = tool;
+    SetToolCursor(key);
+    tool->SetCanvas(m_PicCanvas);
+    emit MsgControl(ToolHint(key));
+    return true;
 }
 
 void DrawControl::SetToolCursor(short code)

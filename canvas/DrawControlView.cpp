@@ -2,6 +2,7 @@
 // by the bars and the corner button, and the current shape's box.
 #include "canvas/DrawControl.h"
 
+#include "canvas/PaintSlices.h"
 #include "model/DrawUtil.h"
 #include "platform/gdi/Region.h"
 #include "platform/ui/Surface.h"
@@ -34,6 +35,8 @@ void DrawControl::ComputePageExtents()
 
 void DrawControl::FitViewWindow()
 {
+    // The view changes under no paint: one under way is given up first.
+    m_Slices->GiveUp();
     canvas::ViewWindow v = CurrentView();
     m_View.Fit(v);
     SetView(v);
@@ -66,6 +69,7 @@ void DrawControl::ApplyScrollBar(QScrollBar* bar, const canvas::ScrollBarSetting
 
 void DrawControl::SetScaleFull(bool RefreshScreen)
 {
+    m_Slices->GiveUp();
     SetView(m_View.Whole());
     FitViewWindow();
     if (RefreshScreen) Redraw();
@@ -75,6 +79,7 @@ void DrawControl::SetScaleFactor(float fact)
 {
     // Only a positive factor zooms; nothing else has a meaning.
     if (!(fact > 0)) return;
+    m_Slices->GiveUp();
     SetView(m_View.Zoomed(CurrentView(), fact));
     FitViewWindow();
     Redraw();
@@ -83,6 +88,7 @@ void DrawControl::SetScaleFactor(float fact)
 void DrawControl::SetScaleObject()
 {
     if (!Obj) return;
+    m_Slices->GiveUp();
     Document::ViewXmin = canvas::Nearest(XminBox - 20);
     Document::ViewXmax = canvas::Nearest(XmaxBox + 20);
     Document::ViewYmin = canvas::Nearest(YminBox - 20);
@@ -93,6 +99,7 @@ void DrawControl::SetScaleObject()
 
 void DrawControl::ScrollHorizontal()
 {
+    m_Slices->GiveUp();
     SetView(m_View.ScrolledHorizontally(CurrentView(), m_HScrollBar->value()));
     m_FittingView = true;
     FitViewWindow();
@@ -102,6 +109,7 @@ void DrawControl::ScrollHorizontal()
 
 void DrawControl::ScrollVertical()
 {
+    m_Slices->GiveUp();
     SetView(m_View.ScrolledVertically(CurrentView(), m_VScrollBar->value()));
     m_FittingView = true;
     FitViewWindow();

@@ -63,7 +63,9 @@ void KeptPage::Forget()
 {
     m_Valid = false;
     m_Page = QImage();
-    m_Shapes.clear();
+    // Its room too: a drawing's worth of entries, each keeping its shape's
+    // memory (its weak link) until it goes.
+    std::vector<KeptShape>().swap(m_Shapes);
     m_Unmarked = QImage();
     m_UnmarkedValid = false;
 }

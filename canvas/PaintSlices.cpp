@@ -124,6 +124,8 @@ void PaintSlices::Start(std::function<void()> paint)
         AfterEnd();
         throw;
     }
+    qCInfo(paintLog) << "first slice" << std::chrono::duration<double, std::milli>(Clock::now() - m_sliceStart).count()
+                     << "ms";
 }
 
 void PaintSlices::RunSlice()
@@ -172,11 +174,13 @@ bool PaintSlices::GiveUp()
     m_givenUp = true;
     if (InsidePaint()) return true;
     m_throughNow = true;
+    const Clock::time_point start = Clock::now();
     try {
         while (Running()) RunSlice();
     } catch (...) {
         // What a paint given up threw is of no one's concern any more.
     }
+    qCInfo(paintLog) << "given up in" << std::chrono::duration<double, std::milli>(Clock::now() - start).count() << "ms";
     return true;
 }
 
@@ -286,8 +290,10 @@ void PaintSlices::DeliverKeptBack()
 void PaintSlices::CheckOwed()
 {
     if (!m_owed || Running()) return;
-    // Not under a modal window: the page waits for the window to go.
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+    // Not under a modal window, nor while a button is held (a drag draws its
+    // outline over the page as it stands): the page waits for them to go.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
+        QApplication::mouseButtons() != Qt::NoButton) {
         QTimer::singleShot(50, this, &PaintSlices::CheckOwed);
         return;
     }

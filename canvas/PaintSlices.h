@@ -54,7 +54,7 @@ public:
     // True inside the paint's own code.
     bool InsidePaint() const;
     // Inside the paint: it has been given up, its pixels are not whole.
-    bool GivenUp() const { return m_givenUp; }
+    bool GivenUp() const override { return m_givenUp; }
 
     // How long a slice runs before the event loop gets its turn; 0 or less
     // (the default) paints every paint through at once, as a host that

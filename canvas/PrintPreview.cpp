@@ -12,13 +12,16 @@
 #include "platform/ui/Surface.h"
 #include "services/CommonDialog.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -57,6 +60,16 @@ QFrame* borderFrame(QWidget* parent, const char* name, const QColor& colour)
 void fitToText(QRadioButton* option, int room)
 {
     option->resize(std::min(option->sizeHint().width(), room), option->height());
+}
+
+// Ends a scroll bar's mouse press as a release would: its repeat stops and a
+// drag of its thumb ends. Nothing happens when no press is going on.
+void endPress(QScrollBar& bar)
+{
+    const QPointF outside(-1, -1);
+    QMouseEvent release(QEvent::MouseButtonRelease, outside, bar.mapToGlobal(outside), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(&bar, &release);
 }
 
 QPixmap pageIcon(int w, int h)
@@ -365,8 +378,7 @@ void PrintPreview::optOrient_Click(int index)
 
     if (ScaleFactor_ > 1 && (float(fw) * ScaleFactor_ > float(sheetW) || float(fh) * ScaleFactor_ > float(sheetH))) {
         ScaleFactor_ = 1;
-        platform::Prompter::instance().msgBox(QStringLiteral("Too big - reduce scaling   "), platform::mb::Information,
-                                              QStringLiteral("Printing"));
+        tellScaleTooBig();
         if (scrPercent->value() == 100)
             scrPercent_Change();
         else
@@ -386,6 +398,24 @@ void PrintPreview::optOrient_Click(int index)
     const auto oneDecimal = [](double v) { return rt::format(v, QStringLiteral("#0.0"), platform::Locale::record()); };
     LabWH->setText(oneDecimal(w / double(PixelsPerUnitX_)) + QStringLiteral(" by ") +
                    oneDecimal(h / double(PixelsPerUnitY_)) + (letter ? QStringLiteral(" \"") : QStringLiteral(" cm")));
+}
+
+void PrintPreview::tellScaleTooBig()
+{
+    // The scale changes from inside the bar's own handling of a press on its
+    // arrow, trough or thumb. A message box shown there takes the release the
+    // bar waits for, so its repeat would go on stepping past the sheet under
+    // the box, one box after another. The message waits until that event is
+    // over, the bar's press is ended first, and it comes once however often
+    // the scale was refused meanwhile.
+    if (TooBigPending_) return;
+    TooBigPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        endPress(*scrPercent);
+        platform::Prompter::instance().msgBox(QStringLiteral("Too big - reduce scaling   "), platform::mb::Information,
+                                              QStringLiteral("Printing"));
+        TooBigPending_ = false;
+    });
 }
 
 void PrintPreview::scrPercent_Change()

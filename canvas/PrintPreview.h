@@ -89,6 +89,7 @@ private:
     void DrawPaperRulers();
     void PrintPlaced();
     void layoutCurrentOrientation();
+    void tellScaleTooBig();
 
     int PictureWidth_ = 0;
     int PictureHeight_ = 0;
@@ -106,6 +107,7 @@ private:
     int DragX_ = 0;
     int DragY_ = 0;
     bool Cancelled_ = false;
+    bool TooBigPending_ = false; // the refusal's message waits for the event that caused it to end
     platform::gdi::Picture picture_;
     std::vector<QLine> ticks_;
 

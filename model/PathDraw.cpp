@@ -659,6 +659,11 @@ void PathShape::Draw(platform::Surface* Pic, bool)
         m_Revision.Renew();
     }
     if (Pic) {
+        // A paint given up leaves what a drawing leaves, at once.
+        if (gdi::PaintGivenUp()) {
+            LeaveUndrawn(*Pic);
+            return;
+        }
         // The plotter capture takes every path, seen or not.
         if (!CncExport::CncExportMode) {
             // One pen for both questions: a paint asks them of every path.
@@ -983,9 +988,11 @@ void PathShape::PrepareForPaint(const std::vector<PathShape*>& paths, platform::
     const std::vector<QRect>* area = PaintArea::For(pic);
 
     std::atomic<std::size_t> next{0}, made{0};
+    // Set when the paint is given up: every thread stops at its next path.
+    std::atomic<bool> stop{false};
     // `paced`: the paint's own thread, which checks in with the paint's pace
-    // between chunks (the others go on meanwhile); a paint given up takes
-    // no more chunks.
+    // after each path it makes (the others go on meanwhile, a path of a
+    // large gradient may take milliseconds).
     const auto run = [&](gdi::DeviceContext& dc, bool paced) {
         for (;;) {
             const std::size_t from = next.fetch_add(kChunk, std::memory_order_relaxed);
@@ -993,17 +1000,18 @@ void PathShape::PrepareForPaint(const std::vector<PathShape*>& paths, platform::
             const std::size_t to = std::min(work.size(), from + kChunk);
             std::size_t count = 0;
             for (std::size_t i = from; i < to; ++i) {
+                if (stop.load(std::memory_order_relaxed)) break;
                 try {
                     if (work[i]->PrepareOn(dc, canvas, area)) ++count;
                 } catch (...) {
                     // Whatever failed is made by the paint, which reports it.
                 }
+                if (paced && !gdi::PaintGoesOn()) {
+                    stop.store(true, std::memory_order_relaxed);
+                    next.store(work.size(), std::memory_order_relaxed);
+                }
             }
             made.fetch_add(count, std::memory_order_relaxed);
-            if (paced && !gdi::PaintGoesOn()) {
-                next.store(work.size(), std::memory_order_relaxed);
-                return;
-            }
         }
     };
     std::vector<std::thread> pool;

@@ -371,7 +371,11 @@ void PathShape::AppendSerialization(RecordText& record) const
     // Written straight into the piece that takes it: no record is copied
     // again on its way into its group's text.
     QString& out = record.OpenPiece();
-    out.reserve(out.size() + 600 + static_cast<qsizetype>(m_NumPoints) * 28);
+    // Room for the record; a long text that records are written into one
+    // after another (a whole drawing's) grows by half at least, or every
+    // record would move it.
+    const qsizetype room = out.size() + 600 + static_cast<qsizetype>(m_NumPoints) * 28;
+    if (room > out.capacity()) out.reserve(std::max(room, out.capacity() + out.capacity() / 2));
     out += opening;
     RecordTokens::AppendStyleText(out, *this);
     RecordTokens::AppendMatrixText(out, m_Matrix);

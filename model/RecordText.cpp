@@ -7,6 +7,13 @@ RecordText::RecordText(QString text)
     m_open = true;
 }
 
+RecordText RecordText::Whole()
+{
+    RecordText t;
+    t.m_whole = true;
+    return t;
+}
+
 QString& RecordText::OpenPiece()
 {
     if (!m_open || m_pieces.empty()) {
@@ -29,6 +36,10 @@ void RecordText::Append(QLatin1StringView text)
 void RecordText::AppendShared(const QString& piece)
 {
     if (piece.isEmpty()) return;
+    if (m_whole) {
+        Append(piece);
+        return;
+    }
     if (m_pieces.empty()) m_sharedFirst = true;
     m_pieces.push_back(piece);
     m_open = false;
@@ -38,6 +49,10 @@ void RecordText::Append(const RecordText& other)
 {
     const std::vector<QString>& from = other.m_pieces;
     if (from.empty()) return;
+    if (m_whole) {
+        for (const QString& piece : from) Append(piece);
+        return;
+    }
     const bool wasEmpty = m_pieces.empty();
     std::size_t i = 0;
     if (m_open && !wasEmpty && !other.m_sharedFirst) m_pieces.back() += from[i++];

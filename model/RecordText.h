@@ -14,6 +14,10 @@ public:
     RecordText() = default;
     // One piece holding the text (none for an empty text).
     explicit RecordText(QString text);
+    // A text written only to be joined: everything goes into one piece,
+    // shared pieces copied in and breaks ignored, so that a long text is
+    // not held in pieces and joined beside them.
+    static RecordText Whole();
 
     // Appended to the last piece, or the start of a new one after Break or a
     // shared piece.
@@ -28,7 +32,10 @@ public:
     // that one is closed), the rest stay pieces of their own.
     void Append(const RecordText& other);
     // The next text starts a new piece.
-    void Break() { m_open = false; }
+    void Break()
+    {
+        if (!m_whole) m_open = false;
+    }
 
     // The piece that takes appended text (a new one after Break or a shared
     // piece), for writers that append to it directly. The reference is good
@@ -61,4 +68,5 @@ private:
     std::vector<QString> m_pieces;
     bool m_open = false;        // the last piece takes appended text
     bool m_sharedFirst = false; // the first piece is a shared one: never joined to another
+    bool m_whole = false;       // one piece only (Whole)
 };

@@ -113,33 +113,36 @@ bool standsAsImageValue(const std::vector<QString>& pieces, std::size_t j, std::
 
 const ShapeGroup::HeldRecord* ShapeGroup::FindHeld(const Shape* child, std::size_t at)
 {
-    if (at < m_Held.size() && m_Held[at].child == child) return &m_Held[at];
+    SeldomHeld& seldom = SeldomForSet();
+    if (at < seldom.m_Held.size() && seldom.m_Held[at].child == child) return &seldom.m_Held[at];
     // The order changed: looked up by the object from now on.
-    if (m_HeldAt.empty() && !m_Held.empty()) {
-        m_HeldAt.reserve(m_Held.size());
-        for (std::size_t i = 0; i < m_Held.size(); ++i) m_HeldAt.emplace(m_Held[i].child, i);
+    if (seldom.m_HeldAt.empty() && !seldom.m_Held.empty()) {
+        seldom.m_HeldAt.reserve(seldom.m_Held.size());
+        for (std::size_t i = 0; i < seldom.m_Held.size(); ++i) seldom.m_HeldAt.emplace(seldom.m_Held[i].child, i);
     }
-    const auto found = m_HeldAt.find(child);
-    return found == m_HeldAt.end() ? nullptr : &m_Held[found->second];
+    const auto found = seldom.m_HeldAt.find(child);
+    return found == seldom.m_HeldAt.end() ? nullptr : &seldom.m_Held[found->second];
 }
 
 void ShapeGroup::HoldRead()
 {
-    m_HeldPieces.clear();
-    m_HeldAt.clear();
-    m_Held.clear();
-    m_Held.reserve(SceneObjects.vector().size());
+    SeldomHeld& seldom = SeldomForSet();
+    seldom.m_HeldPieces.clear();
+    seldom.m_HeldAt.clear();
+    seldom.m_Held.clear();
+    seldom.m_Held.reserve(SceneObjects.vector().size());
     for (const ShapePtr& c : SceneObjects) {
         HeldRecord h;
         h.child = c.get();
         h.revision = c->RecordRevision();
         h.asRead = true;
-        m_Held.push_back(h);
+        seldom.m_Held.push_back(h);
     }
 }
 
 void ShapeGroup::AddSnapshotTo(UndoHistory& history)
 {
+    SeldomHeld& seldom = SeldomForSet();
     const std::vector<ShapePtr>& children = SceneObjects.vector();
     struct Written {
         std::size_t first = 0, count = 0; // pieces of `out`
@@ -169,7 +172,7 @@ void ShapeGroup::AddSnapshotTo(UndoHistory& history)
         out.Break();
         w.first = out.Pieces().size();
         if (unchanged && held->count > 0) {
-            for (std::size_t k = 0; k < held->count; ++k) out.AppendShared(m_HeldPieces[held->first + k]);
+            for (std::size_t k = 0; k < held->count; ++k) out.AppendShared(seldom.m_HeldPieces[held->first + k]);
             w.reused = held;
             w.asRead = held->asRead;
         } else if (i > 0 && written[i - 1].count == 1 && c.WritesSameRecord(*children[i - 1])) {
@@ -203,6 +206,10 @@ void ShapeGroup::AddSnapshotTo(UndoHistory& history)
     // A reused record is the record the child writes: a change that took no
     // new revision would be lost to Undo without a sound.
     // A record shared with the child before is the record the child writes.
+    // Only debug builds look: writing every child again is the very work the
+    // reuse saves (a snapshot of 10,000 shapes would take several times as
+    // long). The tests check each snapshot against the drawing's text in
+    // release builds as well.
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (!written[i].reused && !written[i].asBefore) continue;
         QString reused;
@@ -236,9 +243,9 @@ void ShapeGroup::AddSnapshotTo(UndoHistory& history)
     heldIndex[emptyPiece.size()] = n;
     if (n != held.Pieces().size()) {
         // Not the snapshot just written: nothing is held.
-        m_HeldPieces.clear();
-        m_Held.clear();
-        m_HeldAt.clear();
+        seldom.m_HeldPieces.clear();
+        seldom.m_Held.clear();
+        seldom.m_HeldAt.clear();
         return;
     }
     std::vector<HeldRecord> records(children.size());
@@ -276,9 +283,9 @@ void ShapeGroup::AddSnapshotTo(UndoHistory& history)
         }
     }
     // The children's list of what is held goes before the new one is taken.
-    m_Held = std::move(records);
-    m_HeldAt.clear();
-    m_HeldPieces = held.TakePieces();
+    seldom.m_Held = std::move(records);
+    seldom.m_HeldAt.clear();
+    seldom.m_HeldPieces = held.TakePieces();
 }
 
 void ShapeGroup::RestoreSnapshot(const UndoHistory& history, int index)
@@ -294,6 +301,7 @@ void ShapeGroup::RestoreSnapshot(const UndoHistory& history, int index)
 
 bool ShapeGroup::RestorePieces(const std::vector<QString>& pieces)
 {
+    SeldomHeld& seldom = SeldomForSet();
     const std::size_t n = pieces.size();
     if (n < 2 || pieces.front() != kOpening || pieces.back() != kClosing) return false;
     const std::size_t end = n - 1; // the closing piece
@@ -313,7 +321,7 @@ bool ShapeGroup::RestorePieces(const std::vector<QString>& pieces)
             continue;
         keepable[i] = h;
         // Each chain starts at its first child in drawing order (+1; 0 for none yet).
-        std::size_t& head = byFirstPiece[m_HeldPieces[h->first].constData()];
+        std::size_t& head = byFirstPiece[seldom.m_HeldPieces[h->first].constData()];
         nextSameFirst[i] = head != 0 ? head - 1 : none;
         head = i + 1;
     }
@@ -349,7 +357,7 @@ bool ShapeGroup::RestorePieces(const std::vector<QString>& pieces)
             const HeldRecord& h = *keepable[i];
             if (used[i] || k + h.count > end) continue;
             bool same = true;
-            for (std::size_t t = 0; t < h.count && same; ++t) same = samePiece(pieces[k + t], m_HeldPieces[h.first + t]);
+            for (std::size_t t = 0; t < h.count && same; ++t) same = samePiece(pieces[k + t], seldom.m_HeldPieces[h.first + t]);
             if (!same) continue;
             if (i == nextOld + readSince) {
                 kept = i;
@@ -430,9 +438,9 @@ bool ShapeGroup::RestorePieces(const std::vector<QString>& pieces)
     }
 
     SceneObjects = std::move(children);
-    m_HeldPieces = pieces;
-    m_Held = std::move(records);
-    m_HeldAt.clear();
+    seldom.m_HeldPieces = pieces;
+    seldom.m_Held = std::move(records);
+    seldom.m_HeldAt.clear();
     KeepReadErrors(reading);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "model/RecordTokens.h"
 #include "model/WorldMapping.h"
 #include "platform/Runtime.h"
+#include "platform/gdi/PaintPace.h"
 #include "platform/dlg/Prompter.h"
 
 #include <algorithm>
@@ -324,6 +325,11 @@ void ShapeGroup::Draw(platform::Surface* Pic, bool SetWsc)
         // As AddLook walks it, each child read just before its drawing uses it.
         look->Add(SceneObjects.Count());
         for (const ShapePtr& c : children) {
+            // A paint given up is not kept: what it would note goes unread.
+            if (platform::gdi::PaintGivenUp()) {
+                if (c) c->Draw(Pic, true);
+                continue;
+            }
             const DrawLook own = ChildLook(c);
             look->Add(own);
             if (childLooks) childLooks->push_back(own);
@@ -444,7 +450,9 @@ std::int64_t ShapeGroup::PicturePixels() const
 
 QString ShapeGroup::Serialization() const
 {
-    RecordText out;
+    // Written straight into one text: the pieces that a snapshot shares
+    // would only be joined here, and held beside the joined text meanwhile.
+    RecordText out = RecordText::Whole();
     AppendSerialization(out);
     return out.Joined();
 }
@@ -488,9 +496,23 @@ void ShapeGroup::TakeSerialization(QString text)
 
 void ShapeGroup::KeepReadErrors(const Reading& reading)
 {
-    m_ReadErrors = reading.errors;
-    m_ReadErrorCount = reading.errorCount;
-    if (!m_ReadErrors.isEmpty()) reportSkipped(m_ReadErrors, m_ReadErrorCount);
+    if (!m_Seldom && reading.errorCount == 0) return;
+    SeldomHeld& kept = SeldomForSet();
+    kept.m_ReadErrors = reading.errors;
+    kept.m_ReadErrorCount = reading.errorCount;
+    if (!kept.m_ReadErrors.isEmpty()) reportSkipped(kept.m_ReadErrors, kept.m_ReadErrorCount);
+}
+
+const ShapeGroup::SeldomHeld& ShapeGroup::Seldom() const
+{
+    static const SeldomHeld none;
+    return m_Seldom ? *m_Seldom : none;
+}
+
+ShapeGroup::SeldomHeld& ShapeGroup::SeldomForSet()
+{
+    if (!m_Seldom) m_Seldom = std::make_unique<SeldomHeld>();
+    return *m_Seldom;
 }
 
 qsizetype ShapeGroup::ReadRecord(QStringView text, qsizetype from, bool nested, Reading& reading, int depth)

@@ -85,8 +85,8 @@ public:
     // crafted file of millions of tiny records would otherwise hold an error
     // for each, more than its shapes.
     static constexpr qsizetype KeptReadErrors = 4096;
-    const QList<platform::RuntimeError>& ReadErrors() const { return m_ReadErrors; }
-    qsizetype ReadErrorCount() const { return m_ReadErrorCount; }
+    const QList<platform::RuntimeError>& ReadErrors() const { return Seldom().m_ReadErrors; }
+    qsizetype ReadErrorCount() const { return Seldom().m_ReadErrorCount; }
 
     // ---- Shape ----
     QString Serialization() const override;
@@ -120,64 +120,141 @@ public:
     // editing. A snapshot in another form is read whole.
     void RestoreSnapshot(const UndoHistory& history, int index);
 
-    short DrawWidth() const override { return m_DrawWidth; }
-    void SetDrawWidth(short v) override { m_DrawWidth = v; }
-    short DrawStyle() const override { return m_DrawStyle; }
-    void SetDrawStyle(short v) override { m_DrawStyle = v; }
-    int ForeColor() const override { return m_ForeColor; }
-    void SetForeColor(int v) override { m_ForeColor = v; }
-    int FillColor() const override { return m_FillColor; }
-    void SetFillColor(int v) override { m_FillColor = v; }
-    int FillColor2() const override { return m_FillColor2; }
-    void SetFillColor2(int v) override { m_FillColor2 = v; }
-    int FillMode() const override { return m_FillMode; }
-    void SetFillMode(int v) override { m_FillMode = v; }
-    QString Pattern() const override { return m_Pattern; }
-    void SetPattern(const QString& v) override { m_Pattern = v; }
-    short Gradient() const override { return m_Gradient; }
-    void SetGradient(short v) override { m_Gradient = v; }
-    short FillStyle() const override { return m_FillStyle; }
-    void SetFillStyle(short v) override { m_FillStyle = v; }
-    int TypeDraw() const override { return m_TypeDraw; }
-    void SetTypeDraw(int v) override { m_TypeDraw = v; }
-    QString TextDraw() const override { return m_TextDraw; }
-    void SetTextDraw(const QString& v) override { m_TextDraw = v; }
+    // Style values of the group's own: a group read from a record has
+    // none, and one set to the value it has makes none.
+    short DrawWidth() const override { return Seldom().m_DrawWidth; }
+    void SetDrawWidth(short v) override
+    {
+        if (v != DrawWidth()) SeldomForSet().m_DrawWidth = v;
+    }
+    short DrawStyle() const override { return Seldom().m_DrawStyle; }
+    void SetDrawStyle(short v) override
+    {
+        if (v != DrawStyle()) SeldomForSet().m_DrawStyle = v;
+    }
+    int ForeColor() const override { return Seldom().m_ForeColor; }
+    void SetForeColor(int v) override
+    {
+        if (v != ForeColor()) SeldomForSet().m_ForeColor = v;
+    }
+    int FillColor() const override { return Seldom().m_FillColor; }
+    void SetFillColor(int v) override
+    {
+        if (v != FillColor()) SeldomForSet().m_FillColor = v;
+    }
+    int FillColor2() const override { return Seldom().m_FillColor2; }
+    void SetFillColor2(int v) override
+    {
+        if (v != FillColor2()) SeldomForSet().m_FillColor2 = v;
+    }
+    int FillMode() const override { return Seldom().m_FillMode; }
+    void SetFillMode(int v) override
+    {
+        if (v != FillMode()) SeldomForSet().m_FillMode = v;
+    }
+    QString Pattern() const override { return Seldom().m_Pattern; }
+    void SetPattern(const QString& v) override
+    {
+        if (v != Pattern()) SeldomForSet().m_Pattern = v;
+    }
+    short Gradient() const override { return Seldom().m_Gradient; }
+    void SetGradient(short v) override
+    {
+        if (v != Gradient()) SeldomForSet().m_Gradient = v;
+    }
+    short FillStyle() const override { return Seldom().m_FillStyle; }
+    void SetFillStyle(short v) override
+    {
+        if (v != FillStyle()) SeldomForSet().m_FillStyle = v;
+    }
+    int TypeDraw() const override { return Seldom().m_TypeDraw; }
+    void SetTypeDraw(int v) override
+    {
+        if (v != TypeDraw()) SeldomForSet().m_TypeDraw = v;
+    }
+    QString TextDraw() const override { return Seldom().m_TextDraw; }
+    void SetTextDraw(const QString& v) override
+    {
+        if (v != TextDraw()) SeldomForSet().m_TextDraw = v;
+    }
     short AlignText() const override { return 0; }
     void SetAlignText(short) override {}
-    int TypeFill() const override { return m_TypeFill; }
-    void SetTypeFill(int v) override { m_TypeFill = v; }
-    bool Shade() const override { return m_Shade; }
-    void SetShade(bool v) override { m_Shade = v; }
-    bool ObjLock() const override { return m_ObjLock; }
-    void SetObjLock(bool v) override { m_ObjLock = v; }
-    short Blend() const override { return m_Blend; }
-    void SetBlend(short v) override { m_Blend = v; }
+    int TypeFill() const override { return Seldom().m_TypeFill; }
+    void SetTypeFill(int v) override
+    {
+        if (v != TypeFill()) SeldomForSet().m_TypeFill = v;
+    }
+    bool Shade() const override { return Seldom().m_Shade; }
+    void SetShade(bool v) override
+    {
+        if (v != Shade()) SeldomForSet().m_Shade = v;
+    }
+    bool ObjLock() const override { return Seldom().m_ObjLock; }
+    void SetObjLock(bool v) override
+    {
+        if (v != ObjLock()) SeldomForSet().m_ObjLock = v;
+    }
+    short Blend() const override { return Seldom().m_Blend; }
+    void SetBlend(short v) override
+    {
+        if (v != Blend()) SeldomForSet().m_Blend = v;
+    }
     float Angle() const override { return 0; }
     void SetAngle(float) override {}
-    bool Bold() const override { return m_Bold; }
-    void SetBold(bool v) override { m_Bold = v; }
-    short Charset() const override { return m_Charset; }
-    void SetCharset(short v) override { m_Charset = v; }
-    bool Italic() const override { return m_Italic; }
-    void SetItalic(bool v) override { m_Italic = v; }
-    QString Name() const override { return m_Name; }
-    void SetName(const QString& v) override { m_Name = v; }
-    short Size() const override { return m_Size; }
-    void SetSize(short v) override { m_Size = v; }
-    bool Strikethrough() const override { return m_Strikethrough; }
-    void SetStrikethrough(bool v) override { m_Strikethrough = v; }
-    bool Underline() const override { return m_Underline; }
-    void SetUnderline(bool v) override { m_Underline = v; }
-    short Weight() const override { return m_Weight; }
-    void SetWeight(short v) override { m_Weight = v; }
+    bool Bold() const override { return Seldom().m_Bold; }
+    void SetBold(bool v) override
+    {
+        if (v != Bold()) SeldomForSet().m_Bold = v;
+    }
+    short Charset() const override { return Seldom().m_Charset; }
+    void SetCharset(short v) override
+    {
+        if (v != Charset()) SeldomForSet().m_Charset = v;
+    }
+    bool Italic() const override { return Seldom().m_Italic; }
+    void SetItalic(bool v) override
+    {
+        if (v != Italic()) SeldomForSet().m_Italic = v;
+    }
+    QString Name() const override { return Seldom().m_Name; }
+    void SetName(const QString& v) override
+    {
+        if (v != Name()) SeldomForSet().m_Name = v;
+    }
+    short Size() const override { return Seldom().m_Size; }
+    void SetSize(short v) override
+    {
+        if (v != Size()) SeldomForSet().m_Size = v;
+    }
+    bool Strikethrough() const override { return Seldom().m_Strikethrough; }
+    void SetStrikethrough(bool v) override
+    {
+        if (v != Strikethrough()) SeldomForSet().m_Strikethrough = v;
+    }
+    bool Underline() const override { return Seldom().m_Underline; }
+    void SetUnderline(bool v) override
+    {
+        if (v != Underline()) SeldomForSet().m_Underline = v;
+    }
+    short Weight() const override { return Seldom().m_Weight; }
+    void SetWeight(short v) override
+    {
+        if (v != Weight()) SeldomForSet().m_Weight = v;
+    }
     float CurrentX() const override { return 0; }
     void SetCurrentX(float) override {}
     float CurrentY() const override { return 0; }
     void SetCurrentY(float) override {}
-    platform::Region hRegion() const override { return m_hRegion; }
-    void SethRegion(const platform::Region& v) override { m_hRegion = v; }
-    platform::Picture Picture() const override { return m_Picture; }
-    void SetPicture(const platform::Picture& v) override { m_Picture = v; }
+    platform::Region hRegion() const override { return Seldom().m_hRegion; }
+    void SethRegion(const platform::Region& v) override
+    {
+        if (m_Seldom || !v.isNull()) SeldomForSet().m_hRegion = v;
+    }
+    platform::Picture Picture() const override { return Seldom().m_Picture; }
+    void SetPicture(const platform::Picture& v) override
+    {
+        if (m_Seldom || !v.isNull()) SeldomForSet().m_Picture = v;
+    }
     bool EditPoint() const override { return false; }
     void SetEditPoint(bool) override {}
     // Child 1's; False for an empty group.
@@ -247,7 +324,7 @@ public:
     void DrawInMetafile(platform::DeviceContext& mf_dc) override;
     bool IsAt(float, float) override { return false; }
     void NewPoint(int, const OneBasedArray<float>&, const OneBasedArray<float>&, const OneBasedArray<unsigned char>&) override {}
-    QString Info() const override { return m_Info; }
+    QString Info() const override { return QString(); }
     void ReadPoint(int&, OneBasedArray<float>&, OneBasedArray<float>&, OneBasedArray<unsigned char>&) override {}
     void ReadTrPoint(int&, OneBasedArray<float>&, OneBasedArray<float>&, OneBasedArray<unsigned char>&) override {}
     void NewTrPoint(int, const OneBasedArray<float>&, const OneBasedArray<float>&, const OneBasedArray<unsigned char>&) override {}
@@ -306,38 +383,49 @@ private:
     void PlaceAbove(const std::vector<ShapePtr>& moving, const ShapePtr& anchor);
     void PlaceBelow(const std::vector<ShapePtr>& moving, const ShapePtr& anchor);
 
-    short m_DrawWidth = 0;
-    short m_DrawStyle = 0;
-    int m_ForeColor = 0;
-    int m_FillColor = 0;
-    int m_FillColor2 = 0;
-    int m_FillMode = 0;
-    QString m_Pattern;
-    short m_Gradient = 0;
-    short m_FillStyle = 0;
-    int m_TypeDraw = 0;
-    QString m_TextDraw;
-    int m_TypeFill = 0;
-    bool m_Shade = false;
-    bool m_ObjLock = false;
-    short m_Blend = 0;
-    bool m_Bold = false;
-    short m_Charset = 0;
-    bool m_Italic = false;
-    QString m_Name;
-    short m_Size = 0;
-    bool m_Strikethrough = false;
-    bool m_Underline = false;
-    short m_Weight = 0;
-    platform::Region m_hRegion;
-    platform::Picture m_Picture;
-    QString m_Info;
-    QList<platform::RuntimeError> m_ReadErrors;
-    qsizetype m_ReadErrorCount = 0;
-    // The pieces of the last snapshot taken or restored, as the history
-    // holds them, and what they hold of each child, in the order of the
-    // children then.
-    std::vector<QString> m_HeldPieces;
-    std::vector<HeldRecord> m_Held;
-    std::unordered_map<const Shape*, std::size_t> m_HeldAt; // built when the order changed
+    // What a group seldom holds, kept apart so that a group read from a
+    // record costs its list of children and little more (a drawing may hold
+    // a group for every shape): its own style values, which reach no child
+    // and no record; the errors of a reading; and what the last snapshot
+    // holds of the children, which only the drawing's root keeps. Made when
+    // first set.
+    struct SeldomHeld {
+        short m_DrawWidth = 0;
+        short m_DrawStyle = 0;
+        int m_ForeColor = 0;
+        int m_FillColor = 0;
+        int m_FillColor2 = 0;
+        int m_FillMode = 0;
+        QString m_Pattern;
+        short m_Gradient = 0;
+        short m_FillStyle = 0;
+        int m_TypeDraw = 0;
+        QString m_TextDraw;
+        int m_TypeFill = 0;
+        bool m_Shade = false;
+        bool m_ObjLock = false;
+        short m_Blend = 0;
+        bool m_Bold = false;
+        short m_Charset = 0;
+        bool m_Italic = false;
+        QString m_Name;
+        short m_Size = 0;
+        bool m_Strikethrough = false;
+        bool m_Underline = false;
+        short m_Weight = 0;
+        platform::Region m_hRegion;
+        platform::Picture m_Picture;
+        QList<platform::RuntimeError> m_ReadErrors;
+        qsizetype m_ReadErrorCount = 0;
+        // The pieces of the last snapshot taken or restored, as the history
+        // holds them, and what they hold of each child, in the order of the
+        // children then.
+        std::vector<QString> m_HeldPieces;
+        std::vector<HeldRecord> m_Held;
+        std::unordered_map<const Shape*, std::size_t> m_HeldAt; // built when the order changed
+    };
+    std::unique_ptr<SeldomHeld> m_Seldom;
+    // The values a group has without any set.
+    const SeldomHeld& Seldom() const;
+    SeldomHeld& SeldomForSet();
 };

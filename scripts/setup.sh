@@ -6,11 +6,11 @@ set -euo pipefail
 mode=${1:-run}
 cd "$(dirname "$0")/.."
 
-# fonts-dejavu-core draws Verdana. The rest is for the tests, which read our files with other
-# programs: libwmf-bin (with the fonts-urw-base35 it draws text with), emf2svg, poppler-utils
-# and imagemagick.
+# libjemalloc-dev is the allocator the program is linked with; fonts-dejavu-core draws Verdana.
+# The rest is for the tests, which read our files with other programs: libwmf-bin (with the
+# fonts-urw-base35 it draws text with), emf2svg, poppler-utils and imagemagick.
 packages=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-image-formats-plugins
-          libgif-dev fonts-liberation2 fonts-dejavu-core fonts-wine
+          libgif-dev libjemalloc-dev fonts-liberation2 fonts-dejavu-core fonts-wine
           libwmf-bin fonts-urw-base35 emf2svg poppler-utils imagemagick)
 missing=()
 for p in "${packages[@]}"; do
@@ -27,6 +27,9 @@ case "$mode" in
   run)
     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF
     cmake --build build/release -j "$jobs"
+    if [ "$(id -u)" -eq 0 ]; then
+      echo "Note: starting the editor as root. Run this script as your own user instead; it asks sudo for the install." >&2
+    fi
     exec build/release/app/quorvel "${@:2}"
     ;;
   test)

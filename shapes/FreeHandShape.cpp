@@ -208,15 +208,11 @@ void FreeHandShape::LostFocus()
 {
     FreeHandTool& t = ToolAs<FreeHandTool>();
     // A stroke in progress is finished as a release would; without one there
-    // is nothing to add.
-    if (t.m_Capturing) {
+    // is nothing to add, and the tool stays armed for the next stroke.
+    if (t.m_Capturing)
         FinishCapture();
-    } else if (t.m_DrawingEdit) {
+    else if (t.m_DrawingEdit)
         Commit();
-    } else {
-        SetCanvas(nullptr);
-        EndWithoutShape();
-    }
 }
 
 // ---------------------------------------------------------------- handles and commit

@@ -82,12 +82,11 @@ void PolylineShape::MouseDown(short Button, short, float X, float Y)
     platform::Surface* pic = Pic();
     if (!pic) return;
     const bool hadPoints = t.m_Count > 0;
-    if (!hadPoints) {
-        pic->SetDrawMode(6);
-        pic->SetDrawStyle(2);
-        t.m_DrawingStarted = true;
-    }
+    if (!hadPoints) t.m_DrawingStarted = true;
     if (t.m_DrawingEdit) return;
+    // The band and the marks go on and off in invert mode.
+    pic->SetDrawMode(6);
+    pic->SetDrawStyle(2);
     if (hadPoints) DrawBand(); // removes it
 
     if (Button != 1) {
@@ -137,6 +136,15 @@ void PolylineShape::MouseDown(short Button, short, float X, float Y)
     pic->SetDrawStyle(2);
     t.m_BandStart = t.m_BandEnd = Geometry::PointSingle{X, Y};
     DrawBand();
+    LeaveCopyMode();
+}
+
+void PolylineShape::LeaveCopyMode()
+{
+    if (platform::Surface* pic = Pic()) {
+        pic->SetDrawMode(13);
+        pic->SetDrawStyle(0);
+    }
 }
 
 void PolylineShape::MouseMove(short, short, float X, float Y)
@@ -149,6 +157,7 @@ void PolylineShape::MouseMove(short, short, float X, float Y)
     DrawBand();
     t.m_BandEnd = Geometry::PointSingle{X, Y};
     DrawBand();
+    LeaveCopyMode();
 }
 
 void PolylineShape::KeyUp(short& KeyCode, short)
@@ -158,7 +167,14 @@ void PolylineShape::KeyUp(short& KeyCode, short)
     if (KeyCode != 39 && KeyCode != 40) return;
     ++t.m_Picked;
     if (t.m_Picked > t.m_Count) t.m_Picked = 1;
+    // While points are being clicked the marks go on and off in invert mode.
+    const bool collecting = t.m_DrawingStarted && !t.m_DrawingEdit;
+    if (collecting && Pic()) {
+        Pic()->SetDrawMode(6);
+        Pic()->SetDrawStyle(2);
+    }
     DrawEditPoints(false);
+    if (collecting) LeaveCopyMode();
 }
 
 void PolylineShape::Paint()
@@ -168,7 +184,30 @@ void PolylineShape::Paint()
 
 void PolylineShape::LostFocus()
 {
+    // No point clicked yet: nothing to commit, and the tool stays armed.
+    if (ToolFieldsAs<PolylineTool>().m_Count == 0) return;
     Commit();
+}
+
+void PolylineShape::ShowHeldWork()
+{
+    PolylineTool& t = ToolAs<PolylineTool>();
+    platform::Surface* pic = Pic();
+    if (!pic || !t.m_DrawingStarted || t.m_DrawingEdit || t.m_Count == 0) return;
+    // The repaint took the band off: the next move draws it anew, and has
+    // none to take off first.
+    t.m_BandEnd = t.m_BandStart;
+    if (m_TypeDraw == TypeDraw::Curve) return;
+    const short mode = pic->DrawMode(), style = pic->DrawStyle();
+    pic->SetDrawMode(13);
+    pic->SetDrawStyle(0);
+    for (int i = 2; i <= t.m_Count; ++i) {
+        const QPoint a = t.m_Points(i - 1), b = t.m_Points(i);
+        pic->Line(float(a.x()), float(a.y()), float(b.x()), float(b.y()));
+    }
+    pic->SetDrawMode(mode);
+    pic->SetDrawStyle(style);
+    pic->Refresh();
 }
 
 void PolylineShape::DrawEditPoints(bool refresh)

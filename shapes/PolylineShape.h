@@ -38,6 +38,9 @@ public:
     // The path so far under the world mapping, the point handles and the
     // control arms; with no point it runs the commit instead.
     void DrawEditPoints(bool refresh);
+    // The lines between the points clicked so far (not a curve's, which
+    // shows more than its lines); the band comes back at the next move.
+    void ShowHeldWork() override;
 
 protected:
     struct PolylineTool : ToolBlock {
@@ -57,5 +60,8 @@ protected:
 private:
     void Commit();
     void DrawBand();
+    // Between events the surface is left in copy mode, so that a repaint
+    // of the page in the meantime paints it as it is.
+    void LeaveCopyMode();
     void AddOwnPoint(QPoint p, unsigned char type);
 };

@@ -142,7 +142,25 @@ void RectangleShape::Paint()
 
 void RectangleShape::LostFocus()
 {
+    // A tool with no box begun has nothing to commit: it stays armed, so
+    // that the next drag on the page still draws.
+    const RectangleTool& t = ToolFieldsAs<RectangleTool>();
+    if (!t.m_DrawingStarted && !t.m_DrawingEdit && t.m_Count == 0) return;
     Commit();
+}
+
+void RectangleShape::ShowHeldWork()
+{
+    const RectangleTool& t = ToolFieldsAs<RectangleTool>();
+    platform::Surface* pic = Pic();
+    if (!pic || !t.m_DrawingEdit || t.m_CornerDrag || t.m_Count == 0) return;
+    const short mode = pic->DrawMode(), style = pic->DrawStyle();
+    pic->SetDrawMode(13);
+    pic->SetDrawStyle(0);
+    DrawEditPoints(false);
+    pic->SetDrawMode(mode);
+    pic->SetDrawStyle(style);
+    pic->Refresh();
 }
 
 void RectangleShape::MoveCorner(int i, float x, float y)

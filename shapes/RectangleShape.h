@@ -37,6 +37,7 @@ public:
     // The outline and the corner handles; with refresh the common block is
     // taken back from the inner path.
     void DrawEditPoints(bool refresh);
+    void ShowHeldWork() override;
 
 protected:
     struct RectangleTool : ToolBlock {

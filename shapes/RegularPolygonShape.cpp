@@ -116,6 +116,9 @@ void RegularPolygonShape::Paint()
 
 void RegularPolygonShape::LostFocus()
 {
+    // Only a drag in progress has a polygon to commit; otherwise the tool
+    // stays armed for the next one.
+    if (!ToolFieldsAs<RegularPolygonTool>().m_DrawingStarted) return;
     Commit();
 }
 

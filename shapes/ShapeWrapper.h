@@ -227,10 +227,15 @@ public:
     int OwnPointCount() const { return ToolFields().m_Count; }
     const Geometry::PointList& OwnPoints() const { return ToolFields().m_Points; }
     // What losing the surface's focus does, for a tool that listens to it:
-    // a shape still held for editing is committed, a tool with nothing
-    // drawn ends without one.
+    // a shape still held for editing is committed; a tool with nothing
+    // drawn stays armed.
     void FinishAsOnFocusLoss();
     const OneBasedArray<unsigned char>& OwnTypes() const { return ToolFields().m_Types; }
+    // Draws again, in copy mode, what the tool shows of a shape it holds (a
+    // rectangle's outline and corner handles, the lines of a polyline being
+    // clicked), which a repaint of the surface takes off. Nothing for a tool
+    // that holds no shape, or while it drags.
+    virtual void ShowHeldWork() {}
 
 protected:
     // The surface events a class listens to.

@@ -10,8 +10,11 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QMimeDatabase>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -188,10 +191,54 @@ Dialogs* Dialogs::install(Dialogs* dialogs)
 
 namespace {
 
+// Icons and type names from a file's name and kind alone, never from its
+// contents. Qt's own provider reads the first bytes of each file it lists to
+// name its type, on the thread that runs the dialog: a file whose read never
+// returns (the kernel log under /proc, a file on a stalled network share)
+// froze the program for good as soon as its folder was shown.
+class NameOnlyIconProvider : public QFileIconProvider {
+public:
+    NameOnlyIconProvider() { setOptions(DontUseCustomDirectoryIcons); }
+
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isRoot()) return QFileIconProvider::icon(Drive);
+        if (info.isDir()) return QFileIconProvider::icon(Folder);
+        const QIcon plain = QFileIconProvider::icon(File);
+        const QMimeType mime = byName(info);
+        if (!mime.isValid()) return plain;
+        return QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName(), plain));
+    }
+
+    QString type(const QFileInfo& info) const override
+    {
+        const auto tr = [](const char* text) { return QGuiApplication::translate("QAbstractFileIconProvider", text); };
+        if (info.isRoot()) return tr("Drive");
+        if (info.isDir()) return tr("Folder");
+        if (info.isFile()) {
+            const QMimeType mime = byName(info);
+            if (mime.isValid()) return mime.comment().isEmpty() ? mime.name() : mime.comment();
+            return info.suffix().isEmpty() ? tr("File") : tr("%1 File").arg(info.suffix());
+        }
+        if (info.isSymLink()) return tr("Shortcut");
+        return tr("Unknown");
+    }
+
+private:
+    static QMimeType byName(const QFileInfo& info)
+    {
+        const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(info.fileName());
+        return types.isEmpty() ? QMimeType() : types.first();
+    }
+};
+
 FileResult runFileDialog(const FileRequest& r, bool save)
 {
+    // Declared first: the dialog's file list uses it until the dialog is gone.
+    NameOnlyIconProvider icons;
     QFileDialog dlg(r.owner);
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setIconProvider(&icons);
     // The replace question is asked by Dialogs::saveFile, only when the flags want it.
     dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

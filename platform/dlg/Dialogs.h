@@ -112,7 +112,8 @@ protected:
 };
 
 // The real dialogs: Qt's own (never the desktop's), so they look and behave
-// the same everywhere.
+// the same everywhere. The file dialogs list a folder without opening its
+// files: icons and types come from the names.
 class QtDialogs : public Dialogs {
 public:
     std::optional<int> chooseColour(const ColourRequest& request, std::array<int, 16>& custom) override;

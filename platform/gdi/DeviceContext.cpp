@@ -289,7 +289,13 @@ LogFont DeviceContext::select(const LogFont& font)
 
 int DeviceContext::save()
 {
-    saved_.append({state_, pathState_, path_, newFigure_});
+    Saved s{state_, pathState_, nullptr, 0, 0, newFigure_};
+    if (path_ && !path_->isEmpty()) {
+        s.path = path_;
+        s.pathCount = path_->size();
+        s.pathLastType = path_->constLast().type;
+    }
+    saved_.append(std::move(s));
     return int(saved_.size());
 }
 
@@ -299,13 +305,40 @@ bool DeviceContext::restore(int level)
     const int index = level > 0 ? level - 1 : n + level;
     if (level == 0 || index < 0 || index >= n)
         return false;
-    Saved s = saved_[index];
+    Saved s = std::move(saved_[index]);
     saved_.resize(index);
     state_ = s.state;
     pathState_ = s.pathState;
-    path_ = s.path;
     newFigure_ = s.newFigure;
+    path_ = std::move(s.path);
+    if (path_) {
+        // What was added since goes; what was marked since is put back.
+        path_->resize(s.pathCount);
+        path_->last().type = s.pathLastType;
+    }
     return true;
+}
+
+const QVector<DeviceContext::PathPoint>& DeviceContext::pathPoints() const
+{
+    static const QVector<PathPoint> none;
+    return path_ ? *path_ : none;
+}
+
+QVector<DeviceContext::PathPoint>& DeviceContext::pathToExtend()
+{
+    if (!path_)
+        path_ = std::make_shared<QVector<PathPoint>>();
+    return *path_;
+}
+
+void DeviceContext::clearPath()
+{
+    // A list no saved state holds keeps its room for the next path.
+    if (path_ && path_.use_count() == 1)
+        path_->clear();
+    else
+        path_.reset();
 }
 
 int DeviceContext::setRop2(int mode)
@@ -519,7 +552,7 @@ QPoint DeviceContext::moveTo(QPoint p)
 
 void DeviceContext::addToPath(const QVector<PathPoint>& figures)
 {
-    path_ += figures;
+    pathToExtend() += figures;
 }
 
 bool DeviceContext::drawShape(const QVector<PathPoint>& figures, bool filled)
@@ -542,7 +575,7 @@ bool DeviceContext::lineTo(QPoint p)
     const QPointF to = toDeviceF(QPointF(p));
     state_.position = p;
     if (pathOpen()) {
-        FigureBuilder b{&path_, &newFigure_, from};
+        FigureBuilder b{&pathToExtend(), &newFigure_, from};
         b.lineTo(to);
         return true;
     }
@@ -569,7 +602,7 @@ bool DeviceContext::polylineTo(std::span<const QPoint> points)
     QVector<PathPoint> local;
     bool localNew = true;
     const bool inPath = pathOpen();
-    FigureBuilder b{inPath ? &path_ : &local, inPath ? &newFigure_ : &localNew, toDeviceF(QPointF(state_.position))};
+    FigureBuilder b{inPath ? &pathToExtend() : &local, inPath ? &newFigure_ : &localNew, toDeviceF(QPointF(state_.position))};
     for (const QPoint& p : points)
         b.lineTo(toDeviceF(QPointF(p)));
     state_.position = points.back();
@@ -596,7 +629,7 @@ bool DeviceContext::polyBezierTo(std::span<const QPoint> points)
     QVector<PathPoint> local;
     bool localNew = true;
     const bool inPath = pathOpen();
-    FigureBuilder b{inPath ? &path_ : &local, inPath ? &newFigure_ : &localNew, toDeviceF(QPointF(state_.position))};
+    FigureBuilder b{inPath ? &pathToExtend() : &local, inPath ? &newFigure_ : &localNew, toDeviceF(QPointF(state_.position))};
     for (std::size_t i = 0; i + 2 < points.size(); i += 3)
         b.bezierTo(toDeviceF(QPointF(points[i])), toDeviceF(QPointF(points[i + 1])), toDeviceF(QPointF(points[i + 2])));
     state_.position = points.back();
@@ -796,7 +829,7 @@ bool DeviceContext::polyDraw(std::span<const QPoint> points, std::span<const uns
     const bool inPath = pathOpen();
     if (!inPath && !surface())
         return false;
-    FigureBuilder b{inPath ? &path_ : &local, inPath ? &newFigure_ : &localNew, toDeviceF(QPointF(state_.position))};
+    FigureBuilder b{inPath ? &pathToExtend() : &local, inPath ? &newFigure_ : &localNew, toDeviceF(QPointF(state_.position))};
     appendPolyDraw(b, points, types);
     if (!points.empty())
         state_.position = points.back();
@@ -2142,7 +2175,7 @@ bool DeviceContext::drawText(QPoint reference, const QString& text)
     if (inPath) {
         QPainterPath outline;
         outline.addText(QPointF(ox, baseline), f, glyphs);
-        FigureBuilder b{&path_, &newFigure_, {}};
+        FigureBuilder b{&pathToExtend(), &newFigure_, {}};
         b.painterPath(frame.map(outline));
         return true;
     }
@@ -2193,7 +2226,7 @@ bool DeviceContext::drawText(QPoint reference, const QString& text)
 
 bool DeviceContext::beginPath()
 {
-    path_.clear();
+    clearPath();
     pathState_ = PathState::Open;
     newFigure_ = true;
     return true;
@@ -2210,7 +2243,7 @@ bool DeviceContext::endPath()
 
 bool DeviceContext::abortPath()
 {
-    path_.clear();
+    clearPath();
     pathState_ = PathState::None;
     newFigure_ = true;
     return true;
@@ -2218,16 +2251,16 @@ bool DeviceContext::abortPath()
 
 bool DeviceContext::closeFigure()
 {
-    if (pathState_ != PathState::Open || newFigure_ || path_.isEmpty())
+    if (pathState_ != PathState::Open || newFigure_ || pathPoints().isEmpty())
         return false;
-    path_.last().type |= pt::CloseFigure;
+    pathToExtend().last().type |= pt::CloseFigure;
     newFigure_ = true;
     return true;
 }
 
 void DeviceContext::consumePath()
 {
-    path_.clear();
+    clearPath();
     pathState_ = PathState::None;
     newFigure_ = true;
 }
@@ -2236,7 +2269,7 @@ bool DeviceContext::fillPath()
 {
     if (pathState_ != PathState::Closed || !surface())
         return false;
-    const QVector<PathPoint> figures = path_;
+    const QVector<PathPoint> figures = pathPoints();
     consumePath();
     return fillFigures(figures, state_.brush);
 }
@@ -2245,7 +2278,7 @@ bool DeviceContext::strokePath()
 {
     if (pathState_ != PathState::Closed || !surface())
         return false;
-    const QVector<PathPoint> figures = path_;
+    const QVector<PathPoint> figures = pathPoints();
     consumePath();
     return strokeFigures(figures);
 }
@@ -2254,7 +2287,7 @@ bool DeviceContext::strokeAndFillPath()
 {
     if (pathState_ != PathState::Closed || !surface())
         return false;
-    const QVector<PathPoint> figures = path_;
+    const QVector<PathPoint> figures = pathPoints();
     consumePath();
     fillFigures(figures, state_.brush);
     return strokeFigures(figures);
@@ -2274,20 +2307,21 @@ QPainterPath DeviceContext::devicePath(bool closeAll) const
     QPainterPath qp;
     qp.setFillRule(state_.polyFillMode == fill::Winding ? Qt::WindingFill : Qt::OddEvenFill);
     bool open = false;
-    for (int i = 0; i < path_.size(); ++i) {
-        const unsigned char t = path_[i].type & ~pt::CloseFigure;
+    const QVector<PathPoint>& path = pathPoints();
+    for (int i = 0; i < path.size(); ++i) {
+        const unsigned char t = path[i].type & ~pt::CloseFigure;
         if (t == pt::MoveTo) {
             if (open && closeAll)
                 qp.closeSubpath();
-            qp.moveTo(path_[i].p);
+            qp.moveTo(path[i].p);
             open = true;
-        } else if (t == pt::BezierTo && i + 2 < path_.size()) {
-            qp.cubicTo(path_[i].p, path_[i + 1].p, path_[i + 2].p);
+        } else if (t == pt::BezierTo && i + 2 < path.size()) {
+            qp.cubicTo(path[i].p, path[i + 1].p, path[i + 2].p);
             i += 2;
         } else {
-            qp.lineTo(path_[i].p);
+            qp.lineTo(path[i].p);
         }
-        if (path_[i].type & pt::CloseFigure) {
+        if (path[i].type & pt::CloseFigure) {
             qp.closeSubpath();
             open = false;
         }
@@ -2301,15 +2335,16 @@ int DeviceContext::getPath(std::span<QPoint> points, std::span<unsigned char> ty
 {
     if (pathState_ != PathState::Closed)
         return -1;
-    const int n = int(path_.size());
+    const QVector<PathPoint>& path = pathPoints();
+    const int n = int(path.size());
     if (points.empty() && types.empty())
         return n;
     if (points.size() < std::size_t(n) || types.size() < std::size_t(n))
         return -1;
     for (int i = 0; i < n; ++i) {
-        const QPointF l = toLogicalF(path_[i].p);
+        const QPointF l = toLogicalF(path[i].p);
         points[i] = QPoint(roundInt(l.x()), roundInt(l.y()));
-        types[i] = path_[i].type;
+        types[i] = path[i].type;
     }
     return n;
 }

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <QVector>
+#include <memory>
 #include <span>
 #include <utility>
 
@@ -143,7 +144,9 @@ public:
     const Brush& brush() const { return state_.brush; }
     const LogFont& font() const { return state_.font; }
 
-    // Saves the whole drawing state; returns the new level (1, 2, ...).
+    // Saves the whole drawing state; returns the new level (1, 2, ...). The
+    // saved state shares the path's points with the current one, so a save
+    // costs the same whatever the path holds.
     virtual int save();
     // Level > 0 restores that level (dropping later ones), < 0 counts back from
     // the latest (-1 = last save). False when there is no such level.
@@ -338,17 +341,35 @@ protected:
                    std::size_t batch = 0, bool* painted = nullptr);
     bool paintFill(const Coverage& coverage, const Brush& brush);
 
+    // The points of the path bracket, as they stand.
+    const QVector<PathPoint>& pathPoints() const;
+    // The same for adding points at the end or marking the last one closed,
+    // the only changes a path takes before it is dropped (clearPath).
+    QVector<PathPoint>& pathToExtend();
+    void clearPath();
+
     State state_;
     PathState pathState_ = PathState::None;
-    QVector<PathPoint> path_;
     bool newFigure_ = true; // the next line starts a figure at the current position
 
 private:
+    // The path's points, shared with the saved states: a path is only ever
+    // extended at its end, has its last point marked, or is dropped, so a
+    // saved state needs no copy of its own, only how many points it had and
+    // its last point's type. What a restore brings back is the first
+    // `pathCount` points again, whose last takes its type back. Null: no
+    // points. A state saved later holds at least as many points of the same
+    // list as one saved before it, so cutting the list back at a restore
+    // takes nothing from a state still saved; a list that a saved state
+    // holds is let go, never cleared, when the path is dropped.
+    std::shared_ptr<QVector<PathPoint>> path_;
     struct Saved {
         State state;
         PathState pathState;
-        QVector<PathPoint> path;
-        bool newFigure;
+        std::shared_ptr<QVector<PathPoint>> path;
+        qsizetype pathCount = 0;
+        unsigned char pathLastType = 0;
+        bool newFigure = true;
     };
     QVector<Saved> saved_;
     std::int64_t paintBudget_ = -1;

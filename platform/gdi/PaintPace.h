@@ -11,6 +11,8 @@ public:
     // Called between steps of the paint's work; false once the paint is
     // given up: what is left is then passed over as quickly as it can be.
     virtual bool Step() = 0;
+    // True once the paint is given up (asking does not pause it).
+    virtual bool GivenUp() const { return false; }
 
     // The pace in force on this thread, or nullptr.
     static PaintPace* Current() { return current(); }
@@ -40,6 +42,14 @@ inline bool PaintGoesOn()
 {
     PaintPace* pace = PaintPace::Current();
     return !pace || pace->Step();
+}
+
+// True once the paint on this thread is given up: the rest of it only
+// leaves what a drawing leaves for others, and nothing else.
+inline bool PaintGivenUp()
+{
+    const PaintPace* pace = PaintPace::Current();
+    return pace && pace->GivenUp();
 }
 
 }

@@ -1,8 +1,12 @@
 #include "platform/sys/Pages.h"
 
 #include <cstdint>
+#include <dlfcn.h>
 #if defined(__linux__)
 #include <sys/mman.h>
+#endif
+#if defined(__GLIBC__)
+#include <malloc.h>
 #endif
 
 namespace platform::sys {
@@ -18,6 +22,24 @@ void preferLargePages(void* data, std::size_t bytes)
 #else
     (void)data;
     (void)bytes;
+#endif
+}
+
+void ReleaseFreedMemory()
+{
+    // The program runs on jemalloc (cmake/QuorvelAllocator.cmake), the test
+    // suites and sanitizer builds on the C library's allocator: ask the one
+    // this process has. jemalloc keeps freed pages for a while after they
+    // are let go, the C library's keeps those between live blocks for good.
+    using Mallctl = int (*)(const char*, void*, std::size_t*, void*, std::size_t);
+    if (const auto mallctl = reinterpret_cast<Mallctl>(dlsym(RTLD_DEFAULT, "mallctl"))) {
+        mallctl("thread.tcache.flush", nullptr, nullptr, nullptr, 0);
+        // 4096: every arena.
+        mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
+        return;
+    }
+#if defined(__GLIBC__)
+    malloc_trim(0);
 #endif
 }
 

@@ -554,8 +554,8 @@ bool EmfPlayer::play(std::uint32_t type, Reader rec)
         break;
     }
     case emr::SaveDC:
-        saves_.save();
-        pages_.append(page_);
+        if (saves_.save())
+            pages_.append(page_);
         break;
     case emr::RestoreDC: {
         const std::int64_t n = rec.i32(8);

@@ -654,7 +654,7 @@ QSize MetafileDC::setViewportExt(QSize ext)
 
 void MetafileDC::addFigures(const QVector<PathPoint>& figures)
 {
-    path_ += figures;
+    pathToExtend() += figures;
     newFigure_ = true;
 }
 
@@ -924,7 +924,7 @@ bool MetafileDC::lineTo(QPoint p)
     if (!recording())
         return false;
     if (pathOpen()) {
-        FigureBuilder b{&path_, &newFigure_, QPointF(state_.position)};
+        FigureBuilder b{&pathToExtend(), &newFigure_, QPointF(state_.position)};
         b.lineTo(QPointF(p));
         state_.position = p;
         return true;
@@ -955,7 +955,7 @@ bool MetafileDC::polylineTo(std::span<const QPoint> points)
     if (!recording() || points.empty())
         return false;
     if (pathOpen()) {
-        FigureBuilder b{&path_, &newFigure_, QPointF(state_.position)};
+        FigureBuilder b{&pathToExtend(), &newFigure_, QPointF(state_.position)};
         for (const QPoint& p : points)
             b.lineTo(QPointF(p));
     } else {
@@ -993,7 +993,7 @@ bool MetafileDC::polyBezierTo(std::span<const QPoint> points)
             b.bezierTo(QPointF(points[i]), QPointF(points[i + 1]), QPointF(points[i + 2]));
     };
     if (pathOpen()) {
-        FigureBuilder b{&path_, &newFigure_, QPointF(state_.position)};
+        FigureBuilder b{&pathToExtend(), &newFigure_, QPointF(state_.position)};
         add(b);
     } else {
         addToRun(add);
@@ -1176,7 +1176,7 @@ bool MetafileDC::polyDraw(std::span<const QPoint> points, std::span<const unsign
         }
     };
     if (pathOpen()) {
-        FigureBuilder b{&path_, &newFigure_, QPointF(state_.position)};
+        FigureBuilder b{&pathToExtend(), &newFigure_, QPointF(state_.position)};
         add(b);
     } else {
         addToRun(add);
@@ -1256,7 +1256,7 @@ bool MetafileDC::textOut(QPoint p, const QString& text)
         frame.rotate(-state_.font.escapement / 10.0);
         QPainterPath outline;
         outline.addText(QPointF(ox, baseline), f, glyphs);
-        FigureBuilder b{&path_, &newFigure_, {}};
+        FigureBuilder b{&pathToExtend(), &newFigure_, {}};
         b.painterPath(frame.map(outline));
         if (updateCp)
             state_.position = textAdvance(reference, text);
@@ -1293,7 +1293,7 @@ bool MetafileDC::fillPath()
     if (pathState_ != PathState::Closed || !recording())
         return false;
     flushRun();
-    const QVector<PathPoint> figures = path_;
+    const QVector<PathPoint> figures = pathPoints();
     abortPath();
     return fillOut(figures);
 }
@@ -1303,7 +1303,7 @@ bool MetafileDC::strokePath()
     if (pathState_ != PathState::Closed || !recording())
         return false;
     flushRun();
-    const QVector<PathPoint> figures = path_;
+    const QVector<PathPoint> figures = pathPoints();
     abortPath();
     return strokeOut(figures);
 }
@@ -1313,7 +1313,7 @@ bool MetafileDC::strokeAndFillPath()
     if (pathState_ != PathState::Closed || !recording())
         return false;
     flushRun();
-    const QVector<PathPoint> figures = path_;
+    const QVector<PathPoint> figures = pathPoints();
     abortPath();
     fillOut(figures);
     return strokeOut(figures);
@@ -1330,14 +1330,15 @@ int MetafileDC::getPath(std::span<QPoint> points, std::span<unsigned char> types
 {
     if (pathState_ != PathState::Closed)
         return -1;
-    const int n = int(path_.size());
+    const QVector<PathPoint>& path = pathPoints();
+    const int n = int(path.size());
     if (points.empty() && types.empty())
         return n;
     if (points.size() < std::size_t(n) || types.size() < std::size_t(n))
         return -1;
     for (int i = 0; i < n; ++i) {
-        points[i] = roundPoint(path_[i].p);
-        types[i] = path_[i].type;
+        points[i] = roundPoint(path[i].p);
+        types[i] = path[i].type;
     }
     return n;
 }
@@ -1352,7 +1353,7 @@ bool MetafileDC::fillPathWithImage(const QImage& image, const QRect& target)
     if (pathState_ != PathState::Closed || !recording())
         return false;
     flushRun();
-    const QVector<PathPoint> figures = path_;
+    const QVector<PathPoint> figures = pathPoints();
     abortPath();
     if (image.isNull() || target.isEmpty())
         return true;
@@ -1395,7 +1396,7 @@ bool MetafileDC::fillPathWithHatch(int hatch, int colour, QPoint origin)
     if (pathState_ != PathState::Closed || !recording())
         return false;
     flushRun();
-    const QVector<PathPoint> figures = path_;
+    const QVector<PathPoint> figures = pathPoints();
     abortPath();
     if (hatch < gdi::hs::Horizontal || hatch > gdi::hs::DiagCross)
         return true;

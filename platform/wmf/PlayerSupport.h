@@ -83,15 +83,27 @@ private:
 // Save levels of the picture on top of the caller's.
 class SaveStack {
 public:
+    // A picture nests its saves a few levels deep (one for each group or
+    // clip it draws within); a writer that saves without restoring runs up
+    // thousands of levels in a small file, each a whole drawing state. Past
+    // this many a save fails, as one fails on a system out of room for it:
+    // nothing is saved, the drawing goes on in the state it has, and a
+    // restore counts back from the levels that were saved.
+    static constexpr int kMaxDepth = 1024;
+
     explicit SaveStack(gdi::DeviceContext& dc) : dc_(dc), base_(dc.save()) {}
     ~SaveStack() { dc_.restore(base_); }
     SaveStack(const SaveStack&) = delete;
     SaveStack& operator=(const SaveStack&) = delete;
 
-    void save()
+    // False, with nothing saved, past kMaxDepth levels.
+    bool save()
     {
+        if (depth_ >= kMaxDepth)
+            return false;
         dc_.save();
         ++depth_;
+        return true;
     }
     // Back by `back` levels (1 = the last save); false when the picture has
     // not saved that many.

@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <bit>
 
 namespace platform::wmf::detail {
 
@@ -89,23 +90,33 @@ private:
     gdi::DeviceContext& dc_;
     SaveStack saves_;
     std::vector<GdiObject> table_;
+    // A bit a slot, set while the slot holds an object: the lowest free slot
+    // is found 64 slots at a time, so a file that makes thousands of objects
+    // does not look through every slot for each one.
+    std::vector<std::uint64_t> taken_;
 };
 
 bool WmfPlayer::createObject(GdiObject object)
 {
-    // Creation takes the lowest free slot, as the recorder counted on.
-    for (GdiObject& slot : table_) {
-        if (slot.kind == GdiObject::Kind::Empty) {
-            slot = std::move(object);
-            return true;
+    // Creation takes the lowest free slot, as the recorder counted on; past
+    // the table's end every slot is free. Some writers count their objects
+    // short, so the table may grow beyond the header's count, as far as a
+    // 16-bit index reaches, no further.
+    std::size_t slot = taken_.size() * 64;
+    for (std::size_t w = 0; w < taken_.size(); ++w) {
+        if (~taken_[w]) {
+            slot = w * 64 + std::size_t(std::countr_one(taken_[w]));
+            break;
         }
     }
-    // The next slot past the end; some writers count their objects short, so
-    // the table may grow beyond the header's count, as far as a 16-bit index
-    // reaches, no further.
-    if (table_.size() >= 0xFFFF)
+    if (slot >= 0xFFFF)
         return false;
-    table_.push_back(std::move(object));
+    if (slot >= table_.size())
+        table_.resize(slot + 1);
+    if (slot / 64 >= taken_.size())
+        taken_.push_back(0);
+    table_[slot] = std::move(object);
+    taken_[slot / 64] |= std::uint64_t(1) << (slot % 64);
     return true;
 }
 
@@ -365,8 +376,10 @@ bool WmfPlayer::play(const Record& rec)
         const int index = p.u16(0);
         if (p.bad())
             return false;
-        if (std::size_t(index) < table_.size())
+        if (std::size_t(index) < table_.size()) {
             table_[std::size_t(index)] = GdiObject();
+            taken_[std::size_t(index) / 64] &= ~(std::uint64_t(1) << (index % 64));
+        }
         break;
     }
     case fn::SelectPalette:

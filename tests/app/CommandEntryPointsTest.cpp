@@ -281,6 +281,37 @@ TEST_F(CommandEntryPoints, EditCommandsFromEveryEntryPoint)
     }
 }
 
+// Copy offers Paste at once, from each of its entry points: the item, its
+// key and the button, with nothing else in between to bring them up to date.
+TEST_F(CommandEntryPoints, CopyOffersPasteAtOnceFromEveryEntryPoint)
+{
+    const Way copies[] = {menu("MnuCopy"), keys(Qt::Key_C, Qt::ControlModifier, "Ctrl+C"), button(w->editToolbar, 7)};
+    const Way pastes[] = {menu("mnupaste"), keys(Qt::Key_V, Qt::ControlModifier, "Ctrl+V"), button(w->editToolbar, 8)};
+    for (const Way& copy : copies) {
+        for (const Way& paste : pastes) {
+            SCOPED_TRACE(copy.how + ", then " + paste.how);
+            freshDrawing();
+            platform::sys::Clipboard::clear();
+            const auto b = addRectangle(100, 10, 160, 40);
+            canvas()->PrepareToEdit();
+            Document::SaveUndoState();
+            select(b);
+            surface()->setFocus(Qt::OtherFocusReason);
+            ASSERT_FALSE(enabled("mnupaste"));
+            ASSERT_FALSE(w->editToolbar->IsButtonEnabled(8));
+
+            copy.run();
+            EXPECT_TRUE(enabled("mnupaste"));
+            EXPECT_TRUE(w->editToolbar->IsButtonEnabled(8));
+            EXPECT_TRUE(enabled("mnuclear"));
+            EXPECT_FALSE(Document::IsDirty);
+            paste.run();
+            ASSERT_EQ(shapeCount(), 2);
+            EXPECT_EQ(shape(2)->Serialization(), b->Serialization());
+        }
+    }
+}
+
 // ---------------------------------------------------------------- file
 
 TEST_F(CommandEntryPoints, FileCommandsFromEveryEntryPoint)

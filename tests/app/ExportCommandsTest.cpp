@@ -10,6 +10,8 @@
 #include "platform/sys/AppPaths.h"
 #include "platform/testing/ScriptedProgress.h"
 #include "services/CommonDialog.h"
+#include "support/FileSizeLimit.h"
+#include "support/UnwritableFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,15 +167,51 @@ TEST_F(ExportCommandsTest, CncTextIsExactAndLockedShapesAreLeftOut)
 TEST_F(ExportCommandsTest, ExportIntoAFolderThatCannotBeWrittenSaysNotSaved)
 {
     addBox(10, 10, 60, 40);
-    for (int filter : {4, 7}) {
-        SCOPED_TRACE(filter);
+    const QString locked = testsupport::unwritableFolder(dir.path());
+    ASSERT_FALSE(locked.isEmpty());
+    for (const QString& folder : {path(QStringLiteral("missing")), locked}) {
+        for (int filter : {4, 7}) {
+            SCOPED_TRACE(folder.toStdString() + " " + std::to_string(filter));
+            prompter->requests.clear();
+            const QString typed = folder + QStringLiteral("/plan");
+            exportAs(typed, filter);
+            const QString target = typed + (filter == 4 ? QStringLiteral(".png") : QStringLiteral(".txt"));
+            ASSERT_EQ(prompter->requests.size(), 1);
+            EXPECT_EQ(prompter->requests[0].text, QStringLiteral("ERROR! ") + target + QStringLiteral(" Not Saved!"));
+            EXPECT_FALSE(QFile::exists(target));
+        }
+    }
+    EXPECT_FALSE(CncExport::CncExportMode);
+}
+
+// CNC text that runs out of room as a new file, one that fits Qt's 16 kB
+// write buffer and one that does not: "Not Saved", and nothing under the
+// name or beside it.
+TEST_F(ExportCommandsTest, CncTextThatRunsOutOfRoomSaysNotSavedAndLeavesNoFile)
+{
+    for (int boxes : {1, 24}) {
+        SCOPED_TRACE(boxes);
+        Document::TheScene->SceneObjects.Clear();
+        for (int i = 0; i < boxes; ++i) addBox(10, 10 + 5 * i, 200, 12 + 5 * i);
+        const QString room = path(QStringLiteral("room%1").arg(boxes));
+        exportAs(room, 7);
+        const qint64 size = QFileInfo(room + QStringLiteral(".txt")).size();
+        if (boxes == 1) {
+            ASSERT_LT(size, 16 * 1024);
+            ASSERT_GT(size, 100);
+        } else {
+            ASSERT_GT(size, 16 * 1024);
+        }
+        const QString folder = path(QStringLiteral("full%1").arg(boxes));
+        ASSERT_TRUE(QDir().mkpath(folder));
         prompter->requests.clear();
-        const QString typed = path(QStringLiteral("missing/plan"));
-        exportAs(typed, filter);
-        const QString target = typed + (filter == 4 ? QStringLiteral(".png") : QStringLiteral(".txt"));
+        {
+            testsupport::FileSizeLimit full(size / 2);
+            exportAs(folder + QStringLiteral("/cut"), 7);
+        }
         ASSERT_EQ(prompter->requests.size(), 1);
-        EXPECT_EQ(prompter->requests[0].text, QStringLiteral("ERROR! ") + target + QStringLiteral(" Not Saved!"));
-        EXPECT_FALSE(QFile::exists(target));
+        EXPECT_EQ(prompter->requests[0].text, QStringLiteral("ERROR! ") + folder + QStringLiteral("/cut.txt Not Saved!"));
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
     EXPECT_FALSE(CncExport::CncExportMode);
 }

@@ -4,6 +4,7 @@
 #include "CanvasFixture.h"
 
 #include "canvas/PageSizeDialog.h"
+#include "model/UndoHistory.h"
 #include "shapes/RectangleShape.h"
 #include "shapes/TextDialogDriver.h"
 
@@ -56,6 +57,34 @@ void pressButton(PageSizeDialog* form, const char* name)
     else
         ADD_FAILURE() << name;
 }
+
+// Counts the blocks it hands out that are not given back yet: a shape made
+// with it keeps its block while anything links to it, weakly or not.
+template <class T>
+struct CountedAllocator {
+    using value_type = T;
+    static inline int live = 0;
+    CountedAllocator() = default;
+    template <class U>
+    CountedAllocator(const CountedAllocator<U>&)
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        ++CountedAllocator<char>::live;
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n)
+    {
+        --CountedAllocator<char>::live;
+        std::allocator<T>().deallocate(p, n);
+    }
+    template <class U>
+    bool operator==(const CountedAllocator<U>&) const
+    {
+        return true;
+    }
+};
 
 } // namespace
 
@@ -285,6 +314,35 @@ TEST_F(CanvasDocument, NewAndOpenForgetTheOldSelectionCurrentShapeAndHalfDrawnSh
     EXPECT_EQ(canvas->Obj, nullptr);
     EXPECT_TRUE(Document::Selection.IsEmpty());
     EXPECT_EQ(shapeCount(), 0);
+}
+
+// New and Open let go of the drawing before: its shapes (links the last
+// paint kept to them included) and its undo history.
+TEST_F(CanvasDocument, NewAndOpenLetGoOfTheDrawingBeforeAndItsHistory)
+{
+    ASSERT_TRUE(canvas->SaveDraw(path("empty.qrvl"), "empty"));
+    for (const bool byOpen : {false, true}) {
+        SCOPED_TRACE(byOpen ? "open" : "new");
+        {
+            // A rectangle as the tool commits it, in a block of its own.
+            const QString record = addRectangle()->Serialization();
+            auto shape = std::allocate_shared<RectangleShape>(CountedAllocator<RectangleShape>());
+            shape->SetSerialization(record);
+            shape->MakeTransformation();
+            Document::TheScene->SceneObjects.Add(shape);
+        }
+        Document::SaveUndoState();
+        canvas->Redraw();
+        ASSERT_EQ(CountedAllocator<char>::live, 1);
+        const std::weak_ptr<UndoHistory> history = Document::UndoList;
+        if (byOpen)
+            ASSERT_TRUE(canvas->OpenDraw(path("empty.qrvl"), "empty"));
+        else
+            canvas->NewDraw(false);
+        EXPECT_EQ(CountedAllocator<char>::live, 0);
+        EXPECT_TRUE(history.expired());
+        EXPECT_EQ(Document::UndoList->Count(), 1);
+    }
 }
 
 TEST_F(CanvasDocument, NewWithThePageDialogTakesTheChosenPageAndCancelKeepsTheDrawing)

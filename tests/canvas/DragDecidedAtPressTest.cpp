@@ -208,3 +208,45 @@ TEST_F(DragDecidedAtPress, AWheelStepArmsAMarkOnlyWhileNoButtonIsHeld)
     EXPECT_EQ(surface()->MousePointer(), 99);
     EXPECT_EQ(surface()->MouseIconImage(), CanvasCursors::ImageMouse(14));
 }
+
+// A press and its release leave no drag armed, whether the pointer moved or
+// not and whatever mark the press was on: after a click on a mark, Delete
+// or Cut takes the shape away, and the very next press on another shape
+// picks it. A drag on the centre mark that comes back to where it started
+// moves nothing and leaves no outline behind.
+TEST_F(DragDecidedAtPress, APressAndItsReleaseLeaveNoDragArmed)
+{
+    enum After { Delete, Cut };
+    for (After after : {Delete, Cut}) {
+        for (const Mark& m : kMarks) {
+            SCOPED_TRACE(std::string(m.name) + (after == Delete ? ", then Delete" : ", then Cut"));
+            freshDrawing();
+            move(m.x, m.y);
+            press(m.x, m.y);
+            release(m.x, m.y);
+            ASSERT_EQ(canvas->Obj, a);
+            if (after == Delete)
+                QTest::keyClick(surface(), Qt::Key_Delete);
+            else
+                canvas->CutObject();
+            ASSERT_FALSE(Document::TheScene->SceneObjects.Contains(a));
+
+            click(300, 40);
+            EXPECT_EQ(canvas->Obj, b);
+            EXPECT_TRUE(b->Selected());
+        }
+    }
+
+    freshDrawing();
+    move(150, 130);
+    press(150, 130);
+    const QImage pressed = surface()->image().copy();
+    move(180, 150);
+    move(150, 130);
+    release(150, 130);
+    EXPECT_EQ(boundOf(*a), QRectF(100, 100, 100, 60));
+    EXPECT_TRUE(host.only("SetDirty").isEmpty());
+    EXPECT_TRUE(sameSurface(surface()->image(), pressed));
+    click(300, 40);
+    EXPECT_EQ(canvas->Obj, b);
+}

@@ -11,10 +11,13 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -173,6 +176,7 @@ TEST_F(PrintPreviewTest, ScaleTooBigIsRefusedAndReturnsToFullSize)
     open(150, 100);
     prompter.answer(platform::mb::OK);
     bar()->setValue(200);
+    QCoreApplication::processEvents(); // the message follows the change's own event
     ASSERT_EQ(prompter.requests.size(), 1);
     EXPECT_EQ(prompter.requests[0].text, QStringLiteral("Too big - reduce scaling   "));
     EXPECT_EQ(prompter.requests[0].style, platform::mb::Information);
@@ -182,6 +186,104 @@ TEST_F(PrintPreviewTest, ScaleTooBigIsRefusedAndReturnsToFullSize)
     EXPECT_EQ(pic()->size(), QSize(150, 100));
     EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("LabPercent"))->text(), QStringLiteral(" 100 %"));
     EXPECT_EQ(labWH(), QStringLiteral("15.0 by 10.0 cm"));
+}
+
+TEST_F(PrintPreviewTest, OneActionOnTheScaleBarBringsOneMessageAndLeavesTheBarStill)
+{
+    // A page that fills the sheet: every scale above 100 % is refused. Real
+    // message boxes: a modal box takes the mouse release the bar waits for,
+    // so the user's release reaches the bar only after the boxes are gone. A
+    // helper answers each box with OK, and should boxes keep coming, ends the
+    // bar's press itself so that the test ends.
+    platform::Prompter::install(nullptr);
+    struct RestoreScripted {
+        ScriptedPrompter* p;
+        ~RestoreScripted() { platform::Prompter::install(p); }
+    } restore{&prompter};
+
+    enum class Act { ArrowClick, TroughClick, ThumbDrag, EndKey };
+    struct Case {
+        const char* what;
+        Act act;
+    };
+    const Case cases[] = {
+        {"a click on the right arrow", Act::ArrowClick},
+        {"a click in the trough", Act::TroughClick},
+        {"a drag of the thumb", Act::ThumbDrag},
+        {"the End key", Act::EndKey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(794, 1123);
+        ASSERT_EQ(pic()->size(), QSize(210, 297));
+        QScrollBar* scale = bar();
+        QStyleOptionSlider opt;
+        opt.initFrom(scale);
+        opt.orientation = Qt::Horizontal;
+        opt.state |= QStyle::State_Horizontal;
+        opt.minimum = scale->minimum();
+        opt.maximum = scale->maximum();
+        opt.sliderPosition = opt.sliderValue = scale->value();
+        opt.singleStep = scale->singleStep();
+        opt.pageStep = scale->pageStep();
+        const auto centreOf = [&](QStyle::SubControl part) {
+            return scale->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, scale).center();
+        };
+        const QPoint arrow = centreOf(QStyle::SC_ScrollBarAddLine);
+        const QPoint trough = centreOf(QStyle::SC_ScrollBarAddPage);
+        const QPoint thumb = centreOf(QStyle::SC_ScrollBarSlider);
+        ASSERT_EQ(scale->style()->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, trough, scale),
+                  QStyle::SC_ScrollBarAddPage);
+
+        QStringList shown;
+        QTimer answerer;
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            shown << box->text();
+            if (shown.size() > 3) {
+                ADD_FAILURE() << "message boxes keep coming";
+                scale->hide(); // stops the bar's repeat
+                scale->show();
+            }
+            box->button(QMessageBox::Ok)->click();
+        });
+        answerer.start(20);
+
+        switch (c.act) {
+        case Act::ArrowClick:
+            QTest::mousePress(scale, Qt::LeftButton, {}, arrow);
+            break;
+        case Act::TroughClick:
+            QTest::mousePress(scale, Qt::LeftButton, {}, trough);
+            break;
+        case Act::ThumbDrag:
+            QTest::mousePress(scale, Qt::LeftButton, {}, thumb);
+            QTest::mouseMove(scale, thumb + QPoint(20, 0));
+            break;
+        case Act::EndKey:
+            scale->setFocus();
+            QTest::keyClick(scale, Qt::Key_End);
+            break;
+        }
+        // The first box, then well past the bar's repeat delay for any that may follow.
+        for (int i = 0; i < 500 && shown.isEmpty(); ++i) QTest::qWait(20);
+        QTest::qWait(900);
+        if (c.act != Act::EndKey) QTest::mouseRelease(scale, Qt::LeftButton, {}, arrow);
+
+        EXPECT_EQ(shown, QStringList{QStringLiteral("Too big - reduce scaling   ")});
+        EXPECT_EQ(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()), nullptr);
+        EXPECT_EQ(scale->value(), 100);
+        EXPECT_FALSE(scale->isSliderDown());
+        EXPECT_EQ(form.ScaleFactor(), 1.0f);
+        EXPECT_EQ(pic()->size(), QSize(210, 297));
+        // The bar answers the next click as usual: down is allowed.
+        QTest::mouseClick(scale, Qt::LeftButton, {}, centreOf(QStyle::SC_ScrollBarSubLine));
+        EXPECT_EQ(scale->value(), 99);
+        EXPECT_EQ(shown.size(), 1);
+        answerer.stop();
+        form.hide();
+    }
 }
 
 TEST_F(PrintPreviewTest, DraggingKeepsThePictureInsideTheSheet)

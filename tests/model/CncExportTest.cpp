@@ -1,6 +1,8 @@
 // CNC coordinate text: paths collected while a redraw runs in export mode,
 // flattened into unit steps with tool flags, written in the page unit.
 #include "DrawFixture.h"
+#include "support/FileSizeLimit.h"
+#include "support/UnwritableFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -183,7 +185,57 @@ TEST_F(CncExportTest, FailedWriteIsNoSuccess)
     ASSERT_TRUE(QDir().mkdir(folder));
     EXPECT_FALSE(CncExport::WriteCncFile(folder));
     EXPECT_TRUE(QFileInfo(folder).isDir());
+
+    // A folder that takes no new file.
+    const QString locked = testsupport::unwritableFolder(dir.path());
+    ASSERT_FALSE(locked.isEmpty());
+    const QStringList there = QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    EXPECT_FALSE(CncExport::WriteCncFile(locked + QStringLiteral("/out.txt")));
+    EXPECT_FALSE(QFileInfo::exists(locked + QStringLiteral("/out.txt")));
+    EXPECT_EQ(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), there);
     CncExport::SetExportMode(false);
+}
+
+// The disk fills up while the text is written: with a text that fits Qt's
+// 16 kB write buffer (the failure shows only when the buffer goes out) and
+// with one of many paths that does not. No success, the old file stays byte
+// for byte and no part file is left; with room, the same export is whole.
+TEST_F(CncExportTest, AWriteThatRunsOutOfRoomIsNoSuccessAndKeepsTheOldFile)
+{
+    constexpr qint64 kQtWriteBuffer = 16 * 1024;
+    for (int paths : {1, 24}) {
+        SCOPED_TRACE(paths);
+        Document::TheScene->SceneObjects.Clear();
+        for (int i = 0; i < paths; ++i) Document::TheScene->SceneObjects.Add(pathOf({{0, 3 * i, 6}, {60, 3 * i, 2}}));
+        QTemporaryDir dir, probe;
+        const QString file = dir.filePath(QStringLiteral("cut.txt"));
+        CncExport::SetExportMode(true);
+        Document::TheScene->Draw(nullptr, true);
+        ASSERT_TRUE(CncExport::WriteCncFile(probe.filePath(QStringLiteral("cut.txt"))));
+        const QByteArray whole = readFile(probe.filePath(QStringLiteral("cut.txt")));
+        if (paths == 1) {
+            ASSERT_LT(whole.size(), kQtWriteBuffer);
+        } else {
+            ASSERT_GT(whole.size(), kQtWriteBuffer);
+        }
+
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the old cut\r\n");
+        old.close();
+        bool written = true;
+        {
+            testsupport::FileSizeLimit full(whole.size() / 2);
+            written = CncExport::WriteCncFile(file);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(readFile(file), QByteArray("the old cut\r\n"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("cut.txt")});
+
+        EXPECT_TRUE(CncExport::WriteCncFile(file));
+        EXPECT_EQ(readFile(file), whole);
+        CncExport::SetExportMode(false);
+    }
 }
 
 TEST(CncNumbers, FieldsAreHundredthsWithTenDigits)

@@ -475,4 +475,20 @@ TEST_F(SceneTest, StyleValuesAreTheGroupsOwn)
     EXPECT_EQ(shape('A')->DrawWidth(), 0);
     EXPECT_EQ(g.Info(), QString());
     EXPECT_FALSE(g.IsAt(0, 0));
+    // Every value a style text sets is kept, and another group keeps none of them.
+    const QString style = QStringLiteral(
+        "DrawWidth(3) DrawStyle(2) ForeColor(9) FillColor(10) FillColor2(11) FillMode(2) Pattern(p.bmp) Gradient(4) "
+        "FillStyle(9) TextDraw(t) TypeDraw(5) TypeFill(1) Shade(True) ObjLock(True) Blend(50) Bold(True) Charset(2) "
+        "Italic(True) Name(Arial) Size(12) Strikethrough(True) Underline(True) Weight(700)");
+    QStringView rest(style), key, value;
+    while (!rest.isEmpty()) {
+        RecordTokens::ParseToken(rest, key, value);
+        RecordTokens::ReadStyleValue(g, key, value);
+    }
+    const QString written = RecordTokens::WriteStyleText(g);
+    for (const QString& item : style.split(u' '))
+        EXPECT_TRUE(written.contains(item)) << qPrintable(item);
+    const ShapeGroup other = sceneOf("B");
+    EXPECT_EQ(RecordTokens::WriteStyleText(other), RecordTokens::WriteStyleText(ShapeGroup()));
+    EXPECT_EQ(other.Pattern(), QString());
 }

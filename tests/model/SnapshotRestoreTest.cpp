@@ -355,6 +355,7 @@ TEST_F(SnapshotRestore, EveryChangeOfAPathsRecordTakesANewRevision)
         const char* name;
         bool onPicture;
         Change change;
+        Change settle = {}; // before the case: what it does not change
     };
     const Case cases[] = {
         {"DrawWidth", false, [](PathShape& p) { p.SetDrawWidth(7); }},
@@ -398,8 +399,11 @@ TEST_F(SnapshotRestore, EveryChangeOfAPathsRecordTakesANewRevision)
         {"SetSerialization", false,
          [](PathShape& p) { p.SetSerialization(QStringLiteral("NumPoints(2) X(1) Y(1) P(6) X(5) Y(5) P(2)")); }},
         // A drawing settles what the record says of the closed outline and
-        // of the fill rule.
-        {"Draw", false, [](PathShape& p) { p.Draw(nullptr, true); }},
+        // of the fill rule: each on its own.
+        {"Draw closing the outline", false, [](PathShape& p) { p.Draw(nullptr, true); },
+         [](PathShape& p) { p.SetFillMode(FillMode::Alternate); }},
+        {"Draw setting the fill rule", false, [](PathShape& p) { p.Draw(nullptr, true); },
+         [](PathShape& p) { p.IsClosed = true; }},
         {"Picture", true,
          [](PathShape& p) {
              QImage img(3, 3, QImage::Format_RGB32);
@@ -414,6 +418,7 @@ TEST_F(SnapshotRestore, EveryChangeOfAPathsRecordTakesANewRevision)
     };
     for (const Case& c : cases) {
         PathShape p = c.onPicture ? picture() : general();
+        if (c.settle) c.settle(p);
         const QString text = p.Serialization();
         const quint64 revision = p.RecordRevision();
         EXPECT_EQ(p.RecordRevision(), revision) << c.name; // asked again, the same

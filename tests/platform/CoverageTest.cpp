@@ -292,33 +292,37 @@ TEST(Coverage, KeptRunsPaintWhatThePathBracketPaintsInEveryModeAndBrush)
 
 TEST(Coverage, AnyChangeOfWhatTheRunsCameFromMakesThemAnew)
 {
-    const std::vector<QPoint> points = {{10, 10}, {90, 20}, {60, 40}, {70, 90}, {20, 70}};
-    const std::vector<unsigned char> types = {pt::MoveTo, pt::BezierTo, pt::BezierTo, pt::BezierTo,
+    // A five-pointed star drawn in one stroke: its middle is wound twice, so
+    // the two fill rules fill it differently, and its sharp points meet the
+    // miter limit.
+    const std::vector<QPoint> points = {{40, 4}, {62, 70}, {6, 28}, {74, 28}, {18, 70}};
+    const std::vector<unsigned char> types = {pt::MoveTo, pt::LineTo, pt::LineTo, pt::LineTo,
                                               pt::LineTo | pt::CloseFigure};
     struct Change {
         const char* what;
         std::function<void(RasterDC&, std::vector<QPoint>&, QImage&)> apply;
+        QSize startSize = {kW, kH};
     };
     const std::vector<Change> changes = {
         {"point", [](RasterDC&, std::vector<QPoint>& p, QImage&) { p[2].rx() += 9; }},
         {"window origin", [](RasterDC& dc, std::vector<QPoint>&, QImage&) { dc.setWindowOrg({5, -3}); }},
         {"viewport origin", [](RasterDC& dc, std::vector<QPoint>&, QImage&) { dc.setViewportOrg({-7, 4}); }},
         {"scale", [](RasterDC& dc, std::vector<QPoint>&, QImage&) { dc.setViewportExt({3, 2}); }},
-        {"surface size", [](RasterDC&, std::vector<QPoint>&, QImage& img) { img = whiteImage(70); }},
+        // Runs made on a surface that cuts the star stop at its edge.
+        {"surface size", [](RasterDC&, std::vector<QPoint>&, QImage& img) { img = blank(); }, {60, 60}},
         {"fill rule", [](RasterDC& dc, std::vector<QPoint>&, QImage&) { dc.setPolyFillMode(fill::Winding); }},
         {"pen width", [](RasterDC& dc, std::vector<QPoint>&, QImage&) {
-             dc.select(Pen::ext(ps::Geometric | ps::UserStyle, 5, 0x0000FF, {}));
+             dc.select(Pen::ext(ps::Geometric | ps::UserStyle | ps::JoinMiter, 5, 0x0000FF, {}));
          }},
         {"dashes", [](RasterDC& dc, std::vector<QPoint>&, QImage&) {
-             dc.select(Pen::ext(ps::Geometric | ps::UserStyle, 3, 0x0000FF, {4, 2}));
+             dc.select(Pen::ext(ps::Geometric | ps::UserStyle | ps::JoinMiter, 3, 0x0000FF, {4, 2}));
          }},
-        {"miter limit", [](RasterDC& dc, std::vector<QPoint>&, QImage&) {
-             dc.select(Pen::ext(ps::Geometric | ps::UserStyle | ps::JoinMiter, 3, 0x0000FF, {}));
-             dc.setMiterLimit(1.0f);
-         }},
+        {"miter limit", [](RasterDC& dc, std::vector<QPoint>&, QImage&) { dc.setMiterLimit(1.0f); }},
     };
     for (const Change& change : changes) {
-        QImage img = blank();
+        SCOPED_TRACE(change.what);
+        QImage img(change.startSize, QImage::Format_RGB32);
+        img.fill(0xFFFFFFFFu);
         RasterDC dc(&img);
         dc.setMapMode(mm::Anisotropic);
         dc.setWindowExt({2, 2});
@@ -327,8 +331,10 @@ TEST(Coverage, AnyChangeOfWhatTheRunsCameFromMakesThemAnew)
         dc.select(Pen::ext(ps::Geometric | ps::UserStyle | ps::JoinMiter, 3, 0x0000FF, {}));
         std::vector<QPoint> p = points;
         CoverageCache fill, outline;
-        dc.fillPolyDraw(p, types, &fill);
-        dc.strokePolyDraw(p, types, &outline);
+        ASSERT_TRUE(dc.fillPolyDraw(p, types, &fill));
+        ASSERT_TRUE(dc.strokePolyDraw(p, types, &outline));
+        ASSERT_TRUE(fill.isValid() && outline.isValid()) << "the runs are kept";
+        const QImage before = img;
 
         change.apply(dc, p, img);
         img.fill(0xFFFFFFFFu);
@@ -340,7 +346,13 @@ TEST(Coverage, AnyChangeOfWhatTheRunsCameFromMakesThemAnew)
         dc.setTarget(&fresh);
         dc.fillPolyDraw(p, types);
         dc.strokePolyDraw(p, types);
-        EXPECT_EQ(img, fresh) << change.what;
+        // The runs kept from before, painted again, would not do: the
+        // change shows on the surface as it is now.
+        QImage stale(fresh.size(), QImage::Format_RGB32);
+        stale.fill(0xFFFFFFFFu);
+        QPainter(&stale).drawImage(0, 0, before);
+        EXPECT_NE(fresh, stale) << "the change shows";
+        EXPECT_EQ(img, fresh);
     }
 }
 

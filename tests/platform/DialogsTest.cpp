@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QRadioButton>
@@ -20,8 +22,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -301,6 +312,133 @@ TEST(QtDialogsLive, SaveDialogAddsTheDefaultExtensionAndDoesNotAskUnbidden)
         EXPECT_EQ(result.paths, QStringList{QDir(tmp.path()).filePath(expected)});
         EXPECT_EQ(result.filterIndex, 1);
     }
+}
+
+namespace {
+
+// Names of the files in a folder that anyone opened or read while it watched.
+class OpenedFiles {
+public:
+    explicit OpenedFiles(const QString& folder)
+    {
+        fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd_ >= 0) inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS);
+    }
+    ~OpenedFiles()
+    {
+        if (fd_ >= 0) close(fd_);
+    }
+    bool watching() const { return fd_ >= 0; }
+    QStringList names()
+    {
+        QStringList out;
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                // The folder itself is read to list it; its files are not.
+                if (e->len > 0 && !(e->mask & IN_ISDIR)) {
+                    const QString name = QFile::decodeName(e->name);
+                    if (!out.contains(name)) out << name;
+                }
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+        return out;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// Opens a pipe's writing end after a while, and so lets go a reader that
+// waits for one, unless it is stopped before.
+class PipeRelease {
+public:
+    PipeRelease(const QString& pipe, std::chrono::seconds after)
+        : thread_([this, path = QFile::encodeName(pipe), after] {
+              std::unique_lock lock(mutex_);
+              if (wake_.wait_for(lock, after, [this] { return stopped_; })) return;
+              const int fd = open(path.constData(), O_WRONLY | O_NONBLOCK);
+              if (fd >= 0) {
+                  released_ = true;
+                  close(fd);
+              }
+          })
+    {
+    }
+    ~PipeRelease() { stop(); }
+    // True when a reader was waiting for the pipe and had to be let go.
+    bool stop()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        return released_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopped_ = false;
+    std::atomic<bool> released_ = false;
+    std::thread thread_;
+};
+
+} // namespace
+
+TEST(QtDialogsLive, AFolderIsListedWithoutOpeningItsFiles)
+{
+    // Named by their names only: a text with no telling name, a picture by
+    // its extension, and a pipe nobody writes to, which waits forever for a
+    // writer when opened.
+    KeepCurrentFolder keep;
+    QTemporaryDir tmp;
+    {
+        QFile notes(tmp.filePath("notes"));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("Plain words, which a look inside would call text.\n");
+    }
+    touch(tmp.filePath("picture.png"));
+    const QString pipe = tmp.filePath("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    OpenedFiles opened(tmp.path());
+    ASSERT_TRUE(opened.watching());
+    PipeRelease release(pipe, std::chrono::seconds(20));
+
+    FileRequest r;
+    r.initialDir = tmp.path();
+    r.flags = ofn::NoChangeDir;
+    int ticks = 0;
+    QMap<QString, QString> types;
+    whenShown<QFileDialog>([&](QFileDialog* d) {
+        // Answered from a timer of the dialog's own: the dialog stays responsive
+        // while it lists the folder, and is closed once it shows its files.
+        auto* poll = new QTimer(d);
+        QObject::connect(poll, &QTimer::timeout, d, [&, d] {
+            ++ticks;
+            auto* model = d->findChild<QFileSystemModel*>();
+            if (!model) return;
+            for (const char* name : {"notes", "picture.png"}) {
+                const QModelIndex i = model->index(tmp.filePath(name));
+                if (i.isValid() && !model->type(i).isEmpty()) types[name] = model->type(i);
+            }
+            if ((types.size() == 2 && ticks >= 10) || ticks > 500) d->reject();
+        });
+        poll->start(20);
+    });
+    QtDialogs qt;
+    EXPECT_EQ(qt.openFile(r).status, FileResult::Status::Cancelled);
+
+    EXPECT_FALSE(release.stop()) << "the dialog waited for the pipe";
+    EXPECT_GE(ticks, 10);
+    EXPECT_EQ(opened.names(), QStringList());
+    // The types come from the names.
+    EXPECT_EQ(types.value("notes"), "File");
+    EXPECT_TRUE(types.value("picture.png").contains("PNG")) << qPrintable(types.value("picture.png"));
 }
 
 TEST(QtDialogsLive, ColourDialogCentresOnItsOwnerAndKeepsCustomColours)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace platform::gdi;
@@ -179,4 +180,126 @@ TEST(Path, PathToRegionGivesTheFilledPixels)
     // Regions are in device pixels.
     EXPECT_EQ(r.box(), (RegionBox{10, 10, 50, 30}));
     EXPECT_EQ(dc.getPath({}, {}), -1);
+}
+
+namespace {
+
+// The path as it stands, read without ending the bracket for good.
+ReadBack peekPath(DeviceContext& dc)
+{
+    const int level = dc.save();
+    dc.endPath();
+    const ReadBack r = readPath(dc);
+    dc.restore(level);
+    return r;
+}
+
+}
+
+TEST(Path, ARestoredStateHasThePathItWasSavedWith)
+{
+    using Step = std::function<void(DeviceContext&)>;
+    const Step figure = [](DeviceContext& dc) {
+        dc.moveTo({10, 10});
+        dc.lineTo({90, 12});
+        dc.lineTo({95, 80});
+    };
+    const Step more = [](DeviceContext& dc) {
+        dc.lineTo({20, 70});
+        dc.lineTo({30, 40});
+    };
+    const Step close = [](DeviceContext& dc) { dc.closeFigure(); };
+    const Step box = [](DeviceContext& dc) { dc.rectangle(40, 40, 60, 70); };
+    const Step restart = [](DeviceContext& dc) {
+        dc.abortPath();
+        dc.beginPath();
+        dc.ellipse(5, 5, 50, 30);
+    };
+    const Step fill = [](DeviceContext& dc) {
+        dc.select(Brush::hollow()); // the path goes, nothing is painted
+        dc.endPath();
+        dc.fillPath();
+    };
+    const Step save = [](DeviceContext& dc) { dc.save(); };
+    const Step restoreLast = [](DeviceContext& dc) { dc.restore(-1); };
+    struct Case {
+        const char* name;
+        std::vector<Step> before, detour, after;
+    };
+    // Each path is drawn once with a save, a detour and a restore to that
+    // save in its middle, and once without them.
+    const Case cases[] = {
+        {"lines added after the save go", {figure}, {more}, {close}},
+        {"a figure closed after the save is open again", {figure}, {close}, {more, close}},
+        {"lines and a close after the save go", {figure}, {more, close, box}, {more}},
+        {"a path dropped after the save comes back", {figure, more}, {restart}, {box}},
+        {"a path filled after the save comes back", {figure}, {fill}, {more, close}},
+        {"an empty path saved stays empty", {}, {figure, close}, {box}},
+        {"levels saved within the detour go with it",
+         {figure},
+         {close, save, more, save, close, restoreLast, box, save},
+         {more}},
+        {"a level restored within the detour leaves the outer one whole",
+         {figure},
+         {close, save, more, close, restoreLast, more, save, restart, restoreLast},
+         {close}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage withDetour = whiteImage(), without = whiteImage();
+        RasterDC a(&withDetour), b(&without);
+        for (RasterDC* dc : {&a, &b}) {
+            dc->select(Pen::null());
+            dc->select(Brush::solid(0xFF));
+            dc->beginPath();
+        }
+        for (const Step& s : c.before) {
+            s(a);
+            s(b);
+        }
+        const ReadBack saved = peekPath(a);
+        const int level = a.save();
+        for (const Step& s : c.detour)
+            s(a);
+        ASSERT_TRUE(a.restore(level));
+        EXPECT_EQ(peekPath(a).points, saved.points);
+        EXPECT_EQ(peekPath(a).types, saved.types);
+        for (const Step& s : c.after) {
+            s(a);
+            s(b);
+        }
+        const ReadBack ra = peekPath(a), rb = peekPath(b);
+        EXPECT_EQ(ra.points, rb.points);
+        EXPECT_EQ(ra.types, rb.types);
+        a.endPath();
+        b.endPath();
+        EXPECT_TRUE(a.fillPath());
+        EXPECT_TRUE(b.fillPath());
+        EXPECT_EQ(withDetour, without);
+    }
+}
+
+TEST(Path, EachSavedLevelKeepsItsOwnLastPoint)
+{
+    // Two levels saved at the same point of one path, the figure closed
+    // between them, then lines added and the levels restored in turn.
+    RasterDC dc(QSize(100, 100));
+    dc.beginPath();
+    dc.moveTo({10, 10});
+    dc.lineTo({50, 10});
+    dc.lineTo({50, 50});
+    const int open = dc.save();
+    dc.closeFigure();
+    const int closed = dc.save();
+    dc.lineTo({90, 90});
+    dc.lineTo({10, 90});
+    EXPECT_EQ(peekPath(dc).types, (std::vector<unsigned char>{6, 2, 3, 6, 2, 2}));
+    ASSERT_TRUE(dc.restore(closed));
+    EXPECT_EQ(peekPath(dc).types, (std::vector<unsigned char>{6, 2, 3}));
+    dc.lineTo({70, 20}); // starts a figure, as it did before the restore
+    EXPECT_EQ(peekPath(dc).points, (std::vector<QPoint>{{10, 10}, {50, 10}, {50, 50}, {50, 50}, {70, 20}}));
+    ASSERT_TRUE(dc.restore(open));
+    EXPECT_EQ(peekPath(dc).types, (std::vector<unsigned char>{6, 2, 2}));
+    dc.lineTo({70, 20}); // goes on with the open figure
+    EXPECT_EQ(peekPath(dc).types, (std::vector<unsigned char>{6, 2, 2, 2}));
 }

@@ -7,6 +7,7 @@
 #include "platform/gdi/RasterDC.h"
 #include "platform/wmf/MetafileDC.h"
 #include "platform/wmf/Player.h"
+#include "platform/wmf/PlayerSupport.h"
 #include "platform/wmf/Records.h"
 
 #include <gtest/gtest.h>
@@ -458,6 +459,152 @@ TEST(MetafileRecords, EmfSaveAndRestoreWithARelativeLevel)
             .record(emr::RestoreDC, {c.level & 0xFFFFFFFF})
             .record(emr::Rectangle, {0, 0, 10, 10});
         EXPECT_EQ(inkBox(playedInto(b.bytes())), c.box);
+    }
+}
+
+TEST(MetafileRecords, EmfPathDrawsAsItWouldWithoutASavedDetour)
+{
+    // A path with saves, records after them and a restore in its middle
+    // draws what the same path without them draws.
+    using Detour = std::function<void(EmfBuilder&)>;
+    struct Case {
+        const char* name;
+        Detour detour;
+    };
+    const Case cases[] = {
+        {"a line",
+         [](EmfBuilder& b) { b.record(emr::SaveDC, {}).record(emr::LineTo, {5, 95}).record(emr::RestoreDC, {0xFFFFFFFF}); }},
+        {"a close",
+         [](EmfBuilder& b) { b.record(emr::SaveDC, {}).record(emr::CloseFigure, {}).record(emr::RestoreDC, {0xFFFFFFFF}); }},
+        {"many saves and lines, restored at once",
+         [](EmfBuilder& b) {
+             for (int i = 0; i < 300; ++i)
+                 b.record(emr::SaveDC, {}).record(emr::LineTo, {i % 100, 95 - i % 2});
+             b.record(emr::CloseFigure, {}).record(emr::RestoreDC, {-300 & 0xFFFFFFFF});
+         }},
+        {"a save and a line, restored, again and again",
+         [](EmfBuilder& b) {
+             for (int i = 0; i < 300; ++i)
+                 b.record(emr::SaveDC, {}).record(emr::LineTo, {i % 100, 95}).record(emr::RestoreDC, {0xFFFFFFFF});
+         }},
+        {"another path",
+         [](EmfBuilder& b) {
+             b.record(emr::SaveDC, {}).record(emr::AbortPath, {}).record(emr::BeginPath, {}).record(emr::Rectangle, {0, 0, 50, 50});
+             b.record(emr::RestoreDC, {0xFFFFFFFF});
+         }},
+        {"the path filled with no brush",
+         [](EmfBuilder& b) {
+             b.record(emr::SaveDC, {}).record(emr::SelectObject, {0x80000005}).record(emr::EndPath, {});
+             b.record(emr::FillPath, {0, 0, 100, 100}).record(emr::RestoreDC, {0xFFFFFFFF});
+         }},
+    };
+    auto played = [](const Detour* detour) {
+        EmfBuilder b(2646, 2646, 2); // 100 x 100 pixels, logical = pixels
+        b.record(emr::CreateBrushIndirect, {1, 0, kRed, 0}).record(emr::SelectObject, {1});
+        b.record(emr::BeginPath, {}).record(emr::MoveToEx, {10, 10}).record(emr::LineTo, {90, 10}).record(emr::LineTo, {90, 60});
+        if (detour)
+            (*detour)(b);
+        b.record(emr::LineTo, {10, 90}).record(emr::CloseFigure, {}).record(emr::EndPath, {});
+        b.record(emr::StrokeAndFillPath, {0, 0, 100, 100});
+        return playedInto(b.bytes());
+    };
+    const QImage plain = played(nullptr);
+    ASSERT_EQ(colourAt(plain, 60, 30), kRed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(played(&c.detour), plain);
+    }
+}
+
+TEST(MetafileRecords, SavesPastTheBoundFailAndTheDrawingGoesOn)
+{
+    const int bound = detail::SaveStack::kMaxDepth;
+    auto form = [](float s) {
+        QByteArray b;
+        for (float f : {s, 0.0f, 0.0f, s, 0.0f, 0.0f})
+            put32(b, bitsOf(f));
+        return b;
+    };
+    // Enhanced: red at scale 1 saved up to the bound; green at scale 2 when
+    // the next save fails; then blue at scale 3, drawn at once; the restore
+    // of the last level brings back red at scale 1.
+    {
+        EmfBuilder b(2646, 2646, 4);
+        b.record(emr::CreateBrushIndirect, {1, 0, kRed, 0})
+            .record(emr::CreateBrushIndirect, {2, 0, kGreen, 0})
+            .record(emr::CreateBrushIndirect, {3, 0, kBlue, 0})
+            .record(emr::SelectObject, {0x80000008}) // no pen
+            .record(emr::SelectObject, {1});
+        for (int i = 0; i < bound; ++i)
+            b.record(emr::SaveDC, {});
+        b.record(emr::SetWorldTransform, {}, form(2)).record(emr::SelectObject, {2}).record(emr::SaveDC, {});
+        b.record(emr::SetWorldTransform, {}, form(3)).record(emr::SelectObject, {3}).record(emr::Rectangle, {20, 0, 30, 10});
+        b.record(emr::RestoreDC, {0xFFFFFFFF}).record(emr::Rectangle, {0, 0, 10, 10});
+        const QImage img = playedInto(b.bytes());
+        EXPECT_EQ(colourAt(img, 75, 15), kBlue) << "drawn after the save that failed";
+        EXPECT_EQ(colourAt(img, 5, 5), kRed);
+        EXPECT_EQ(colourAt(img, 15, 15), kWhite) << "the scale of the last level saved";
+    }
+    // Windows metafile: the same with the brushes, and a level counted
+    // from the first save.
+    for (int level : {-1, bound}) {
+        SCOPED_TRACE(level);
+        WmfBuilder b;
+        b.objects(3).record(fn::SetWindowExt, {100, 100});
+        for (int colour : {kRed, kGreen, kBlue})
+            b.record(fn::CreateBrushIndirect, {0, colour & 0xFFFF, colour >> 16, 0});
+        b.record(fn::SelectObject, {0});
+        for (int i = 0; i < bound; ++i)
+            b.record(fn::SaveDC, {});
+        b.record(fn::SelectObject, {1}).record(fn::SaveDC, {}).record(fn::SelectObject, {2});
+        b.record(fn::Rectangle, {90, 90, 60, 60}).record(fn::RestoreDC, {level}).record(fn::Rectangle, {40, 40, 10, 10});
+        const QImage img = playedInto(b.bytes());
+        EXPECT_EQ(colourAt(img, 75, 75), kBlue) << "drawn after the save that failed";
+        EXPECT_EQ(colourAt(img, 25, 25), kRed);
+    }
+}
+
+TEST(MetafileRecords, WmfObjectsTakeTheLowestFreeSlot)
+{
+    auto brush = [](WmfBuilder& b, int colour) -> WmfBuilder& {
+        return b.record(fn::CreateBrushIndirect, {0, colour & 0xFFFF, colour >> 16, 0});
+    };
+    // 70 brushes; slots 3 and 66 freed; then red, green and blue made: they
+    // take 3, 66 and 70.
+    WmfBuilder b;
+    b.objects(71).record(fn::SetWindowExt, {100, 100}).record(fn::CreatePenIndirect, {5, 0, 0, 0, 0});
+    for (int i = 1; i < 70; ++i)
+        brush(b, 0x101010);
+    b.record(fn::DeleteObject, {3}).record(fn::DeleteObject, {66});
+    brush(b, kRed);
+    brush(b, kGreen);
+    brush(b, kBlue);
+    b.record(fn::SelectObject, {0}); // the null pen
+    int left = 0;
+    for (int slot : {3, 66, 70}) {
+        b.record(fn::SelectObject, {slot}).record(fn::Rectangle, {100, left + 30, 0, left});
+        left += 30;
+    }
+    const QImage img = playedInto(b.bytes());
+    EXPECT_EQ(colourAt(img, 15, 50), kRed);
+    EXPECT_EQ(colourAt(img, 45, 50), kGreen);
+    EXPECT_EQ(colourAt(img, 75, 50), kBlue);
+
+    // A table of 65,535 objects takes no more: the next one is a file that
+    // cannot be played, unless one was deleted first.
+    for (bool deleteOne : {false, true}) {
+        SCOPED_TRACE(deleteOne);
+        WmfBuilder full;
+        full.record(fn::SetWindowExt, {10, 10});
+        for (int i = 0; i < 0xFFFF; ++i)
+            brush(full, kBlue);
+        if (deleteOne)
+            full.record(fn::DeleteObject, {40000});
+        brush(full, kRed).record(fn::SelectObject, {40000}).record(fn::Rectangle, {10, 10, 0, 0});
+        QImage target(10, 10, QImage::Format_RGB32);
+        target.fill(0xFFFFFFFFu);
+        RasterDC dc(&target);
+        EXPECT_EQ(play(full.bytes(), dc, QRect(0, 0, 10, 10)), deleteOne);
     }
 }
 

@@ -160,8 +160,11 @@ TEST_F(ClickPointTool, RubberBandLeavesNoTrace)
     surface->Line(0, 40, 400, 40, 0xFF00FF);
     click(50, 50);
     const QImage clicked = surface->image();
-    EXPECT_EQ(surface->DrawMode(), 6);
-    EXPECT_EQ(surface->DrawStyle(), 2);
+    // The band goes on and off in invert mode, yet between events the
+    // surface is in copy mode, so that a repaint meanwhile paints the page
+    // as it is.
+    EXPECT_EQ(surface->DrawMode(), 13);
+    EXPECT_EQ(surface->DrawStyle(), 0);
     move(150, 20);
     EXPECT_NE(surface->image(), clicked);
     move(300, 280);

@@ -154,12 +154,12 @@ TEST_F(FreeHandTool, CaptureShowsTheCentreLine)
 
 TEST_F(FreeHandTool, FocusLossFinishesOrDropsTheStroke)
 {
-    // No stroke yet: nothing to add.
+    // No stroke yet: nothing to add, and the tool stays armed for one.
     canvas.SelectTool(5);
     auto idle = tool<FreeHandShape>();
     takeFocusAway();
     EXPECT_EQ(shapeCount(), 0);
-    EXPECT_EQ(idle->Canvas(), nullptr);
+    EXPECT_EQ(idle->Canvas(), surface);
     EXPECT_EQ(idle->InnerPath(), nullptr);
 
     // The button still down: the stroke ends as a release would end it.

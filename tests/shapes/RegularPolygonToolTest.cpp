@@ -76,7 +76,8 @@ TEST_F(RegularPolygonTool, PressAndReleaseWithoutMovingGivesAPointPolygon)
 
 TEST_F(RegularPolygonTool, FocusLostCommitsOnlyAfterTheDragMoved)
 {
-    // Right after choosing the tool, and after a press without movement: nothing.
+    // Right after choosing the tool, and after a press without movement:
+    // nothing. The tool that had not begun stays armed.
     for (bool pressFirst : {false, true}) {
         SCOPED_TRACE(pressFirst);
         canvas.SelectTool(9);
@@ -84,7 +85,7 @@ TEST_F(RegularPolygonTool, FocusLostCommitsOnlyAfterTheDragMoved)
         if (pressFirst) press(50, 50);
         takeFocusAway();
         EXPECT_EQ(shapeCount(), 0);
-        EXPECT_EQ(polygon->Canvas(), nullptr);
+        EXPECT_EQ(polygon->Canvas(), pressFirst ? nullptr : surface);
         EXPECT_EQ(polygon->InnerPath(), nullptr);
         EXPECT_EQ(surface->DrawMode(), 13);
         if (pressFirst) release(50, 50);

@@ -13,6 +13,8 @@
 
 #include <QImage>
 #include <functional>
+#include <random>
+#include <string_view>
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,14 +161,13 @@ QStringList everyClassRecord()
     };
 }
 
-} // namespace
+using Change = std::function<void(Shape&)>;
 
-TEST_F(UndoRestore, EveryChangeOfAShapesRecordTakesANewRevision)
+// Every member of the shape face that writes, with a value other than the
+// one a record of everyClassRecord has.
+const std::vector<std::pair<const char*, Change>>& everyChange()
 {
-    // Every member of the shape face that writes, with a value other than
-    // the one it has; whenever the record text changes, so must the revision.
-    using Change = std::function<void(Shape&)>;
-    const std::vector<std::pair<const char*, Change>> changes = {
+    static const std::vector<std::pair<const char*, Change>> changes = {
         {"DrawWidth", [](Shape& s) { s.SetDrawWidth(9); }},
         {"DrawStyle", [](Shape& s) { s.SetDrawStyle(2); }},
         {"ForeColor", [](Shape& s) { s.SetForeColor(0x0A0B0C); }},
@@ -224,6 +225,24 @@ TEST_F(UndoRestore, EveryChangeOfAShapesRecordTakesANewRevision)
         {"SetSerialization", [](Shape& s) { s.SetSerialization(QStringLiteral("IsBox(True)")); }},
         {"Draw", [](Shape& s) { s.Draw(nullptr, true); }},
     };
+    return changes;
+}
+
+// The change that reads a record of nothing but IsBox: it leaves a shape
+// whose text reads back as another (a bare path writes another class's
+// name, a text without its path writes nothing), which no step can give
+// back as it was.
+bool isBareRecord(const char* change)
+{
+    return std::string_view(change) == "SetSerialization";
+}
+
+} // namespace
+
+TEST_F(UndoRestore, EveryChangeOfAShapesRecordTakesANewRevision)
+{
+    // Whenever a change alters the record text, it must alter the revision.
+    const auto& changes = everyChange();
     int changed = 0;
     for (const QString& record : everyClassRecord()) {
         for (const auto& [name, change] : changes) {
@@ -241,6 +260,151 @@ TEST_F(UndoRestore, EveryChangeOfAShapesRecordTakesANewRevision)
         }
     }
     EXPECT_GT(changed, 250);
+}
+
+// A snapshot writes one record for a shape that writes what the shape
+// before it writes, told from their fields: a neighbour changed in any field
+// its record holds is written as it is now. The history holds exactly the
+// drawing's text, and Undo and Redo give back exactly the drawing it was.
+TEST_F(UndoRestore, ANeighbourChangedInAnyFieldIsWrittenAsItIsNow)
+{
+    int changed = 0;
+    for (const QString& record : everyClassRecord()) {
+        for (const auto& [name, change] : everyChange()) {
+            if (isBareRecord(name)) continue;
+            SCOPED_TRACE(std::string(name) + " on " + record.left(12).toStdString());
+            Document::TheScene->SetSerialization(QStringLiteral("\r\n  ") + record + QStringLiteral("\r\n  ") + record);
+            ASSERT_EQ(Document::TheScene->SceneObjects.Count(), 2);
+            child(1).Draw(nullptr, true);
+            child(2).Draw(nullptr, true);
+            Document::UndoList = Document::NewUndoList();
+            Document::UndoIndex = 0;
+            Document::SaveUndoState();
+            const QString before = Document::TheScene->Serialization();
+            ASSERT_EQ(Document::UndoList->Item(1), before);
+            change(child(2));
+            const QString after = Document::TheScene->Serialization();
+            if (after == before) continue;
+            ++changed;
+            Document::SaveUndoState();
+            EXPECT_EQ(Document::UndoList->Item(2), after);
+            stepTo(1);
+            EXPECT_EQ(Document::TheScene->Serialization(), before);
+            stepTo(2);
+            EXPECT_EQ(Document::TheScene->Serialization(), after);
+        }
+    }
+    EXPECT_GT(changed, 240);
+}
+
+namespace {
+
+// A path as a file may hold it, which its first drawing settles: the last
+// point closes the outline the record calls open, or the record names no
+// fill rule.
+QString unsettledRecord(int x, bool closing, bool fillRule)
+{
+    PathShape p;
+    p.SetTypeDraw(TypeDraw::PolyDraw);
+    p.SetNumPoints(4);
+    for (int i = 1; i <= 4; ++i) {
+        p.SetX(i, float(x + (i % 2) * 30));
+        p.SetY(i, float(60 + (i / 2) * 25));
+        p.SetTypePoint(i, i == 1 ? 6 : i == 4 && closing ? 3 : 2);
+    }
+    p.IsClosed = false;
+    p.SetFillMode(fillRule ? FillMode::Alternate : 0);
+    return p.Serialization();
+}
+
+} // namespace
+
+// A long run of edits, snapshots, undo and redo over a drawing of every
+// class, paths a drawing settles, and a group: shapes changed in every field,
+// removed, restacked, added as copies of the last one, changed within the
+// group, and the drawing painted in between, as the canvas paints it after
+// every step. After each snapshot the history holds the drawing's text, and
+// each step undone or redone is exactly the drawing the user had at that step.
+TEST_F(UndoRestore, AnyRunOfEditsUndoAndRedoGivesBackEachDrawingAsItWas)
+{
+    const QStringList records = everyClassRecord();
+    QString drawing;
+    for (const QString& r : records) drawing += QStringLiteral("\r\n  ") + r;
+    drawing += QStringLiteral("\r\n  ") + unsettledRecord(10, true, true) + QStringLiteral("\r\n  ") +
+               unsettledRecord(60, false, false) + QStringLiteral("\r\n  RectAngle(  IsBox(False) ") +
+               unsettledRecord(110, true, false) + u')';
+    drawing += QStringLiteral("\r\n  Scene(\r\n  ") + records[0] + QStringLiteral("\r\n  ") + records[3] +
+               QStringLiteral("\r\n  ") + unsettledRecord(160, true, false) + QStringLiteral("\r\n  )");
+    Document::TheScene->SetSerialization(drawing);
+    Document::ShapeCollection& objects = Document::TheScene->SceneObjects;
+    ASSERT_EQ(objects.Count(), records.size() + 4);
+    Document::UndoList = Document::NewUndoList();
+    Document::UndoIndex = 0;
+    Document::SaveUndoState();
+    // The drawing at each step, as the user had it.
+    std::vector<QString> steps{Document::TheScene->Serialization()};
+
+    std::mt19937 random(20261216);
+    const auto pick = [&](std::size_t n) { return int(random() % n); };
+    std::vector<Change> changes;
+    for (const auto& [name, change] : everyChange())
+        if (!isBareRecord(name)) changes.push_back(change);
+    const auto changeOne = [&](Shape& s) { changes[std::size_t(pick(changes.size()))](s); };
+    int groupEdits = 0, paints = 0, undone = 0, redone = 0;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const int what = pick(10);
+        if (what < 2 && Document::UndoIndex > 1) {
+            stepTo(Document::UndoIndex - 1);
+            ++undone;
+        } else if (what < 4 && Document::UndoIndex < Document::UndoList->Count()) {
+            stepTo(Document::UndoIndex + 1);
+            ++redone;
+        } else {
+            for (int edits = 1 + pick(3); edits > 0; --edits) {
+                const int n = objects.Count();
+                const Document::ShapePtr any = objects.Item(1 + pick(std::size_t(n)));
+                auto* group = dynamic_cast<ShapeGroup*>(any.get());
+                switch (pick(7)) {
+                case 6:
+                    Document::TheScene->Draw(nullptr, true);
+                    ++paints;
+                    break;
+                case 0:
+                    if (n > 3) objects.Remove(objects.IndexOf(any));
+                    break;
+                case 1: {
+                    ShapeGroup copy;
+                    copy.SetSerialization(objects.Item(n)->Serialization());
+                    for (const Document::ShapePtr& s : copy.SceneObjects) objects.Add(s);
+                    break;
+                }
+                case 2:
+                    Document::TheScene->MoveToBack(Document::ShapeCollection{any});
+                    break;
+                default:
+                    if (!group) {
+                        changeOne(*any);
+                    } else if (group->SceneObjects.Count() > 0) {
+                        changeOne(*group->SceneObjects.Item(1 + pick(std::size_t(group->SceneObjects.Count()))));
+                        ++groupEdits;
+                    }
+                }
+            }
+            const std::size_t at = std::size_t(Document::UndoIndex);
+            Document::SaveUndoState();
+            ASSERT_EQ(std::size_t(Document::UndoIndex), at + 1);
+            steps.resize(at);
+            steps.push_back(Document::TheScene->Serialization());
+            ASSERT_EQ(Document::UndoList->Item(Document::UndoIndex), steps.back());
+        }
+        ASSERT_EQ(Document::TheScene->Serialization(), steps[std::size_t(Document::UndoIndex) - 1]);
+    }
+    // The run took each way often.
+    EXPECT_GT(groupEdits, 5);
+    EXPECT_GT(paints, 10);
+    EXPECT_GT(undone, 20);
+    EXPECT_GT(redone, 10);
 }
 
 TEST_F(UndoRestore, APictureWhoseBlockStaysIsNeitherDecodedNorCopied)

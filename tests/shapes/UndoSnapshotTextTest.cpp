@@ -149,3 +149,30 @@ TEST_F(UndoSnapshotText, ChildrenWritingTheSameRecordShareItAndNoOtherDoes)
         EXPECT_EQ(Document::TheScene->Serialization(), first);
     }
 }
+
+// A group's record written whole (as Serialization writes it) is the
+// pieces a snapshot takes of it, joined: nested groups, a picture's block
+// and all.
+TEST_F(UndoSnapshotText, AGroupWrittenWholeIsItsPiecesJoined)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(qRgb(200, 10, 30));
+    const platform::gdi::Picture picture = platform::gdi::Picture::fromImage(image);
+    ShapeGroup scene;
+    scene.SetSerialization(QStringLiteral("Scene(\r\n  Picture(  IsBox(False) ") + pathRecord(TypeDraw::Picture, 5, picture) +
+                           QStringLiteral(")\r\n  Scene(\r\n  RectAngle(  IsBox(False) ") +
+                           pathRecord(TypeDraw::RectAngle, 5) + QStringLiteral(")\r\n  )\r\n  )\r\n  ") +
+                           pathRecord(TypeDraw::PolyDraw, 3));
+    ASSERT_EQ(scene.SceneObjects.Count(), 2);
+    RecordText pieces;
+    scene.AppendSerialization(pieces);
+    ASSERT_GT(pieces.Pieces().size(), 5u);
+    EXPECT_EQ(scene.Serialization(), pieces.Joined());
+
+    RecordText whole = RecordText::Whole();
+    scene.AppendSerialization(whole);
+    whole.Break();
+    whole.Append(pieces);
+    EXPECT_EQ(whole.Pieces().size(), 1u);
+    EXPECT_EQ(whole.Joined(), pieces.Joined() + pieces.Joined());
+}
