@@ -82,6 +82,7 @@ class MetafilePace : public platform::gdi::PaintPace {
 public:
     MetafilePace(canvas::ExportProgress& progress, const platform::wmf::MetafileDC& dc) : m_progress(progress), m_dc(dc) {}
     bool Step() override { return !m_dc.full() && m_progress.Step(); }
+    bool GivenUp() const override { return m_dc.full() || m_progress.Cancelled(); }
 
 private:
     canvas::ExportProgress& m_progress;

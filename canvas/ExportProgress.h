@@ -32,6 +32,8 @@ public:
 
     // platform::gdi::PaintPace: one more step done; false once cancelled.
     bool Step() override;
+    // A cancelled export passes over the rest of the page at once.
+    bool GivenUp() const override { return m_Cancelled; }
     bool Cancelled() const;
     // The window goes, before the outcome is told.
     void Close();
