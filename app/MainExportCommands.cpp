@@ -4,7 +4,6 @@
 #include "app/MainWindow.h"
 
 #include "canvas/DrawControl.h"
-#include "model/CncExport.h"
 #include "model/Document.h"
 #include "panels/ImageToolbar.h"
 #include "platform/dlg/Prompter.h"
@@ -18,7 +17,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
-#include <exception>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -123,28 +122,15 @@ void MainWindow::mnuFileSaveBitmap_Click()
         r.lpstrFile = target;
     }
 
+    // The export runs alone: no other command of the window meanwhile.
+    const QScopedValueRollback<bool> alone(m_EffectRunning, true);
     platform::HourglassGuard busy;
-    if (index == kMetafileIndex) {
+    if (index == kMetafileIndex)
         TheCanvas->FileExport(target);
-    } else if (index != kCncIndex) {
+    else if (index == kCncIndex)
+        TheCanvas->FileExportCnc(target);
+    else
         TheCanvas->FileExportBitmap(target);
-    } else {
-        bool written = false;
-        try {
-            CncExport::SetExportMode(true);
-            // Every unlocked path the repaint draws hands its points over.
-            TheCanvas->Redraw();
-            TheCanvas->FinishPaint();
-            written = CncExport::WriteCncFile(target);
-        } catch (const std::exception&) {
-            written = false;
-        }
-        CncExport::SetExportMode(false);
-        const bool saved = written && Helpers::FileExists(target);
-        platform::Prompter::instance().msgBox(
-            saved ? target + QStringLiteral(" Saved OK!") : QStringLiteral("ERROR! ") + target + QStringLiteral(" Not Saved!"),
-            platform::mb::OKOnly);
-    }
 }
 
 void MainWindow::mnuImport_Click()
@@ -185,7 +171,11 @@ void MainWindow::mnuprint_Click()
         if (chosen.Cancelled || chosen.FileName.isEmpty()) return;
         platform::Printer::setPdfOutput(chosen.FileName);
     }
-    TheCanvas->PrintDraw();
+    {
+        // The print runs alone: no other command of the window meanwhile.
+        const QScopedValueRollback<bool> alone(m_EffectRunning, true);
+        TheCanvas->PrintDraw();
+    }
     if (askForFile) platform::Printer::setPdfOutput(previous);
 }
 

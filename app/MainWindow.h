@@ -103,8 +103,8 @@ public:
     // Asks for a colour starting from color: true, with the choice in color,
     // when one was chosen; false, color unchanged, when cancelled.
     bool ShowColor(int& color) override;
-    // True while an effect started from the menus runs; the window then takes
-    // no other command.
+    // True while an effect, an export or a print started from the menus
+    // runs; the window then takes no other command.
     bool EffectRunning() const { return m_EffectRunning; }
 
 protected:

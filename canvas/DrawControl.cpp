@@ -500,7 +500,10 @@ void DrawControl::resizeEvent(QResizeEvent* event)
 
 void DrawControl::LayOut()
 {
-    if (m_PrintingPage) return;
+    if (m_PrintingPage || m_HoldLayOut) {
+        m_LayOutOwed = true;
+        return;
+    }
     const QRect client = contentsRect();
     // A control of no size has no shape to fit a view to.
     if (client.width() <= 0 || client.height() <= 0) return;

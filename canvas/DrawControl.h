@@ -49,6 +49,7 @@ class MemoryDC;
 namespace canvas {
 class CanvasToolWindows;
 class CrossHairLine;
+class ExportProgress;
 class PaintSlices;
 namespace NodeList {
 struct Path;
@@ -307,11 +308,19 @@ public:
     // Each reports its result to the user itself; the returned value says
     // whether the whole file was written (or the preview shown).
 
+    // Every shape goes into the file or the print, or it fails. One that
+    // takes longer than a second shows its progress and can be cancelled: a
+    // cancelled export says so and leaves no file under the name (a file
+    // there before stays as it was). The canvas paints nothing meanwhile.
+
     // Writes the page (origin 0, extent the page size) as a Windows metafile.
     bool FileExport(const QString& Filename);
     // Renders the page, without selection marks, and saves it as an image in
     // the format the name's ending picks (.bmp .gif .tif .png .jpg).
     bool FileExportBitmap(const QString& Filename);
+    // Writes every unlocked path of the drawing, seen or not, as CNC
+    // coordinate text (see CncExport).
+    bool FileExportCnc(const QString& Filename);
     // Renders the page and opens the print preview; "No printer" when there
     // is neither a printer nor a PDF file to print into.
     bool PrintDraw();
@@ -541,8 +550,10 @@ private:
 
     // ---- Export and printing (DrawControlExport.cpp) ----
     // Sizes the hidden surface to the page, clears it to white and draws the
-    // drawing on it; false when a page that large cannot be held.
-    bool RenderPageOnHidden(bool SetWsc);
+    // drawing on it, the whole page whatever the view; false when a page that
+    // large cannot be held. With a progress, every shape drawn is a step of
+    // it, and a cancel passes over the shapes left (see its Cancelled).
+    bool RenderPageOnHidden(bool SetWsc, canvas::ExportProgress* progress = nullptr);
     // Leaves no selection marks for a render; repaints only when one was shown.
     void DeselectForRender();
 
@@ -565,6 +576,24 @@ private:
     };
     int m_RedrawBatch = 0;
     bool m_RedrawPending = false;
+    // While an export or a print draws the page, the event loop may run for
+    // its progress window: the canvas then neither paints nor lays itself
+    // out (which changes the view the page is drawn in); both happen once
+    // it is over. A paint of the canvas under way is given up first.
+    class ExportHold {
+    public:
+        explicit ExportHold(DrawControl& c);
+        ~ExportHold();
+        ExportHold(const ExportHold&) = delete;
+        ExportHold& operator=(const ExportHold&) = delete;
+
+    private:
+        DrawControl& c_;
+        RedrawBatch batch_;
+        bool outer_;
+    };
+    bool m_HoldLayOut = false;
+    bool m_LayOutOwed = false;
     // The next paint takes nothing from the kept page (RedrawWhole).
     bool m_PaintWhole = false;
     int m_RedrawCount = 0;

@@ -126,18 +126,34 @@ QString FormatCncNumber(double v)
 
 bool WriteCncFile(const QString& path)
 {
+    CncFile file(path);
+    return file.IsOpen() && file.Write(buffer()) && file.Commit();
+}
+
+CncFile::CncFile(const QString& path)
+    : m_File(std::make_unique<platform::sys::FileReplacement>(path)), m_Unit(Document::UnitScaleMode)
+{
+}
+
+CncFile::~CncFile() = default;
+
+bool CncFile::IsOpen() const
+{
+    return m_File->isOpen();
+}
+
+bool CncFile::Write(const std::vector<CncPath>& paths)
+{
     // Written path by path; the file takes its name only once all of it is
     // on disk, so a failed export leaves no part file and no old file spoilt.
-    platform::sys::FileReplacement file(path);
-    if (!file.isOpen()) return false;
-    const short unit = Document::UnitScaleMode;
+    if (m_Failed) return false;
     QByteArray chunk;
-    for (const CncPath& entry : buffer()) {
+    for (const CncPath& entry : paths) {
         chunk.clear();
         for (std::size_t k = 0; k < entry.X.size(); ++k) {
             // Both coordinates take the horizontal conversion.
-            const float x = PixelsToUnit(entry.X[k], unit);
-            const float y = PixelsToUnit(entry.Y[k], unit);
+            const float x = PixelsToUnit(entry.X[k], m_Unit);
+            const float y = PixelsToUnit(entry.Y[k], m_Unit);
             chunk += 'X';
             chunk += FormatCncNumber(x).toLatin1();
             chunk += 'Y';
@@ -146,9 +162,18 @@ bool WriteCncFile(const QString& path)
             chunk += QByteArray::number(entry.Z[k]);
             chunk += "E\r\n";
         }
-        if (!file.write(chunk)) return false;
+        if (!m_File->write(chunk)) {
+            m_Failed = true;
+            return false;
+        }
     }
-    return file.commit() == platform::sys::WriteStatus::Written;
+    return true;
+}
+
+bool CncFile::Commit()
+{
+    if (m_Failed) return false;
+    return m_File->commit() == platform::sys::WriteStatus::Written;
 }
 
 std::vector<Geometry::PointSingle> LinePoints(float x1, float y1, float x2, float y2)

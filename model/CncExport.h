@@ -11,10 +11,14 @@
 #include "model/OneBasedArray.h"
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace platform {
 class Surface;
+namespace sys {
+class FileReplacement;
+}
 }
 
 namespace CncExport {
@@ -47,6 +51,29 @@ void AddPath(platform::Surface* surface, const Geometry::PointList& points, cons
 // 6 millimetres). The file is replaced only when the whole text was written;
 // true exactly then.
 bool WriteCncFile(const QString& path);
+
+// The same file written a few paths at a time, so that a large drawing's
+// positions need not all be held at once: Write as paths are collected (the
+// caller lets them go after), Commit at the end. The file takes its name only
+// when Commit succeeds; a file never committed leaves the old one as it was.
+class CncFile {
+public:
+    explicit CncFile(const QString& path);
+    ~CncFile();
+    CncFile(const CncFile&) = delete;
+    CncFile& operator=(const CncFile&) = delete;
+
+    bool IsOpen() const;
+    // Appends the paths' lines; false once any write failed.
+    bool Write(const std::vector<CncPath>& paths);
+    // True exactly when the whole text is in the file under its name.
+    bool Commit();
+
+private:
+    std::unique_ptr<platform::sys::FileReplacement> m_File;
+    short m_Unit = 0;
+    bool m_Failed = false;
+};
 
 // Pixels in the page unit, as the page's scale converts them (15 twips a pixel).
 float PixelsToUnit(float pixels, short unit);

@@ -18,13 +18,16 @@
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/MemoryDC.h"
+#include "platform/gdi/PaintPace.h"
 #include "platform/wmf/MetafileDC.h"
 #include "services/BackBuffer.h"
 
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -57,6 +60,20 @@ bool fillBitmapSizeOk(int w, int h)
     return w >= 1 && h >= 1 && std::int64_t(w) * h <= kMaxFillBitmapPixels;
 }
 
+// The size a picture shape's box of w x h units is drawn at: the box's own,
+// or for a larger box as much as kMaxFillBitmapPixels holds with the box's
+// proportions, stretched over the box by the records. The picture is in the
+// file however large its shape is; only coarser.
+QSize fillBitmapSize(int w, int h)
+{
+    if (w < 1 || h < 1) return {};
+    if (fillBitmapSizeOk(w, h)) return {w, h};
+    const double f = std::sqrt(double(kMaxFillBitmapPixels) / (double(w) * double(h)));
+    const int sw = std::clamp(int(w * f), 1, w);
+    const int sh = std::clamp(int(std::min<std::int64_t>(h * f, kMaxFillBitmapPixels / sw)), 1, h);
+    return {sw, sh};
+}
+
 // A pattern name is a bare file name inside the "Pattern" folder; anything
 // that could reach outside it counts as missing.
 bool isBarePatternName(const QString& name)
@@ -65,11 +82,13 @@ bool isBarePatternName(const QString& name)
            !name.contains(QLatin1StringView(".."));
 }
 
-// A fill the records carry as a picture: its pixels, one a world unit, and
-// the world point of its top-left corner.
+// A fill the records carry as a picture: its pixels, one a world unit (but
+// for a picture shape too large for that), and the box in world units it
+// covers.
 struct ImageFill {
     QImage image;
     QPoint at;
+    QSize size;
 };
 
 // The gradient over the box, painted from its corner as on the page.
@@ -84,7 +103,7 @@ std::optional<ImageFill> gradientFill(PathShape& path)
     const gdi::Bitmap previous = mem.select(bitmap);
     Gradients::FillGradient(mem, 0, 0, w, h, path.m_FillColor, path.m_FillColor2, path.m_Gradient);
     mem.select(previous);
-    return ImageFill{bitmap.image(), QPoint(b.x0, b.y0)};
+    return ImageFill{bitmap.image(), QPoint(b.x0, b.y0), QSize(w, h)};
 }
 
 // A tile repeated over the box from its corner, as the page lays the brush.
@@ -99,7 +118,7 @@ std::optional<ImageFill> tiledFill(PathShape& path, const QImage& tile)
         QPainter painter(&image);
         painter.fillRect(image.rect(), QBrush(tile.convertToFormat(QImage::Format_RGB32)));
     }
-    return ImageFill{image, QPoint(b.x0, b.y0)};
+    return ImageFill{image, QPoint(b.x0, b.y0), QSize(w, h)};
 }
 
 // The picture file at its own size, tiled.
@@ -128,8 +147,9 @@ std::optional<ImageFill> pictureShape(PathShape& path)
     if (path.NumPoints() < 4 || path.TrPoints().UBound() < 4) return std::nullopt;
     const IntBox b = roundedBound(path);
     const int w = b.x1 - b.x0, h = b.y1 - b.y0;
-    if (!fillBitmapSizeOk(w, h)) return std::nullopt;
-    gdi::Bitmap bitmap = gdi::Bitmap::compatible(w, h);
+    const QSize made = fillBitmapSize(w, h);
+    if (made.isEmpty()) return std::nullopt;
+    gdi::Bitmap bitmap = gdi::Bitmap::compatible(made.width(), made.height());
     if (bitmap.isNull()) return std::nullopt;
     bitmap.image().fill(Qt::white);
     gdi::MemoryDC target, source;
@@ -139,12 +159,18 @@ std::optional<ImageFill> pictureShape(PathShape& path)
     target.setStretchBltMode(gdi::sbm::Halftone);
     const QPoint at(b.x0, b.y0);
     const Geometry::PointList& p = path.TrPoints();
+    // The corners on the picture of the box, smaller than the box when it is very large.
+    const auto corner = [&](int i) {
+        const QPoint d = p(i) - at;
+        if (made == QSize(w, h)) return d;
+        return QPoint(int(std::lround(d.x() * double(made.width()) / w)), int(std::lround(d.y() * double(made.height()) / h)));
+    };
     const QSize size = picture.pixelSize();
-    const bool drawn = gdi::plgBlt(target, {p(1) - at, p(2) - at, p(4) - at}, source, 0, 0, size.width(), size.height());
+    const bool drawn = gdi::plgBlt(target, {corner(1), corner(2), corner(4)}, source, 0, 0, size.width(), size.height());
     source.select(previousSource);
     target.select(previousTarget);
     if (!drawn) return std::nullopt;
-    return ImageFill{bitmap.image(), at};
+    return ImageFill{bitmap.image(), at, QSize(w, h)};
 }
 
 // A hatch, laid from the box's corner as on the page.
@@ -166,14 +192,17 @@ void fillWith(gdi::DeviceContext& dc, const SpecialFill& fill)
 {
     if (auto* mf = dynamic_cast<platform::wmf::MetafileDC*>(&dc)) {
         if (fill.image)
-            mf->fillPathWithImage(fill.image->image, fill.image->at);
+            mf->fillPathWithImage(fill.image->image, QRect(fill.image->at, fill.image->size));
         else if (fill.hatch)
             mf->fillPathWithHatch(fill.hatch->hatch, fill.hatch->colour, fill.hatch->at);
         return;
     }
     // A context with pixels: the brush itself, tiled from the box's corner.
     const QPoint at = fill.image ? fill.image->at : fill.hatch ? fill.hatch->at : QPoint();
-    const gdi::Brush brush = fill.image ? gdi::Brush::pattern(fill.image->image)
+    const auto unitImage = [](const ImageFill& f) {
+        return f.image.size() == f.size ? f.image : f.image.scaled(f.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    const gdi::Brush brush = fill.image ? gdi::Brush::pattern(unitImage(*fill.image))
                                         : gdi::Brush::hatch(fill.hatch->hatch, fill.hatch->colour);
     const QPoint origin = dc.setBrushOrg(dc.toDevice(at));
     const int mode = dc.setBkMode(gdi::bk::Transparent);
@@ -244,6 +273,8 @@ bool replayedByType(int kind)
 
 void PathShape::DrawInMetafile(platform::DeviceContext& mf_dc)
 {
+    // A long export checks in between its shapes; given up, it writes no more.
+    if (!gdi::PaintGoesOn()) return;
     EnsureTrPoints();
     if (m_NumPoints < 2) return;
     TransformPoints();

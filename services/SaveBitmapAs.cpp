@@ -50,14 +50,14 @@ QString MimeTypeForFileName(const QString& FileName)
     return {};
 }
 
-bool SaveImageAs(const platform::gdi::Picture& picture, const QString& FileName)
+bool SaveImageAs(const platform::gdi::Picture& picture, const QString& FileName, const std::function<bool()>& goesOn)
 {
     const QString mime = MimeTypeForFileName(FileName);
     if (mime.isEmpty()) return false;
     if (!PictureLoader::Library::IsRunning()) return false;
     if (picture.Type() != platform::gdi::Picture::BitmapType || picture.bitmap().isNull()) return false;
     if (!encoderTypes().contains(mime, Qt::CaseInsensitive)) return false;
-    return platform::imaging::saveByExtension(picture.image(), FileName);
+    return platform::imaging::saveByExtension(picture.image(), FileName, goesOn);
 }
 
 }

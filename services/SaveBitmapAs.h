@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace SaveBitmapAs {
 
 // Starts the library; true when it started. The token and the flag are kept
@@ -22,7 +24,10 @@ QString MimeTypeForFileName(const QString& FileName);
 // Writes the picture's bitmap; true exactly when the whole file was written.
 // False, with nothing written, for an ending not in the list, a type without
 // an encoder (the metafile ones), no bitmap, or the library not running.
-bool SaveImageAs(const platform::gdi::Picture& picture, const QString& FileName);
+// `goesOn`, when given, is asked between the pieces written; false stops the
+// writing, and nothing is left under the name.
+bool SaveImageAs(const platform::gdi::Picture& picture, const QString& FileName,
+                 const std::function<bool()>& goesOn = {});
 
 // The same for any surface whose Picture holds the bitmap.
 template <class Surface>

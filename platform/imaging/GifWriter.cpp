@@ -58,7 +58,7 @@ void ditheredPalette(const QImage& rgb, QVector<QRgb>& palette, std::vector<GifP
 
 }
 
-std::optional<QByteArray> encodeGif(const QImage& image)
+std::optional<QByteArray> encodeGif(const QImage& image, const std::function<bool()>& goesOn)
 {
     if (image.isNull() || image.width() > 65535 || image.height() > 65535) return std::nullopt;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
@@ -87,8 +87,10 @@ std::optional<QByteArray> encodeGif(const QImage& image)
     EGifSetGifVersion(gif, true);
     bool ok = EGifPutScreenDesc(gif, rgb.width(), rgb.height(), bits, 0, map.get()) == GIF_OK
               && EGifPutImageDesc(gif, 0, 0, rgb.width(), rgb.height(), false, nullptr) == GIF_OK;
-    for (int y = 0; ok && y < rgb.height(); ++y)
+    for (int y = 0; ok && y < rgb.height(); ++y) {
         ok = EGifPutLine(gif, pixels.data() + std::size_t(y) * std::size_t(rgb.width()), rgb.width()) == GIF_OK;
+        if (ok && goesOn && y % 64 == 63) ok = goesOn();
+    }
     // Closing writes the trailer and frees the encoder whatever happened before.
     const bool closed = EGifCloseFile(gif, &error) == GIF_OK;
     if (!ok || !closed) return std::nullopt;

@@ -29,6 +29,29 @@ VectorCodec& vectorCodec()
     return codec;
 }
 
+// The encoder's output in memory, asking whoever waits for the file between
+// the pieces the encoder hands over: once told to stop, every write fails,
+// and with it the encoder.
+class CheckedBuffer : public QBuffer {
+public:
+    CheckedBuffer(QByteArray* bytes, const std::function<bool()>& goesOn) : QBuffer(bytes), goesOn_(goesOn) {}
+    bool stopped() const { return stopped_; }
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        if (stopped_ || (goesOn_ && !goesOn_())) {
+            stopped_ = true;
+            return -1;
+        }
+        return QBuffer::writeData(data, length);
+    }
+
+private:
+    const std::function<bool()>& goesOn_;
+    bool stopped_ = false;
+};
+
 std::optional<QByteArray> readFile(const QString& path)
 {
     const QFileInfo info(path);
@@ -265,28 +288,36 @@ QByteArray formatForFileName(const QString& path)
     return {};
 }
 
-bool saveByExtension(const QImage& image, const QString& path)
+bool saveByExtension(const QImage& image, const QString& path, const std::function<bool()>& goesOn)
 {
     const QByteArray format = formatForFileName(path);
     if (format.isEmpty() || image.isNull()) return false;
+    if (goesOn && !goesOn()) return false;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     if (rgb.isNull()) return false;
 
     QByteArray encoded;
     if (format == "gif") {
-        auto gif = encodeGif(rgb);
+        auto gif = encodeGif(rgb, goesOn);
         if (!gif) return false;
         encoded = std::move(*gif);
     } else {
-        QBuffer buffer(&encoded);
+        CheckedBuffer buffer(&encoded, goesOn);
         if (!buffer.open(QIODevice::WriteOnly)) return false;
         QImageWriter writer(&buffer, format);
-        if (!writer.write(rgb)) return false;
+        if (!writer.write(rgb) || buffer.stopped()) return false;
     }
     if (encoded.isEmpty()) return false;
 
     // The bytes reach the real name only once all of them are on disk.
-    return sys::replaceFile(path, encoded) == sys::WriteStatus::Written;
+    if (!goesOn) return sys::replaceFile(path, encoded) == sys::WriteStatus::Written;
+    sys::FileReplacement file(path);
+    constexpr qsizetype kPiece = qsizetype(4) << 20;
+    for (qsizetype at = 0; at < encoded.size(); at += kPiece) {
+        if (!goesOn()) return false; // the replacement, never committed, is abandoned
+        if (!file.write(encoded.mid(at, kPiece))) return false;
+    }
+    return file.commit() == sys::WriteStatus::Written;
 }
 
 }

@@ -87,8 +87,10 @@ gdi::Picture loadOnBackground(const QByteArray& bytes, const QString& path, QSiz
 // Writes the image in the format of the file name's ending (case ignored):
 // .png, .gif, .jpg/.jpeg, .tif/.tiff, .bmp (24 bits). True only when the whole
 // file was written; on failure, and for any other ending, nothing is left at
-// the path (an existing file there stays as it was).
-bool saveByExtension(const QImage& image, const QString& path);
+// the path (an existing file there stays as it was). `goesOn`, when given, is
+// asked between the pieces the encoder and the file take; once it says false
+// the writing fails as any failed write does.
+bool saveByExtension(const QImage& image, const QString& path, const std::function<bool()>& goesOn = {});
 
 // The format saveByExtension picks for a file name ("png", "gif", "jpeg",
 // "tiff", "bmp"), or empty when it writes none.

@@ -4,9 +4,12 @@
 #include "platform/rt/RuntimeError.h"
 
 #include "platform/gdi/Picture.h"
+#include "platform/sys/FileReplacement.h"
+#include "platform/sys/WorkFiles.h"
 
-#include <QPageLayout>
+#include <QFile>
 #include <QFontMetricsF>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPageSize>
 #include <QPrinter>
@@ -164,12 +167,41 @@ int toTwips(double points)
     return int(rt::roundHalfEven(points * 20.0));
 }
 
+[[noreturn]] void printerError()
+{
+    throw RuntimeError(kPrinterError, QString::fromLatin1(kSource), QStringLiteral("Printer error"));
+}
+
+// The PDF writer reports no failed write: a document it finished is whole
+// when it ends with its trailer and the cross-reference table the trailer
+// points to is where it says.
+bool pdfWhole(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const qint64 size = file.size();
+    if (size < 32 || !file.seek(std::max<qint64>(0, size - 1024))) return false;
+    const QByteArray tail = file.readAll().trimmed();
+    if (!tail.endsWith("%%EOF")) return false;
+    const qsizetype at = tail.lastIndexOf("startxref");
+    if (at < 0) return false;
+    bool ok = false;
+    const qint64 xref = tail.mid(at + 9, tail.size() - 5 - (at + 9)).trimmed().toLongLong(&ok);
+    if (!ok || xref <= 0 || xref >= size || !file.seek(xref)) return false;
+    return file.read(4) == "xref";
+}
+
 } // namespace
 
 struct Printer::Document {
     QPrinter printer{QPrinter::HighResolution};
     QPainter painter;
     double textY = 0; // device pixels below the top of the drawable area
+    // A PDF document is made in a work file and goes under its name only
+    // once it is whole (endDoc); a document thrown away or failed leaves
+    // nothing there, and a file there before stays as it was.
+    std::unique_ptr<sys::WorkFiles::TempFile> work;
+    std::unique_ptr<sys::FileReplacement> target;
 };
 
 int Printer::ScaleWidth() const
@@ -192,11 +224,14 @@ Printer::Document& Printer::document()
     auto doc = std::make_shared<Document>();
     applyTo(doc->printer);
     if (doc->printer.outputFormat() == QPrinter::PdfFormat) {
-        if (pdfPath().isEmpty()) throw RuntimeError(kPrinterError, QString::fromLatin1(kSource), QStringLiteral("Printer error"));
-        doc->printer.setOutputFileName(pdfPath());
+        if (pdfPath().isEmpty()) printerError();
+        // A file that cannot be made there fails now, before anything is printed.
+        doc->target = std::make_unique<sys::FileReplacement>(pdfPath());
+        doc->work = std::make_unique<sys::WorkFiles::TempFile>(QStringLiteral(".pdf"));
+        if (!doc->target->isOpen() || !doc->work->ok()) printerError();
+        doc->printer.setOutputFileName(doc->work->path());
     }
-    if (!doc->painter.begin(&doc->printer))
-        throw RuntimeError(kPrinterError, QString::fromLatin1(kSource), QStringLiteral("Printer error"));
+    if (!doc->painter.begin(&doc->printer)) printerError();
     outputs_.clear();
     doc_ = std::move(doc);
     return *doc_;
@@ -233,8 +268,22 @@ void Printer::newPage()
 void Printer::endDoc()
 {
     if (!doc_) return;
-    doc_->painter.end();
-    doc_.reset();
+    const std::shared_ptr<Document> doc = std::move(doc_);
+    bool sent = doc->painter.end();
+    if (sent && doc->target) {
+        // The whole PDF, copied under its name in pieces.
+        QFile work(doc->work->path());
+        sent = pdfWhole(doc->work->path()) && work.open(QIODevice::ReadOnly);
+        while (sent && !work.atEnd()) {
+            const QByteArray piece = work.read(qint64(4) << 20);
+            sent = !piece.isEmpty() && doc->target->write(piece);
+        }
+        sent = sent && doc->target->commit() == sys::WriteStatus::Written;
+    }
+    if (!sent) {
+        outputs_.push_back({Output::Kind::KillDoc, QString(), {}});
+        printerError();
+    }
     outputs_.push_back({Output::Kind::EndDoc, QString(), {}});
 }
 

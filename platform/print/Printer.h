@@ -66,8 +66,10 @@ public:
 
     // Output. The first output starts the document with the current settings;
     // endDoc sends it, killDoc throws it away. Without a known device the
-    // document goes to the PDF file set by setPdfOutput; when that cannot be
-    // written, error 482 is raised.
+    // document goes to the PDF file set by setPdfOutput, and appears under
+    // that name only once the whole of it was written; when that cannot be
+    // (there at the first output, or for any write up to endDoc), error 482
+    // is raised and nothing is left under the name.
     void paintPicture(const gdi::Picture& picture, float x, float y, float width, float height);
     void print(const QString& text);
     void newPage();

@@ -273,9 +273,25 @@ QVector<Band> spanBands(const QVector<gdi::DeviceContext::PathPoint>& figures, i
 
 // ---------------------------------------------------------------------------
 
-MetafileDC::MetafileDC() = default;
+namespace {
 
-MetafileDC::MetafileDC(const QString& path) : file_(std::make_unique<sys::FileReplacement>(path))
+qsizetype& recordLimit()
+{
+    static qsizetype bytes = MetafileDC::kMaxRecordBytes;
+    return bytes;
+}
+
+}
+
+void MetafileDC::setMaxRecordBytes(qsizetype bytes)
+{
+    recordLimit() = bytes > 0 ? std::min(bytes, kMaxRecordBytes) : kMaxRecordBytes;
+}
+
+MetafileDC::MetafileDC() : maxRecordBytes_(recordLimit()) {}
+
+MetafileDC::MetafileDC(const QString& path)
+    : file_(std::make_unique<sys::FileReplacement>(path)), maxRecordBytes_(recordLimit())
 {
     // The bytes go to a temporary file beside the target and replace it only
     // when all of them are on disk; a context never closed leaves it as it was.
@@ -284,11 +300,9 @@ MetafileDC::MetafileDC(const QString& path) : file_(std::make_unique<sys::FileRe
 
 MetafileDC::~MetafileDC() = default;
 
-QByteArray MetafileDC::data()
+QByteArray MetafileDC::header() const
 {
-    flushRun();
     QByteArray out;
-    out.reserve(kMetaHeaderBytes + records_.size() + 6);
     detail::Writer w(out);
     const std::uint32_t words = std::uint32_t(kMetaHeaderBytes / 2 + records_.size() / 2 + 3);
     w.u16(1);      // kept in memory, as the system writes them
@@ -298,24 +312,62 @@ QByteArray MetafileDC::data()
     w.u16(std::uint16_t(std::min<std::size_t>(tableSize_, 0xFFFF)));
     w.u32(maxRecordWords_);
     w.u16(0);
-    w.bytes(records_);
+    return out;
+}
+
+namespace {
+
+QByteArray endRecord()
+{
+    QByteArray out;
+    detail::Writer w(out);
     w.u32(3);
     w.u16(fn::Eof);
     return out;
 }
 
-bool MetafileDC::close()
+}
+
+QByteArray MetafileDC::data()
+{
+    flushRun();
+    QByteArray out;
+    out.reserve(kMetaHeaderBytes + records_.size() + 6);
+    out += header();
+    out += records_;
+    out += endRecord();
+    return out;
+}
+
+bool MetafileDC::close(const std::function<bool()>& goesOn)
 {
     if (closed_)
         return false;
     flushRun();
     closed_ = true;
+    if (full_)
+        return false;
     if (!file_)
         return true;
     if (!open_)
         return false;
-    // A write, flush or sync that fails anywhere leaves the old file in place.
-    file_->write(data());
+    // A write, flush or sync that fails anywhere, or a stop, leaves the old
+    // file in place. The records go as they are kept, in pieces: no second
+    // copy of them is made.
+    constexpr qsizetype kPiece = qsizetype(4) << 20;
+    bool ok = file_->write(header());
+    for (qsizetype at = 0; ok && at < records_.size(); at += kPiece) {
+        if (goesOn && !goesOn()) {
+            file_->cancel();
+            return false;
+        }
+        ok = file_->write(QByteArray::fromRawData(records_.constData() + at, std::min(kPiece, records_.size() - at)));
+    }
+    ok = ok && file_->write(endRecord());
+    if (ok && goesOn && !goesOn()) {
+        file_->cancel();
+        return false;
+    }
     return file_->commit() == sys::WriteStatus::Written;
 }
 
@@ -330,8 +382,13 @@ std::int16_t MetafileDC::coord(std::int64_t v)
 
 void MetafileDC::record(std::uint16_t function, const QByteArray& params)
 {
-    if (!recording())
+    if (!recording() || full_)
         return;
+    // A metafile that cannot hold the record is not whole: nothing more goes in.
+    if (records_.size() + params.size() + 8 > maxRecordBytes_) {
+        full_ = true;
+        return;
+    }
     QByteArray p = params;
     if (p.size() % 2)
         p.append('\0');
@@ -1288,21 +1345,40 @@ int MetafileDC::getPath(std::span<QPoint> points, std::span<unsigned char> types
 
 bool MetafileDC::fillPathWithImage(const QImage& image, QPoint at)
 {
+    return fillPathWithImage(image, QRect(at, image.size()));
+}
+
+bool MetafileDC::fillPathWithImage(const QImage& image, const QRect& target)
+{
     if (pathState_ != PathState::Closed || !recording())
         return false;
     flushRun();
     const QVector<PathPoint> figures = pathPoints();
     abortPath();
-    if (image.isNull())
+    if (image.isNull() || target.isEmpty())
         return true;
-    const auto bands = spanBands(figures, state_.polyFillMode, QRect(at, image.size()));
+    const auto bands = spanBands(figures, state_.polyFillMode, target);
+    // The part of the picture under a rectangle of the target.
+    const bool oneToOne = target.size() == image.size();
+    const double kx = double(image.width()) / target.width(), ky = double(image.height()) / target.height();
+    const auto source = [&](const QRect& r) {
+        if (oneToOne)
+            return r.translated(-target.topLeft());
+        const int x0 = int(std::floor((r.left() - target.left()) * kx));
+        const int y0 = int(std::floor((r.top() - target.top()) * ky));
+        const int x1 = std::max(x0 + 1, int(std::ceil((r.right() + 1 - target.left()) * kx)));
+        const int y1 = std::max(y0 + 1, int(std::ceil((r.bottom() + 1 - target.top()) * ky)));
+        return QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1)).intersected(image.rect());
+    };
     // One to one, so any stretch mode would do; where a player shrinks the
     // picture, dropping rows is what keeps its colours.
     const int mode = std::exchange(state_.stretchBltMode, gdi::sbm::ColorOnColor);
     for (const Band& band : bands) {
         for (const auto& [x0, x1] : band.spans) {
             const QRect r(x0, band.top, x1 - x0, band.height);
-            QImage piece = image.copy(r.translated(-at));
+            QImage piece = image.copy(source(r));
+            if (piece.isNull())
+                continue;
             // Some players draw nothing of a bitmap one row high or one column
             // wide: such a piece goes out doubled and is shrunk into its place.
             if (piece.width() < 2 || piece.height() < 2)

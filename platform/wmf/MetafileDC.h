@@ -43,17 +43,32 @@ public:
     explicit MetafileDC(const QString& path);
     ~MetafileDC() override;
 
+    // The most bytes of records a metafile holds: past them nothing more is
+    // recorded and the metafile is full. Within what the program reads back
+    // as a picture, and far beyond what any drawing needs but one of
+    // hundreds of thousands of shapes filled with pictures.
+    static constexpr qsizetype kMaxRecordBytes = qsizetype(512) << 20;
+    // Sets a lower limit for the contexts made after (tests); 0 restores it.
+    static void setMaxRecordBytes(qsizetype bytes);
+
     bool isOpen() const { return open_; }
     // Writes the header, the records and the end record. The file appears
     // under its name only when every byte got there; false on any I/O error,
-    // for a context that could not be created and when already closed.
-    bool close();
+    // for a context that could not be created, a full one and when already
+    // closed. `goesOn`, when given, is asked between the pieces written;
+    // false stops the writing and leaves nothing under the name.
+    bool close(const std::function<bool()>& goesOn = {});
     bool isClosed() const { return closed_; }
     // True once a coordinate or size had to be clamped to 16 bits.
     bool overflowed() const { return overflowed_; }
+    // True once a record did not fit within the limit: the records are not
+    // whole, and close() fails.
+    bool full() const { return full_; }
     // The whole metafile as close() writes it (header, records so far, end);
     // lines still gathering are written first.
     QByteArray data();
+    // The header alone, for the records so far.
+    QByteArray header() const;
     // Slots the object table needs (the header's object count).
     int objectTableSize() const { return int(tableSize_); }
 
@@ -103,6 +118,9 @@ public:
     // written as bitmap records cut to the outline instead (rows of spans
     // under the fill mode), which every player draws where they belong.
     bool fillPathWithImage(const QImage& image, QPoint at);
+    // The same with the picture stretched over the target rectangle (a
+    // picture of a fill too large to hold one pixel a unit).
+    bool fillPathWithImage(const QImage& image, const QRect& target);
     // Fills the closed path with a hatch (0-5, as Brush::hatch) in the
     // colour, laid one pixel a logical unit from `origin`, and uses the path
     // up. The hatch goes out as its lines, one unit wide, cut to the outline:
@@ -164,6 +182,8 @@ private:
     bool open_ = true;
     bool closed_ = false;
     bool overflowed_ = false;
+    bool full_ = false;
+    qsizetype maxRecordBytes_;
 
     QByteArray records_;
     std::uint32_t maxRecordWords_ = 3; // the end record

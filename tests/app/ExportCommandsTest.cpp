@@ -8,6 +8,7 @@
 #include "model/CncExport.h"
 #include "panels/ImageToolbar.h"
 #include "platform/sys/AppPaths.h"
+#include "platform/testing/ScriptedProgress.h"
 #include "services/CommonDialog.h"
 #include "support/FileSizeLimit.h"
 #include "support/UnwritableFolder.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 using namespace apptest;
@@ -326,4 +328,67 @@ TEST_F(ExportCommandsTest, PrinterSetupKeepsTheChosenOrientation)
     EXPECT_EQ(dialogs->requests[1].orientation, 1);
     // The toolbar's Export button is on as well.
     EXPECT_TRUE(window->editToolbar->IsButtonEnabled(4));
+}
+
+TEST_F(ExportCommandsTest, WhileAnExportOrPrintRunsTheWindowTakesNoOtherCommand)
+{
+    const Document::ShapePtr first = addBox(10, 10, 60, 40);
+    addBox(100, 100, 150, 150);
+    // Whatever the user asks for while the export draws: nothing of it runs.
+    platform::testing::ScriptedProgress progress;
+    QStringList running;
+    bool inside = false;
+    progress.onStep = [&](int stage, qint64 call) {
+        if (stage != 1 || call != 1 || inside) return;
+        const QScopedValueRollback<bool> once(inside, true);
+        running << (window->EffectRunning() ? QStringLiteral("running") : QStringLiteral("idle"));
+        Document::SelectObject(first);
+        trigger("mnuDelete");
+        trigger("mnuselectall");
+        trigger("mnuEditUndo");
+        emit window->editToolbar->ButtonClick(4, 1, 0, 0); // Export again
+    };
+    for (int filter : {4, 6, 7}) {
+        SCOPED_TRACE(filter);
+        prompter->requests.clear();
+        exportAs(path(QStringLiteral("page")), filter);
+        ASSERT_EQ(prompter->requests.size(), 1);
+        EXPECT_TRUE(prompter->requests[0].text.endsWith(QStringLiteral(" Saved OK!")));
+        EXPECT_EQ(Document::TheScene->SceneObjects.Count(), 2);
+        EXPECT_EQ(dialogs->pending(), 0);
+        Document::Selection = Document::ShapeCollection();
+        first->SetSelected(false);
+    }
+    platform::Printer::setPrinterNamesForTests(QStringList());
+    platform::Printer::setPdfOutput(path(QStringLiteral("print.pdf")));
+    dialogs->answerPrinter(true);
+    QTimer::singleShot(0, window.get(), [] {
+        if (auto* preview = qobject_cast<PrintPreview*>(QApplication::activeModalWidget()))
+            preview->findChild<QPushButton*>(QStringLiteral("cmdPrint"))->click();
+    });
+    trigger("mnuprint");
+    EXPECT_EQ(Document::TheScene->SceneObjects.Count(), 2);
+    EXPECT_EQ(running, QStringList(4, QStringLiteral("running")));
+    EXPECT_FALSE(window->EffectRunning());
+    EXPECT_EQ(progress.tasks.size(), 4);
+}
+
+TEST_F(ExportCommandsTest, ACancelledExportSaysSoAndKeepsTheOldFile)
+{
+    addBox(10, 10, 60, 40);
+    const QString target = path(QStringLiteral("cut.txt"));
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    platform::testing::ScriptedProgress progress;
+    progress.cancelAt(1, 1);
+    dialogs->answerFiles({target}, 7);
+    prompter->answer(mb::Yes);
+    prompter->answer(mb::OK);
+    trigger("mnuFileSaveBitmap");
+    ASSERT_EQ(prompter->requests.size(), 2);
+    EXPECT_EQ(prompter->requests[1].text, QStringLiteral("Export cancelled: ") + target + QStringLiteral(" was not saved."));
+    EXPECT_EQ(readAll(target), QStringLiteral("old"));
+    EXPECT_FALSE(CncExport::CncExportMode);
 }

@@ -493,3 +493,29 @@ TEST_F(MetafileAsOnThePageTest, PictureShapeShowsItsPictureWithoutOutline)
     EXPECT_EQ(inkBox(played(written(*p), QSize(kWidth, kHeight), QRect(0, 0, kWidth, kHeight)), QRect(0, 0, kWidth, kHeight)), QRect())
         << "nothing of it in the wireframe view, as on the page";
 }
+
+TEST_F(PathMetafileTest, APictureShapeTooLargeForAPictureOfItsSizeIsInTheFileCoarser)
+{
+    // 5000 x 4000 units: more pixels than a fill picture is made with.
+    QImage img(20, 10, QImage::Format_RGB32);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) img.setPixel(x, y, x < 10 ? qRgb(0, 160, 0) : qRgb(200, 40, 90));
+    auto p = box(0, 0, 5000, 4000, TypeDraw::Picture);
+    p->SetPicture(platform::gdi::Picture::fromImage(img));
+    platform::wmf::MetafileDC mf;
+    mf.setWindowOrg(QPoint(0, 0));
+    mf.setWindowExt(QSize(5000, 4000));
+    p->DrawInMetafile(mf);
+    const QByteArray bytes = mf.data();
+    // Stretched over the shape's box, the picture's halves where they belong.
+    const auto records = wmfRecords(bytes);
+    QRect covered;
+    for (const auto& r : records)
+        if (r.function == fn::StretchDib) covered |= QRect(r.word(10), r.word(9), r.word(8), r.word(7));
+    EXPECT_EQ(covered, QRect(0, 0, 5000, 4000));
+    gdi::RasterDC dc(QSize(250, 200));
+    ASSERT_TRUE(platform::wmf::play(bytes, dc, QRect(0, 0, 250, 200)));
+    const QImage shown = dc.ownImage();
+    EXPECT_EQ(colourAt(shown, 60, 100), 0x00A000);
+    EXPECT_EQ(colourAt(shown, 190, 100), 0x5A28C8);
+}

@@ -423,3 +423,33 @@ TEST(Imaging, FlatPicturesInFewBytesLoadAtTheirSize)
         EXPECT_EQ(image ? image->size() : QSize(), c.size) << c.name << ", " << c.bytes.size() << " bytes";
     }
 }
+
+TEST(Imaging, AWriterToldToStopFailsAndLeavesTheOldFile)
+{
+    // Large enough that every encoder hands over its bytes in several pieces.
+    QImage src(700, 500, QImage::Format_RGB32);
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x) src.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, (x * y) % 256));
+    QTemporaryDir dir;
+    for (const char* name : {"p.png", "p.bmp", "p.gif", "p.tif", "p.jpg"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        // Asked all along, the file is the one written without asking.
+        int asked = 0;
+        ASSERT_TRUE(saveByExtension(src, path, [&asked] { return ++asked > 0; }));
+        const QByteArray whole = readFile(path);
+        ASSERT_TRUE(saveByExtension(src, path));
+        EXPECT_EQ(readFile(path), whole);
+        ASSERT_GE(asked, 3);
+        // Told to stop at the first question, at one half way and at the last.
+        ASSERT_TRUE(writeFile(path, "old content"));
+        for (int stopAt : {1, asked / 2, asked}) {
+            int n = 0;
+            EXPECT_FALSE(saveByExtension(src, path, [&n, stopAt] { return ++n < stopAt; })) << stopAt;
+            EXPECT_EQ(n, stopAt) << "asked no more once told to stop";
+            EXPECT_EQ(readFile(path), QByteArray("old content"));
+        }
+        QFile::remove(path);
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "no temporary file stays";
+}

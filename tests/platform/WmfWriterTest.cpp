@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -624,4 +625,39 @@ TEST(MetafileWriter, CloseWritesOnlyWhenEverythingGotThere)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), mf.data());
+}
+
+TEST(MetafileWriter, AStoppedOrFullMetafileLeavesNoFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.wmf"));
+    const auto fill = [](MetafileDC& mf, int shapes) {
+        for (int i = 0; i < shapes; ++i) mf.rectangle(i % 300, i % 200, i % 300 + 40, i % 200 + 30);
+    };
+    {
+        // The whole file asks between its pieces; told to stop at the last
+        // question, no file is left and the old one stays.
+        ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+        MetafileDC mf(path);
+        fill(mf, 10);
+        int asked = 0;
+        EXPECT_FALSE(mf.close([&asked] { return ++asked < 2; }));
+        EXPECT_EQ(asked, 2);
+        EXPECT_EQ(QFileInfo(path).size(), 0);
+    }
+    {
+        // Past the limit of its records a metafile records nothing more, and
+        // does not close.
+        MetafileDC::setMaxRecordBytes(4096);
+        MetafileDC mf(path);
+        MetafileDC::setMaxRecordBytes(0);
+        fill(mf, 100);
+        EXPECT_FALSE(mf.full());
+        fill(mf, 1000);
+        EXPECT_TRUE(mf.full());
+        EXPECT_LE(mf.data().size(), 4096 + 64);
+        EXPECT_FALSE(mf.close());
+        EXPECT_EQ(QFileInfo(path).size(), 0);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("page.wmf")});
 }

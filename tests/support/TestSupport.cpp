@@ -3,6 +3,7 @@
 #include "platform/sys/Memory.h"
 
 #include "platform/rt/RuntimeError.h"
+#include "platform/testing/ScriptedProgress.h"
 #include "platform/text/Fonts.h"
 #include "platform/wmf/Player.h"
 
@@ -12,6 +13,9 @@ void installTestEnvironment()
 {
     platform::text::installFonts();
     platform::wmf::installVectorCodec();
+    // Long exports and prints pump no events behind a test's back: a test
+    // that wants the real progress window installs it itself.
+    static platform::testing::ScriptedProgress quietProgress;
 }
 
 QString dataPath(const QString& name)

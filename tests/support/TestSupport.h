@@ -7,7 +7,8 @@
 
 namespace testsupport {
 
-// Sets the process-wide services (fonts, scripted dialogs, ...) that tests rely on.
+// Sets the process-wide services (fonts, scripted dialogs, a progress that
+// shows no window, ...) that tests rely on.
 void installTestEnvironment();
 
 // Path of a file in tests/data.
