@@ -598,6 +598,9 @@ platform::gdi::Picture Decode(QStringView text)
     if (decoded.tooLarge)
         throw platform::RuntimeError(platform::err::OutOfMemory, QStringLiteral("GDI+ Module"),
                                      QStringLiteral("The picture ") + platform::imaging::tooLargeReason(decoded.size) + u'.');
+    if (decoded.beyondWork)
+        throw platform::RuntimeError(999, QStringLiteral("GDI+ Module"),
+                                     QStringLiteral("The picture ") + platform::imaging::beyondWorkReason() + u'.');
     if (!decoded.image || decoded.image->isNull()) loadingError();
     return pictureOf(std::move(*decoded.image));
 }
@@ -649,7 +652,9 @@ QString Reading::TakeUnshownMessage()
     State* const r = g_reading;
     if (!r || r->unshown == 0) return QString();
     QString why;
-    if (r->firstWhy == Unshown::Reading) {
+    if (r->firstWhy == Unshown::Work) {
+        why = QStringLiteral("the picture ") + platform::imaging::beyondWorkReason();
+    } else if (r->firstWhy == Unshown::Reading) {
         why = QStringLiteral("together with the other pictures read, it is larger than this computer's memory allows");
     } else if (r->firstSize.isValid()) {
         why = QStringLiteral("the picture ") + platform::imaging::tooLargeReason(r->firstSize);
@@ -746,6 +751,12 @@ HeldPtr readBytes(QByteArray bytes, bool plain, Chars<Char> text)
         const bool alone = !decoded.size.isValid() || pixelsOf(decoded.size) > platform::imaging::maxPicturePixels() ||
                            !platform::gdi::bitmapSizeOk(decoded.size.width(), decoded.size.height());
         return placeholder(alone ? Unshown::Picture : Unshown::Reading, decoded.size);
+    }
+    if (decoded.beyondWork) {
+        // Well formed, but beyond what a picture may draw: kept as read. Its
+        // drawing took the work of its pixels, as a broken one's does.
+        reading.pixelsLeft -= decoded.started;
+        return placeholder(Unshown::Work, decoded.size);
     }
     if (!decoded.image || decoded.image->isNull()) {
         // A picture that fails once its pixels were allocated took the work

@@ -57,6 +57,7 @@ enum class Unshown {
     No,      // it has one
     Picture, // the picture alone is beyond what may be decoded here
     Reading, // the pictures of its reading together took what may be decoded
+    Work,    // a metafile that draws more than a picture may
 };
 
 // A block as a picture shape holds it: its text, and its picture unless it

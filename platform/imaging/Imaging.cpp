@@ -152,6 +152,11 @@ std::int64_t maxPicturePixels()
     return std::min(sys::pictureMemoryBytes() / 4, gdi::kMaxBitmapPixels);
 }
 
+QString beyondWorkReason()
+{
+    return QStringLiteral("takes more drawing than the program allows a picture");
+}
+
 QString tooLargeReason(QSize size)
 {
     const QString dims = QStringLiteral("(%1 x %2 pixels)").arg(size.width()).arg(size.height());
@@ -177,7 +182,9 @@ Decoded decode(const QByteArray& bytes, std::int64_t maxPixels)
         QImage canvas(*natural, QImage::Format_RGB32);
         if (canvas.isNull()) return out;
         canvas.fill(0xffffffffu);
-        if (!vectorCodec().render(bytes, canvas, canvas.rect())) return out;
+        const VectorCodec::Played played = vectorCodec().render(bytes, canvas, canvas.rect());
+        out.beyondWork = played == VectorCodec::Played::BeyondWork;
+        if (played != VectorCodec::Played::Whole) return out;
         out.image = std::move(canvas);
         return out;
     }
@@ -251,7 +258,12 @@ gdi::Picture loadOnBackground(const QByteArray& data, const QString& path, QSize
     };
     if (natural) {
         QImage canvas = blankCanvas();
-        if (!target.isEmpty() && !vectorCodec().render(*bytes, canvas, target)) loadError(path);
+        const VectorCodec::Played played =
+            target.isEmpty() ? VectorCodec::Played::Whole : vectorCodec().render(*bytes, canvas, target);
+        if (played == VectorCodec::Played::BeyondWork)
+            throw RuntimeError(999, QStringLiteral("GDI+ Module"),
+                               QStringLiteral("The picture ") + path + u' ' + beyondWorkReason() + u'.');
+        if (played != VectorCodec::Played::Whole) loadError(path);
         return gdi::Picture::fromBitmap(gdi::Bitmap(std::move(canvas)));
     }
     if (target.isEmpty()) return gdi::Picture::fromBitmap(gdi::Bitmap(blankCanvas()));

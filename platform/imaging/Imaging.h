@@ -20,8 +20,13 @@ namespace platform::imaging {
 struct VectorCodec {
     // The natural size in pixels when the bytes are a picture it plays; nothing otherwise.
     std::function<std::optional<QSize>(const QByteArray& bytes)> naturalSize;
-    // Plays the picture into the rectangle of an opaque RGB32 canvas; false when malformed.
-    std::function<bool(const QByteArray& bytes, QImage& canvas, const QRect& target)> render;
+    enum class Played {
+        Whole,
+        Malformed,
+        BeyondWork, // well formed, but it draws more than a picture may
+    };
+    // Plays the picture into the rectangle of an opaque RGB32 canvas.
+    std::function<Played(const QByteArray& bytes, QImage& canvas, const QRect& target)> render;
 };
 // The most pixels one decoded picture may hold: what the memory pictures
 // may take (sys::pictureMemoryBytes) allows at 4 bytes a pixel, and never
@@ -57,6 +62,9 @@ struct Decoded {
     // The pixels of the size decoding started at (0 when refused before),
     // whether or not the picture then decoded.
     std::int64_t started = 0;
+    // A metafile that is well formed but draws more than a picture may: a
+    // limit of ours, not a broken file.
+    bool beyondWork = false;
 };
 // Decodes the bytes, refusing a picture of more than maxPixels (which is
 // held to maxPicturePixels) wherever its header gives its size.
@@ -68,6 +76,8 @@ std::optional<QImage> loadFromData(const QByteArray& bytes, std::int64_t maxPixe
 // "... is larger than this computer's memory allows", or, within the memory,
 // "... is larger than the program can show".
 QString tooLargeReason(QSize size);
+// The words for a metafile that draws more than a picture may.
+QString beyondWorkReason();
 
 enum class Fit { Stretch, Aspect };
 

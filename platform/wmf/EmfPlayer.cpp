@@ -808,7 +808,7 @@ std::optional<QSize> emfNaturalSize(const QByteArray& bytes)
     return QSize(w, ht);
 }
 
-bool playEmf(const QByteArray& bytes, gdi::DeviceContext& dc, const QRect& target)
+bool playEmf(const QByteArray& bytes, gdi::DeviceContext& dc, const QRect& target, bool* beyondWork)
 {
     const auto header = readHeader(bytes);
     if (!header || target.width() <= 0 || target.height() <= 0)
@@ -830,8 +830,10 @@ bool playEmf(const QByteArray& bytes, gdi::DeviceContext& dc, const QRect& targe
             return true;
         if (type == emr::Header)
             return false; // a second header: two pictures run together
-        if (!player.play(type, r.sub(at, size)) || budget.spent())
+        if (!player.play(type, r.sub(at, size)) || budget.spent()) {
+            if (beyondWork) *beyondWork = budget.spent();
             return false;
+        }
         at += size;
     }
 }

@@ -13,11 +13,11 @@ namespace platform::wmf::detail {
 
 bool isWmf(const QByteArray& bytes, bool* placeable = nullptr);
 std::optional<QSize> wmfNaturalSize(const QByteArray& bytes);
-bool playWmf(const QByteArray& bytes, gdi::DeviceContext& dc, const QRect& target);
+bool playWmf(const QByteArray& bytes, gdi::DeviceContext& dc, const QRect& target, bool* beyondWork);
 
 bool isEmf(const QByteArray& bytes);
 std::optional<QSize> emfNaturalSize(const QByteArray& bytes);
-bool playEmf(const QByteArray& bytes, gdi::DeviceContext& dc, const QRect& target);
+bool playEmf(const QByteArray& bytes, gdi::DeviceContext& dc, const QRect& target, bool* beyondWork);
 
 // Device pixels from a size in some unit, at least 1 for a non-zero size.
 inline int pixelsOf(double v)

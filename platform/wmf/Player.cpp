@@ -31,19 +31,20 @@ std::optional<QSize> naturalSize(const QByteArray& bytes)
     return std::nullopt;
 }
 
-bool play(const QByteArray& bytes, gdi::DeviceContext& dc, const QRect& target)
+bool play(const QByteArray& bytes, gdi::DeviceContext& dc, const QRect& target, bool* beyondWork)
 {
+    if (beyondWork) *beyondWork = false;
     if (target.width() <= 0 || target.height() <= 0) {
         // Nothing to cover: the picture is only checked, into a recorder.
         MetafileDC sink;
-        return play(bytes, sink, QRect(0, 0, 1, 1));
+        return play(bytes, sink, QRect(0, 0, 1, 1), beyondWork);
     }
     switch (kindOf(bytes)) {
     case MetafileKind::Emf:
-        return detail::playEmf(bytes, dc, target);
+        return detail::playEmf(bytes, dc, target, beyondWork);
     case MetafileKind::Wmf:
     case MetafileKind::PlaceableWmf:
-        return detail::playWmf(bytes, dc, target);
+        return detail::playWmf(bytes, dc, target, beyondWork);
     case MetafileKind::None:
         break;
     }
@@ -56,7 +57,9 @@ void installVectorCodec()
     codec.naturalSize = [](const QByteArray& bytes) { return naturalSize(bytes); };
     codec.render = [](const QByteArray& bytes, QImage& canvas, const QRect& target) {
         gdi::RasterDC dc(&canvas);
-        return play(bytes, dc, target);
+        bool beyondWork = false;
+        if (play(bytes, dc, target, &beyondWork)) return imaging::VectorCodec::Played::Whole;
+        return beyondWork ? imaging::VectorCodec::Played::BeyondWork : imaging::VectorCodec::Played::Malformed;
     };
     imaging::setVectorCodec(std::move(codec));
 }

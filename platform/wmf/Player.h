@@ -31,7 +31,9 @@ std::optional<QSize> naturalSize(const QByteArray& bytes);
 // covers `target`, in device pixels of dc. The context's own state is put
 // back afterwards. EMF+ comments are passed over (their drawing comes again
 // in plain records); records we do not know are skipped.
-bool play(const QByteArray& bytes, gdi::DeviceContext& dc, const QRect& target);
+// `beyondWork`, when given, is set when the picture stopped because it drew
+// more than a picture may (well formed, but beyond our limit).
+bool play(const QByteArray& bytes, gdi::DeviceContext& dc, const QRect& target, bool* beyondWork = nullptr);
 
 // Lets the picture loaders open metafiles through this player.
 void installVectorCodec();

@@ -506,7 +506,7 @@ std::optional<QSize> wmfNaturalSize(const QByteArray& bytes)
     return size;
 }
 
-bool playWmf(const QByteArray& bytes, gdi::DeviceContext& dc, const QRect& target)
+bool playWmf(const QByteArray& bytes, gdi::DeviceContext& dc, const QRect& target, bool* beyondWork)
 {
     const auto layout = readLayout(bytes);
     if (!layout || target.width() <= 0 || target.height() <= 0)
@@ -536,7 +536,9 @@ bool playWmf(const QByteArray& bytes, gdi::DeviceContext& dc, const QRect& targe
     dc.setWindowExt(ext);
     dc.setViewportOrg(target.topLeft());
     dc.setViewportExt(target.size());
-    return walk(bytes, layout->recordsAt, [&](const Record& rec) { return player.play(rec) && !budget.spent(); });
+    const bool whole = walk(bytes, layout->recordsAt, [&](const Record& rec) { return player.play(rec) && !budget.spent(); });
+    if (!whole && beyondWork) *beyondWork = budget.spent();
+    return whole;
 }
 
 }

@@ -12,6 +12,7 @@
 #include "model/PictureBlock.h"
 #include "platform/sys/Clipboard.h"
 #include "support/TestSupport.h"
+#include "tests/platform/WmfTestSupport.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -338,4 +339,24 @@ TEST_F(PictureBudget, ABlockComesBackAsItWasReadNotEncodedAgain)
     shape->SetPicture(platform::gdi::Picture::fromImage(picture(40, 30, 2)));
     EXPECT_FALSE(Document::TheScene->Serialization().contains(laidOut));
     EXPECT_TRUE(Document::TheScene->Serialization().contains(QStringLiteral("Image (\r\nQk"))); // a bitmap file's bytes
+}
+
+TEST_F(PictureBudget, AMetafileThatPaintsBeyondItsShareIsKeptAsRead)
+{
+    // A metafile of more full fills than its play allows: well formed, so it
+    // stays in the drawing and is saved back as it was read.
+    wmftest::WmfBuilder b;
+    for (int i = 0; i < 8000; ++i) b.record(0x061D, {0x0021, 0x00F0, 100, 100, 0, 0}); // PatBlt over the whole
+    const QString block = QString::fromLatin1(b.placeable(0, 0, 100, 100, 96).toBase64());
+    prompter->answer(platform::mb::OK);
+    ASSERT_TRUE(open(pictureRecord(block)));
+    EXPECT_EQ(Document::TheScene->SceneObjects.Count(), 2);
+    // Told once, in words that do not call the file broken.
+    ASSERT_EQ(prompter->requests.size(), 1);
+    EXPECT_TRUE(prompter->requests.first().text.contains(QStringLiteral("more drawing than the program allows")))
+        << prompter->requests.first().text.toStdString();
+    EXPECT_TRUE(pictures()[0].isNull());
+    const QString saved = path(QStringLiteral("saved.qrvl"));
+    ASSERT_TRUE(canvas->SaveDraw(saved, QStringLiteral("saved")));
+    EXPECT_EQ(blocksIn(saved), std::vector<QByteArray>{laidOut(block)});
 }

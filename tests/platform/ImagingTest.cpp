@@ -283,7 +283,7 @@ TEST(Imaging, VectorPicturesGoThroughTheInstalledPlayer)
     codec.render = [](const QByteArray&, QImage& canvas, const QRect& target) {
         for (int y = target.top(); y <= target.bottom(); ++y)
             for (int x = target.left(); x <= target.right(); ++x) canvas.setPixel(x, y, qRgb(0, 128, 0));
-        return true;
+        return VectorCodec::Played::Whole;
     };
     setVectorCodec(codec);
     const gdi::Picture pic = loadOnBackground(path, QSize(40, 40), 0xFFFFFF, Fit::Aspect);
@@ -373,7 +373,7 @@ TEST(Imaging, LargeVectorPicturesAreDrawnScaledDown)
     };
     codec.render = [&](const QByteArray&, QImage&, const QRect& target) {
         drawnInto = target;
-        return true;
+        return VectorCodec::Played::Whole;
     };
     setVectorCodec(codec);
     const auto image = load(path);
