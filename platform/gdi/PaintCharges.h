@@ -44,11 +44,12 @@
 // afterwards.
 //
 // When it runs out. The call that cannot pay paints nothing and fails, the
-// budget drops to nothing, every later call fails, and the player stops
-// with failure. Whoever played the picture then treats it as a picture it
-// cannot load: Import and a picture shape's file show "Error loading
-// picture", and a picture block in a drawing fails to decode as a damaged
-// one would. Nothing is half drawn and reported as done.
+// budget drops to nothing, every later call fails, and the player stops,
+// saying it stopped at the budget (not at a malformed record). Import and
+// a picture shape's file then refuse the picture with words that say it
+// draws more than a picture may; a picture block in a drawing stays as it
+// was read, shown as a crossed box and saved back unchanged, and the user
+// is told once. Nothing is half drawn and reported as done.
 //
 // Changing a charge. Measure the kind of work against a plain fill on the
 // same core (bench_hostile_inputs has crafted metafiles of each kind: many
