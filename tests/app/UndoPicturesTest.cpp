@@ -42,32 +42,6 @@ protected:
     }
 };
 
-QString pngBlock(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QString::fromLatin1(bytes.toBase64());
-}
-
-// The Image blocks of a drawing file, in order, as written.
-std::vector<QByteArray> blocksIn(const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = f.readAll();
-    std::vector<QByteArray> out;
-    const QByteArray lead("Image (\r\n");
-    for (qsizetype at = bytes.indexOf(lead); at >= 0; at = bytes.indexOf(lead, at)) {
-        at += lead.size();
-        const qsizetype end = bytes.indexOf(')', at);
-        out.push_back(bytes.mid(at, end - at).trimmed());
-        at = end;
-    }
-    return out;
-}
-
 } // namespace
 
 TEST_F(UndoPictures, UndoOfADeleteBringsBackPicturesBeyondTheBudgetOfAnOpen)
@@ -96,7 +70,7 @@ TEST_F(UndoPictures, UndoOfADeleteBringsBackPicturesBeyondTheBudgetOfAnOpen)
 TEST_F(UndoPictures, APictureKeptAsReadMovesCopiesDeletesAndUndoesAndIsSavedByteForByte)
 {
     // A drawing with a picture of 120 pixels, opened where pictures may take 100.
-    const QString block = pngBlock(samplePicture(12, 10));
+    const QString block = testsupport::pngBlock(samplePicture(12, 10));
     const QByteArray laidOut = PictureBlock::Layout(block).toLatin1().trimmed();
     const QString file = path(QStringLiteral("kept.qrvl"));
     {
@@ -120,7 +94,7 @@ TEST_F(UndoPictures, APictureKeptAsReadMovesCopiesDeletesAndUndoesAndIsSavedByte
     const QString saved = path(QStringLiteral("saved.qrvl"));
     const auto savedBlocks = [&] {
         EXPECT_TRUE(canvas().SaveDraw(saved, QStringLiteral("saved.qrvl")));
-        return blocksIn(saved);
+        return testsupport::blocksIn(saved);
     };
     const std::vector<QByteArray> one{laidOut};
     EXPECT_EQ(savedBlocks(), one);

@@ -35,15 +35,6 @@ QImage picture(int w, int h, int seed)
     return image;
 }
 
-QString pngBlock(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(image);
-    return QString::fromLatin1(bytes.toBase64());
-}
-
 // A picture shape's record holding the block, as a drawing file has it.
 QString pictureRecord(const QString& block)
 {
@@ -54,23 +45,6 @@ QString pictureRecord(const QString& block)
 }
 
 const QString kLine = QStringLiteral("  Polyline( IsClosed(False) PolyDraw( DrawWidth(1) NumPoints(2) X(1) Y(1) P(6) X(50) Y(50) P(2)))\r\n");
-
-// The Image blocks of a drawing file, in order, as written.
-std::vector<QByteArray> blocksIn(const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = f.readAll();
-    std::vector<QByteArray> out;
-    const QByteArray lead("Image (\r\n");
-    for (qsizetype at = bytes.indexOf(lead); at >= 0; at = bytes.indexOf(lead, at)) {
-        at += lead.size();
-        const qsizetype end = bytes.indexOf(')', at);
-        out.push_back(bytes.mid(at, end - at).trimmed());
-        at = end;
-    }
-    return out;
-}
 
 QByteArray laidOut(const QString& block)
 {
@@ -137,7 +111,7 @@ TEST_F(PictureBudget, PicturesBeyondTheBudgetAreKeptAsReadAndToldOnceWhenOpenedO
             QString records;
             std::vector<QByteArray> blocks;
             for (const QImage& image : k.given) {
-                const QString block = pngBlock(image);
+                const QString block = testsupport::pngBlock(image);
                 records += pictureRecord(block);
                 blocks.push_back(laidOut(block));
             }
@@ -173,7 +147,7 @@ TEST_F(PictureBudget, PicturesBeyondTheBudgetAreKeptAsReadAndToldOnceWhenOpenedO
             // Saved, every block is in the file as it was read.
             const QString saved = path(QStringLiteral("saved.qrvl"));
             ASSERT_TRUE(canvas->SaveDraw(saved, QStringLiteral("saved"))) << what;
-            EXPECT_EQ(blocksIn(saved), blocks) << what;
+            EXPECT_EQ(testsupport::blocksIn(saved), blocks) << what;
         }
     }
 }
@@ -184,7 +158,7 @@ TEST_F(PictureBudget, APictureKeptAsReadIsSavedByteForByteAndShownWhereThereIsRo
     // the second is beyond the memory: it stays, unshown, is saved back as it
     // was, and shows again where there is room.
     const QImage a = picture(40, 30, 1), b = picture(60, 40, 2);
-    const QString first = pngBlock(a), second = pngBlock(b);
+    const QString first = testsupport::pngBlock(a), second = testsupport::pngBlock(b);
     setBudget(1200 + 2399);
     prompter->answer(platform::mb::OK);
     ASSERT_TRUE(open(pictureRecord(first) + pictureRecord(second)));
@@ -198,7 +172,7 @@ TEST_F(PictureBudget, APictureKeptAsReadIsSavedByteForByteAndShownWhereThereIsRo
 
     const QString saved = path(QStringLiteral("saved.qrvl"));
     ASSERT_TRUE(canvas->SaveDraw(saved, QStringLiteral("saved")));
-    EXPECT_EQ(blocksIn(saved), (std::vector<QByteArray>{laidOut(first), laidOut(second)}));
+    EXPECT_EQ(testsupport::blocksIn(saved), (std::vector<QByteArray>{laidOut(first), laidOut(second)}));
 
     setBudget(0); // the machine's own
     prompter->requests.clear();
@@ -220,12 +194,12 @@ TEST_F(PictureBudget, LargeBlocksAreReadApartAndWordsThatReadLikeABlockStayWords
     QRandomGenerator random(3);
     for (int y = 0; y < noise.height(); ++y)
         for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, random.generate() | 0xff000000u);
-    const QString block = pngBlock(noise);
+    const QString block = testsupport::pngBlock(noise);
     ASSERT_GE(block.size(), DrawingFile::CutFromChars);
     // The same bytes in other letters: the bits the padding leaves unused set.
     QImage tall;
     QString loose;
-    for (int h = 149; !loose.endsWith(u'='); --h) loose = pngBlock(noise.copy(0, 0, 200, h)), tall = noise.copy(0, 0, 200, h);
+    for (int h = 149; !loose.endsWith(u'='); --h) loose = testsupport::pngBlock(noise.copy(0, 0, 200, h)), tall = noise.copy(0, 0, 200, h);
     const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
     const qsizetype last = loose.size() - (loose.endsWith(QStringLiteral("==")) ? 3 : 2);
     loose[last] = alphabet[alphabet.indexOf(loose[last]) ^ 1];
@@ -247,7 +221,7 @@ TEST_F(PictureBudget, LargeBlocksAreReadApartAndWordsThatReadLikeABlockStayWords
         if (withWords) EXPECT_EQ(Document::TheScene->SceneObjects.Item(4)->TextDraw(), words);
         const QString saved = path(QStringLiteral("saved.qrvl"));
         ASSERT_TRUE(canvas->SaveDraw(saved, QStringLiteral("saved")));
-        EXPECT_EQ(blocksIn(saved), (std::vector<QByteArray>{laidOut(block), laidOut(loose)}));
+        EXPECT_EQ(testsupport::blocksIn(saved), (std::vector<QByteArray>{laidOut(block), laidOut(loose)}));
     }
 }
 
@@ -284,20 +258,20 @@ TEST_F(PictureBudget, PicturesSavedByTheProgramReopenAsTheyWereWhateverTheirShap
         EXPECT_EQ(held->HeldAs(), PictureBlock::Held::Form::Picture) << i;
     }
     ASSERT_TRUE(canvas->SaveDraw(second, QStringLiteral("second")));
-    const std::vector<QByteArray> blocks = blocksIn(first);
+    const std::vector<QByteArray> blocks = testsupport::blocksIn(first);
     ASSERT_EQ(blocks.size(), 4u);
     for (const QByteArray& b : blocks) EXPECT_GE(b.size(), DrawingFile::CutFromChars);
-    EXPECT_EQ(blocksIn(second), blocks);
+    EXPECT_EQ(testsupport::blocksIn(second), blocks);
 }
 
 TEST_F(PictureBudget, APictureRepeatedIsDecodedAndCountedOnce)
 {
     const QImage a = picture(40, 30, 1);
-    const QString block = pngBlock(a);
+    const QString block = testsupport::pngBlock(a);
     setBudget(1200); // one picture's pixels
     QString records;
     for (int i = 0; i < 12; ++i) records += pictureRecord(block);
-    records += pictureRecord(pngBlock(picture(1, 1, 2))); // beyond: the twelve took the budget
+    records += pictureRecord(testsupport::pngBlock(picture(1, 1, 2))); // beyond: the twelve took the budget
     prompter->answer(platform::mb::OK);
     ASSERT_TRUE(open(records));
     EXPECT_EQ(prompter->requests.size(), 1);
@@ -318,7 +292,7 @@ TEST_F(PictureBudget, APictureRepeatedIsDecodedAndCountedOnce)
 
 TEST_F(PictureBudget, ABlockComesBackAsItWasReadNotEncodedAgain)
 {
-    const QString block = pngBlock(picture(40, 30, 1));
+    const QString block = testsupport::pngBlock(picture(40, 30, 1));
     ASSERT_TRUE(open(pictureRecord(block)));
     const QString laidOut = PictureBlock::Layout(block);
     ASSERT_TRUE(laidOut.startsWith(QStringLiteral("iVBOR"))); // a PNG file's bytes
@@ -358,5 +332,5 @@ TEST_F(PictureBudget, AMetafileThatPaintsBeyondItsShareIsKeptAsRead)
     EXPECT_TRUE(pictures()[0].isNull());
     const QString saved = path(QStringLiteral("saved.qrvl"));
     ASSERT_TRUE(canvas->SaveDraw(saved, QStringLiteral("saved")));
-    EXPECT_EQ(blocksIn(saved), std::vector<QByteArray>{laidOut(block)});
+    EXPECT_EQ(testsupport::blocksIn(saved), std::vector<QByteArray>{laidOut(block)});
 }

@@ -7,6 +7,10 @@
 #include "platform/text/Fonts.h"
 #include "platform/wmf/Player.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+
 namespace testsupport {
 
 void installTestEnvironment()
@@ -41,6 +45,31 @@ MachineMemory::MachineMemory(std::int64_t bytes)
 MachineMemory::~MachineMemory()
 {
     platform::sys::testing::setPhysicalMemoryBytes(0);
+}
+
+QString pngBlock(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+std::vector<QByteArray> blocksIn(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = f.readAll();
+    std::vector<QByteArray> out;
+    const QByteArray lead("Image (\r\n");
+    for (qsizetype at = bytes.indexOf(lead); at >= 0; at = bytes.indexOf(lead, at)) {
+        at += lead.size();
+        const qsizetype end = bytes.indexOf(')', at);
+        out.push_back(bytes.mid(at, end - at).trimmed());
+        at = end;
+    }
+    return out;
 }
 
 }

@@ -1,9 +1,12 @@
 #pragma once
 // Helpers shared by the test suites.
+#include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace testsupport {
 
@@ -29,5 +32,12 @@ public:
     // A machine on which pictures may take this many pixels.
     static std::int64_t ForPicturePixels(std::int64_t pixels) { return pixels * 4 * 2; }
 };
+
+// The picture as the Base64 of a PNG file, as a drawing's Image block may
+// hold it.
+QString pngBlock(const QImage& image);
+
+// The Image blocks of a drawing file, in order, as written.
+std::vector<QByteArray> blocksIn(const QString& file);
 
 }
