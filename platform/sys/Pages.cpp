@@ -107,6 +107,8 @@ bool PageBlock::reserve(std::size_t capacity)
 
 bool PageBlock::append(const char* bytes, std::size_t n)
 {
+    // Nothing to add: a block not yet given memory has no place to copy to.
+    if (n == 0) return true;
     if (m_size + n > m_capacity && !reserve(std::max(m_size + n, m_capacity + m_capacity / 2))) return false;
     std::memcpy(m_data + m_size, bytes, n);
     m_size += n;
