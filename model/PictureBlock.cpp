@@ -275,54 +275,14 @@ char16_t unit(char c)
     return char16_t(uchar(c));
 }
 
-// The bytes a block's characters give, as Base64::DecodeBase64 reads them:
-// CR, LF and blanks passed over, any other character outside the alphabet
-// taken as 0, "=" as padding; a length that is no multiple of 4 raises
-// 0x80040000 ("MyDecode"), none at all 9.
-template <class Char>
-QByteArray decodeBase64(Chars<Char> text)
+// The bytes a block's characters give (Base64::DecodeBase64).
+QByteArray decodeBase64(Chars<char16_t> text)
 {
-    const auto valueOf = [](char16_t c) -> unsigned {
-        if (c >= u'A' && c <= u'Z') return c - u'A';
-        if (c >= u'a' && c <= u'z') return c - u'a' + 26;
-        if (c >= u'0' && c <= u'9') return c - u'0' + 52;
-        if (c == u'+') return 62;
-        if (c == u'/') return 63;
-        return 0;
-    };
-    qsizetype n = 0;
-    int padding = 0;
-    bool afterEquals = false;
-    for (const Char q : text) {
-        const char16_t c = unit(q);
-        if (passedOver(c)) continue;
-        ++n;
-        if (c == u'=') {
-            padding = afterEquals ? 2 : std::max(padding, 1);
-            afterEquals = true;
-        } else {
-            afterEquals = false;
-        }
-    }
-    if (n % 4 != 0) throw platform::RuntimeError(platform::err::UserBase, Base64::kDecodeSource, Base64::kDecodeError);
-    if (n == 0) throw platform::RuntimeError(platform::err::Subscript, Base64::kDecodeSource);
-    QByteArray out(3 * (n / 4), Qt::Uninitialized);
-    char* o = out.data();
-    unsigned v = 0;
-    int inGroup = 0;
-    for (const Char q : text) {
-        const char16_t c = unit(q);
-        if (passedOver(c)) continue;
-        v = (v << 6) | valueOf(c);
-        if (++inGroup < 4) continue;
-        *o++ = char((v >> 16) & 255);
-        *o++ = char((v >> 8) & 255);
-        *o++ = char(v & 255);
-        v = 0;
-        inGroup = 0;
-    }
-    out.chop(padding);
-    return out;
+    return Base64::DecodeBase64(QStringView(text.data, text.size));
+}
+QByteArray decodeBase64(Chars<char> text)
+{
+    return Base64::DecodeBase64(QLatin1StringView(text.data, text.size));
 }
 
 // Whether the text, laid out, is the plain Base64 of the bytes: then the

@@ -23,6 +23,15 @@ int valueOf(char16_t c)
     return 0; // anything else, "=" included, decodes as 0
 }
 
+char16_t unitOf(QChar c)
+{
+    return c.unicode();
+}
+char16_t unitOf(char c)
+{
+    return char16_t(uchar(c));
+}
+
 void report(const QString& title, const QString& path, const QString& message)
 {
     platform::Prompter::instance().msgBox(message, platform::mb::OKOnly | platform::mb::Information, title + path);
@@ -64,7 +73,11 @@ QString EncodeBase64(const QByteArray& data)
     return out;
 }
 
-QByteArray DecodeBase64(QStringView text)
+namespace {
+
+// Either kind of text: a string, or characters of one byte each.
+template <class Text>
+QByteArray decode(Text text)
 {
     // CR, LF and blanks are passed over where they stand: a block of a
     // picture is not copied again to take them out.
@@ -74,8 +87,8 @@ QByteArray DecodeBase64(QStringView text)
     // counts as padding: two when two of them follow each other.
     int padding = 0;
     bool afterEquals = false;
-    for (const QChar q : text) {
-        const char16_t c = q.unicode();
+    for (const auto q : text) {
+        const char16_t c = unitOf(q);
         if (passedOver(c)) continue;
         ++n;
         if (c == u'=') {
@@ -93,8 +106,8 @@ QByteArray DecodeBase64(QStringView text)
     char* o = out.data();
     unsigned v = 0;
     int inGroup = 0;
-    for (const QChar q : text) {
-        const char16_t c = q.unicode();
+    for (const auto q : text) {
+        const char16_t c = unitOf(q);
         if (passedOver(c)) continue;
         v = (v << 6) | unsigned(valueOf(c));
         if (++inGroup < 4) continue;
@@ -106,6 +119,18 @@ QByteArray DecodeBase64(QStringView text)
     }
     out.chop(padding);
     return out;
+}
+
+} // namespace
+
+QByteArray DecodeBase64(QStringView text)
+{
+    return decode(text);
+}
+
+QByteArray DecodeBase64(QLatin1StringView text)
+{
+    return decode(text);
 }
 
 QString FileToBase64(const QString& path)

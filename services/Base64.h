@@ -2,6 +2,7 @@
 // Base64 text of bytes and of whole files, as embedded pictures are stored in
 // drawing files: standard alphabet, "=" padding, CR LF after every 72 characters.
 #include <QByteArray>
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
 
@@ -19,6 +20,8 @@ QString EncodeBase64(const QByteArray& data);
 // character outside the alphabet counts as 0. A length (without those) that is
 // not a multiple of 4 raises 0x80040000 "MyDecode"; an empty text raises 9.
 QByteArray DecodeBase64(QStringView text);
+// The same for text of one byte a character.
+QByteArray DecodeBase64(QLatin1StringView text);
 
 // The Base64 text of the whole file; "" after a failure, which is reported in
 // a message box titled "OpenFile:" and the path. An empty file is a failure.
