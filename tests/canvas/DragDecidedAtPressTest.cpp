@@ -250,3 +250,30 @@ TEST_F(DragDecidedAtPress, APressAndItsReleaseLeaveNoDragArmed)
     click(300, 40);
     EXPECT_EQ(canvas->Obj, b);
 }
+
+// A move drag released where it started, whatever way the pointer went
+// before, moves nothing, leaves no outline on the page and no drag armed: a
+// move with the left button held that no press on the canvas began, and its
+// release, move nothing either.
+TEST_F(DragDecidedAtPress, AMoveDragReleasedWhereItStartedLeavesNoOutlineAndNothingArmed)
+{
+    freshDrawing();
+    move(150, 130);
+    press(150, 130);
+    const QImage pressed = surface()->image().copy();
+    move(180, 150);
+    release(150, 130);
+    EXPECT_EQ(boundOf(*a), QRectF(100, 100, 100, 60));
+    EXPECT_TRUE(host.only("SetDirty").isEmpty());
+    EXPECT_TRUE(sameSurface(surface()->image(), pressed));
+
+    host.events.clear();
+    const QPoint p = pixel(190, 160);
+    QMouseEvent held(QEvent::MouseMove, QPointF(p), surface()->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(surface(), &held);
+    release(190, 160);
+    EXPECT_EQ(boundOf(*a), QRectF(100, 100, 100, 60));
+    EXPECT_TRUE(host.only("SetDirty").isEmpty());
+    EXPECT_TRUE(transformTexts().isEmpty()) << transformTexts().join(" | ").toStdString();
+}

@@ -457,3 +457,33 @@ TEST_F(NodeEdit, DismissedOrGreyedChoicesChangeNothing)
     EXPECT_EQ(menus.size(), 5u);
     EXPECT_EQ(host.modified, modified);
 }
+
+// The shape whose node is held goes (Delete while the button is down): the
+// release ends the drag all the same. Nothing after it draws or moves the
+// nodes of the shape gone: not a press on a shape the tool refuses, nor a
+// move with the button held that no press began.
+TEST_F(NodeEdit, ADragWhoseShapeGoesEndsAtTheRelease)
+{
+    const auto locked = addPath(9, {{6, 300, 150}, {2, 360, 150}, {2, 360, 190}});
+    locked->SetObjLock(true);
+    const auto path = addPath(0, {{6, 100, 50}, {2, 200, 50}, {2, 200, 120}});
+    canvas->Redraw();
+    edit(path);
+    move(200, 50);
+    press(200, 50);
+    move(240, 80);
+    QTest::keyClick(surface(), Qt::Key_Delete);
+    ASSERT_FALSE(Document::TheScene->SceneObjects.Contains(path));
+    release(250, 90);
+    EXPECT_EQ(surface()->DrawMode(), 13);
+    const QImage released = surface()->image().copy();
+
+    move(330, 150);
+    press(330, 150);
+    release(330, 150);
+    leftHeldMove(260, 100);
+    release(260, 100);
+    EXPECT_TRUE(sameSurface(surface()->image(), released));
+    EXPECT_EQ(shapeCount(), 1);
+    EXPECT_EQ(host.only("SetDirty").size(), 1) << "the Delete, and nothing after it";
+}

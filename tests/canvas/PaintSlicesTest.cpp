@@ -200,3 +200,70 @@ TEST_F(PaintSlicesTest, APaintIsGivenUpWhenTheCanvasGoes)
     QCoreApplication::processEvents();
     SUCCEED();
 }
+
+namespace {
+
+// The page after input that gave a paint up: nothing but the event loop
+// brings it whole.
+class PaintSlicesAfterInput : public PaintSlicesTest {
+protected:
+    // Lets the event loop run until no paint goes on and none is owed
+    // (the paint owed starts from the loop); false after a minute.
+    bool pageSettles()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        int calm = 0;
+        while (calm < 2) {
+            if (clock.elapsed() > 60000) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            calm = canvas->Painting() ? 0 : calm + 1;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+// A key that changes nothing gives up the first paint of a drawing just
+// opened; the page, which no paint has finished, is then painted whole with
+// no more asked of it.
+TEST_F(PaintSlicesAfterInput, APaintGivenUpForInputIsFinishedByItself)
+{
+    canvas::PaintSlices::SetSliceMilliseconds(1);
+    ASSERT_TRUE(open(slowShapes(12)));
+    ASSERT_TRUE(canvas->Painting());
+    QTest::keyClick(surface(), Qt::Key_Shift);
+    ASSERT_FALSE(canvas->Painting()) << "the key gives the paint up";
+    ASSERT_TRUE(pageSettles());
+    const QImage settled = surface()->image().copy();
+    EXPECT_TRUE(sameSurface(settled, paintedStraight()));
+}
+
+// A move with a button held is a drag: the paint under way is given up for
+// it and the drag shows at once, not kept back until the paint ends as a
+// hover is. The press on the box's centre mark comes while the page the
+// wheel has zoomed is painted, and starts that long paint again.
+TEST_F(PaintSlicesAfterInput, ADragDuringAPaintGivesThePaintUp)
+{
+    ASSERT_TRUE(open(slowShapes(12)));
+    canvas->SelectTool(1);
+    const Document::ShapePtr box = addRectangle(200, 60, 300, 140);
+    canvas->Redraw();
+    click(200, 100);
+    ASSERT_EQ(canvas->Obj, box);
+    canvas::PaintSlices::SetSliceMilliseconds(1);
+    wheel(+1, 250, 100);
+    ASSERT_TRUE(canvas->Painting());
+    move(250, 100);
+    press(250, 100);
+    ASSERT_TRUE(canvas->Painting()) << "the press repaints the zoomed page";
+    host.events.clear();
+    move(270, 110);
+    EXPECT_FALSE(canvas->Painting());
+    EXPECT_EQ(host.only(QStringLiteral("MouseMove")).size(), 1);
+    EXPECT_EQ(host.only(QStringLiteral("MsgControl Move X:")).size(), 1) << host.events.join(" | ").toStdString();
+    release(270, 110);
+    EXPECT_EQ(boundOf(*box), QRectF(220, 70, 100, 80));
+    EXPECT_TRUE(pageSettles());
+}
