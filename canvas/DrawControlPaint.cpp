@@ -89,6 +89,9 @@ void DrawControl::PaintPage()
     m_PicCanvas->SetCurrentX(0);
     m_PicCanvas->SetCurrentY(0);
     m_PicCanvas->SetDrawStyle(0);
+    // The page is painted over whatever marks a drag was inverting (a shape
+    // deleted while its node is held): the paper is copied, not inverted.
+    m_PicCanvas->SetDrawMode(13);
     // Read before anything is painted: the page takes the settings it finds.
     canvas::PaintInputs inputs = PaintInputsNow();
     const std::shared_ptr<ShapeGroup> scene = Document::TheScene;
@@ -124,7 +127,6 @@ void DrawControl::PaintPage()
     // Every shape is visited and leaves its region as a drawing does.
     m_KeptMetafileDrawings = PathShape::MetafileDrawings();
     DrawPageBackground();
-    m_PicCanvas->SetDrawMode(13);
     // The user never sees a half-drawn page: the surface shows the last
     // whole one until this paint ends.
     platform::UpdateLock lock(m_PicCanvas);

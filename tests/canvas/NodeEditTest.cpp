@@ -477,6 +477,10 @@ TEST_F(NodeEdit, ADragWhoseShapeGoesEndsAtTheRelease)
     release(250, 90);
     EXPECT_EQ(surface()->DrawMode(), 13);
     const QImage released = surface()->image().copy();
+    // The page the Delete painted under the drag's inverting marks is the
+    // page a plain paint gives: white paper, not the desk inverted.
+    canvas->Redraw();
+    EXPECT_TRUE(sameSurface(released, surface()->image()));
 
     move(330, 150);
     press(330, 150);
