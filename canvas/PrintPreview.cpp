@@ -120,6 +120,10 @@ PrintPreview::PrintPreview(QWidget* parent)
     picIN->SetScaleMode(kPixels);
     picIN->SetAutoRedraw(true);
     picIN->hide();
+    // The pictures are moved with the mouse only. Given the keyboard, the
+    // first of them would take it as the preview opens and swallow every key,
+    // Escape and Enter with them.
+    for (Surface* picture : {picPaper, pic, picIN}) picture->setFocusPolicy(Qt::NoFocus);
 
     LabelMoveHint = new QLabel(QStringLiteral("The image can be moved with the mouse"), this);
     LabelMoveHint->setObjectName(QStringLiteral("LabelMoveHint"));
@@ -188,6 +192,8 @@ PrintPreview::PrintPreview(QWidget* parent)
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
     cmdExit->setGeometry(460, 324, 86, 28);
     connect(cmdExit, &QPushButton::clicked, this, &PrintPreview::cmdExit_Click);
+    // The keyboard starts on "Print": Enter prints, Escape leaves, Tab goes round the controls.
+    cmdPrint->setFocus();
 
     platform::centreWhenShown(this, nullptr, platform::Placement::OnScreen);
 }

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <array>
+
 using namespace canvastest;
 using namespace testsupport;
 using platform::Printer;
@@ -207,6 +209,31 @@ TEST_F(ExportTest, MetafileRecordsThePageWhateverTheView)
     EXPECT_EQ(qFromLittleEndian<quint16>(bytes.constData() + 28 + 4), 0x020C); // SETWINDOWEXT
     EXPECT_EQ(word(28 + 6), kPageH);
     EXPECT_EQ(word(28 + 8), kPageW);
+}
+
+TEST_F(ExportTest, AfterAnImageExportTheCanvasShowsTheViewItShowedBefore)
+{
+    // Zoomed in about the middle: no edge of the view is an edge of the page,
+    // and the red rectangle is in it.
+    canvas->SetScaleFactor(4);
+    const auto view = [] {
+        return std::array<int, 4>{Document::ViewXmin, Document::ViewXmax, Document::ViewYmin, Document::ViewYmax};
+    };
+    const std::array<int, 4> before = view();
+    ASSERT_TRUE(before[0] > 0 && before[1] < kPageW && before[2] > 0 && before[3] < kPageH);
+    const auto painted = [this] {
+        canvas->RedrawWhole();
+        while (canvas->Painting()) QCoreApplication::processEvents();
+        return surface()->image().copy();
+    };
+    const QImage shown = painted();
+    ASSERT_EQ(shown.pixel(pixel(180, 100)) & 0xFFFFFF, rgbOf(kRed) & 0xFFFFFF);
+
+    prompter->answer(mb::OK);
+    ASSERT_TRUE(canvas->FileExportBitmap(path(QStringLiteral("page.png"))));
+    // Painted again, as after any change: the same view, the same picture.
+    EXPECT_EQ(view(), before);
+    EXPECT_TRUE(sameSurface(painted(), shown));
 }
 
 TEST_F(ExportTest, MetafileIsDrawnByAnotherReaderAsTheCanvasRendersThePage)

@@ -10,7 +10,9 @@
 #include "canvas/DrawingFile.h"
 #include "model/PathShape.h"
 #include "model/PictureBlock.h"
+#include "platform/gdi/RasterDC.h"
 #include "platform/sys/Clipboard.h"
+#include "platform/wmf/Player.h"
 #include "support/TestSupport.h"
 #include "tests/platform/WmfTestSupport.h"
 
@@ -182,6 +184,38 @@ TEST_F(PictureBudget, APictureKeptAsReadIsSavedByteForByteAndShownWhereThereIsRo
     ASSERT_EQ(again.size(), 2u);
     EXPECT_EQ(again[0].image(), a);
     EXPECT_EQ(again[1].image(), b);
+}
+
+TEST_F(PictureBudget, APictureKeptAsReadIsItsCrossedBoxInTheExportedMetafile)
+{
+    // Exported, the page shows the crossed box where the picture lies, as an
+    // image file and as a metafile alike.
+    setBudget(100);
+    prompter->answer(platform::mb::OK);
+    ASSERT_TRUE(open(pictureRecord(testsupport::pngBlock(picture(40, 30, 1)))));
+    ASSERT_TRUE(pictures()[0].isNull());
+    const QString png = path(QStringLiteral("page.png")), wmf = path(QStringLiteral("page.wmf"));
+    prompter->answer(platform::mb::OK);
+    ASSERT_TRUE(canvas->FileExportBitmap(png));
+    prompter->answer(platform::mb::OK);
+    ASSERT_TRUE(canvas->FileExport(wmf));
+
+    QFile file(wmf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    platform::gdi::RasterDC dc(QSize(500, 200));
+    ASSERT_TRUE(platform::wmf::play(file.readAll(), dc, QRect(0, 0, 500, 200)));
+    const QImage played = dc.ownImage().convertToFormat(QImage::Format_RGB32);
+    const QImage image = QImage(png).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(image.size(), played.size());
+    // The grey outline and diagonals of the box (0, 0) to (80, 60), crossing in its middle.
+    const QRgb grey = qRgb(128, 128, 128);
+    ASSERT_EQ(image.pixel(40, 30), grey);
+    int lines = 0, missing = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == grey) ++lines, missing += played.pixel(x, y) != grey;
+    EXPECT_GT(lines, 200);
+    EXPECT_EQ(missing, 0) << "of " << lines << " grey pixels";
 }
 
 TEST_F(PictureBudget, LargeBlocksAreReadApartAndWordsThatReadLikeABlockStayWords)

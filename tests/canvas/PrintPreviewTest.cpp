@@ -479,3 +479,40 @@ TEST_F(PrintPreviewTest, ShowFormReportsHowThePreviewWasLeft)
     // No picture: nothing to preview, left as if by "Exit".
     EXPECT_TRUE(form.ShowForm(Picture()));
 }
+
+TEST_F(PrintPreviewTest, AScaleRefusedAgainBeforeTheMessageShowsIsToldOnce)
+{
+    // A drag of the scale's thumb whose moves come in together, before the
+    // preview's next turn: each move past the sheet is refused, and the user
+    // is told once.
+    open(794, 1123); // the page fills the sheet: every scale above 100 % is refused
+    QScrollBar* scale = bar();
+    QStyleOptionSlider opt;
+    opt.initFrom(scale);
+    opt.orientation = Qt::Horizontal;
+    opt.state |= QStyle::State_Horizontal;
+    opt.minimum = scale->minimum();
+    opt.maximum = scale->maximum();
+    opt.sliderPosition = opt.sliderValue = scale->value();
+    opt.pageStep = scale->pageStep();
+    const QPoint thumb =
+        scale->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, scale).center();
+    const auto send = [scale](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent ev(type, QPointF(at), scale->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(scale, &ev);
+    };
+    prompter.strict = false; // a second message is counted, not fatal
+    send(QEvent::MouseButtonPress, thumb, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, thumb + QPoint(20, 0), Qt::NoButton, Qt::LeftButton);
+    ASSERT_EQ(scale->value(), 100);
+    send(QEvent::MouseMove, thumb + QPoint(40, 0), Qt::NoButton, Qt::LeftButton);
+    ASSERT_EQ(scale->value(), 100);
+    QCoreApplication::processEvents();
+    send(QEvent::MouseButtonRelease, thumb, Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(prompter.requests.size(), 1);
+    EXPECT_EQ(prompter.requests[0].text, QStringLiteral("Too big - reduce scaling   "));
+    EXPECT_EQ(form.ScaleFactor(), 1.0f);
+    EXPECT_EQ(pic()->size(), QSize(210, 297));
+}
