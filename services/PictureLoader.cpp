@@ -88,9 +88,10 @@ platform::gdi::Picture LoadImageAsPicture(const QString& FileName, int& Width, i
                                                       KeepAspect ? platform::imaging::Fit::Aspect
                                                                  : platform::imaging::Fit::Stretch);
     } catch (const platform::RuntimeError&) {
+        // The imaging layer's words stand: a file it cannot read is the one
+        // loading error, a good picture beyond a limit says which limit.
         ShutDownGdiPlus(token);
-        // Whatever went wrong (missing, unreadable, a size we refuse) is the one loading error.
-        throw platform::RuntimeError(999, QStringLiteral("GDI+ Module"), "Error loading picture " + FileName);
+        throw;
     }
     if (ownSize) {
         Width = picture.pixelSize().width();

@@ -19,7 +19,9 @@ void ShutDownGdiPlus(int& token);
 // caller then receives in both. KeepAspect draws the picture as large as it
 // fits with its own proportions, centred; otherwise it is stretched.
 // A file that cannot be read raises error 999, source "GDI+ Module",
-// "Error loading picture " + the file name. When the library cannot start it
+// "Error loading picture " + the file name; a good picture beyond a limit
+// raises the imaging layer's error, which names the limit (see
+// platform::imaging::loadOnBackground). When the library cannot start it
 // says so in a message box and returns no picture.
 platform::gdi::Picture LoadImageAsPicture(const QString& FileName, int& Width, int& Height, int BackColor,
                                           bool KeepAspect);

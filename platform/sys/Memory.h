@@ -1,6 +1,8 @@
 #pragma once
 // What memory the machine has, as the limits on pictures read from outside
 // are derived from it.
+#include <QString>
+
 #include <cstdint>
 
 namespace platform::sys {
@@ -24,6 +26,11 @@ namespace testing {
 // Makes physicalMemoryBytes answer `bytes`, so that tests meet the limits
 // with small pictures; 0 puts the machine's own figure back.
 void setPhysicalMemoryBytes(std::int64_t bytes);
+// Makes physicalMemoryBytes read the control group's limit from this folder
+// (as from /sys/fs/cgroup: "memory.max", or "memory/memory.limit_in_bytes"),
+// so that tests meet a process limited below the machine; empty puts the
+// system's back.
+void setControlGroupRoot(const QString& folder);
 }
 
 }

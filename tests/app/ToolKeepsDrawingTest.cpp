@@ -370,3 +370,74 @@ TEST_F(ToolKeepsDrawing, AHeldShapeTakesTheStyleAndTheToolGoesOn)
         }
     }
 }
+
+// A gradient's two colours given while a tool is armed, or holds its shape,
+// both reach the shape it draws, each as itself.
+TEST_F(ToolKeepsDrawing, BothColoursOfAGradientReachTheShapeTheToolDraws)
+{
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "a rectangle held" : "the rectangle tool armed");
+        freshDrawing();
+        clickButton(w->drawToolbar, 8);
+        if (held) drag({200, 300}, {300, 380});
+        FillPanel* fill = windows().PanelFill;
+        clickOn(control<QToolButton>(fill, "PageButton3"));
+        dialogs->answerColour(kRed);
+        clickOn(control<QToolButton>(fill, "CommandGrd1"));
+        dialogs->answerColour(kGreen);
+        clickOn(control<QToolButton>(fill, "CommandGrd2"));
+        clickOn(control<QPushButton>(fill, "CommandGrd"));
+        EXPECT_TRUE(w->drawToolbar->IsButtonChecked(8));
+        if (!held) drag({200, 300}, {300, 380});
+        clickAt(450, 450);
+        ASSERT_EQ(shapeCount(), 3) << "nothing was drawn";
+        const Document::ShapePtr drawn = shape(3);
+        EXPECT_EQ(drawn->FillStyle(), 9);
+        EXPECT_EQ(drawn->FillColor(), kRed);
+        EXPECT_EQ(drawn->FillColor2(), kGreen);
+    }
+}
+
+// A dropper armed a second time before its pick, the same one or the other,
+// still gives the drawing tool back after the pick, with the shape it holds.
+TEST_F(ToolKeepsDrawing, ADropperArmedTwiceGivesTheToolBackAfterItsPick)
+{
+    const struct {
+        const char* name;
+        QToolButton* canvas::CanvasToolWindows::*first;
+        QToolButton* canvas::CanvasToolWindows::*second;
+    } droppers[] = {
+        {"fill dropper twice", &canvas::CanvasToolWindows::ComDropperFill, &canvas::CanvasToolWindows::ComDropperFill},
+        {"pen dropper, then fill dropper", &canvas::CanvasToolWindows::ComDropperPen,
+         &canvas::CanvasToolWindows::ComDropperFill},
+    };
+    for (const auto& d : droppers) {
+        for (const bool held : {false, true}) {
+            SCOPED_TRACE(std::string(d.name) + (held ? ", a polyline held" : ", the polyline tool armed"));
+            freshDrawing();
+            clickButton(w->drawToolbar, 3);
+            const short mode = canvas()->DrawingMode;
+            if (held) {
+                clickAt(200, 300);
+                clickAt(300, 300);
+            }
+            clickOn(windows().*d.first);
+            clickOn(windows().*d.second);
+            click(70, 165);
+            EXPECT_EQ(canvas()->DrawingMode, mode);
+            EXPECT_TRUE(w->drawToolbar->IsButtonChecked(3));
+            if (!held) {
+                clickAt(200, 300);
+                clickAt(300, 300);
+            }
+            clickAt(300, 380);
+            rightClickAt(300, 380);
+            ASSERT_EQ(shapeCount(), 3) << "nothing was drawn";
+            int n = 0;
+            OneBasedArray<float> x, y;
+            OneBasedArray<unsigned char> t;
+            shape(3)->ReadPoint(n, x, y, t);
+            EXPECT_EQ(n, 3);
+        }
+    }
+}

@@ -368,3 +368,40 @@ TEST_F(PictureBudget, AMetafileThatPaintsBeyondItsShareIsKeptAsRead)
     ASSERT_TRUE(canvas->SaveDraw(saved, QStringLiteral("saved")));
     EXPECT_EQ(testsupport::blocksIn(saved), std::vector<QByteArray>{laidOut(block)});
 }
+
+TEST_F(PictureBudget, PicturesMadeWhereTheirBlocksLieSpendTheBudgetToo)
+{
+    // Large pictures saved by the program become their pixels where their
+    // blocks lie as the file is read: they take their share of the budget
+    // as any other picture does, and the one beyond it is kept as read.
+    QRandomGenerator random(5);
+    const auto noise = [&](int w, int h) {
+        QImage image(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) image.setPixel(x, y, random.generate() | 0xff000000u);
+        return image;
+    };
+    const QImage a = noise(128, 130), b = noise(128, 130);
+    ASSERT_TRUE(open(pictureRecord(PictureBlock::Encode(platform::gdi::Picture::fromImage(a))) +
+                     pictureRecord(PictureBlock::Encode(platform::gdi::Picture::fromImage(b)))));
+    const QString saved = path(QStringLiteral("saved.qrvl"));
+    ASSERT_TRUE(canvas->SaveDraw(saved, QStringLiteral("saved")));
+    const std::vector<QByteArray> blocks = testsupport::blocksIn(saved);
+    ASSERT_EQ(blocks.size(), 2u);
+    for (const QByteArray& block : blocks) ASSERT_GE(block.size(), DrawingFile::CutFromChars);
+
+    setBudget(2 * 128 * 130 - 1);
+    prompter->requests.clear();
+    prompter->answer(platform::mb::OK);
+    ASSERT_TRUE(canvas->OpenDraw(saved, QStringLiteral("saved")));
+    const std::vector<platform::gdi::Picture> read = pictures();
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].image(), a);
+    EXPECT_TRUE(read[1].isNull());
+    ASSERT_EQ(prompter->requests.size(), 1);
+    EXPECT_TRUE(prompter->requests.first().text.contains(QStringLiteral("larger than this computer's memory allows")))
+        << prompter->requests.first().text.toStdString();
+    const QString again = path(QStringLiteral("again.qrvl"));
+    ASSERT_TRUE(canvas->SaveDraw(again, QStringLiteral("again")));
+    EXPECT_EQ(testsupport::blocksIn(again), blocks);
+}
