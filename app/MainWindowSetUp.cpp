@@ -21,6 +21,7 @@
 #include "platform/sys/Settings.h"
 #include "platform/sys/Time.h"
 #include "platform/ui/KeyPreview.h"
+#include "platform/ui/KeyboardHome.h"
 #include "platform/ui/StatusBar.h"
 #include "services/Helpers.h"
 #include "services/WebPages.h"
@@ -178,6 +179,10 @@ void MainWindow::Form_Load(const QString& commandLine)
         OpenDraw(file.absoluteFilePath(), file.fileName());
     }
     showMaximized();
+    // The keyboard comes to the window as it opens, and back to it after each
+    // dialog, also where no window manager gives it.
+    new platform::KeyboardHome(this);
+    activateWindow();
     Helpers::Delay(1000);
     LaunchCounter();
 }
