@@ -30,15 +30,15 @@ install_missing() {
       echo "Installing the missing packages with sudo: ${missing[*]}" >&2
       # Asks for the password where sudo wants one, and fails for a user
       # who may not use sudo: tell such a user what to do instead.
-      if sudo -v; then sudo="sudo"; else why="sudo does not let $(id -un) install them"; fi
+      if sudo -v; then sudo="sudo"; else why="sudo would not install them for $(id -un) (it says why above)"; fi
     fi
   fi
   if [ -n "$why" ]; then
     cat >&2 <<EOF
 
-$(basename "$0"): these Debian packages are missing, and $why:
+$0: these Debian packages are missing, and $why:
   ${missing[*]}
-Install them as root with this command (su asks for root's password), then run $(basename "$0") again:
+Install them as root with this command (su asks for root's password), then run $0 again:
   su - -c 'apt-get update && apt-get install -y --no-install-recommends ${missing[*]}'
 EOF
     exit 1
