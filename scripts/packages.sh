@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034
 # Sourced by the scripts that build Quorvel: what the build needs from
 # Debian 12, and how a script installs what is missing.
 
