@@ -13,7 +13,9 @@
 // purpose (an extract's upper half, a shift's masked-off lanes), which its
 // uninitialised-value check takes for a fault once they are inlined here.
 #pragma GCC diagnostic push
+#if !defined(__clang__) // clang has no such check, and warns of the name
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 #endif
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Fuzzes the readers of outside data for a given time:
 #   fuzz/run.sh SECONDS [HARNESS...]      (default: every harness)
-# Builds the libFuzzer programs with clang in build/fuzz (installing clang and
-# its fuzzing runtime when they are missing), then runs the harnesses side by
-# side, as many at once as there are cores (or JOBS). Each starts from its checked-in
-# corpus (fuzz/corpus/NAME) and grows a working copy in build/fuzz/work/NAME;
-# findings land in build/fuzz/findings/NAME and the log in build/fuzz/logs.
+# Builds the libFuzzer programs with clang in build/fuzz (installing clang, its
+# fuzzing runtime and what the program needs when they are missing), then runs
+# the harnesses side by side, as many at once as there are cores (or JOBS).
+# Each starts from its checked-in corpus (fuzz/corpus/NAME) and grows a
+# working copy in build/fuzz/work/NAME; findings land in
+# build/fuzz/findings/NAME and the log in build/fuzz/logs.
 # A finding's minimised input belongs in fuzz/corpus/NAME once it is mended,
 # where the test suite replays it. Open-ended fuzzing never runs in CI.
 # An input of a second or more that is the slowest yet is written to the
@@ -20,12 +21,8 @@ all=(drawing base64 style palette font image metafile region settings)
 harnesses=("${@:-${all[@]}}")
 [ $# -gt 0 ] || harnesses=("${all[@]}")
 
-if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
-  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang libclang-rt-dev \
-    || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang libclang-rt-14-dev
-fi
+. scripts/packages.sh
+install_missing "${build_packages[@]}" "${program_packages[@]}" clang libclang-rt-dev
 
 build=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_FUZZ=ON -DQUORVEL_TESTS=OFF >/dev/null

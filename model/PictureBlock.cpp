@@ -23,7 +23,7 @@ namespace PictureBlock {
 namespace {
 
 constexpr int kLine = 72;
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 bool isLetter(char16_t c)
 {
@@ -261,10 +261,6 @@ struct Chars {
 Chars<char16_t> charsOf(QStringView text)
 {
     return {text.utf16(), text.size()};
-}
-Chars<char> charsOf(const QByteArray& text)
-{
-    return {text.constData(), text.size()};
 }
 char16_t unit(char16_t c)
 {

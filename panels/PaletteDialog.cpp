@@ -26,7 +26,6 @@ namespace {
 
 constexpr int kTwips = 15;
 constexpr int kColumns = 12;
-constexpr int kDeleteKey = 46;
 
 QRect twips(int left, int top, int width, int height)
 {

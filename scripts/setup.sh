@@ -6,21 +6,12 @@ set -euo pipefail
 mode=${1:-run}
 cd "$(dirname "$0")/.."
 
-# libjemalloc-dev is the allocator the program is linked with; fonts-dejavu-core draws Verdana.
-# The rest is for the tests, which read our files with other programs: libwmf-bin (with the
-# fonts-urw-base35 it draws text with), emf2svg, poppler-utils and imagemagick.
-packages=(cmake ninja-build g++ libgtest-dev qt6-base-dev qt6-image-formats-plugins
-          libgif-dev libjemalloc-dev fonts-liberation2 fonts-dejavu-core fonts-wine
-          libwmf-bin fonts-urw-base35 emf2svg poppler-utils imagemagick)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+. scripts/packages.sh
+# The tests read our files with other programs: libwmf-bin (with the fonts-urw-base35 it draws
+# text with), emf2svg, poppler-utils and imagemagick; locales brings what localedef needs to
+# build the locale with a decimal comma that the number tests run under.
+install_missing "${build_packages[@]}" "${program_packages[@]}" libgtest-dev \
+                libwmf-bin fonts-urw-base35 emf2svg poppler-utils imagemagick locales
 
 jobs=$(nproc)
 case "$mode" in

@@ -7,9 +7,16 @@
 #include <cstdint>
 #include <utility>
 
+// GCC names AddressSanitizer with a macro; clang 14 only as a feature.
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/common_interface_defs.h>
 #define QUORVEL_FIBER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVEL_FIBER_ASAN 1
+#endif
+#endif
+#if defined(QUORVEL_FIBER_ASAN)
+#include <sanitizer/common_interface_defs.h>
 #endif
 
 namespace platform::rt {

@@ -166,10 +166,10 @@ TEST_F(ExportCommandsTest, CncTextIsExactAndLockedShapesAreLeftOut)
 
 TEST_F(ExportCommandsTest, ExportIntoAFolderThatCannotBeWrittenSaysNotSaved)
 {
+    const testsupport::UnwritableFolder locked(dir.path());
+    if (locked.path().isEmpty()) GTEST_SKIP() << locked.why();
     addBox(10, 10, 60, 40);
-    const QString locked = testsupport::unwritableFolder(dir.path());
-    ASSERT_FALSE(locked.isEmpty());
-    for (const QString& folder : {path(QStringLiteral("missing")), locked}) {
+    for (const QString& folder : {path(QStringLiteral("missing")), locked.path()}) {
         for (int filter : {4, 7}) {
             SCOPED_TRACE(folder.toStdString() + " " + std::to_string(filter));
             prompter->requests.clear();

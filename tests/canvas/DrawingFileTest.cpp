@@ -331,7 +331,7 @@ TEST(DrawingFile, FilesOfSeveralMegabytesReadAndWriteEveryByteAcrossTheirPieces)
 TEST(DrawingFile, FilesWhoseSizeReadsZeroAreReadInPiecesNotAtTheCap)
 {
 #ifndef QUORVEL_TEST_ASAN
-    GTEST_SKIP() << "needs the address sanitizer's allocation hooks";
+    GTEST_SKIP() << "needs AddressSanitizer's allocation hooks: build with -DQUORVEL_SANITIZE=ON, as the test command does";
 #else
     // An empty file, and a pipe (whose size reads 0 whatever it carries),
     // must not make the reader set aside room for the largest file it takes.

@@ -4,6 +4,7 @@
 // poppler's tools. Failures leave no file behind and say "Not Saved".
 #include "CanvasFixture.h"
 #include "support/ExternalTools.h"
+#include "support/FileSizeLimit.h"
 
 #include "canvas/PrintPreview.h"
 #include "platform/print/Printer.h"
@@ -293,43 +294,30 @@ TEST_F(ExportTest, MetafileThatCannotBeCreatedSaysSoOnly)
 
 TEST_F(ExportTest, FullDiskLeavesNoFileAndSaysNotSaved)
 {
-    // A small memory file system stands for a full disk.
-    const QString mount = path(QStringLiteral("small"));
-    ASSERT_TRUE(QDir().mkpath(mount));
-    const QString mountTool = tool("mount");
-    if (mountTool.isEmpty() ||
-        !run(mountTool, {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=64k"),
-                         QStringLiteral("tmpfs"), mount}))
-        GTEST_SKIP() << "cannot mount a small tmpfs here";
-    struct Unmount {
-        QString at;
-        ~Unmount() { run(QStringLiteral("umount"), {at}); }
-    } unmount{mount};
-
-    {
-        QFile filler(mount + QStringLiteral("/filler"));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-        ASSERT_EQ(filler.write(QByteArray(40 * 1024, 'x')), 40 * 1024);
-    }
     // 300 kB of BMP and a metafile of a thousand coloured shapes: neither fits
-    // the 24 kB that are left.
+    // the 24 kB that a full disk has left. A limit on the size of the files
+    // this process writes stands for it: writes past it fail as they do on a
+    // full disk.
+    const QString folder = path(QStringLiteral("full"));
+    ASSERT_TRUE(QDir().mkpath(folder));
     for (int i = 0; i < 1000; ++i) addFilled(i % 400, i % 150, i % 400 + 50, i % 150 + 40, i * 9973 & 0xFFFFFF);
     const QString before = sceneText();
-    const QString bmp = mount + QStringLiteral("/page.bmp");
-    prompter->answer(mb::OK);
-    EXPECT_FALSE(canvas->FileExportBitmap(bmp));
-    EXPECT_EQ(onlyMessage(), std::make_pair("ERROR! " + bmp + " Not Saved!", mb::OKOnly + mb::Critical));
+    const QString bmp = folder + QStringLiteral("/page.bmp"), wmf = folder + QStringLiteral("/page.wmf");
+    {
+        testsupport::FileSizeLimit full(24 * 1024);
+        prompter->answer(mb::OK);
+        EXPECT_FALSE(canvas->FileExportBitmap(bmp));
+        EXPECT_EQ(onlyMessage(), std::make_pair("ERROR! " + bmp + " Not Saved!", mb::OKOnly + mb::Critical));
 
-    prompter->requests.clear();
-    const QString wmf = mount + QStringLiteral("/page.wmf");
-    prompter->answer(mb::OK);
-    prompter->answer(mb::OK);
-    EXPECT_FALSE(canvas->FileExport(wmf));
-    ASSERT_EQ(prompter->requests.size(), 2);
-    EXPECT_EQ(prompter->requests[0].text, QStringLiteral("Error closing the metafile."));
-    EXPECT_EQ(prompter->requests[1].text, "ERROR! " + wmf + " Not Saved!");
-
-    EXPECT_EQ(filesIn(mount), QStringList{QStringLiteral("filler")});
+        prompter->requests.clear();
+        prompter->answer(mb::OK);
+        prompter->answer(mb::OK);
+        EXPECT_FALSE(canvas->FileExport(wmf));
+        ASSERT_EQ(prompter->requests.size(), 2);
+        EXPECT_EQ(prompter->requests[0].text, QStringLiteral("Error closing the metafile."));
+        EXPECT_EQ(prompter->requests[1].text, "ERROR! " + wmf + " Not Saved!");
+    }
+    EXPECT_EQ(filesIn(folder), QStringList());
     EXPECT_EQ(sceneText(), before);
 }
 

@@ -136,7 +136,9 @@ TEST_F(PictureBudget, PicturesBeyondTheBudgetAreKeptAsReadAndToldOnceWhenOpenedO
             ASSERT_EQ(read.size(), k.given.size()) << what;
             for (std::size_t i = 0; i < read.size(); ++i) {
                 EXPECT_EQ(read[i].isNull(), !k.shown[i]) << what << " " << i;
-                if (k.shown[i]) EXPECT_EQ(read[i].image(), k.given[i]) << what << " " << i;
+                if (k.shown[i]) {
+                    EXPECT_EQ(read[i].image(), k.given[i]) << what << " " << i;
+                }
             }
             ASSERT_EQ(prompter->requests.size(), unshown ? 1 : 0) << what;
             if (unshown) {
@@ -252,7 +254,9 @@ TEST_F(PictureBudget, LargeBlocksAreReadApartAndWordsThatReadLikeABlockStayWords
         ASSERT_EQ(read.size(), 2u);
         EXPECT_EQ(read[0].image(), noise);
         EXPECT_EQ(read[1].image(), tall);
-        if (withWords) EXPECT_EQ(Document::TheScene->SceneObjects.Item(4)->TextDraw(), words);
+        if (withWords) {
+            EXPECT_EQ(Document::TheScene->SceneObjects.Item(4)->TextDraw(), words);
+        }
         const QString saved = path(QStringLiteral("saved.qrvl"));
         ASSERT_TRUE(canvas->SaveDraw(saved, QStringLiteral("saved")));
         EXPECT_EQ(testsupport::blocksIn(saved), (std::vector<QByteArray>{laidOut(block), laidOut(loose)}));

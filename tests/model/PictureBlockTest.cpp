@@ -84,25 +84,6 @@ QByteArray pngHeader(quint32 w, quint32 h)
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", QByteArray(8, '\0'));
 }
 
-// The header of a 24-bit bitmap of w x h pixels, and nothing after it.
-QByteArray bmpHeader(int w, int h)
-{
-    QByteArray header(60, '\0');
-    const auto put32 = [&](int at, quint32 v) {
-        for (int k = 0; k < 4; ++k) header[at + k] = char(v >> (8 * k));
-    };
-    header[0] = 'B';
-    header[1] = 'M';
-    put32(2, 60);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, quint32(w));
-    put32(22, quint32(h));
-    header[26] = 1;
-    header[28] = 24;
-    return header;
-}
-
 using testsupport::MachineMemory;
 
 } // namespace
@@ -213,7 +194,9 @@ TEST(PictureBlock, Base64IsWrittenInLinesAsTheEncoderWritesIt)
         });
         EXPECT_EQ(out, Base64::EncodeBase64(bytes)) << n;
         // A large block comes a piece at a time.
-        if (n > 54 * 4096) EXPECT_GT(pieces, 1) << n;
+        if (n > 54 * 4096) {
+            EXPECT_GT(pieces, 1) << n;
+        }
     }
 }
 

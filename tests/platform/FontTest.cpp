@@ -52,7 +52,9 @@ TEST(Fonts, HasFamilyIsExactAndIgnoresCase)
 
 TEST(Fonts, LookAlikesAreRegisteredAtStart)
 {
-    if (!lookAlikesInstalled()) GTEST_SKIP() << "fonts-wine is not installed";
+    if (!lookAlikesInstalled())
+        GTEST_SKIP() << "the look-alike fonts are not installed: "
+                        "install Debian's fonts-wine (bash scripts/setup.sh test does)";
     for (const char* f : {"Webdings", "Wingdings", "Symbol", "Small Fonts", "MS Sans Serif", "Tahoma", "Marlett"})
         EXPECT_TRUE(hasFamily(f)) << f;
     EXPECT_EQ(QFontInfo(QFont("Wingdings")).family(), QStringLiteral("Wingdings"));
@@ -73,7 +75,8 @@ TEST(Fonts, FontFileLivesWithItsObject)
     QString source;
     for (const QString& folder : lookAlikeFontFolders())
         if (QFile::exists(QDir(folder).filePath("fixedsys.ttf"))) source = QDir(folder).filePath("fixedsys.ttf");
-    if (source.isEmpty()) GTEST_SKIP() << "no spare font file";
+    if (source.isEmpty())
+        GTEST_SKIP() << "no fixedsys.ttf to load apart: install Debian's fonts-wine (bash scripts/setup.sh test does)";
     QTemporaryDir dir;
     const QString copy = dir.filePath("spare.ttf");
     ASSERT_TRUE(QFile::copy(source, copy));

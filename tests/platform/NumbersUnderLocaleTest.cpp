@@ -26,8 +26,12 @@ class CommaLocale : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Kept first: TearDown puts it back however SetUp ends.
+        hadLocPath_ = qEnvironmentVariableIsSet("LOCPATH");
+        oldLocPath_ = qgetenv("LOCPATH");
         const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
-        if (localedef.isEmpty() || !dir_.isValid()) GTEST_SKIP() << "no localedef to build a locale with";
+        ASSERT_TRUE(dir_.isValid());
+        if (localedef.isEmpty()) GTEST_SKIP() << "no localedef to build a locale with (Debian's libc-bin brings it)";
         QFile def(dir_.filePath(QStringLiteral("comma.def")));
         ASSERT_TRUE(def.open(QIODevice::WriteOnly));
         def.write("LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\ngrouping 3;3\nEND LC_NUMERIC\n");
@@ -35,11 +39,13 @@ protected:
         QProcess p;
         p.start(localedef, {QStringLiteral("-c"), QStringLiteral("-i"), def.fileName(), dir_.filePath(QStringLiteral("comma"))});
         p.waitForFinished();
-        hadLocPath_ = qEnvironmentVariableIsSet("LOCPATH");
-        oldLocPath_ = qgetenv("LOCPATH");
+        const std::string said = p.readAllStandardError().trimmed().toStdString();
         qputenv("LOCPATH", QFile::encodeName(dir_.path()));
         before_ = std::setlocale(LC_NUMERIC, nullptr);
-        if (!std::setlocale(LC_NUMERIC, "comma")) GTEST_SKIP() << "the built locale did not load";
+        if (!std::setlocale(LC_NUMERIC, "comma"))
+            GTEST_SKIP() << "the locale built by localedef did not load; localedef needs the character maps of "
+                            "Debian's locales (bash scripts/setup.sh test installs it). It said: "
+                         << said;
         char buf[16];
         std::snprintf(buf, sizeof buf, "%.1f", 1.5);
         ASSERT_STREQ(buf, "1,5") << "the locale is in force";

@@ -5,6 +5,7 @@
 
 #include "platform/rt/RuntimeError.h"
 #include "support/FileSizeLimit.h"
+#include "support/PermissionsBind.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,7 +100,8 @@ TEST(SysFs, ReadAndWriteWholeFiles)
 
 TEST(SysFs, PermissionDenied)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    const testsupport::OrdinaryUser user;
+    if (!user.binds()) GTEST_SKIP() << user.whyNot();
     QTemporaryDir tmp;
     const QString f = tmp.filePath("locked.bin");
     put(f, "keep");
@@ -161,7 +163,8 @@ TEST(SysFs, AWriteThatRunsOutOfRoomKeepsTheOldFile)
 
 TEST(SysFs, NoWritingInPlaceWhereTheFolderTakesNoNewFile)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    const testsupport::OrdinaryUser user;
+    if (!user.binds()) GTEST_SKIP() << user.whyNot();
     QTemporaryDir tmp;
     const QString folder = tmp.filePath("locked"), f = folder + "/data.bin";
     put(f, "keep");

@@ -308,7 +308,7 @@ TEST(Text, SymbolCharsetDrawsTheSymbolGlyphs)
 {
     const QString file = QStringLiteral("/usr/share/wine/fonts/symbol.ttf");
     if (!QFile::exists(file))
-        GTEST_SKIP() << "no symbol font installed";
+        GTEST_SKIP() << file.toStdString() << " is missing: install Debian's fonts-wine (bash scripts/setup.sh test does)";
     const int id = QFontDatabase::addApplicationFont(file);
     ASSERT_GE(id, 0);
     const QString family = QFontDatabase::applicationFontFamilies(id).value(0);
