@@ -265,10 +265,11 @@ TEST_F(SceneTest, OneBadShapeIsLeftOutAndReportedOnce)
     EXPECT_EQ(prompter.requests.size(), 1);
 }
 
-TEST_F(SceneTest, GroupsNestedTooDeepAreOneBadShapeAndTheRestReads)
+TEST_F(SceneTest, GroupsNestedTooDeepAreLeftOutAndTheRestReads)
 {
-    // Nesting as deep as allowed reads whole; one level more is left out as
-    // one shape (error 28), and what stands beside the groups still reads.
+    // Nesting as deep as allowed reads whole; the group one level deeper is
+    // left out, counted once for the limit, and what stands beside the
+    // groups still reads.
     const QString path = generalPath({{1, 2}, {3, 4}})->Serialization();
     auto nested = [&](int levels) {
         return QString(QStringLiteral("Scene( ")).repeated(levels) + path + QString(u')').repeated(levels);
