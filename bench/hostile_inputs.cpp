@@ -901,8 +901,18 @@ const std::vector<OpenCase>& openCases()
         {"open-unnested-shapes",
          [](qsizetype size, QIODevice& out) { out.write(shapesBetween(bigPage(), ")", size)); }},
         {"open-empty-shapes", [](qsizetype size, QIODevice& out) { writeRepeated(size, out, "Ellipse()"); }},
+        // Groups of one empty ellipse each: the most shapes, groups counted, a
+        // byte of text makes.
+        {"open-empty-groups", [](qsizetype size, QIODevice& out) { writeRepeated(size, out, "Scene(Ellipse())"); }},
         // Groups side by side, each holding one small ellipse (siblingGroup).
         {"open-sibling-groups", [](qsizetype size, QIODevice& out) { writeRepeated(size, out, siblingGroup()); }},
+        // The same in the shortest records that read, about 100 bytes a group
+        // where the program writes several hundred.
+        {"open-compact-groups",
+         [](qsizetype size, QIODevice& out) {
+             writeRepeated(size, out,
+                           "\r\n  Scene(Ellipse(Ellipse(NumPoints(4)X(100)Y(50)P(6)X(109)Y(44)P(4)X(109)Y(56)P(4)X(100)Y(50)P(4))))");
+         }},
         {"open-page-tall-crosses",
          [](qsizetype size, QIODevice& out) {
              // Four-point paths whose two edges cross from corner to corner

@@ -390,6 +390,7 @@ void DrawControl::InitProperties()
     m_FillColor = 0;
     m_Filename.clear();
     m_FileTitle.clear();
+    m_IncompleteFile.clear();
     m_ShowPenProperty = m_ShowFillProperty = m_ShowTransformProperty = false;
     m_FillColor2 = 0;
     m_Pattern.clear();

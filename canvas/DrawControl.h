@@ -156,10 +156,16 @@ public:
     // A new undo history holding the drawing as it is, the whole page in view.
     void PrepareToEdit() override;
     // Writes the drawing file; False (after a message) when it could not.
+    // Over the file the drawing was read from, when the reading's limits
+    // left shapes of it out, it asks first: False, nothing written, when
+    // the user declines.
     bool SaveDraw(const QString& File_name, const QString& file_title);
     // Reads a drawing file; False (after a message) when it is not a drawing
     // or cannot be read, and then nothing of the open drawing has changed.
     bool OpenDraw(const QString& File_name, const QString& file_title);
+    // The file the open drawing was read from when its reading's limits
+    // left shapes out ("" when none did), which a save over it would lose.
+    QString IncompleteFile() const { return m_IncompleteFile; }
     QString Filename() const { return m_Filename; }
     void SetFilename(const QString& New_FileName);
     QString FileTitle() const { return m_FileTitle; }
@@ -685,6 +691,9 @@ private:
     int m_FillColor = 0;
     QString m_Filename;
     QString m_FileTitle;
+    // See IncompleteFile; what the limits left out of it.
+    QString m_IncompleteFile;
+    ShapeGroup::LimitsMet m_IncompleteLimits;
     bool m_ShowPenProperty = false;
     bool m_ShowFillProperty = false;
     bool m_ShowTransformProperty = false;

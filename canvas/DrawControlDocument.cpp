@@ -16,6 +16,9 @@
 #include "platform/ui/Surface.h"
 #include "shapes/ShapeWrapper.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <new>
 #include <optional>
@@ -28,6 +31,16 @@ void ReportFileError(const QString& doing, const QString& name, const platform::
     platform::Prompter::instance().msgBox(QStringLiteral("Error %1 %2 file %3.\r\n%4")
                                               .arg(QString::number(e.number), doing, name, e.description),
                                           platform::mb::OKOnly + platform::mb::Critical);
+}
+
+// Whether two names are of one file: the same file wherever both are there,
+// else the same path.
+bool SameFile(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty()) return ca == cb;
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
 // A page size from the page-size dialog, as a whole number of pixels.
@@ -173,6 +186,7 @@ void DrawControl::NewDraw(bool SelectPage)
             emit ZoomChange();
         }
         SetFilename(QString());
+        m_IncompleteFile.clear();
     }
     // The drawing before, its undo history and what its last paint kept
     // are gone.
@@ -195,6 +209,16 @@ void DrawControl::PrepareToEdit()
 
 bool DrawControl::SaveDraw(const QString& File_name, const QString& file_title)
 {
+    // What the limits left out of the drawing is still in its file: the
+    // user decides whether to write over it.
+    const bool overIncomplete = !m_IncompleteFile.isEmpty() && SameFile(File_name, m_IncompleteFile);
+    if (overIncomplete &&
+        platform::Prompter::instance().msgBox(
+            QStringLiteral("%1 holds shapes that are not in the drawing:\r\n%2\r\n\r\nSaving over it removes them from "
+                           "the file. Save over it anyway?")
+                .arg(File_name, ShapeGroup::LimitsMessage(m_IncompleteLimits)),
+            platform::mb::YesNo + platform::mb::Exclamation) != platform::mb::Yes)
+        return false;
     try {
         RecordText scene;
         if (Document::TheScene)
@@ -212,6 +236,7 @@ bool DrawControl::SaveDraw(const QString& File_name, const QString& file_title)
     m_Filename = File_name;
     m_FileTitle = file_title;
     Document::IsDirty = false;
+    if (overIncomplete) m_IncompleteFile.clear();
     return true;
 }
 
@@ -263,6 +288,8 @@ bool DrawControl::OpenDraw(const QString& File_name, const QString& file_title)
         if (contents.BackColor) SetBackColor(*contents.BackColor);
         if (contents.Width) SetCanvasWidth(*contents.Width);
         if (contents.Height) SetCanvasHeight(*contents.Height);
+        m_IncompleteLimits = scene->ReadLimitsMet();
+        m_IncompleteFile = m_IncompleteLimits.Any() ? File_name : QString();
         Document::TheScene = std::move(scene);
         Document::IsDirty = false;
         m_Filename = File_name;

@@ -127,10 +127,11 @@ void Prepare()
     }
     platform::wmf::installVectorCodec();
     ShapeFactory::Install();
-    // Pictures take their limits from the machine's memory: the harnesses run
-    // as on a machine of 384 MB, whose pictures (half of it) stay within
-    // what the fuzzers allow one allocation (256 MB), whatever machine they
-    // run on.
+    // Pictures and the shapes of a drawing take their limits from the
+    // machine's memory: the harnesses run as on a machine of 384 MB, whose
+    // pictures (half of it) stay within what the fuzzers allow one
+    // allocation (256 MB), and whose drawings make at most some 786,000
+    // shapes, whatever machine they run on.
     platform::sys::testing::setPhysicalMemoryBytes(std::int64_t(384) << 20);
     static SilentPrompter prompter;
     platform::Prompter::install(&prompter);

@@ -8,9 +8,10 @@
 #include "model/PictureBlock.h"
 #include "model/RecordTokens.h"
 #include "model/UndoHistory.h"
-#include "platform/rt/RuntimeError.h"
 
 #include <QtGlobal>
+
+#include <limits>
 
 namespace {
 
@@ -298,7 +299,8 @@ void ShapeGroup::RestoreSnapshot(const UndoHistory& history, int index)
     QString text = snapshot.Joined(), name, value;
     RecordTokens::ParseToken(text, name, value);
     text.clear();
-    SetSerialization(value);
+    // A snapshot holds only shapes the drawing held: all of them come back.
+    ReadWhole(value, std::numeric_limits<qsizetype>::max());
 }
 
 bool ShapeGroup::RestorePieces(const RecordText& snapshot)
@@ -376,21 +378,14 @@ bool ShapeGroup::RestorePieces(const RecordText& snapshot)
         k = e.last + 1;
     }
 
-    // ---- Read as the whole text would be: the same allowance of shapes,
-    // the same errors in the same order.
+    // ---- Read as the whole text would be, the same errors in the same
+    // order. The snapshot holds only shapes the drawing held: all of them
+    // come back, however many there are.
     Reading reading;
+    reading.shapesLeft = std::numeric_limits<qsizetype>::max();
     // The pictures of the records read share one budget (an outer reading's,
     // when the caller opened one).
     PictureBlock::Reading pictures;
-    qsizetype total = 0;
-    for (const QString& p : pieces) {
-        if (const PictureBlock::HeldPtr block = heldBlock(std::size_t(&p - pieces.data())))
-            total += block->TextSize();
-        else
-            total += p.size();
-    }
-    // The group's inner text: the whole less "Scene(" and the closing "  )".
-    reading.shapesLeft = (total - kOpening.size() - 3) / ShapeTextMin + MinShapeAllowance;
     ShapeCollection children;
     std::vector<HeldRecord> records;
     records.reserve(items.size());
@@ -400,11 +395,6 @@ bool ShapeGroup::RestorePieces(const RecordText& snapshot)
         if (item.blank) continue;
         if (item.kept != none) {
             const ShapePtr& c = now[item.kept];
-            if (reading.shapesLeft <= 0) {
-                reading.LeftOut(platform::RuntimeError(platform::err::OutOfMemory));
-                continue;
-            }
-            --reading.shapesLeft;
             c->SetSelected(false);
             c->SetEditPoint(false);
             children.Add(c);

@@ -9,6 +9,9 @@
 #include "platform/Runtime.h"
 #include "platform/gdi/PaintPace.h"
 #include "platform/dlg/Prompter.h"
+#include "platform/sys/Memory.h"
+
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -56,20 +59,18 @@ QStringView trimBlanks(QStringView s)
 
 // Tells the user once per reading what it left out, and which pictures it
 // keeps without showing them.
-void reportReading(const QList<platform::RuntimeError>& errors, qsizetype count, const QString& unshown)
+void reportReading(const QList<platform::RuntimeError>& errors, qsizetype count, const QString& limits, const QString& unshown)
 {
-    QString text;
+    QStringList parts;
     if (!errors.isEmpty()) {
-        text = count == 1 ? QStringLiteral("One shape could not be read and was left out of the drawing.")
-                          : QString::number(count) +
-                                QStringLiteral(" shapes could not be read and were left out of the drawing.");
-        text += QStringLiteral("\r\n") + describe(errors.first());
+        QString text = count == 1 ? QStringLiteral("One shape could not be read and was left out of the drawing.")
+                                  : QString::number(count) +
+                                        QStringLiteral(" shapes could not be read and were left out of the drawing.");
+        parts << text + QStringLiteral("\r\n") + describe(errors.first());
     }
-    if (!unshown.isEmpty()) {
-        if (!text.isEmpty()) text += QStringLiteral("\r\n\r\n");
-        text += unshown;
-    }
-    platform::Prompter::instance().msgBox(text, platform::mb::OKOnly + platform::mb::Exclamation);
+    if (!limits.isEmpty()) parts << limits;
+    if (!unshown.isEmpty()) parts << unshown;
+    platform::Prompter::instance().msgBox(parts.join(QStringLiteral("\r\n\r\n")), platform::mb::OKOnly + platform::mb::Exclamation);
 }
 
 } // namespace
@@ -77,6 +78,28 @@ void reportReading(const QList<platform::RuntimeError>& errors, qsizetype count,
 void ShapeGroup::SetShapeFactory(ShapeFactory factory)
 {
     registeredFactory() = std::move(factory);
+}
+
+qsizetype ShapeGroup::MaxReadShapes()
+{
+    return qsizetype(std::max<std::int64_t>(platform::sys::shapeMemoryBytes() / CheapestShapeBytes, 1));
+}
+
+QString ShapeGroup::LimitsMessage(const LimitsMet& limits)
+{
+    QStringList parts;
+    if (limits.beyondShapes != 0)
+        parts << (limits.beyondShapes == 1 ? QStringLiteral("One shape is")
+                                           : QString::number(limits.beyondShapes) + QStringLiteral(" shapes are")) +
+                     QStringLiteral(" left out of the drawing: it holds more shapes than this computer's memory allows in "
+                                    "one drawing (%1, a group counting as one shape).")
+                         .arg(limits.shapeLimit);
+    if (limits.tooDeep != 0)
+        parts << (limits.tooDeep == 1 ? QStringLiteral("One group is left out of the drawing with all it holds")
+                                      : QString::number(limits.tooDeep) +
+                                            QStringLiteral(" groups are left out of the drawing with all they hold")) +
+                     QStringLiteral(": groups may nest at most %1 deep.").arg(MaxGroupDepth);
+    return parts.join(QStringLiteral("\r\n"));
 }
 
 // ---------------------------------------------------------------- z-order
@@ -484,6 +507,11 @@ void ShapeGroup::SetSerialization(const QString& text)
 
 void ShapeGroup::TakeSerialization(QString text)
 {
+    ReadWhole(std::move(text), MaxReadShapes());
+}
+
+void ShapeGroup::ReadWhole(QString text, qsizetype shapes)
+{
     // The fill files are looked at again for a drawing read anew: one
     // changed on disk since shows in every shape of it.
     FillFiles::Recheck();
@@ -492,7 +520,8 @@ void ShapeGroup::TakeSerialization(QString text)
     PictureBlock::Reading pictures;
     const PathShape::RareSharing sharing;
     Reading reading;
-    reading.shapesLeft = text.size() / ShapeTextMin + MinShapeAllowance;
+    reading.shapesLeft = shapes;
+    reading.limits.shapeLimit = shapes;
     {
         // Cleaned once for the whole text; every group reads views of it.
         const QString clean = RecordTokens::SanitizeText(std::move(text));
@@ -508,13 +537,16 @@ void ShapeGroup::TakeSerialization(QString text)
 void ShapeGroup::KeepReadErrors(const Reading& reading)
 {
     const QString unshown = PictureBlock::Reading::TakeUnshownMessage();
-    if (m_Seldom || reading.errorCount != 0) {
+    if (m_Seldom || reading.errorCount != 0 || reading.limits.Any()) {
         SeldomHeld& kept = SeldomForSet();
         kept.m_ReadErrors = reading.errors;
         kept.m_ReadErrorCount = reading.errorCount;
+        kept.m_LimitsMet = reading.limits;
     }
     const QList<platform::RuntimeError>& errors = Seldom().m_ReadErrors;
-    if (!errors.isEmpty() || !unshown.isEmpty()) reportReading(errors, Seldom().m_ReadErrorCount, unshown);
+    const QString limits = LimitsMessage(reading.limits);
+    if (!errors.isEmpty() || !limits.isEmpty() || !unshown.isEmpty())
+        reportReading(errors, Seldom().m_ReadErrorCount, limits, unshown);
 }
 
 const ShapeGroup::SeldomHeld& ShapeGroup::Seldom() const
@@ -534,13 +566,12 @@ qsizetype ShapeGroup::ReadRecord(QStringView text, qsizetype from, bool nested, 
     SceneObjects = ShapeCollection();
     const char16_t* const s = text.utf16();
     const qsizetype size = text.size();
-    // Each shape made takes one from what the text may make; one beyond
-    // that is left out with error 7, noted without a throw: a crafted text
-    // may hold millions of them.
-    static const platform::RuntimeError tooMany(platform::err::OutOfMemory);
+    // Each shape made takes one from what the reading may make; one beyond
+    // that is counted as left out, without a throw: a crafted text may hold
+    // millions of them.
     const auto take = [&reading] {
         if (reading.shapesLeft <= 0) {
-            reading.LeftOut(tooMany);
+            ++reading.limits.beyondShapes;
             return false;
         }
         --reading.shapesLeft;
@@ -570,14 +601,20 @@ qsizetype ShapeGroup::ReadRecord(QStringView text, qsizetype from, bool nested, 
         try {
             if (group) {
                 // Each level costs stack: a file of nothing but "Scene(" must
-                // not take it without end.
-                if (depth >= MaxGroupDepth)
-                    throw platform::RuntimeError(28, QString(), QStringLiteral("Out of stack space"));
-                if (take()) {
+                // not take it without end. The group is passed over whole.
+                if (depth >= MaxGroupDepth) {
+                    ++reading.limits.tooDeep;
+                } else if (take()) {
                     auto inner = std::make_shared<ShapeGroup>();
                     if (!bare) end = inner->ReadRecord(text, open + 1, true, reading, depth + 1);
                     inner->MakeTransformation();
                     SceneObjects.Add(inner);
+                } else if (!bare) {
+                    // Nothing more is made, but what the group holds is
+                    // counted too: the user is told how many shapes are
+                    // not in the drawing.
+                    ShapeGroup counted;
+                    end = counted.ReadRecord(text, open + 1, true, reading, depth + 1);
                 }
             } else if (const ShapeFactory& factory = registeredFactory()) {
                 const auto& known = reading.shapeNames;

@@ -30,18 +30,23 @@ public:
     // "Scene" records always make groups.
     using ShapeFactory = std::function<ShapePtr(QStringView name)>;
 
-    // Groups nest at most this deep in a record; a deeper group is one shape
-    // that cannot be read (error 28), and the rest of the drawing is read.
+    // Groups nest at most this deep in a record: a deeper group is left out
+    // with all it holds (each level of reading costs stack), and the rest of
+    // the drawing is read.
     static constexpr int MaxGroupDepth = 256;
-    // Every record the program writes takes hundreds of characters (a shape
-    // with a group or two around it still more than this); a shape costs
-    // several times its text in memory and time. A text may make
-    // one shape (or group) per ShapeTextMin characters, and MinShapeAllowance
-    // besides: records beyond that in a crafted text of tiny records are left
-    // out, one error 7 each, so that reading stays within a small multiple of
-    // the text's size.
-    static constexpr int ShapeTextMin = 128;
-    static constexpr int MinShapeAllowance = 4096;
+    // The least memory a shape read takes, whole: a group counts as a shape,
+    // and the cheapest of all is an empty group, which costs some 290 bytes
+    // once the drawing holds it (its object, its parent's pointer to it, its
+    // piece of the first undo snapshot and what the drawing keeps of that
+    // piece), against some 490 for an ellipse without points and 340 a shape
+    // for groups of one such ellipse each (measured opening 200,000 of each
+    // in the program's release build). A little below the least, so that a
+    // drawing whose shapes fit in memory is never refused.
+    static constexpr std::int64_t CheapestShapeBytes = 256;
+    // The most shapes (groups counted) that one reading of record text makes:
+    // a drawing opened, a text pasted. Shapes beyond it are left out, counted
+    // and reported once, naming the limit.
+    static qsizetype MaxReadShapes();
     static void SetShapeFactory(ShapeFactory factory);
 
     // The children in drawing order; 1-based.
@@ -80,13 +85,27 @@ public:
     // hold, each shape's counted.
     std::int64_t PicturePixels() const;
 
-    // Shapes skipped by the last reading of a record, one error each, for
-    // the first KeptReadErrors of them; ReadErrorCount counts them all. A
-    // crafted file of millions of tiny records would otherwise hold an error
-    // for each, more than its shapes.
+    // Shapes skipped by the last reading of a record because their record
+    // could not be read, one error each, for the first KeptReadErrors of
+    // them; ReadErrorCount counts them all. A crafted file of millions of
+    // tiny records would otherwise hold an error for each, more than its
+    // shapes.
     static constexpr qsizetype KeptReadErrors = 4096;
     const QList<platform::RuntimeError>& ReadErrors() const { return Seldom().m_ReadErrors; }
     qsizetype ReadErrorCount() const { return Seldom().m_ReadErrorCount; }
+    // What the last reading left out for its limits: well-formed records that
+    // are not in the drawing, so that a save over the file read would lose
+    // them.
+    struct LimitsMet {
+        qsizetype beyondShapes = 0; // shapes and groups past MaxReadShapes (what those groups held counted)
+        qsizetype shapeLimit = 0;   // MaxReadShapes of that reading
+        qsizetype tooDeep = 0;      // groups nested past MaxGroupDepth, each with all it holds
+        bool Any() const { return beyondShapes != 0 || tooDeep != 0; }
+    };
+    LimitsMet ReadLimitsMet() const { return Seldom().m_LimitsMet; }
+    // What a reading that met the limits tells the user, in plain words; ""
+    // when it met none.
+    static QString LimitsMessage(const LimitsMet& limits);
 
     // ---- Shape ----
     QString Serialization() const override;
@@ -335,9 +354,10 @@ public:
 private:
     // One reading of a record text with its groups.
     struct Reading {
-        QList<platform::RuntimeError> errors; // one per shape left out, the first KeptReadErrors
-        qsizetype errorCount = 0;             // shapes left out
+        QList<platform::RuntimeError> errors; // one per record not read, the first KeptReadErrors
+        qsizetype errorCount = 0;             // records not read
         qsizetype shapesLeft = 0;             // shapes the text may still make
+        LimitsMet limits;                     // what was left out for the limits
         // Names the factory made a shape for: once nothing more may be
         // made, a record under one of them is left out without making it.
         std::vector<QString> shapeNames;
@@ -356,6 +376,8 @@ private:
     // groups nest. The root reads to the end of the text, and a ")" there
     // belongs to the next item's name.
     qsizetype ReadRecord(QStringView text, qsizetype from, bool nested, Reading& reading, int depth);
+    // TakeSerialization, making at most `shapes` shapes.
+    void ReadWhole(QString text, qsizetype shapes);
     // What the last snapshot taken or restored holds of each child.
     struct HeldRecord {
         const Shape* child = nullptr;
@@ -417,6 +439,7 @@ private:
         platform::Picture m_Picture;
         QList<platform::RuntimeError> m_ReadErrors;
         qsizetype m_ReadErrorCount = 0;
+        LimitsMet m_LimitsMet;
         // The pieces of the last snapshot taken or restored, as the history
         // holds them, and what they hold of each child, in the order of the
         // children then.

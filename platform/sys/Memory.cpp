@@ -71,6 +71,11 @@ std::int64_t pictureMemoryBytes()
     return physicalMemoryBytes() / 2;
 }
 
+std::int64_t shapeMemoryBytes()
+{
+    return physicalMemoryBytes() / 2;
+}
+
 void testing::setPhysicalMemoryBytes(std::int64_t bytes)
 {
     g_setForTests.store(std::max<std::int64_t>(bytes, 0), std::memory_order_relaxed);

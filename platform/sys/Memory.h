@@ -1,6 +1,6 @@
 #pragma once
-// What memory the machine has, as the limits on pictures read from outside
-// are derived from it.
+// What memory the machine has, as the limits on pictures and shapes read
+// from outside are derived from it.
 #include <QString>
 
 #include <cstdint>
@@ -22,9 +22,14 @@ constexpr std::int64_t kLeastMemoryBytes = std::int64_t(1) << 30;
 // showing it, an effect or an export make.
 std::int64_t pictureMemoryBytes();
 
+// What the shapes of one reading may take in memory: half the physical
+// memory, as for pictures. A drawing of more shapes than fit there even at
+// the least a shape costs cannot be held, whatever else it holds.
+std::int64_t shapeMemoryBytes();
+
 namespace testing {
 // Makes physicalMemoryBytes answer `bytes`, so that tests meet the limits
-// with small pictures; 0 puts the machine's own figure back.
+// with small pictures and few shapes; 0 puts the machine's own figure back.
 void setPhysicalMemoryBytes(std::int64_t bytes);
 // Makes physicalMemoryBytes read the control group's limit from this folder
 // (as from /sys/fs/cgroup: "memory.max", or "memory/memory.limit_in_bytes"),

@@ -8,9 +8,12 @@
 #include "FakeShape.h"
 #include "model/RecordTokens.h"
 #include "platform/testing/ScriptedPrompter.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
 #include <random>
 
 namespace {
@@ -40,45 +43,57 @@ std::string outline(const ShapeGroup& g)
     return g.Serialization().replace(QStringLiteral("\r\n  "), QStringLiteral(" ")).toStdString();
 }
 
-QList<int> numbers(const QList<platform::RuntimeError>& errors)
+// What a reading left out for its limits, as the reference counts it.
+struct LeftOut {
+    qsizetype beyondShapes = 0, tooDeep = 0;
+    bool operator==(const LeftOut&) const = default;
+};
+
+LeftOut leftOut(const ShapeGroup& g)
 {
-    QList<int> out;
-    for (const auto& e : errors) out.append(e.number);
-    return out;
+    return {g.ReadLimitsMet().beyondShapes, g.ReadLimitsMet().tooDeep};
+}
+
+void PrintTo(const LeftOut& l, std::ostream* os)
+{
+    *os << "{beyond " << l.beyondShapes << ", too deep " << l.tooDeep << "}";
 }
 
 // The reading by the definition: every group's value is cut out first and
-// then read as a text of its own.
-QString reference(QStringView text, int depth, qsizetype& left, QList<int>& errors)
+// then read as a text of its own. A group past the depth limit is passed
+// over; once no more shapes may be made, every item is counted, those in the
+// groups that are not made too.
+QString reference(QStringView text, int depth, qsizetype& left, LeftOut& out)
 {
-    QString out = QStringLiteral("Scene(");
+    QString written = QStringLiteral("Scene(");
     QStringView rest = text, name, value;
     while (!rest.isEmpty()) {
         RecordTokens::ParseToken(rest, name, value);
         const bool group = name == u"Scene";
         if (!group && !recorded(name)) continue;
         if (group && depth >= kMax) {
-            errors.append(28);
+            ++out.tooDeep;
             continue;
         }
         if (left <= 0) {
-            errors.append(7);
+            ++out.beyondShapes;
+            if (group) reference(value, depth + 1, left, out);
             continue;
         }
         --left;
-        out += u' ';
+        written += u' ';
         if (group)
-            out += reference(value, depth + 1, left, errors);
+            written += reference(value, depth + 1, left, out);
         else
-            out += value.isNull() ? name.toString() : name.toString() + u'(' + value.toString() + u')';
+            written += value.isNull() ? name.toString() : name.toString() + u'(' + value.toString() + u')';
     }
-    return out + QStringLiteral(" )");
+    return written + QStringLiteral(" )");
 }
 
-std::string referenceOutline(const QString& text, QList<int>& errors)
+std::string referenceOutline(const QString& text, LeftOut& out)
 {
-    qsizetype left = text.size() / ShapeGroup::ShapeTextMin + ShapeGroup::MinShapeAllowance;
-    return reference(RecordTokens::SanitizeText(text), 0, left, errors).toStdString();
+    qsizetype left = ShapeGroup::MaxReadShapes();
+    return reference(RecordTokens::SanitizeText(text), 0, left, out).toStdString();
 }
 
 QString nested(int levels, const QString& inner)
@@ -119,68 +134,69 @@ TEST_F(NestedGroupReadingTest, DrawingsReadIntoTheSameShapesAndTextAsByDefinitio
     const QString deep = QStringLiteral("Ellipse(in)");
     const struct {
         QString text, expected;
-        QList<int> errors;
+        qsizetype tooDeep;
     } cases[] = {
         // Depth 1 and 2, shapes between and around the groups.
-        {"Scene( Ellipse(1) )", "Scene( Scene( Ellipse(1) ) )", {}},
-        {"Scene(Scene(Ellipse(1)))", "Scene( Scene( Scene( Ellipse(1) ) ) )", {}},
+        {"Scene( Ellipse(1) )", "Scene( Scene( Ellipse(1) ) )", 0},
+        {"Scene(Scene(Ellipse(1)))", "Scene( Scene( Scene( Ellipse(1) ) ) )", 0},
         {"Ellipse(a) Scene(Polygon(b) Scene(Text(c)) Ellipse(d)) Polygon(e)",
-         "Scene( Ellipse(a) Scene( Polygon(b) Scene( Text(c) ) Ellipse(d) ) Polygon(e) )", {}},
+         "Scene( Ellipse(a) Scene( Polygon(b) Scene( Text(c) ) Ellipse(d) ) Polygon(e) )", 0},
         {"Scene(Scene(Ellipse(1))Polygon(2)Scene()Text(3))Ellipse(4)",
-         "Scene( Scene( Scene( Ellipse(1) ) Polygon(2) Scene( ) Text(3) ) Ellipse(4) )", {}},
+         "Scene( Scene( Scene( Ellipse(1) ) Polygon(2) Scene( ) Text(3) ) Ellipse(4) )", 0},
         // Empty groups, and a bare "Scene" item, which is an empty group too.
-        {"Scene() Scene(   ) Scene(\r\n\r\n)", "Scene( Scene( ) Scene( ) Scene( ) )", {}},
-        {"Scene(Scene(Scene()))", "Scene( Scene( Scene( Scene( ) ) ) )", {}},
-        {"Scene( Scene ) Scene", "Scene( Scene( Scene( ) ) Scene( ) )", {}},
-        {"Scene( Ellipse(1) Scene )", "Scene( Scene( Ellipse(1) Scene( ) ) )", {}},
+        {"Scene() Scene(   ) Scene(\r\n\r\n)", "Scene( Scene( ) Scene( ) Scene( ) )", 0},
+        {"Scene(Scene(Scene()))", "Scene( Scene( Scene( Scene( ) ) ) )", 0},
+        {"Scene( Scene ) Scene", "Scene( Scene( Scene( ) ) Scene( ) )", 0},
+        {"Scene( Ellipse(1) Scene )", "Scene( Scene( Ellipse(1) Scene( ) ) )", 0},
         // Bare names and empty values, inside and outside a group.
-        {"Scene( Ellipse ) Polygon", "Scene( Scene( Ellipse ) Polygon )", {}},
-        {"Scene(Ellipse() Polygon( ) Text)", "Scene( Scene( Ellipse() Polygon() Text ) )", {}},
+        {"Scene( Ellipse ) Polygon", "Scene( Scene( Ellipse ) Polygon )", 0},
+        {"Scene(Ellipse() Polygon( ) Text)", "Scene( Scene( Ellipse() Polygon() Text ) )", 0},
         // Names over blanks, line breaks, tabs and control characters.
-        {"  Scene \r\n ( \r\n Ellipse \r\n (\r\n x \r\n) )", "Scene( Scene( Ellipse(x) ) )", {}},
-        {"Scene\t(\tEllipse\t(1))", "Scene( Scene( Ellipse(1) ) )", {}},
-        {"Sce ne(Ellipse(1)) Ellipse(2)", "Scene( Ellipse(2) )", {}},
+        {"  Scene \r\n ( \r\n Ellipse \r\n (\r\n x \r\n) )", "Scene( Scene( Ellipse(x) ) )", 0},
+        {"Scene\t(\tEllipse\t(1))", "Scene( Scene( Ellipse(1) ) )", 0},
+        {"Sce ne(Ellipse(1)) Ellipse(2)", "Scene( Ellipse(2) )", 0},
         {"Scene(\x01"
          "Ellipse(\x7f"
          "1\x1f))",
-         "Scene( Scene( Ellipse(1) ) )", {}},
-        {"Scene(Text(caf\u00e9 ~ a  b))", "Scene( Scene( Text(caf\u00e9 ~ a  b) ) )", {}},
+         "Scene( Scene( Ellipse(1) ) )", 0},
+        {"Scene(Text(caf\u00e9 ~ a  b))", "Scene( Scene( Text(caf\u00e9 ~ a  b) ) )", 0},
         // Parentheses inside values.
-        {"Scene(Ellipse(a(b)c) Text(()) Polygon((x)(y)))", "Scene( Scene( Ellipse(a(b)c) Text(()) Polygon((x)(y)) ) )", {}},
-        {"Scene(() Ellipse(1) (2) Polygon(3))", "Scene( Scene( Ellipse(1) Polygon(3) ) )", {}},
+        {"Scene(Ellipse(a(b)c) Text(()) Polygon((x)(y)))", "Scene( Scene( Ellipse(a(b)c) Text(()) Polygon((x)(y)) ) )", 0},
+        {"Scene(() Ellipse(1) (2) Polygon(3))", "Scene( Scene( Ellipse(1) Polygon(3) ) )", 0},
         // Unbalanced: an open group or value runs to the end; a stray ")"
         // joins the name of the next item.
-        {"Scene( Ellipse(1)", "Scene( Scene( Ellipse(1) ) )", {}},
-        {"Scene( Ellipse(1 ", "Scene( Scene( Ellipse(1) ) )", {}},
-        {"Scene(Scene(Ellipse(x) Polygon", "Scene( Scene( Scene( Ellipse(x) Polygon ) ) )", {}},
-        {"Scene(Scene(Scene(", "Scene( Scene( Scene( Scene( ) ) ) )", {}},
-        {"Scene(Ellipse(1)) ) Ellipse(2) Polygon(3)", "Scene( Scene( Ellipse(1) ) Polygon(3) )", {}},
-        {"Scene(Ellipse(1) )) Scene(Polygon(2))", "Scene( Scene( Ellipse(1) ) )", {}},
-        {") Scene(Ellipse(1))", "Scene( )", {}},
-        {")))", "Scene( )", {}},
-        {"Scene)", "Scene( )", {}},
-        {"Scene(Ellipse)) Polygon", "Scene( Scene( Ellipse ) )", {}},
-        // Around the depth limit: the group one level too deep is one error
-        // 28 and what stands beside it still reads.
-        {nested(1, deep), root(chain(1, deep)), {}},
-        {nested(kMax - 1, deep), root(chain(kMax - 1, deep)), {}},
-        {nested(kMax, deep), root(chain(kMax, deep)), {}},
-        {nested(kMax, QStringLiteral("Scene")), root(chain(kMax, QString())), {28}},
+        {"Scene( Ellipse(1)", "Scene( Scene( Ellipse(1) ) )", 0},
+        {"Scene( Ellipse(1 ", "Scene( Scene( Ellipse(1) ) )", 0},
+        {"Scene(Scene(Ellipse(x) Polygon", "Scene( Scene( Scene( Ellipse(x) Polygon ) ) )", 0},
+        {"Scene(Scene(Scene(", "Scene( Scene( Scene( Scene( ) ) ) )", 0},
+        {"Scene(Ellipse(1)) ) Ellipse(2) Polygon(3)", "Scene( Scene( Ellipse(1) ) Polygon(3) )", 0},
+        {"Scene(Ellipse(1) )) Scene(Polygon(2))", "Scene( Scene( Ellipse(1) ) )", 0},
+        {") Scene(Ellipse(1))", "Scene( )", 0},
+        {")))", "Scene( )", 0},
+        {"Scene)", "Scene( )", 0},
+        {"Scene(Ellipse)) Polygon", "Scene( Scene( Ellipse ) )", 0},
+        // Around the depth limit: the group one level too deep is left out,
+        // counted once, and what stands beside it still reads.
+        {nested(1, deep), root(chain(1, deep)), 0},
+        {nested(kMax - 1, deep), root(chain(kMax - 1, deep)), 0},
+        {nested(kMax, deep), root(chain(kMax, deep)), 0},
+        {nested(kMax, QStringLiteral("Scene")), root(chain(kMax, QString())), 1},
         {QStringLiteral("Polygon(a) ") + nested(kMax + 1, deep) + QStringLiteral(" Polygon(b)"),
-         root(QStringLiteral("Polygon(a) ") + chain(kMax, QString()) + QStringLiteral(" Polygon(b)")), {28}},
+         root(QStringLiteral("Polygon(a) ") + chain(kMax, QString()) + QStringLiteral(" Polygon(b)")), 1},
         {nested(kMax - 1, QStringLiteral("Ellipse(1) Scene(Scene(Polygon(x))) Text(2)")),
-         root(chain(kMax - 1, QStringLiteral("Ellipse(1) Scene( ) Text(2)"))), {28}},
-        {QString(QStringLiteral("Scene(")).repeated(kMax + 40), root(chain(kMax, QString())), {28}},
+         root(chain(kMax - 1, QStringLiteral("Ellipse(1) Scene( ) Text(2)"))), 1},
+        {QString(QStringLiteral("Scene(")).repeated(kMax + 40), root(chain(kMax, QString())), 1},
     };
     for (const auto& c : cases) {
         const std::string label = c.text.left(80).toStdString();
         ShapeGroup g;
         g.SetSerialization(c.text);
         EXPECT_EQ(outline(g), c.expected.toStdString()) << label;
-        EXPECT_EQ(numbers(g.ReadErrors()), c.errors) << label;
-        QList<int> expectedErrors;
-        EXPECT_EQ(referenceOutline(c.text, expectedErrors), c.expected.toStdString()) << label;
-        EXPECT_EQ(expectedErrors, c.errors) << label;
+        EXPECT_TRUE(g.ReadErrors().isEmpty()) << label;
+        EXPECT_EQ(leftOut(g), (LeftOut{0, c.tooDeep})) << label;
+        LeftOut expectedLeftOut;
+        EXPECT_EQ(referenceOutline(c.text, expectedLeftOut), c.expected.toStdString()) << label;
+        EXPECT_EQ(expectedLeftOut, (LeftOut{0, c.tooDeep})) << label;
     }
 }
 
@@ -200,39 +216,51 @@ TEST_F(NestedGroupReadingTest, TheRecordTextWrittenBackIsTheSame)
 
 TEST_F(NestedGroupReadingTest, ShapesRunningOutInsideNestedGroupsLeaveTheRestUnread)
 {
-    // A text may make only so many shapes: the ones beyond, in a group or
-    // beside it, are error 7 each, and a group that cannot be made takes
-    // what it holds with it, one error for all.
+    // A reading may make only so many shapes: the ones beyond, in a group or
+    // beside it, are left out and counted, and so is everything a group that
+    // cannot be made holds.
+    const testsupport::MachineMemory machine(testsupport::MachineMemory::ForShapes(4096, ShapeGroup::CheapestShapeBytes));
+    ASSERT_EQ(ShapeGroup::MaxReadShapes(), 4096);
     const QString many = QStringLiteral("Ellipse()").repeated(6000);
     const QString text = nested(3, many) + QStringLiteral(" Scene(Polygon(1) Polygon(2)) Text(t) Scene");
-    QList<int> expectedErrors;
-    const std::string expected = referenceOutline(text, expectedErrors);
-    const qsizetype allowed = text.size() / ShapeGroup::ShapeTextMin + ShapeGroup::MinShapeAllowance;
-    ASSERT_EQ(expectedErrors.size(), 3 + 6000 - allowed + 3);
+    LeftOut expectedLeftOut;
+    const std::string expected = referenceOutline(text, expectedLeftOut);
+    ASSERT_EQ(expectedLeftOut, (LeftOut{6000 - (4096 - 3) + 3 + 1 + 1, 0}));
     ShapeGroup g;
     g.SetSerialization(text);
     EXPECT_EQ(outline(g), expected);
-    EXPECT_EQ(numbers(g.ReadErrors()), expectedErrors);
-    EXPECT_EQ(prompter.requests.size(), 1);
+    EXPECT_EQ(leftOut(g), expectedLeftOut);
+    EXPECT_TRUE(g.ReadErrors().isEmpty());
+    // Told once, with the count and the limit, as a limit and not as an error.
+    ASSERT_EQ(prompter.requests.size(), 1);
+    const QString told = prompter.requests.first().text;
+    EXPECT_TRUE(told.startsWith(QStringLiteral("1912 shapes are left out of the drawing"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("(4096,"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("Error"))) << told.toStdString();
 }
 
 TEST_F(NestedGroupReadingTest, RandomTextsReadAsByDefinition)
 {
     // Short texts of names, parentheses, blanks and line breaks in any order,
-    // balanced or not.
+    // balanced or not, read with the machine's limit on shapes and with one
+    // that the texts reach.
     const QString pieces[] = {"Scene", "Scene", "Ellipse", "Text", "(", "(", "(", ")", ")", ")",
                               " ", "  ", "\r\n", "\t", "x", "Sce ne", "Scene (", "()"};
-    std::mt19937 random(20261214);
-    for (int round = 0; round < 4000; ++round) {
-        QString text;
-        const int count = int(random() % 30) + 1;
-        for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
-        QList<int> expectedErrors;
-        const std::string expected = referenceOutline(text, expectedErrors);
-        ShapeGroup g;
-        g.SetSerialization(text);
-        ASSERT_EQ(outline(g), expected) << text.toStdString();
-        ASSERT_EQ(numbers(g.ReadErrors()), expectedErrors) << text.toStdString();
+    for (const std::int64_t limit : {std::int64_t(0), std::int64_t(3)}) {
+        std::optional<testsupport::MachineMemory> machine;
+        if (limit) machine.emplace(testsupport::MachineMemory::ForShapes(limit, ShapeGroup::CheapestShapeBytes));
+        std::mt19937 random(20261214);
+        for (int round = 0; round < 4000; ++round) {
+            QString text;
+            const int count = int(random() % 30) + 1;
+            for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+            LeftOut expectedLeftOut;
+            const std::string expected = referenceOutline(text, expectedLeftOut);
+            ShapeGroup g;
+            g.SetSerialization(text);
+            ASSERT_EQ(outline(g), expected) << text.toStdString();
+            ASSERT_EQ(leftOut(g), expectedLeftOut) << text.toStdString();
+        }
     }
 }
 

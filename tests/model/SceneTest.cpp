@@ -5,6 +5,7 @@
 #include "model/PathShape.h"
 #include "model/RecordTokens.h"
 #include "platform/testing/ScriptedPrompter.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -264,10 +265,11 @@ TEST_F(SceneTest, OneBadShapeIsLeftOutAndReportedOnce)
     EXPECT_EQ(prompter.requests.size(), 1);
 }
 
-TEST_F(SceneTest, GroupsNestedTooDeepAreOneBadShapeAndTheRestReads)
+TEST_F(SceneTest, GroupsNestedTooDeepAreLeftOutAndTheRestReads)
 {
-    // Nesting as deep as allowed reads whole; one level more is left out as
-    // one shape (error 28), and what stands beside the groups still reads.
+    // Nesting as deep as allowed reads whole; the group one level deeper is
+    // left out, counted once for the limit, and what stands beside the
+    // groups still reads.
     const QString path = generalPath({{1, 2}, {3, 4}})->Serialization();
     auto nested = [&](int levels) {
         return QString(QStringLiteral("Scene( ")).repeated(levels) + path + QString(u')').repeated(levels);
@@ -293,8 +295,8 @@ TEST_F(SceneTest, GroupsNestedTooDeepAreOneBadShapeAndTheRestReads)
 
     ShapeGroup tooDeep;
     tooDeep.SetSerialization(path + QStringLiteral(" ") + nested(ShapeGroup::MaxGroupDepth + 1) + QStringLiteral(" ") + path);
-    ASSERT_EQ(tooDeep.ReadErrors().size(), 1);
-    EXPECT_EQ(tooDeep.ReadErrors().first().number, 28);
+    EXPECT_TRUE(tooDeep.ReadErrors().isEmpty());
+    EXPECT_EQ(tooDeep.ReadLimitsMet().tooDeep, 1);
     ASSERT_EQ(tooDeep.SceneObjects.Count(), 3);
     EXPECT_EQ(tooDeep.SceneObjects.Item(1)->Serialization(), path);
     EXPECT_EQ(tooDeep.SceneObjects.Item(3)->Serialization(), path);
@@ -303,28 +305,31 @@ TEST_F(SceneTest, GroupsNestedTooDeepAreOneBadShapeAndTheRestReads)
     // A file of nothing but openings, as a crafted file has it.
     ShapeGroup openings;
     openings.SetSerialization(QString(QStringLiteral("Scene(")).repeated(20000));
-    EXPECT_EQ(openings.ReadErrors().size(), 1);
+    EXPECT_EQ(openings.ReadLimitsMet().tooDeep, 1);
 }
 
-TEST_F(SceneTest, ATextOfTinyRecordsMakesNoMoreShapesThanItsSizeAllows)
+TEST_F(SceneTest, AReadingMakesNoMoreShapesThanTheMemoryAllows)
 {
     platform::testing::ScriptedPrompter prompter;
     prompter.strict = false;
+    const testsupport::MachineMemory machine(testsupport::MachineMemory::ForShapes(4096, ShapeGroup::CheapestShapeBytes));
     const QString tiny = QStringLiteral("PolyDraw(PolyDraw())");
     const int records = 20000;
     ShapeGroup g;
     g.SetSerialization(tiny.repeated(records));
-    const int allowed = records * int(tiny.size()) / ShapeGroup::ShapeTextMin + ShapeGroup::MinShapeAllowance;
-    EXPECT_EQ(g.SceneObjects.Count(), allowed);
-    // Every shape left out is counted and reported; the errors of the
-    // first of them are kept.
-    EXPECT_EQ(g.ReadErrorCount(), records - allowed);
-    ASSERT_EQ(g.ReadErrors().size(), std::min<qsizetype>(records - allowed, ShapeGroup::KeptReadErrors));
-    EXPECT_EQ(g.ReadErrors().first().number, 7);
+    EXPECT_EQ(g.SceneObjects.Count(), 4096);
+    // Every shape left out is counted and reported once, with the limit;
+    // none of them is an error of its record.
+    EXPECT_EQ(g.ReadLimitsMet().beyondShapes, records - 4096);
+    EXPECT_EQ(g.ReadLimitsMet().shapeLimit, 4096);
+    EXPECT_EQ(g.ReadErrorCount(), 0);
     ASSERT_EQ(prompter.requests.size(), 1);
-    EXPECT_TRUE(prompter.requests.first().text.startsWith(QString::number(records - allowed) + QStringLiteral(" shapes")));
+    EXPECT_TRUE(prompter.requests.first().text.startsWith(QString::number(records - 4096) + QStringLiteral(" shapes are left out")));
+}
 
-    // What the program writes always reads whole: its records are long.
+TEST_F(SceneTest, WhatTheProgramWritesReadsWhole)
+{
+    platform::testing::ScriptedPrompter prompter;
     ShapeGroup many;
     for (int i = 0; i < 6000; ++i) many.SceneObjects.Add(generalPath({{i, 1}, {2, i}}));
     ShapeGroup back;

@@ -21,8 +21,9 @@ QString dataPath(const QString& name);
 int errorOf(const std::function<void()>& f);
 
 // While it lives, the machine is taken to have this much memory, so that
-// pictures meet the limits derived from it at a few pixels; pictures may
-// take half of it (platform::sys::pictureMemoryBytes).
+// pictures and shapes meet the limits derived from it at a few pixels or
+// shapes; pictures may take half of it (platform::sys::pictureMemoryBytes),
+// and so may shapes (platform::sys::shapeMemoryBytes).
 class MachineMemory {
 public:
     explicit MachineMemory(std::int64_t bytes);
@@ -31,6 +32,9 @@ public:
     MachineMemory& operator=(const MachineMemory&) = delete;
     // A machine on which pictures may take this many pixels.
     static std::int64_t ForPicturePixels(std::int64_t pixels) { return pixels * 4 * 2; }
+    // A machine on which one reading may make this many shapes of
+    // `bytesEach` (ShapeGroup::MaxReadShapes, ShapeGroup::CheapestShapeBytes).
+    static std::int64_t ForShapes(std::int64_t shapes, std::int64_t bytesEach) { return shapes * bytesEach * 2; }
 };
 
 // The picture as the Base64 of a PNG file, as a drawing's Image block may
