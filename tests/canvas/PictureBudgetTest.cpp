@@ -191,8 +191,9 @@ TEST_F(PictureBudget, APictureKeptAsReadIsSavedByteForByteAndShownWhereThereIsRo
 TEST_F(PictureBudget, APictureKeptAsReadIsItsCrossedBoxInTheExportedMetafile)
 {
     // Exported, the page shows the crossed box where the picture lies, as an
-    // image file and as a metafile alike.
-    setBudget(100);
+    // image file and as a metafile alike. (A machine this small still holds
+    // the drawing's few shapes.)
+    setBudget(1000);
     prompter->answer(platform::mb::OK);
     ASSERT_TRUE(open(pictureRecord(testsupport::pngBlock(picture(40, 30, 1)))));
     ASSERT_TRUE(pictures()[0].isNull());
