@@ -37,7 +37,7 @@ namespace {
 
 // Rectangles and ellipses 20 to 140 units across scattered over the page,
 // every gradient in turn, a quarter of them blended, outlines 1 to 3 wide;
-// every fiftieth of them in a group of their own: a drawing file's text.
+// every tenth of them in a group of their own: a drawing file's text.
 QString denseDrawing(int shapes)
 {
     std::uint32_t seed = 20261217;
@@ -59,7 +59,7 @@ QString denseDrawing(int shapes)
         p.SetDrawWidth(short(1 + s % 3));
         if (s % 4 == 0) p.SetBlend(short(64 + next(128)));
         p.MakeTransformation();
-        (s % 50 == 7 ? group : scene) += QStringLiteral("\r\n  ") + classRecord(p);
+        (s % 10 == 7 ? group : scene) += QStringLiteral("\r\n  ") + classRecord(p);
     }
     scene += QStringLiteral("\r\n  ") + group + QStringLiteral("\r\n  )");
     return DrawingFile::Compose(kPageW, kPageH, 0xFFFFFF, scene + QStringLiteral("\r\n  )"));
@@ -145,7 +145,8 @@ protected:
         return canvas->FileExportBitmap(file);
     }
 
-    static constexpr int kShapes = 600;
+    // Every gradient kind five times over.
+    static constexpr int kShapes = 60;
     qint64 pathCount = 0;
 };
 
@@ -164,7 +165,8 @@ TEST_F(ExportWholeTest, EveryShapeIsInTheImageTheMetafileAndTheCncText)
     ASSERT_EQ(progress.tasks.size(), 1);
     const ScriptedProgress::Task& task = progress.tasks[0];
     EXPECT_EQ(task.title, QStringLiteral("Export"));
-    EXPECT_EQ(task.stages, (QStringList{QStringLiteral("Drawing 600 shapes"), QStringLiteral("Writing page.png")}));
+    EXPECT_EQ(task.stages,
+              (QStringList{QStringLiteral("Drawing %1 shapes").arg(kShapes), QStringLiteral("Writing page.png")}));
     EXPECT_EQ(task.stageSteps[0], pathCount);
     EXPECT_EQ(task.stepCalls[0], pathCount);
     EXPECT_GE(task.stepCalls[1], 2);
@@ -195,9 +197,10 @@ TEST_F(ExportWholeTest, ACancelledExportLeavesNoFileAndTheOldOneAsItWas)
         int stage, step; // where the user cancels
     };
     const Case cases[] = {
-        {"page.png", 1, 5},   {"page.png", 2, 2}, {"page.bmp", 2, 2}, {"page.gif", 2, 2}, {"page.tif", 2, 2},
-        {"page.jpg", 1, 600}, {"page.jpg", 2, 2}, {"page.wmf", 1, 5}, {"page.wmf", 2, 2}, {"page.txt", 1, 300},
-        {"new.png", 1, 1},    {"new.wmf", 2, 1},  {"new.txt", 1, 1},
+        {"page.png", 1, 5},       {"page.png", 2, 2}, {"page.bmp", 2, 2}, {"page.gif", 2, 2},
+        {"page.tif", 2, 2},       {"page.jpg", 1, kShapes}, {"page.jpg", 2, 2}, {"page.wmf", 1, 5},
+        {"page.wmf", 2, 2},       {"page.txt", 1, kShapes / 2}, {"new.png", 1, 1}, {"new.wmf", 2, 1},
+        {"new.txt", 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << " cancelled in stage " << c.stage << " at step " << c.step);
@@ -225,7 +228,7 @@ TEST_F(ExportWholeTest, ACancelledExportLeavesNoFileAndTheOldOneAsItWas)
         EXPECT_EQ(filesIn(), before) << "no temporary file stays";
         EXPECT_FALSE(CncExport::CncExportMode);
     }
-    EXPECT_EQ(Document::TheScene->SceneObjects.Count(), kShapes - kShapes / 50 + 1);
+    EXPECT_EQ(Document::TheScene->SceneObjects.Count(), kShapes - kShapes / 10 + 1);
 }
 
 TEST_F(ExportWholeTest, AWriteThatFailsSaysNotSavedAndLeavesNoPartFile)

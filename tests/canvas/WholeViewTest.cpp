@@ -1,6 +1,6 @@
 // However much work a drawing's paint takes, the view shows every shape of
-// it at every zoom: a drawing of many gradient fills over the whole view
-// shows the one on top.
+// it at every zoom: a drawing of many fills over the whole view, more
+// gradients among them than a paint keeps pictures of, shows the one on top.
 #include "tests/canvas/CanvasFixture.h"
 #include "tests/canvas/PathRecords.h"
 
@@ -18,12 +18,22 @@ class WholeView : public CanvasFixture {};
 
 TEST_F(WholeView, TheTopShapeOfManyViewWideGradientsShowsAtEveryZoom)
 {
+    // Each shape covers the view. Thousands of hatches, the quickest fill to
+    // paint, give the paint as much work as hundreds of gradients would;
+    // above them come gradients of every rectangle kind, more of them than
+    // a paint keeps pictures of.
     QStringList records;
-    for (int i = 0; i < 260; ++i) {
+    constexpr int kHatches = 2000, kGradients = 64;
+    for (int i = 0; i < kHatches + kGradients; ++i) {
         PathShape g = canvastest::path(TypeDraw::RectAngle, box(-100, -100, 600, 300));
-        g.SetFillStyle(FillStyle::GradientFill);
-        g.SetGradient(short(3 + i % 5));
-        g.SetFillColor(0x0000FF + 0x100 * i);
+        if (i < kHatches) {
+            g.SetFillStyle(short(FillStyle::FirstHatch + i % (FillStyle::LastHatch - FillStyle::FirstHatch + 1)));
+        } else {
+            static constexpr short kRectangleKinds[] = {0, 1, 4, 5};
+            g.SetFillStyle(FillStyle::GradientFill);
+            g.SetGradient(kRectangleKinds[i % 4]);
+        }
+        g.SetFillColor(0x0000FF + 0x100 * (i % 256));
         g.SetFillColor2(0xFF0000);
         records << classRecord(g);
     }
@@ -43,7 +53,7 @@ TEST_F(WholeView, TheTopShapeOfManyViewWideGradientsShowsAtEveryZoom)
                 .toLatin1());
     f.close();
     ASSERT_TRUE(canvas->OpenDraw(name, QStringLiteral("gradients")));
-    ASSERT_EQ(Document::TheScene->SceneObjects.Count(), 261);
+    ASSERT_EQ(Document::TheScene->SceneObjects.Count(), kHatches + kGradients + 1);
 
     struct View {
         const char* name;

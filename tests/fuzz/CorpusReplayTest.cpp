@@ -4,7 +4,6 @@
 #include "fuzz/Harnesses.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -21,13 +20,28 @@ QString corpusOf(const char* harness)
     return QStringLiteral(QUORVEL_FUZZ_CORPUS "/") + QLatin1String(harness);
 }
 
+// A large corpus is replayed in parts that run side by side: with
+// QUORVEL_CORPUS_PART=k/n only every n-th file from the k-th (1 to n) in
+// name order is read. Without it, or with anything else, every file.
+bool inThisPart(int index)
+{
+    const QList<QByteArray> part = qgetenv("QUORVEL_CORPUS_PART").split('/');
+    if (part.size() != 2) return true;
+    bool kOk = false, nOk = false;
+    const int k = part[0].toInt(&kOk), n = part[1].toInt(&nOk);
+    if (!kOk || !nOk || n < 1 || k < 1 || k > n) return true;
+    return index % n == k - 1;
+}
+
 TEST_P(CorpusReplay, EveryFileReadsWithoutFault)
 {
     const fuzz::Harness h = GetParam();
     int files = 0;
-    QDirIterator it(corpusOf(h.name), QDir::Files);
-    while (it.hasNext()) {
-        QFile f(it.next());
+    const QDir corpus(corpusOf(h.name));
+    const QStringList names = corpus.entryList(QDir::Files, QDir::Name);
+    for (int i = 0; i < names.size(); ++i) {
+        if (!inThisPart(i)) continue;
+        QFile f(corpus.filePath(names[i]));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(f.fileName());
         const QByteArray bytes = f.readAll();
         SCOPED_TRACE(qPrintable(f.fileName()));
