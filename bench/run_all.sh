@@ -70,7 +70,7 @@ run() {
 }
 pin() { taskset -c "$CORE" "$@"; }
 
-if section open "open 10,000 / 100,000 shapes; memory after New and a small open; second open" && have open_drawing; then
+if section open "open 10,000 / 100,000 shapes; second open right after New; memory after New once idle" && have open_drawing; then
     echo "--- all cores (what the user waits for)"
     run "$bin/bench_open_drawing" --rounds 3 --core -1
     echo "--- one core"

@@ -12,7 +12,6 @@
 #include "model/ShapeGroup.h"
 #include "platform/dlg/Prompter.h"
 #include "platform/rt/RuntimeError.h"
-#include "platform/sys/Pages.h"
 #include "platform/ui/Surface.h"
 #include "shapes/ShapeWrapper.h"
 
@@ -169,28 +168,23 @@ void DrawControl::NewDraw(bool SelectPage)
     // The page is chosen first, so that Cancel keeps the drawing there is.
     if (SelectPage && PageSizeDialog::ShowForm(w, h, image, colour)) return;
 
-    {
-        RedrawBatch batch(*this);
-        ForgetInteraction();
-        m_KeptPage.Forget();
-        Document::TheScene = std::make_shared<ShapeGroup>();
-        Document::Selection = Document::ShapeCollection();
-        PrepareToEdit();
-        if (SelectPage) {
-            SetCanvasHeight(PageSizeOf(h));
-            SetCanvasWidth(PageSizeOf(w));
-            SetLockObject(false);
-            SetBackColor(colour);
-            ComputePageExtents();
-            SetScaleFactor(1);
-            emit ZoomChange();
-        }
-        SetFilename(QString());
-        m_IncompleteFile.clear();
+    RedrawBatch batch(*this);
+    ForgetInteraction();
+    m_KeptPage.Forget();
+    Document::TheScene = std::make_shared<ShapeGroup>();
+    Document::Selection = Document::ShapeCollection();
+    PrepareToEdit();
+    if (SelectPage) {
+        SetCanvasHeight(PageSizeOf(h));
+        SetCanvasWidth(PageSizeOf(w));
+        SetLockObject(false);
+        SetBackColor(colour);
+        ComputePageExtents();
+        SetScaleFactor(1);
+        emit ZoomChange();
     }
-    // The drawing before, its undo history and what its last paint kept
-    // are gone.
-    platform::sys::ReleaseFreedMemory();
+    SetFilename(QString());
+    m_IncompleteFile.clear();
 }
 
 void DrawControl::PrepareToEdit()
@@ -281,25 +275,20 @@ bool DrawControl::OpenDraw(const QString& File_name, const QString& file_title)
         return false;
     }
 
-    {
-        RedrawBatch batch(*this);
-        ForgetInteraction();
-        m_KeptPage.Forget();
-        if (contents.BackColor) SetBackColor(*contents.BackColor);
-        if (contents.Width) SetCanvasWidth(*contents.Width);
-        if (contents.Height) SetCanvasHeight(*contents.Height);
-        m_IncompleteLimits = scene->ReadLimitsMet();
-        m_IncompleteFile = m_IncompleteLimits.Any() ? File_name : QString();
-        Document::TheScene = std::move(scene);
-        Document::IsDirty = false;
-        m_Filename = File_name;
-        m_FileTitle = file_title;
-        PrepareToEdit();
-        ComputePageExtents();
-        SetScaleFull(true);
-    }
-    // The drawing before, its undo history, what its last paint kept and
-    // the text just read are gone.
-    platform::sys::ReleaseFreedMemory();
+    RedrawBatch batch(*this);
+    ForgetInteraction();
+    m_KeptPage.Forget();
+    if (contents.BackColor) SetBackColor(*contents.BackColor);
+    if (contents.Width) SetCanvasWidth(*contents.Width);
+    if (contents.Height) SetCanvasHeight(*contents.Height);
+    m_IncompleteLimits = scene->ReadLimitsMet();
+    m_IncompleteFile = m_IncompleteLimits.Any() ? File_name : QString();
+    Document::TheScene = std::move(scene);
+    Document::IsDirty = false;
+    m_Filename = File_name;
+    m_FileTitle = file_title;
+    PrepareToEdit();
+    ComputePageExtents();
+    SetScaleFull(true);
     return true;
 }

@@ -2,7 +2,10 @@
 # and the benchmarks (which measure what the program does) for the whole
 # process, with the settings of platform/sys/AllocatorSettings.cpp. The test
 # suites, and the sanitizer and fuzzing builds (AddressSanitizer brings its
-# own allocator), keep the C library's.
+# own allocator), keep the C library's. A program built on the C library's
+# keeps most of what it frees for its own reuse: that allocator hands back
+# only its largest blocks and the top of its heap, so a closed drawing's memory
+# does not come down.
 set(QUORVEL_ALLOCATOR "jemalloc" CACHE STRING "The program's allocator: jemalloc or system (the C library's)")
 set_property(CACHE QUORVEL_ALLOCATOR PROPERTY STRINGS jemalloc system)
 if(QUORVEL_SANITIZE OR QUORVEL_FUZZ)

@@ -4,14 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <utility>
 #if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
-#endif
-#if defined(__GLIBC__)
-#include <malloc.h>
 #endif
 
 namespace platform::sys {
@@ -153,24 +149,6 @@ void PageBlock::release(void* data)
     munmap(base, mapped);
 #else
     std::free(data);
-#endif
-}
-
-void ReleaseFreedMemory()
-{
-    // The program runs on jemalloc (cmake/QuorvelAllocator.cmake), the test
-    // suites and sanitizer builds on the C library's allocator: ask the one
-    // this process has. jemalloc keeps freed pages for a while after they
-    // are let go, the C library's keeps those between live blocks for good.
-    using Mallctl = int (*)(const char*, void*, std::size_t*, void*, std::size_t);
-    if (const auto mallctl = reinterpret_cast<Mallctl>(dlsym(RTLD_DEFAULT, "mallctl"))) {
-        mallctl("thread.tcache.flush", nullptr, nullptr, nullptr, 0);
-        // 4096: every arena.
-        mallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
-        return;
-    }
-#if defined(__GLIBC__)
-    malloc_trim(0);
 #endif
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Memory: hints to the system about large blocks, blocks in pages of their
-// own, and memory the program let go of handed back.
+// Memory: hints to the system about large blocks, and blocks in pages of
+// their own.
 #include <cstddef>
 
 namespace platform::sys {
@@ -47,10 +47,5 @@ private:
     char* m_data = nullptr;
     std::size_t m_size = 0, m_capacity = 0;
 };
-
-// Hands the pages of freed memory back to the system, where the allocator
-// keeps them otherwise. For the moments when much has just been let go at
-// once (a drawing closed); it takes a few milliseconds, so not for a loop.
-void ReleaseFreedMemory();
 
 }
