@@ -2,12 +2,13 @@
 # Compiles the program's sources, the fuzzing harnesses among them, with clang
 # without generating code: the test command builds with GCC only, and a source
 # that only GCC accepts would break the fuzzing build. The test suites are
-# left out: they are built with GCC alone. Installs clang when it is missing;
-# exits non-zero when clang rejects a source. JOBS sets how many run at once.
+# left out: they are built with GCC alone. Installs clang, and the sanitizers'
+# headers the fuzzing flags bring in, when they are missing; exits non-zero
+# when clang rejects a source. JOBS sets how many run at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-install_missing "${build_packages[@]}" clang
+install_missing "${build_packages[@]}" clang libclang-rt-dev
 
 # Configured as fuzz/run.sh configures, for the same flags; no build: only
 # the compile commands are used.
