@@ -12,7 +12,6 @@
 #include "support/TestSupport.h"
 #include "tests/platform/WmfTestSupport.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QToolButton>
 
@@ -23,18 +22,6 @@ using namespace mainwindowtest;
 namespace {
 
 const QString kCannotShow = QStringLiteral(" is larger than the program can show (268 million pixels, 65535 pixels a side).");
-
-// A one-bit PNG of that size: a few kilobytes on disk however large.
-QByteArray blankPng(int w, int h)
-{
-    QImage image(w, h, QImage::Format_Mono);
-    image.fill(1);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // A well-formed metafile of more full fills than a picture may draw.
 QByteArray busyMetafile()
@@ -58,14 +45,14 @@ struct Case {
 std::vector<Case> cases()
 {
     return {
-        {"wide.png", blankPng(70000, 3), QStringLiteral(" (70000 x 3 pixels)") + kCannotShow},
-        {"huge.png", blankPng(20000, 20000), QStringLiteral(" (20000 x 20000 pixels)") + kCannotShow},
-        {"photo.png", blankPng(2000, 1000),
+        {"wide.png", testsupport::blankPng(70000, 3), QStringLiteral(" (70000 x 3 pixels)") + kCannotShow},
+        {"huge.png", testsupport::blankPng(20000, 20000), QStringLiteral(" (20000 x 20000 pixels)") + kCannotShow},
+        {"photo.png", testsupport::blankPng(2000, 1000),
          QStringLiteral(" (2000 x 1000 pixels) is larger than this computer's memory allows."), 1000 * 1000},
         {"busy.wmf", busyMetafile(), QStringLiteral(" takes more drawing than the program allows a picture.")},
-        {"gone.png", blankPng(40, 30), std::nullopt, 0, true},
+        {"gone.png", testsupport::blankPng(40, 30), std::nullopt, 0, true},
         {"notes.png", "these are words, not a picture", std::nullopt},
-        {"cut.png", blankPng(300, 200).left(60), std::nullopt},
+        {"cut.png", testsupport::blankPng(300, 200).left(60), std::nullopt},
     };
 }
 

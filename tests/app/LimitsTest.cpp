@@ -20,18 +20,6 @@ using namespace mainwindowtest;
 
 namespace {
 
-// A one-bit PNG of that size: small to write and to decode.
-QByteArray pngOfSize(int w, int h)
-{
-    QImage img(w, h, QImage::Format_Mono);
-    img.fill(1);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return bytes;
-}
-
 } // namespace
 
 class Limits : public MainWindowFixture {};
@@ -129,7 +117,7 @@ TEST_F(Limits, PicturesUpToWhatTheMachinesMemoryHolds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 x %2").arg(c.w).arg(c.h).toStdString());
-        const platform::imaging::Decoded d = platform::imaging::decode(pngOfSize(c.w, c.h), platform::imaging::maxPicturePixels());
+        const platform::imaging::Decoded d = platform::imaging::decode(testsupport::blankPng(c.w, c.h), platform::imaging::maxPicturePixels());
         EXPECT_EQ(d.image.has_value(), c.loads);
         EXPECT_EQ(d.tooLarge, !c.loads);
         if (d.image) {
@@ -168,8 +156,8 @@ TEST_F(Limits, OrdinaryPhotosAndScansLoad)
         QSize size;
     } cases[] = {
         {"24-megapixel camera photo", encoded(camera, "jpeg"), {6000, 4000}},
-        {"A4 page scanned at 600 dpi", pngOfSize(4960, 7016), {4960, 7016}},
-        {"mostly white page of 10,000 x 14,000", pngOfSize(10000, 14000), {10000, 14000}},
+        {"A4 page scanned at 600 dpi", testsupport::blankPng(4960, 7016), {4960, 7016}},
+        {"mostly white page of 10,000 x 14,000", testsupport::blankPng(10000, 14000), {10000, 14000}},
         {"A4 fax page at 400 dpi, under a kilobyte", faxBytes, {3307, 4677}},
     };
     for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 #include "model/UndoHistory.h"
 #include "shapes/RectangleShape.h"
 #include "shapes/TextDialogDriver.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -16,19 +17,6 @@
 using namespace canvastest;
 
 namespace {
-
-QByteArray bytesOf(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& file, const QByteArray& bytes)
-{
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // Works the page-size dialog that the next call opens: `drive` ends it.
 std::shared_ptr<bool> drivePageDialog(std::function<void(PageSizeDialog*)> drive)
@@ -156,7 +144,7 @@ TEST_F(CanvasDocument, ANewEmptyDrawingIsWrittenAsThreeLines)
     canvas->NewDraw(false);
     EXPECT_EQ(canvas->Filename(), "");
     ASSERT_TRUE(canvas->SaveDraw(path("empty.qrvl"), "empty"));
-    EXPECT_EQ(bytesOf(path("empty.qrvl")), "Page (W(500)  H(200) C(16777215))\r\nScene(\r\n  )\r\n");
+    EXPECT_EQ(testsupport::fileBytes(path("empty.qrvl")), "Page (W(500)  H(200) C(16777215))\r\nScene(\r\n  )\r\n");
     EXPECT_EQ(canvas->Filename(), path("empty.qrvl"));
     EXPECT_EQ(canvas->FileTitle(), "empty");
     EXPECT_FALSE(Document::IsDirty);
@@ -165,7 +153,7 @@ TEST_F(CanvasDocument, ANewEmptyDrawingIsWrittenAsThreeLines)
     DrawControl fresh;
     fresh.InitProperties();
     ASSERT_TRUE(fresh.SaveDraw(path("default.qrvl"), "default"));
-    EXPECT_EQ(bytesOf(path("default.qrvl")), "Page (W(794)  H(1124) C(16777215))\r\nScene(\r\n  )\r\n");
+    EXPECT_EQ(testsupport::fileBytes(path("default.qrvl")), "Page (W(794)  H(1124) C(16777215))\r\nScene(\r\n  )\r\n");
 }
 
 TEST_F(CanvasDocument, EveryToolsShapeSurvivesASaveAndAReopen)
@@ -176,7 +164,7 @@ TEST_F(CanvasDocument, EveryToolsShapeSurvivesASaveAndAReopen)
     EXPECT_EQ(Document::UndoList->Count(), 11);
     canvas->SetBackColor(0xEEDDCC);
     ASSERT_TRUE(canvas->SaveDraw(path("all.qrvl"), "all"));
-    const QByteArray first = bytesOf(path("all.qrvl"));
+    const QByteArray first = testsupport::fileBytes(path("all.qrvl"));
     EXPECT_TRUE(first.startsWith("Page (W(500)  H(200) C(15654348))\r\nScene(\r\n  PolyDraw("));
     // The unmatched parenthesis of the text is kept readable.
     EXPECT_TRUE(first.contains("TextDraw(Quorvel [a)"));
@@ -192,14 +180,14 @@ TEST_F(CanvasDocument, EveryToolsShapeSurvivesASaveAndAReopen)
     EXPECT_EQ(Document::UndoList->Count(), 1);
     EXPECT_FALSE(Document::IsDirty);
     ASSERT_TRUE(canvas->SaveDraw(path("again.qrvl"), "again"));
-    EXPECT_EQ(bytesOf(path("again.qrvl")), first);
+    EXPECT_EQ(testsupport::fileBytes(path("again.qrvl")), first);
     // The page shows the opened drawing.
     EXPECT_EQ(at(250, 190), 0xCCDDEEu);
 }
 
 TEST_F(CanvasDocument, OpeningReadsThePageSizeAndColourAndResetsTheView)
 {
-    writeBytes(path("big.qrvl"), "Page (W(1000)  H(700) C(255))\r\nScene(\r\n  )\r\n");
+    ASSERT_TRUE(testsupport::writeFile(path("big.qrvl"), "Page (W(1000)  H(700) C(255))\r\nScene(\r\n  )\r\n"));
     canvas->SetScaleFactor(3);
     ASSERT_TRUE(canvas->OpenDraw(path("big.qrvl"), "big"));
     EXPECT_EQ(canvas->CanvasWidth(), 1000);
@@ -209,7 +197,7 @@ TEST_F(CanvasDocument, OpeningReadsThePageSizeAndColourAndResetsTheView)
     EXPECT_FLOAT_EQ(Document::ZoomFactor, 1);
     EXPECT_EQ(at(500, 350), 0xFF0000u); // a red page
     // A scene without a page line keeps the page.
-    writeBytes(path("bare.qrvl"), "Scene(\r\n  )\r\n");
+    ASSERT_TRUE(testsupport::writeFile(path("bare.qrvl"), "Scene(\r\n  )\r\n"));
     ASSERT_TRUE(canvas->OpenDraw(path("bare.qrvl"), "bare"));
     EXPECT_EQ(canvas->CanvasWidth(), 1000);
     EXPECT_EQ(canvas->BackColor(), 255);
@@ -240,7 +228,7 @@ TEST_F(CanvasDocument, RefusedFilesChangeNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString file = path(QString::fromLatin1(c.what) + ".qrvl");
-        writeBytes(file, c.bytes);
+        ASSERT_TRUE(testsupport::writeFile(file, c.bytes));
         prompter->answer(platform::mb::OK);
         EXPECT_FALSE(canvas->OpenDraw(file, "x"));
         ASSERT_FALSE(prompter->requests.isEmpty());
@@ -257,11 +245,11 @@ TEST_F(CanvasDocument, RefusedFilesChangeNothing)
 
 TEST_F(CanvasDocument, ADrawingWithAnUnreadableShapeOpensWithTheRest)
 {
-    writeBytes(path("partly.qrvl"),
-               "Page (W(500)  H(200) C(16777215))\r\nScene(\r\n"
-               "  Polyline( IsClosed(False) PolyDraw( DrawWidth(1) NumPoints(2) X(1) Y(1) P(6) X(50) Y(50) P(2)))\r\n"
-               "  Picture(  IsBox(True) Picture( TypeDraw(10) NumPoints(1) X(0) Y(0) P(6)\r\n Image (\r\nnot base64!!\r\n )))\r\n"
-               "  )\r\n");
+    ASSERT_TRUE(testsupport::writeFile(path("partly.qrvl"),
+                                       "Page (W(500)  H(200) C(16777215))\r\nScene(\r\n"
+                                       "  Polyline( IsClosed(False) PolyDraw( DrawWidth(1) NumPoints(2) X(1) Y(1) P(6) X(50) Y(50) P(2)))\r\n"
+                                       "  Picture(  IsBox(True) Picture( TypeDraw(10) NumPoints(1) X(0) Y(0) P(6)\r\n Image (\r\nnot base64!!\r\n )))\r\n"
+                                       "  )\r\n"));
     prompter->answer(platform::mb::OK);
     ASSERT_TRUE(canvas->OpenDraw(path("partly.qrvl"), "partly"));
     EXPECT_EQ(shapeCount(), 1);
@@ -278,10 +266,10 @@ TEST_F(CanvasDocument, SaveFailuresAreReportedAndKeepTheOldFile)
     EXPECT_EQ(canvas->Filename(), "");
 
     ASSERT_TRUE(canvas->SaveDraw(path("kept.qrvl"), "kept"));
-    const QByteArray old = bytesOf(path("kept.qrvl"));
+    const QByteArray old = testsupport::fileBytes(path("kept.qrvl"));
     prompter->answer(platform::mb::OK);
     EXPECT_FALSE(canvas->SaveDraw(dir.path(), "folder"));
-    EXPECT_EQ(bytesOf(path("kept.qrvl")), old);
+    EXPECT_EQ(testsupport::fileBytes(path("kept.qrvl")), old);
     EXPECT_EQ(canvas->Filename(), path("kept.qrvl"));
 }
 

@@ -31,6 +31,28 @@ using platform::testing::ScriptedPrompter;
 
 namespace {
 
+// How the style sees a horizontal scroll bar, to find its parts.
+QStyleOptionSlider optionOf(QScrollBar* bar)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = Qt::Horizontal;
+    opt.state |= QStyle::State_Horizontal;
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    return opt;
+}
+
+// Where a part of a horizontal scroll bar (its arrow, trough or thumb) lies.
+QPoint centreOf(QScrollBar* bar, QStyle::SubControl part)
+{
+    const QStyleOptionSlider opt = optionOf(bar);
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar).center();
+}
+
 // A picture whose top half is red and bottom half blue, so flips show.
 Picture twoTone(int w, int h)
 {
@@ -217,21 +239,10 @@ TEST_F(PrintPreviewTest, OneActionOnTheScaleBarBringsOneMessageAndLeavesTheBarSt
         open(794, 1123);
         ASSERT_EQ(pic()->size(), QSize(210, 297));
         QScrollBar* scale = bar();
-        QStyleOptionSlider opt;
-        opt.initFrom(scale);
-        opt.orientation = Qt::Horizontal;
-        opt.state |= QStyle::State_Horizontal;
-        opt.minimum = scale->minimum();
-        opt.maximum = scale->maximum();
-        opt.sliderPosition = opt.sliderValue = scale->value();
-        opt.singleStep = scale->singleStep();
-        opt.pageStep = scale->pageStep();
-        const auto centreOf = [&](QStyle::SubControl part) {
-            return scale->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, scale).center();
-        };
-        const QPoint arrow = centreOf(QStyle::SC_ScrollBarAddLine);
-        const QPoint trough = centreOf(QStyle::SC_ScrollBarAddPage);
-        const QPoint thumb = centreOf(QStyle::SC_ScrollBarSlider);
+        const QPoint arrow = centreOf(scale, QStyle::SC_ScrollBarAddLine);
+        const QPoint trough = centreOf(scale, QStyle::SC_ScrollBarAddPage);
+        const QPoint thumb = centreOf(scale, QStyle::SC_ScrollBarSlider);
+        const QStyleOptionSlider opt = optionOf(scale);
         ASSERT_EQ(scale->style()->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, trough, scale),
                   QStyle::SC_ScrollBarAddPage);
 
@@ -278,7 +289,7 @@ TEST_F(PrintPreviewTest, OneActionOnTheScaleBarBringsOneMessageAndLeavesTheBarSt
         EXPECT_EQ(form.ScaleFactor(), 1.0f);
         EXPECT_EQ(pic()->size(), QSize(210, 297));
         // The bar answers the next click as usual: down is allowed.
-        QTest::mouseClick(scale, Qt::LeftButton, {}, centreOf(QStyle::SC_ScrollBarSubLine));
+        QTest::mouseClick(scale, Qt::LeftButton, {}, centreOf(scale, QStyle::SC_ScrollBarSubLine));
         EXPECT_EQ(scale->value(), 99);
         EXPECT_EQ(shown.size(), 1);
         answerer.stop();
@@ -487,16 +498,7 @@ TEST_F(PrintPreviewTest, AScaleRefusedAgainBeforeTheMessageShowsIsToldOnce)
     // is told once.
     open(794, 1123); // the page fills the sheet: every scale above 100 % is refused
     QScrollBar* scale = bar();
-    QStyleOptionSlider opt;
-    opt.initFrom(scale);
-    opt.orientation = Qt::Horizontal;
-    opt.state |= QStyle::State_Horizontal;
-    opt.minimum = scale->minimum();
-    opt.maximum = scale->maximum();
-    opt.sliderPosition = opt.sliderValue = scale->value();
-    opt.pageStep = scale->pageStep();
-    const QPoint thumb =
-        scale->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, scale).center();
+    const QPoint thumb = centreOf(scale, QStyle::SC_ScrollBarSlider);
     const auto send = [scale](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
         QMouseEvent ev(type, QPointF(at), scale->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
         QCoreApplication::sendEvent(scale, &ev);

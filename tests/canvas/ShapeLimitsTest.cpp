@@ -17,18 +17,6 @@ namespace mb = platform::mb;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
 // Where the ellipse of a group read from compactGroupsDrawing starts.
 QPoint startOf(const Document::ShapePtr& group)
 {
@@ -62,7 +50,7 @@ TEST_F(ShapeLimits, ACompactDrawingOfTenThousandGroupsOpensWhole)
     const QByteArray bytes = testsupport::compactGroupsDrawing(groups);
     ASSERT_LE(bytes.size(), 1 << 20);
     const QString file = path(QStringLiteral("compact.qrvl"));
-    ASSERT_TRUE(writeAll(file, bytes));
+    ASSERT_TRUE(testsupport::writeFile(file, bytes));
 
     // No message: the prompter would fail on one it was not told to answer.
     ASSERT_TRUE(open(file));
@@ -101,7 +89,7 @@ TEST_F(ShapeLimits, BeyondALimitTheDrawingSaysWhichKeepsWhatItReadAndASaveOverIt
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = path(QStringLiteral("limits.qrvl")), other = path(QStringLiteral("other.qrvl"));
-        ASSERT_TRUE(writeAll(file, c.bytes));
+        ASSERT_TRUE(testsupport::writeFile(file, c.bytes));
         QFile::remove(other);
         prompter->requests.clear();
 
@@ -133,19 +121,19 @@ TEST_F(ShapeLimits, BeyondALimitTheDrawingSaysWhichKeepsWhatItReadAndASaveOverIt
         EXPECT_TRUE(asked.startsWith(file + QStringLiteral(" holds shapes that are not in the drawing:"))) << asked.toStdString();
         EXPECT_TRUE(asked.contains(c.told)) << asked.toStdString();
         EXPECT_EQ(prompter->requests[1].style, mb::YesNo + mb::Exclamation);
-        EXPECT_EQ(readAll(file), c.bytes);
+        EXPECT_EQ(testsupport::fileBytes(file), c.bytes);
 
         // Another file is no loss: written without a question. The file it
         // was read from still asks.
         EXPECT_TRUE(canvas->SaveDraw(other, other));
         EXPECT_EQ(prompter->requests.size(), 2);
-        EXPECT_FALSE(readAll(other).isEmpty());
+        EXPECT_FALSE(testsupport::fileBytes(other).isEmpty());
 
         // Yes: written, and from then on the file holds the drawing.
         prompter->answer(mb::Yes);
         EXPECT_TRUE(canvas->SaveDraw(file, file));
         EXPECT_EQ(prompter->requests.size(), 3);
-        EXPECT_EQ(readAll(file), readAll(other));
+        EXPECT_EQ(testsupport::fileBytes(file), testsupport::fileBytes(other));
         EXPECT_TRUE(canvas->IncompleteFile().isEmpty());
         EXPECT_TRUE(canvas->SaveDraw(file, file));
         EXPECT_EQ(prompter->requests.size(), 3);

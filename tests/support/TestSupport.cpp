@@ -56,6 +56,29 @@ QString pngBlock(const QImage& image)
     return QString::fromLatin1(bytes.toBase64());
 }
 
+QByteArray blankPng(int w, int h)
+{
+    QImage image(w, h, QImage::Format_Mono);
+    image.fill(1);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
 std::vector<QByteArray> blocksIn(const QString& file)
 {
     QFile f(file);

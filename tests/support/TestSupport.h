@@ -41,6 +41,16 @@ public:
 // hold it.
 QString pngBlock(const QImage& image);
 
+// A one-bit PNG file of that size, all white: a few kilobytes however large,
+// and quick to decode.
+QByteArray blankPng(int w, int h);
+
+// The bytes of a file; none when it cannot be read.
+QByteArray fileBytes(const QString& path);
+
+// Writes the bytes as the whole of the file; false when it cannot.
+bool writeFile(const QString& path, const QByteArray& bytes);
+
 // The Image blocks of a drawing file, in order, as written.
 std::vector<QByteArray> blocksIn(const QString& file);
 
