@@ -47,24 +47,29 @@ MachineMemory::~MachineMemory()
     platform::sys::testing::setPhysicalMemoryBytes(0);
 }
 
-QString pngBlock(const QImage& image)
+namespace {
+
+QByteArray pngBytes(const QImage& image)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter(&buffer, "png").write(image);
-    return QString::fromLatin1(bytes.toBase64());
+    return bytes;
+}
+
+} // namespace
+
+QString pngBlock(const QImage& image)
+{
+    return QString::fromLatin1(pngBytes(image).toBase64());
 }
 
 QByteArray blankPng(int w, int h)
 {
     QImage image(w, h, QImage::Format_Mono);
     image.fill(1);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 QByteArray fileBytes(const QString& path)
