@@ -37,6 +37,15 @@ QImage picture(int w, int h, int seed)
     return image;
 }
 
+// A picture of random colours, which no codec squeezes much.
+QImage noise(QRandomGenerator& random, int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.setPixel(x, y, random.generate() | 0xff000000u);
+    return image;
+}
+
 // A picture shape's record holding the block, as a drawing file has it.
 QString pictureRecord(const QString& block)
 {
@@ -227,10 +236,8 @@ TEST_F(PictureBudget, LargeBlocksAreReadApartAndWordsThatReadLikeABlockStayWords
     // file is read, and a path whose words hold an "Image" item's look with
     // a block's letters: the drawing is read again whole, and both come
     // through as they were.
-    QImage noise(200, 150, QImage::Format_RGB32);
     QRandomGenerator random(3);
-    for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, random.generate() | 0xff000000u);
+    const QImage noise = ::noise(random, 200, 150);
     const QString block = testsupport::pngBlock(noise);
     ASSERT_GE(block.size(), DrawingFile::CutFromChars);
     // The same bytes in other letters: the bits the padding leaves unused set.
@@ -272,9 +279,7 @@ TEST_F(PictureBudget, PicturesSavedByTheProgramReopenAsTheyWereWhateverTheirShap
     // as it was and is saved again byte for byte.
     QRandomGenerator random(9);
     const auto noise = [&](int w, int h) {
-        QImage image(w, h, QImage::Format_RGB32);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) image.setPixel(x, y, random.generate() | 0xff000000u);
+        QImage image = ::noise(random, w, h);
         image.setDotsPerMeterX(3780 + w);
         image.setDotsPerMeterY(3000 + h);
         return image;
@@ -380,13 +385,7 @@ TEST_F(PictureBudget, PicturesMadeWhereTheirBlocksLieSpendTheBudgetToo)
     // blocks lie as the file is read: they take their share of the budget
     // as any other picture does, and the one beyond it is kept as read.
     QRandomGenerator random(5);
-    const auto noise = [&](int w, int h) {
-        QImage image(w, h, QImage::Format_RGB32);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) image.setPixel(x, y, random.generate() | 0xff000000u);
-        return image;
-    };
-    const QImage a = noise(128, 130), b = noise(128, 130);
+    const QImage a = noise(random, 128, 130), b = noise(random, 128, 130);
     ASSERT_TRUE(open(pictureRecord(PictureBlock::Encode(platform::gdi::Picture::fromImage(a))) +
                      pictureRecord(PictureBlock::Encode(platform::gdi::Picture::fromImage(b)))));
     const QString saved = path(QStringLiteral("saved.qrvl"));
