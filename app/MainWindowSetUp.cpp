@@ -23,6 +23,7 @@
 #include "platform/ui/KeyPreview.h"
 #include "platform/ui/KeyboardHome.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/Surface.h"
 #include "services/Helpers.h"
 #include "services/WebPages.h"
 #include "services/FileAssociation.h"
@@ -183,6 +184,10 @@ void MainWindow::Form_Load(const QString& commandLine)
     // dialog, also where no window manager gives it.
     new platform::KeyboardHome(this);
     activateWindow();
+    // The keys are for the drawing from the start: left to itself the window
+    // would give them to the zoom box, whose text field takes Delete and the
+    // Ctrl keys of the menus.
+    TheCanvas->PicCanvas()->setFocus(Qt::OtherFocusReason);
     Helpers::Delay(1000);
     LaunchCounter();
 }

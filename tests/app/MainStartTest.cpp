@@ -180,6 +180,22 @@ TEST_F(MainStart, TheLoadOpensTheDrawingNamedOnTheCommandLine)
     }
 }
 
+TEST_F(MainStart, TheKeysActOnTheDrawingFromTheStart)
+{
+    // Before any click on the page: the toolbar's buttons take no keyboard,
+    // so the keys go wherever the window put it as it opened.
+    const QString plan = path("plan.qrvl");
+    writeDrawing(plan, {QRect(QPoint(10, 10), QPoint(60, 40)), QRect(QPoint(70, 10), QPoint(90, 40))});
+    w = std::make_unique<MainWindow>();
+    w->Form_Load(plan);
+    ASSERT_EQ(shapeCount(), 2);
+    clickButton(w->arrangeToolbar, 1);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(shapeCount(), 0);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(shapeCount(), 2);
+}
+
 TEST_F(MainStart, StoredSettingsThatCannotBeUsedFallBackToTheDefaults)
 {
     struct Case {
