@@ -20,9 +20,11 @@ bool KeyboardHome::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::Hide || !watched->isWidgetType()) return false;
     const auto* window = static_cast<QWidget*>(watched);
-    // A dialog of the program (modal or not) that closes; not a menu or a
-    // tool tip, which never held the keyboard.
-    if (window->isWindow() && window != home_ && window->windowType() == Qt::Dialog)
+    // A dialog or tool window of the program (modal or not, the about box
+    // is one) that closes; not a menu or a tool tip, which never held the
+    // keyboard.
+    const Qt::WindowType type = window->windowType();
+    if (window->isWindow() && window != home_ && (type == Qt::Dialog || type == Qt::Tool))
         // Once the closing is done: the window manager, where there is one,
         // has then had its turn.
         QTimer::singleShot(0, this, &KeyboardHome::giveBack);

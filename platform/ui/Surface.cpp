@@ -8,6 +8,7 @@
 #include "platform/ui/KeyCodes.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -884,6 +885,14 @@ void Surface::mouseMoveEvent(QMouseEvent* event)
 
 void Surface::keyPressEvent(QKeyEvent* event)
 {
+    // In a dialog, Escape and Enter press its cancel and default buttons
+    // whichever control has the keyboard, as in any dialog: a picture that
+    // was clicked must not keep the user in.
+    const int k = event->key();
+    if ((k == Qt::Key_Escape || k == Qt::Key_Return || k == Qt::Key_Enter) && qobject_cast<QDialog*>(window())) {
+        event->ignore();
+        return;
+    }
     short code = virtualKeyCode(*event);
     short ascii = keyAscii(*event);
     if (code == 0 && ascii == 0) {

@@ -193,7 +193,8 @@ signals:
     void MouseUp(short Button, short Shift, float X, float Y);
     void Click();
     void DblClick();
-    // Windows virtual-key codes; subscribers may change the code.
+    // Windows virtual-key codes; subscribers may change the code. In a
+    // dialog, Escape and Enter go to the dialog's buttons instead.
     void KeyDown(short& KeyCode, short Shift);
     void KeyUp(short& KeyCode, short Shift);
     void KeyPress(short& KeyAscii);

@@ -326,16 +326,25 @@ TEST_F(MainMenus, HelpItemsOpenTheirPagesAndF1ShowsTheAboutBox)
     EXPECT_EQ(WebAddresses::DownloadPage(1).contains("textures"), true);
     EXPECT_EQ(WebAddresses::DownloadPage(4).contains("fonts"), true);
 
-    bool shown = false;
+    // Escape, where the keyboard is as the box opens, closes it.
+    bool shown = false, left = false;
     QTimer::singleShot(0, [&] {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* about = qobject_cast<AboutBox*>(top); about && about->isVisible()) {
                 shown = true;
-                about->close();
+                const auto inBox = [about] {
+                    QWidget* focus = QApplication::focusWidget();
+                    return focus && (focus == about || about->isAncestorOf(focus));
+                };
+                EXPECT_TRUE(QTest::qWaitFor(inBox)) << "the keyboard is not in the about box";
+                if (inBox()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                left = !about->isVisible();
+                if (!left) about->close();
             }
     });
     key(Qt::Key_F1);
     EXPECT_TRUE(shown);
+    EXPECT_TRUE(left);
 }
 
 TEST(WebAddresses, EveryPageIsOnOneDomainTheProjectMayUseAndTheAboutBoxLinksToTheMakersSite)

@@ -60,7 +60,9 @@ struct KeepCurrentFolder {
 template <class T>
 void whenShown(std::function<void(T*)> act)
 {
-    auto* timer = new QTimer;
+    // The application's, so that it goes at the latest with it when no later
+    // event loop lets it delete itself.
+    auto* timer = new QTimer(qApp);
     auto ticks = std::make_shared<int>(0);
     auto target = std::make_shared<QPointer<QWidget>>();
     auto done = std::make_shared<bool>(false);

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 using namespace platform;
 using namespace platform::imaging;
@@ -445,6 +448,12 @@ TEST(Imaging, AWriterToldToStopFailsAndLeavesTheOldFile)
         ASSERT_TRUE(writeFile(path, "old content"));
         for (int stopAt : {1, asked / 2, asked}) {
             int n = 0;
+#if defined(__SANITIZE_ADDRESS__)
+            // Qt's PNG writer loses its table of row pointers when the device
+            // refuses a write (libpng jumps out past the delete); whether the
+            // leak checker sees that depends on which tests ran before.
+            const __lsan::ScopedDisabler qtLosesItsRowTable;
+#endif
             EXPECT_FALSE(saveByExtension(src, path, [&n, stopAt] { return ++n < stopAt; })) << stopAt;
             EXPECT_EQ(n, stopAt) << "asked no more once told to stop";
             EXPECT_EQ(readFile(path), QByteArray("old content"));

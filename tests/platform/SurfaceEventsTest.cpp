@@ -7,7 +7,9 @@
 #include "platform/ui/WheelHook.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -195,6 +197,46 @@ TEST(SurfaceEvents, KeysCarryWindowsCodes)
     log.clear();
     QTest::keyClick(&s, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(lines(log), lines({"o KeyDown 17 2", "o KeyDown 67 2", "o KeyPress 3", "o KeyUp 67 2", "o KeyUp 17 0"}));
+}
+
+TEST(SurfaceEvents, InADialogEscapeAndEnterPressItsButtonsAfterTheSurfaceIsClicked)
+{
+    // Outside a dialog the surface keeps both keys (the canvas's tools may use them).
+    {
+        Form f;
+        f.surface->setFocus();
+        QStringList log;
+        QObject owner;
+        record(*f.surface, log, "o", &owner);
+        QTest::keyClick(f.surface, Qt::Key_Escape);
+        QTest::keyClick(f.surface, Qt::Key_Return);
+        EXPECT_EQ(lines(log), lines({"o KeyDown 27 0", "o KeyPress 27", "o KeyUp 27 0", "o KeyDown 13 0", "o KeyPress 13", "o KeyUp 13 0"}));
+    }
+    struct Case {
+        Qt::Key key;
+        int result;
+    };
+    for (const Case c : {Case{Qt::Key_Escape, QDialog::Rejected}, Case{Qt::Key_Return, QDialog::Accepted},
+                         Case{Qt::Key_Enter, QDialog::Accepted}}) {
+        SCOPED_TRACE(c.key);
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* surface = new Surface;
+        surface->setFixedSize(200, 100);
+        auto* ok = new QPushButton(QStringLiteral("OK"));
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        layout->addWidget(surface);
+        layout->addWidget(ok);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
+        ASSERT_EQ(QApplication::focusWidget(), surface);
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), c.result);
+    }
 }
 
 TEST(SurfaceEvents, FormSeesKeysFirst)
