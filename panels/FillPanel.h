@@ -152,6 +152,8 @@ private:
     platform::Surface* PicturePat1 = nullptr;
     platform::Surface* PicturePat2 = nullptr;
     platform::Surface* PatternImage = nullptr;
+    // The list entry whose pattern the page shows; -1 when none since the list was filled.
+    int m_ShownPattern = -1;
     // Gradient page.
     QComboBox* GradientList = nullptr;
     platform::Surface* PictureGradient = nullptr;

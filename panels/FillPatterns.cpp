@@ -115,6 +115,7 @@ void FillPanel::FillPatternList()
             PatternList->addItem(PatternFiles->FileName().toLower().remove(QStringLiteral(".bmp")));
         }
         PatternList->setCurrentIndex(-1);
+        m_ShownPattern = -1;
     }
     if (PatternList->count() > 0)
         PatternList->setCurrentIndex(0);
@@ -126,14 +127,26 @@ void FillPanel::PatternList_Click(int index)
         return;
     PatternFiles->SetListIndex(index);
     const QString file = QDir(PatternFiles->Path()).filePath(PatternFiles->FileName());
-    const std::optional<QImage> image = platform::imaging::load(file);
-    if (!image || image->isNull()) {
-        // The page keeps the pattern it showed; the user learns why.
-        platform::Prompter::instance().msgBox(QStringLiteral("The pattern file cannot be read:\r\n") + file,
-                                              platform::mb::OKOnly | platform::mb::Exclamation);
+    const platform::imaging::Decoded decoded = platform::imaging::decodeFile(file);
+    if (!decoded.image || decoded.image->isNull()) {
+        // The page keeps the pattern it showed; the user learns why, and a
+        // good picture beyond a limit is not called unreadable.
+        QString words = QStringLiteral("The pattern file cannot be read:\r\n") + file;
+        const QString limit = decoded.tooLarge     ? platform::imaging::tooLargeReason(decoded.size)
+                              : decoded.beyondWork ? platform::imaging::beyondWorkReason()
+                                                   : QString();
+        if (!limit.isEmpty())
+            words = QStringLiteral("The pattern file ") + file + u' ' + limit + u'.';
+        platform::Prompter::instance().msgBox(words, platform::mb::OKOnly | platform::mb::Exclamation);
+        // The list goes back to the pattern shown, so that Apply sends the
+        // pattern the page shows; choosing the file again tells it again.
+        const QSignalBlocker quiet(PatternList);
+        PatternList->setCurrentIndex(m_ShownPattern);
+        PatternFiles->SetListIndex(m_ShownPattern);
         return;
     }
-    PatternImage->SetPicture(platform::gdi::Picture::fromImage(*image));
+    m_ShownPattern = index;
+    PatternImage->SetPicture(platform::gdi::Picture::fromImage(*decoded.image));
     ScanPatternColors();
     TileIt(*PicturePattern, *PatternImage);
 }

@@ -196,11 +196,16 @@ std::optional<QImage> loadFromData(const QByteArray& bytes, std::int64_t maxPixe
     return decode(bytes, maxPixels).image;
 }
 
-std::optional<QImage> load(const QString& path)
+Decoded decodeFile(const QString& path)
 {
     const auto bytes = readFile(path);
-    if (!bytes) return std::nullopt;
-    return loadFromData(*bytes);
+    if (!bytes) return {};
+    return decode(*bytes, maxPicturePixels());
+}
+
+std::optional<QImage> load(const QString& path)
+{
+    return decodeFile(path).image;
 }
 
 gdi::Picture loadOnBackground(const QString& path, QSize size, int back, Fit fit)

@@ -69,6 +69,9 @@ struct Decoded {
 // Decodes the bytes, refusing a picture of more than maxPixels (which is
 // held to maxPicturePixels) wherever its header gives its size.
 Decoded decode(const QByteArray& bytes, std::int64_t maxPixels);
+// The same for a file; nothing decoded, and no size, when it is missing or
+// cannot be read.
+Decoded decodeFile(const QString& path);
 // The same, as an image or nothing.
 std::optional<QImage> loadFromData(const QByteArray& bytes, std::int64_t maxPixels = maxPicturePixels());
 

@@ -23,14 +23,6 @@ namespace {
 
 const QString kCannotShow = QStringLiteral(" is larger than the program can show (268 million pixels, 65535 pixels a side).");
 
-// A well-formed metafile of more full fills than a picture may draw.
-QByteArray busyMetafile()
-{
-    wmftest::WmfBuilder b;
-    for (int i = 0; i < 8000; ++i) b.record(0x061D, {0x0021, 0x00F0, 100, 100, 0, 0}); // PatBlt over the whole
-    return b.placeable(0, 0, 100, 100, 96);
-}
-
 struct Case {
     const char* name;
     QByteArray bytes;
@@ -49,7 +41,7 @@ std::vector<Case> cases()
         {"huge.png", testsupport::blankPng(20000, 20000), QStringLiteral(" (20000 x 20000 pixels)") + kCannotShow},
         {"photo.png", testsupport::blankPng(2000, 1000),
          QStringLiteral(" (2000 x 1000 pixels) is larger than this computer's memory allows."), 1000 * 1000},
-        {"busy.wmf", busyMetafile(), QStringLiteral(" takes more drawing than the program allows a picture.")},
+        {"busy.wmf", wmftest::wholeFills(), QStringLiteral(" takes more drawing than the program allows a picture.")},
         {"gone.png", testsupport::blankPng(40, 30), std::nullopt, 0, true},
         {"notes.png", "these are words, not a picture", std::nullopt},
         {"cut.png", testsupport::blankPng(300, 200).left(60), std::nullopt},

@@ -363,9 +363,7 @@ TEST_F(PictureBudget, AMetafileThatPaintsBeyondItsShareIsKeptAsRead)
 {
     // A metafile of more full fills than its play allows: well formed, so it
     // stays in the drawing and is saved back as it was read.
-    wmftest::WmfBuilder b;
-    for (int i = 0; i < 8000; ++i) b.record(0x061D, {0x0021, 0x00F0, 100, 100, 0, 0}); // PatBlt over the whole
-    const QString block = QString::fromLatin1(b.placeable(0, 0, 100, 100, 96).toBase64());
+    const QString block = QString::fromLatin1(wmftest::wholeFills().toBase64());
     prompter->answer(platform::mb::OK);
     ASSERT_TRUE(open(pictureRecord(block)));
     EXPECT_EQ(Document::TheScene->SceneObjects.Count(), 2);

@@ -3,6 +3,9 @@
 // by name and Apply.
 #include "FillFixture.h"
 
+#include "support/TestSupport.h"
+#include "tests/platform/WmfTestSupport.h"
+
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -126,7 +129,7 @@ TEST_F(FillPatterns, RecolouringChangesThePreviewAndApplyButNotTheFile)
     click("CommandPattern");
     EXPECT_EQ(raised.color1, kGreen);
     EXPECT_EQ(raised.color2, kBlue);
-    EXPECT_EQ(raised.pattern, "a.bmp");
+    EXPECT_EQ(raised.pattern.toStdString(), "a.bmp");
 
     QFile f(patternFolder() + "/a.bmp");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -232,9 +235,70 @@ TEST_F(FillPatterns, EmptyFolderAndUnreadableBitmaps)
     choose("PatternList", 1);
     ASSERT_EQ(prompter.requests.size(), 1);
     EXPECT_TRUE(prompter.requests[0].text.contains("b.bmp"));
-    // The page keeps the pattern it showed.
+    // The page keeps the pattern it showed, and its list and Apply go back to it.
     EXPECT_EQ(again.PatternColors, QList<int>({0, kRed, kWhite}));
     EXPECT_EQ(colourOf(image1().pixel(0, 0)), kRed);
+    EXPECT_EQ(list()->currentText().toStdString(), "a");
+    click("CommandPattern");
+    EXPECT_EQ(raised.pattern.toStdString(), "a.bmp");
+    // Chosen again, it is told again.
+    prompter.answer(platform::mb::OK);
+    choose("PatternList", 1);
+    EXPECT_EQ(prompter.requests.size(), 2);
+    EXPECT_EQ(list()->currentText().toStdString(), "a");
+
+    // A folder whose only pattern cannot be read: nothing stays selected,
+    // and Apply sends no name of a file it could not show.
+    panel.reset();
+    QFile::remove(patternFolder() + "/a.bmp");
+    prompter.answer(platform::mb::OK);
+    make();
+    EXPECT_EQ(prompter.requests.size(), 3);
+    EXPECT_EQ(list()->currentIndex(), -1);
+    click("CommandPattern");
+    EXPECT_EQ(raised.pattern.toStdString(), "");
+}
+
+// A good picture in the folder that a limit refuses is told as that limit,
+// not as a file that cannot be read; the page keeps the pattern it showed,
+// and its list and Apply go back to it.
+TEST_F(FillPatterns, APatternBeyondALimitSaysWhichAndThePageKeepsWhatItShowed)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString words; // after the file's name
+        std::int64_t picturePixels; // 0: a machine of 8 GB
+    };
+    const QString cannotShow =
+        QStringLiteral(" is larger than the program can show (268 million pixels, 65535 pixels a side).");
+    const Case cases[] = {
+        {"b-wide.bmp", testsupport::blankPng(70000, 3), QStringLiteral(" (70000 x 3 pixels)") + cannotShow, 0},
+        {"c-photo.bmp", testsupport::blankPng(2000, 1000),
+         QStringLiteral(" (2000 x 1000 pixels) is larger than this computer's memory allows."), 1000 * 1000},
+        {"d-busy.bmp", wmftest::wholeFills(), QStringLiteral(" takes more drawing than the program allows a picture."),
+         0},
+    };
+    writePattern("a.bmp", checker(kRed, kWhite));
+    for (const Case& c : cases) ASSERT_TRUE(testsupport::writeFile(patternFolder() + "/" + c.name, c.bytes));
+    FillPanel& fill = make();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        using testsupport::MachineMemory;
+        MachineMemory memory(c.picturePixels ? MachineMemory::ForPicturePixels(c.picturePixels) : std::int64_t(8) << 30);
+        prompter.requests.clear();
+        prompter.answer(platform::mb::OK);
+        choose("PatternList", i + 1);
+        ASSERT_EQ(prompter.requests.size(), 1);
+        const QString file = QDir(patternFolder()).filePath(QString::fromLatin1(c.name));
+        EXPECT_EQ(prompter.requests[0].text.toStdString(), ("The pattern file " + file + c.words).toStdString());
+        EXPECT_EQ(fill.PatternColors, QList<int>({0, kRed, kWhite}));
+        EXPECT_EQ(colourOf(image1().pixel(0, 0)), kRed);
+        EXPECT_EQ(list()->currentText().toStdString(), "a");
+        click("CommandPattern");
+        EXPECT_EQ(raised.pattern.toStdString(), "a.bmp");
+    }
 }
 
 }

@@ -476,20 +476,15 @@ TEST(MetafilePlayer, APictureOfEndlessFillsStopsOnceItsPaintIsSpent)
     // Thousands of fills of the whole picture: the playing stops when it has
     // painted 32 times the target (and 64 M pixels besides) and reports failure,
     // so the picture loaders refuse it; a few such fills play as ever.
-    auto fills = [](int n) {
-        WmfBuilder b;
-        for (int i = 0; i < n; ++i) b.record(0x061D, {0x0021, 0x00F0, 100, 100, 0, 0}); // PatBlt, PATCOPY
-        return b.placeable(0, 0, 100, 100, 96);
-    };
     bool ok = false;
-    playedInto(fills(40), QSize(1000, 1000), &ok);
+    playedInto(wholeFills(40), QSize(1000, 1000), &ok);
     EXPECT_TRUE(ok);
-    playedInto(fills(200), QSize(1000, 1000), &ok);
+    playedInto(wholeFills(200), QSize(1000, 1000), &ok);
     EXPECT_FALSE(ok);
 
     // The budget belongs to one playing: the context has none afterwards.
     QImage img(10, 10, QImage::Format_RGB32);
     RasterDC dc(&img);
-    play(fills(200), dc, img.rect());
+    play(wholeFills(200), dc, img.rect());
     EXPECT_LT(dc.paintBudget(), 0);
 }

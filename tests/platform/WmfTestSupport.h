@@ -129,6 +129,16 @@ private:
     int maxRecord_ = 3;
 };
 
+// A well-formed placeable metafile of 100 x 100 units that fills its whole
+// picture `fills` times (PatBlt, PATCOPY); some 8,000 draw more than a
+// picture may.
+inline QByteArray wholeFills(int fills = 8000)
+{
+    WmfBuilder b;
+    for (int i = 0; i < fills; ++i) b.record(0x061D, {0x0021, 0x00F0, 100, 100, 0, 0});
+    return b.placeable(0, 0, 100, 100, 96);
+}
+
 // An enhanced metafile from records; the header gets the frame (0.01 mm),
 // a 96-per-inch reference device and the handle count.
 class EmfBuilder {
