@@ -268,6 +268,7 @@ bool DrawControl::FileExportBitmap(const QString& Filename)
 {
     bool saved = false;
     bool cancelled = false;
+    bool tooLarge = false;
     {
         // The marks taken off are painted away once the export is over.
         const ExportHold hold(*this);
@@ -275,7 +276,10 @@ bool DrawControl::FileExportBitmap(const QString& Filename)
         bool started = false;
         try {
             DeselectForRender();
-            if (RenderPageOnHidden(false, &progress) && !progress.Cancelled()) {
+            // A page that cannot be held as one picture is refused before anything is drawn.
+            const bool rendered = RenderPageOnHidden(false, &progress);
+            tooLarge = !rendered;
+            if (rendered && !progress.Cancelled()) {
                 // The rendered page stays as the hidden picture until the next export or print.
                 m_PicHidden->SetPicture(m_PicHidden->Image());
                 progress.Writing(Filename);
@@ -293,12 +297,15 @@ bool DrawControl::FileExportBitmap(const QString& Filename)
     }
     // A library that would not start is a failure like any other: the user
     // is told the file was not saved rather than nothing at all.
-    if (saved)
+    if (saved) {
         Report(SavedText(Filename), platform::mb::Information);
-    else if (cancelled)
+    } else if (cancelled) {
         Report(CancelledText(Filename), platform::mb::Information);
-    else
+    } else {
+        // The user learns why, as a metafile's export and a print say it.
+        if (tooLarge) Report(QStringLiteral("The page is too large for a picture file."), platform::mb::Exclamation);
         Report(NotSavedText(Filename), platform::mb::Critical);
+    }
     return saved;
 }
 

@@ -173,8 +173,14 @@ TEST_F(ExportTest, PageTooLargeToHoldIsRefused)
     Printer::setPdfOutput(path(QStringLiteral("doc.pdf")));
     const QString file = path(QStringLiteral("huge.png"));
     prompter->answer(mb::OK);
+    prompter->answer(mb::OK);
     EXPECT_FALSE(canvas->FileExportBitmap(file));
-    EXPECT_EQ(onlyMessage(), std::make_pair("ERROR! " + file + " Not Saved!", mb::OKOnly + mb::Critical));
+    // Why first, then the file not saved.
+    ASSERT_EQ(prompter->requests.size(), 2);
+    EXPECT_EQ(prompter->requests[0].text, QStringLiteral("The page is too large for a picture file."));
+    EXPECT_EQ(prompter->requests[0].style, mb::OKOnly + mb::Exclamation);
+    EXPECT_EQ(prompter->requests[1].text, "ERROR! " + file + " Not Saved!");
+    EXPECT_EQ(prompter->requests[1].style, mb::OKOnly + mb::Critical);
 
     prompter->requests.clear();
     prompter->answer(mb::OK);
