@@ -16,6 +16,7 @@
 #endif
 #endif
 #if defined(QUORVEL_FIBER_ASAN)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -49,7 +50,16 @@ Fiber::Fiber(std::function<void()> job, std::size_t stackBytes) : m_job(std::mov
 
 Fiber::~Fiber()
 {
-    if (m_stack) munmap(m_stack, m_mapped);
+    if (m_stack) {
+#ifdef QUORVEL_FIBER_ASAN
+        // Frames that never returned (the entry, the last switch out, or
+        // every frame of a job destroyed while paused) keep their guard
+        // zones marked; memory mapped here later would trip over them.
+        const std::size_t page = m_mapped - m_stackBytes;
+        __asan_unpoison_memory_region(static_cast<char*>(m_stack) + page, m_stackBytes);
+#endif
+        munmap(m_stack, m_mapped);
+    }
     delete m_context;
 }
 
