@@ -80,3 +80,30 @@ TEST_F(IncompleteDrawingSave, SavingOverTheFileAsksFirstFromEveryCommandThatSave
     EXPECT_EQ(prompter->requests.size(), 7);
     EXPECT_EQ(readAll(file).count("RectAngle("), 2 * 2);
 }
+
+TEST_F(IncompleteDrawingSave, NewForgetsTheFileSoASaveUnderItsNameAsksNothingOfShapesLeftOut)
+{
+    const testsupport::MachineMemory machine(testsupport::MachineMemory::ForShapes(1000, ShapeGroup::CheapestShapeBytes));
+    const QString file = path(QStringLiteral("groups.qrvl"));
+    writeAll(file, testsupport::compactGroupsDrawing(700, 794, 1124));
+    dialogs->answerFiles({file});
+    prompter->answer(mb::OK);
+    trigger("mnuFileOpen");
+    ASSERT_EQ(shapeCount(), 500);
+
+    // Nothing changed: New asks nothing but the page's size.
+    const auto pageDialog = drivePageDialog(true);
+    trigger("mnuFileNew");
+    EXPECT_TRUE(*pageDialog);
+    ASSERT_EQ(shapeCount(), 0);
+    drawRectangle({100, 100}, {300, 250});
+    dialogs->answerFiles({file});
+    prompter->answer(mb::Yes); // replace the file that is there
+    trigger("mnuFileSaveAs");
+    ASSERT_EQ(told().size(), 2);
+    EXPECT_FALSE(told().last().contains(QStringLiteral("holds shapes that are not in the drawing"))) << told().last().toStdString();
+    EXPECT_EQ(caption(), QStringLiteral("Quorvel [%1]").arg(file));
+    const QByteArray saved = readAll(file);
+    EXPECT_EQ(saved.count("Scene("), 1);
+    EXPECT_EQ(saved.count("RectAngle("), 2);
+}

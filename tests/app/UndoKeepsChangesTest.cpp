@@ -318,6 +318,43 @@ TEST_F(UndoKeepsChanges, MakeCurveIsUndoneInOneStep)
     EXPECT_EQ(drawing(), curved);
 }
 
+// Two copies pasted one over the other write the same record until the one
+// on top takes the other fill rule: Undo and Redo give each its own rule
+// back, not its neighbour's.
+TEST_F(UndoKeepsChanges, NeighboursThatDifferOnlyInTheirFillRuleKeepTheirOwn)
+{
+    const Document::ShapePtr s = drawnPolygon();
+    ASSERT_TRUE(s);
+    pick(s);
+    trigger("mnuCut");
+    trigger("mnupaste");
+    trigger("mnupaste");
+    ASSERT_EQ(shapeCount(), 2);
+    ASSERT_EQ(shape(1)->Serialization(), shape(2)->Serialization()) << "the copies lie one over the other";
+    const std::string pasted = drawing();
+
+    fillRuleFromTheShapesMenu(shape(2));
+    const int below = shape(1)->FillMode(), top = shape(2)->FillMode();
+    ASSERT_NE(below, top);
+    const std::string ruled = drawing();
+
+    undo();
+    EXPECT_EQ(drawing(), pasted);
+    redo();
+    EXPECT_EQ(drawing(), ruled);
+    EXPECT_EQ(shape(1)->FillMode(), below);
+    EXPECT_EQ(shape(2)->FillMode(), top);
+
+    // Back to the rule they shared, when the two records are equal again.
+    fillRuleFromTheShapesMenu(shape(2));
+    ASSERT_EQ(shape(2)->FillMode(), below);
+    const std::string again = drawing();
+    undo();
+    EXPECT_EQ(drawing(), ruled);
+    redo();
+    EXPECT_EQ(drawing(), again);
+}
+
 // ---------------------------------------------------------------- where the history begins and ends
 
 TEST_F(UndoKeepsChanges, AtTheFirstSnapshotUndoRecordsTheChangeBeforeItStepsBack)

@@ -251,6 +251,30 @@ TEST_F(DragDecidedAtPress, APressAndItsReleaseLeaveNoDragArmed)
     EXPECT_EQ(canvas->Obj, b);
 }
 
+// Resting the pointer on a mark arms its drag; Delete or Cut then takes the
+// shape away under the pointer, and the next press, on another shape, picks
+// that shape rather than starting the drag of a shape that is gone.
+TEST_F(DragDecidedAtPress, AMarkRestedOnBeforeTheShapeGoesArmsNothingForTheNextPress)
+{
+    enum After { Delete, Cut };
+    for (After after : {Delete, Cut}) {
+        for (const Mark& m : kMarks) {
+            SCOPED_TRACE(std::string(m.name) + (after == Delete ? ", then Delete" : ", then Cut"));
+            freshDrawing();
+            move(m.x, m.y);
+            if (after == Delete)
+                QTest::keyClick(surface(), Qt::Key_Delete);
+            else
+                canvas->CutObject();
+            ASSERT_FALSE(Document::TheScene->SceneObjects.Contains(a));
+
+            click(300, 40);
+            EXPECT_EQ(canvas->Obj, b);
+            EXPECT_TRUE(b->Selected());
+        }
+    }
+}
+
 // A move drag released where it started, whatever way the pointer went
 // before, moves nothing, leaves no outline on the page and no drag armed: a
 // move with the left button held that no press on the canvas began, and its

@@ -2,6 +2,8 @@
 // the program closes, where no window manager hands it back.
 #include "platform/ui/KeyboardHome.h"
 
+#include "platform/dlg/Prompter.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
@@ -32,4 +34,38 @@ TEST(KeyboardHome, AClosingDialogOrToolWindowGivesTheKeyboardBackToTheMainWindow
         window.exec();
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &home; }, 2000));
     }
+}
+
+TEST(KeyboardHome, AMessageClosingOverAnOpenDialogGivesTheKeyboardBackToTheDialog)
+{
+    QWidget home;
+    home.resize(300, 200);
+    home.show();
+    home.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&home));
+    new KeyboardHome(&home);
+
+    // The program's own message box, over the dialog it was asked from.
+    QDialog dialog(nullptr, Qt::Dialog);
+    dialog.resize(200, 150);
+    int answered = -1;
+    bool backToDialog = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QTimer::singleShot(0, [] {
+            QWidget* box = nullptr;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return (box = QApplication::activeModalWidget()) && box->isActiveWindow(); },
+                                        2000));
+            if (box) QTest::keyClick(box, Qt::Key_Return);
+        });
+        answered = QtPrompter().msgBox(QStringLiteral("Out of range"), mb::OKOnly, QString());
+        backToDialog = QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 2000);
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_EQ(answered, mb::OK);
+    EXPECT_TRUE(backToDialog) << "active: "
+                              << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className()
+                                                               : "none");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &home; }, 2000));
 }
