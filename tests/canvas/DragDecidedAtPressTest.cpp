@@ -209,34 +209,44 @@ TEST_F(DragDecidedAtPress, AWheelStepArmsAMarkOnlyWhileNoButtonIsHeld)
     EXPECT_EQ(surface()->MouseIconImage(), CanvasCursors::ImageMouse(14));
 }
 
-// A press and its release leave no drag armed, whether the pointer moved or
-// not and whatever mark the press was on: after a click on a mark, Delete
-// or Cut takes the shape away, and the very next press on another shape
-// picks it. A drag on the centre mark that comes back to where it started
-// moves nothing and leaves no outline behind.
-TEST_F(DragDecidedAtPress, APressAndItsReleaseLeaveNoDragArmed)
+// No drag outlives the shape it was armed for: after a click on a mark, or
+// with the pointer resting on one, Delete or Cut takes the shape away, and
+// the very next press, on another shape, picks that shape.
+TEST_F(DragDecidedAtPress, NoDragOutlivesTheShapeItWasArmedFor)
 {
     enum After { Delete, Cut };
     for (After after : {Delete, Cut}) {
-        for (const Mark& m : kMarks) {
-            SCOPED_TRACE(std::string(m.name) + (after == Delete ? ", then Delete" : ", then Cut"));
-            freshDrawing();
-            move(m.x, m.y);
-            press(m.x, m.y);
-            release(m.x, m.y);
-            ASSERT_EQ(canvas->Obj, a);
-            if (after == Delete)
-                QTest::keyClick(surface(), Qt::Key_Delete);
-            else
-                canvas->CutObject();
-            ASSERT_FALSE(Document::TheScene->SceneObjects.Contains(a));
+        for (bool rests : {false, true}) {
+            for (const Mark& m : kMarks) {
+                SCOPED_TRACE(std::string(m.name) + (rests ? " rested on" : " clicked") +
+                             (after == Delete ? ", then Delete" : ", then Cut"));
+                freshDrawing();
+                move(m.x, m.y);
+                if (!rests) {
+                    press(m.x, m.y);
+                    release(m.x, m.y);
+                }
+                ASSERT_EQ(canvas->Obj, a);
+                if (after == Delete)
+                    QTest::keyClick(surface(), Qt::Key_Delete);
+                else
+                    canvas->CutObject();
+                ASSERT_FALSE(Document::TheScene->SceneObjects.Contains(a));
 
-            click(300, 40);
-            EXPECT_EQ(canvas->Obj, b);
-            EXPECT_TRUE(b->Selected());
+                click(300, 40);
+                EXPECT_EQ(canvas->Obj, b);
+                EXPECT_TRUE(b->Selected());
+            }
         }
     }
+}
 
+// A press and its release leave no drag armed, whether the pointer moved or
+// not: a drag on the centre mark that comes back to where it started moves
+// nothing and leaves no outline behind, and the next click picks another
+// shape.
+TEST_F(DragDecidedAtPress, APressAndItsReleaseLeaveNoDragArmed)
+{
     freshDrawing();
     move(150, 130);
     press(150, 130);
@@ -249,30 +259,6 @@ TEST_F(DragDecidedAtPress, APressAndItsReleaseLeaveNoDragArmed)
     EXPECT_TRUE(sameSurface(surface()->image(), pressed));
     click(300, 40);
     EXPECT_EQ(canvas->Obj, b);
-}
-
-// Resting the pointer on a mark arms its drag; Delete or Cut then takes the
-// shape away under the pointer, and the next press, on another shape, picks
-// that shape rather than starting the drag of a shape that is gone.
-TEST_F(DragDecidedAtPress, AMarkRestedOnBeforeTheShapeGoesArmsNothingForTheNextPress)
-{
-    enum After { Delete, Cut };
-    for (After after : {Delete, Cut}) {
-        for (const Mark& m : kMarks) {
-            SCOPED_TRACE(std::string(m.name) + (after == Delete ? ", then Delete" : ", then Cut"));
-            freshDrawing();
-            move(m.x, m.y);
-            if (after == Delete)
-                QTest::keyClick(surface(), Qt::Key_Delete);
-            else
-                canvas->CutObject();
-            ASSERT_FALSE(Document::TheScene->SceneObjects.Contains(a));
-
-            click(300, 40);
-            EXPECT_EQ(canvas->Obj, b);
-            EXPECT_TRUE(b->Selected());
-        }
-    }
 }
 
 // A move drag released where it started, whatever way the pointer went

@@ -31,17 +31,6 @@ int nested(int depth)
     return nested(depth - 1) + 1 + room[0] - char(depth);
 }
 
-int pauseFromDepth(int depth)
-{
-    volatile char room[512] = {};
-    room[0] = char(depth);
-    if (depth == 0) {
-        Fiber::Pause();
-        return room[0];
-    }
-    return pauseFromDepth(depth - 1) + room[0];
-}
-
 // The start of the mapping that holds the address: the fiber's stack begins
 // just above its guard page, which no mapping below can merge with.
 std::uintptr_t mappingStart(const void* inside)
@@ -84,11 +73,13 @@ TEST(Fiber, MemoryMappedWhereAGoneFibersStackWasCanBeWritten)
                 [&] {
                     frame = __builtin_frame_address(0);
                     start = mappingStart(frame);
-                    pauseFromDepth(40);
+                    nested(40);
                 },
                 kStack);
             ASSERT_FALSE(fiber.Resume());
-            if (c.endsFirst) ASSERT_TRUE(fiber.Resume());
+            if (c.endsFirst) {
+                ASSERT_TRUE(fiber.Resume());
+            }
         }
         ASSERT_NE(start, 0u) << "the stack's mapping was not found";
         char* const stack = reinterpret_cast<char*>(start);

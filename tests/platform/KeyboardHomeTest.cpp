@@ -12,15 +12,23 @@
 
 using namespace platform;
 
-TEST(KeyboardHome, AClosingDialogOrToolWindowGivesTheKeyboardBackToTheMainWindow)
-{
+// The main window, active and keeping the keyboard.
+class KeyboardHomeTest : public ::testing::Test {
+protected:
     QWidget home;
-    home.resize(300, 200);
-    home.show();
-    home.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&home));
-    new KeyboardHome(&home);
 
+    void SetUp() override
+    {
+        home.resize(300, 200);
+        home.show();
+        home.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&home));
+        new KeyboardHome(&home);
+    }
+};
+
+TEST_F(KeyboardHomeTest, AClosingDialogOrToolWindowGivesTheKeyboardBackToTheMainWindow)
+{
     for (const Qt::WindowType type : {Qt::Dialog, Qt::Tool}) {
         SCOPED_TRACE(type == Qt::Dialog ? "dialog" : "tool window (the about box)");
         // Without a parent nothing here hands the keyboard back by itself, as
@@ -36,15 +44,8 @@ TEST(KeyboardHome, AClosingDialogOrToolWindowGivesTheKeyboardBackToTheMainWindow
     }
 }
 
-TEST(KeyboardHome, AMessageClosingOverAnOpenDialogGivesTheKeyboardBackToTheDialog)
+TEST_F(KeyboardHomeTest, AMessageClosingOverAnOpenDialogGivesTheKeyboardBackToTheDialog)
 {
-    QWidget home;
-    home.resize(300, 200);
-    home.show();
-    home.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&home));
-    new KeyboardHome(&home);
-
     // The program's own message box, over the dialog it was asked from.
     QDialog dialog(nullptr, Qt::Dialog);
     dialog.resize(200, 150);
@@ -52,6 +53,7 @@ TEST(KeyboardHome, AMessageClosingOverAnOpenDialogGivesTheKeyboardBackToTheDialo
     bool backToDialog = false;
     QTimer::singleShot(0, &dialog, [&] {
         EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        // Answered with Enter once it has the keyboard.
         QTimer::singleShot(0, [] {
             QWidget* box = nullptr;
             EXPECT_TRUE(QTest::qWaitFor([&] { return (box = QApplication::activeModalWidget()) && box->isActiveWindow(); },
