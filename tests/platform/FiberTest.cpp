@@ -66,13 +66,11 @@ TEST(Fiber, MemoryMappedWhereAGoneFibersStackWasCanBeWritten)
     } cases[] = {{"run to its end", true}, {"destroyed while paused deep down", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
-        const void* frame = nullptr;
         std::uintptr_t start = 0;
         {
             Fiber fiber(
                 [&] {
-                    frame = __builtin_frame_address(0);
-                    start = mappingStart(frame);
+                    start = mappingStart(__builtin_frame_address(0));
                     nested(40);
                 },
                 kStack);
